@@ -1,0 +1,69 @@
+# One helper per kind of target: warnings, visibility, sanitizers and test
+# registration are set here and nowhere else.
+
+set(CMAKE_CXX_VISIBILITY_PRESET hidden)
+set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
+
+set(BW_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+
+function(_bw_common_settings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror
+        -Wno-error=deprecated-declarations)
+    target_compile_definitions(${target} PRIVATE
+        QT_NO_CAST_TO_ASCII
+        QT_RESTRICTED_CAST_FROM_ASCII
+        QT_NO_URL_CAST_FROM_STRING
+        QT_USE_QSTRINGBUILDER)
+    if(BW_SANITIZE)
+        target_compile_options(${target} PRIVATE ${BW_SANITIZER_FLAGS})
+        target_link_options(${target} PRIVATE ${BW_SANITIZER_FLAGS})
+    endif()
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+endfunction()
+
+# bw_add_library(name [MODULE] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# A shared library whose exported symbols are marked on purpose. With MODULE the
+# library is a plug-in meant for dlopen: no "lib" prefix.
+function(bw_add_library name)
+    cmake_parse_arguments(ARG "MODULE" "OUTPUT_NAME" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+    if(ARG_MODULE)
+        add_library(${name} MODULE ${ARG_SOURCES})
+        set_target_properties(${name} PROPERTIES PREFIX "")
+    else()
+        add_library(${name} SHARED ${ARG_SOURCES})
+    endif()
+    if(ARG_OUTPUT_NAME)
+        set_target_properties(${name} PROPERTIES OUTPUT_NAME ${ARG_OUTPUT_NAME})
+    endif()
+    string(TOUPPER ${name} upper)
+    target_compile_definitions(${name} PRIVATE ${upper}_BUILD)
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+    _bw_common_settings(${name})
+endfunction()
+
+# bw_add_executable(name SOURCES ... [LIBS ...])
+function(bw_add_executable name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    _bw_common_settings(${name})
+endfunction()
+
+# bw_add_test(name SOURCES ... [LIBS ...])
+# A GoogleTest program run by ctest with an offscreen Qt application (tests/support).
+function(bw_add_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    bw_add_executable(${name} SOURCES ${ARG_SOURCES} LIBS bwtestsupport ${ARG_LIBS})
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;BW_SOURCE_DIR=${PROJECT_SOURCE_DIR};BW_SHARED_DIR=${PROJECT_SOURCE_DIR}/../shared;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1"
+        TIMEOUT 600)
+endfunction()
+
+# bw_add_benchmark(name SOURCES ... [LIBS ...])
+function(bw_add_benchmark name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    bw_add_executable(${name} SOURCES ${ARG_SOURCES} LIBS benchmark::benchmark ${ARG_LIBS})
+endfunction()

@@ -1,0 +1,7 @@
+#include "framework/data/DataError.h"
+
+DataError::DataError(const QString &message)
+    : std::runtime_error(message.toStdString())
+    , m_message(message)
+{
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "framework/FrameworkGlobal.h"
+
+#include <QString>
+
+#include <stdexcept>
+
+// The one exception type of the data layer: bad criteria, unknown fields, values that
+// do not convert, documents that are not rowsets. The text is for the user.
+class FRAMEWORK_EXPORT DataError : public std::runtime_error
+{
+public:
+    explicit DataError(const QString &message);
+
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};

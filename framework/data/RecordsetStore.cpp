@@ -1,0 +1,150 @@
+#include "framework/data/RecordsetStore.h"
+
+#include <cmath>
+#include <cstring>
+
+RecordsetStore::RecordsetStore(QList<FieldDef> fields)
+    : m_fields(std::move(fields))
+    , m_columns(m_fields.size())
+    , m_indexes(m_fields.size())
+{
+    for (qsizetype i = 0; i < m_fields.size(); ++i)
+        m_columns[i].type = m_fields[i].type;
+}
+
+double RecordsetStore::number(qsizetype row, int c) const
+{
+    const Column &col = m_columns[c];
+    const Cell &cell = col.cells[row];
+    switch (col.type) {
+    case FieldType::Integer:
+    case FieldType::BigInt:
+    case FieldType::Boolean:
+        return static_cast<double>(cell.integer);
+    case FieldType::Currency:
+        return static_cast<double>(cell.integer) / 10000.0;
+    case FieldType::Double:
+    case FieldType::Numeric:
+    case FieldType::DateTime:
+        return cell.real;
+    case FieldType::Text:
+        break;
+    }
+    return 0;
+}
+
+QVariant RecordsetStore::value(qsizetype row, int c) const
+{
+    if (isNull(row, c))
+        return QVariant();
+    const Column &col = m_columns[c];
+    const Cell &cell = col.cells[row];
+    switch (col.type) {
+    case FieldType::Integer:
+        return QVariant(static_cast<int>(cell.integer));
+    case FieldType::BigInt:
+        return QVariant(static_cast<qlonglong>(cell.integer));
+    case FieldType::Boolean:
+        return QVariant(cell.integer != 0);
+    case FieldType::Currency:
+        return QVariant(static_cast<double>(cell.integer) / 10000.0);
+    case FieldType::Double:
+    case FieldType::Numeric:
+        return QVariant(cell.real);
+    case FieldType::DateTime:
+        return QVariant::fromValue(DateTime(cell.real));
+    case FieldType::Text:
+        return QVariant(text(row, c).toString());
+    }
+    return QVariant();
+}
+
+void RecordsetStore::addRow()
+{
+    const qsizetype row = m_rows++;
+    for (Column &col : m_columns) {
+        Cell cell;
+        cell.integer = 0;
+        col.cells.push_back(cell);
+        if ((row & 63) == 0)
+            col.nulls.push_back(~quint64(0));
+        else
+            col.nulls.back() |= quint64(1) << (row & 63);
+    }
+    for (auto &index : m_indexes)
+        index.reset();
+}
+
+void RecordsetStore::setNull(qsizetype row, int c, bool null)
+{
+    quint64 &word = m_columns[c].nulls[row >> 6];
+    const quint64 bit = quint64(1) << (row & 63);
+    word = null ? (word | bit) : (word & ~bit);
+}
+
+quint64 RecordsetStore::textKey(QStringView text)
+{
+    // FNV-1a over case-folded UTF-16 units.
+    quint64 h = 1469598103934665603ull;
+    for (QChar ch : text) {
+        h ^= ch.toCaseFolded().unicode();
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+quint64 RecordsetStore::numberKey(double value)
+{
+    value += 0.0; // -0 files as 0
+    quint64 bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+const RecordsetStore::Index &RecordsetStore::index(int c) const
+{
+    if (m_indexes[c])
+        return *m_indexes[c];
+    auto index = std::make_unique<Index>();
+    const bool isText = m_columns[c].type == FieldType::Text;
+    std::vector<quint64> keys(m_rows);
+    for (qsizetype row = 0; row < m_rows; ++row) {
+        if (isNull(row, c))
+            continue;
+        keys[row] = isText ? textKey(text(row, c)) : numberKey(number(row, c));
+        ++index->ranges[keys[row]].count;
+    }
+    quint32 offset = 0;
+    for (auto &entry : index->ranges) {
+        entry.second.offset = offset;
+        offset += entry.second.count;
+        entry.second.count = 0;
+    }
+    index->rows.resize(offset);
+    for (qsizetype row = 0; row < m_rows; ++row) {
+        if (isNull(row, c))
+            continue;
+        Index::Range &range = index->ranges[keys[row]];
+        index->rows[range.offset + range.count++] = static_cast<quint32>(row);
+    }
+    m_indexes[c] = std::move(index);
+    return *m_indexes[c];
+}
+
+qsizetype RecordsetStore::bytes() const
+{
+    qsizetype total = sizeof(*this);
+    for (const Column &col : m_columns) {
+        total += sizeof(Column);
+        total += col.cells.capacity() * sizeof(Cell);
+        total += col.nulls.capacity() * sizeof(quint64);
+        total += col.pool.capacity() * sizeof(QChar);
+    }
+    for (const auto &index : m_indexes) {
+        if (index) {
+            total += index->rows.capacity() * sizeof(quint32);
+            total += index->ranges.size() * (sizeof(quint64) + sizeof(Index::Range) + 2 * sizeof(void *));
+        }
+    }
+    return total;
+}

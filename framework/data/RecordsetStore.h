@@ -1,0 +1,84 @@
+#pragma once
+
+#include "framework/FrameworkGlobal.h"
+#include "framework/data/Recordset.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+// The rows behind a record set and its clones, stored by column: one 8-byte cell per
+// value, a Null bit per value, and a text pool per text column. Written once by
+// RecordsetBuilder, then read only.
+class FRAMEWORK_EXPORT RecordsetStore
+{
+public:
+    union Cell {
+        qint64 integer;   // Integer, BigInt, Boolean; Currency scaled by 10000
+        double real;      // Double, Numeric, DateTime
+        struct {
+            quint32 offset;
+            quint32 length;
+        } text;           // Text: a slice of the column's pool
+    };
+
+    struct Column
+    {
+        FieldType type = FieldType::Text;
+        std::vector<Cell> cells;
+        std::vector<quint64> nulls; // bit set: Null
+        QString pool;
+    };
+
+    // Rows of one column grouped by value, for equality filters.
+    struct Index
+    {
+        struct Range {
+            quint32 offset;
+            quint32 count;
+        };
+        std::unordered_map<quint64, Range> ranges;
+        std::vector<quint32> rows;
+    };
+
+    explicit RecordsetStore(QList<FieldDef> fields);
+
+    const QList<FieldDef> &fields() const { return m_fields; }
+    qsizetype rowCount() const { return m_rows; }
+    const Column &column(int c) const { return m_columns[c]; }
+    Column &column(int c) { return m_columns[c]; }
+
+    bool isNull(qsizetype row, int c) const
+    {
+        return (m_columns[c].nulls[row >> 6] >> (row & 63)) & 1u;
+    }
+    QStringView text(qsizetype row, int c) const
+    {
+        const Column &col = m_columns[c];
+        const Cell &cell = col.cells[row];
+        return QStringView(col.pool.constData() + cell.text.offset, cell.text.length);
+    }
+    // Numeric value of a number, date or Boolean column.
+    double number(qsizetype row, int c) const;
+    QVariant value(qsizetype row, int c) const;
+
+    void addRow();
+    void setNull(qsizetype row, int c, bool null);
+
+    // Key of a value as the equality index files it: texts ignore case.
+    static quint64 textKey(QStringView text);
+    static quint64 numberKey(double value);
+    // The index of a column, built at its first use.
+    const Index &index(int c) const;
+
+    qsizetype bytes() const;
+
+private:
+    QList<FieldDef> m_fields;
+    std::vector<Column> m_columns;
+    qsizetype m_rows = 0;
+    mutable std::vector<std::unique_ptr<Index>> m_indexes;
+};

@@ -1,0 +1,268 @@
+#include "framework/data/Variant.h"
+
+#include "framework/data/DataError.h"
+#include "framework/data/DateTime.h"
+#include "framework/data/DisplayFormat.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace Variant {
+
+namespace {
+
+QString typeLabel(const QVariant &v)
+{
+    if (isNull(v))
+        return u"Null"_s;
+    if (v.metaType() == QMetaType::fromType<DateTime>())
+        return u"Date"_s;
+    switch (v.metaType().id()) {
+    case QMetaType::QString: return u"String"_s;
+    case QMetaType::Bool: return u"Boolean"_s;
+    case QMetaType::Double: return u"Double"_s;
+    case QMetaType::QVariantList: return u"Array"_s;
+    default: return QString::fromLatin1(v.typeName());
+    }
+}
+
+[[noreturn]] void cannotConvert(const QVariant &v, const QString &target)
+{
+    throw DataError(u"无法将%1类型的值“%2”转换为%3"_s.arg(typeLabel(v), toText(v), target));
+}
+
+bool isIntegerType(int id)
+{
+    switch (id) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Long: case QMetaType::ULong:
+    case QMetaType::Char: case QMetaType::SChar: case QMetaType::UChar:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Integer text: leading blanks, an optional sign, then decimal digits or "$"/"0x" hex.
+bool parseIntegerText(QStringView text, qint64 &out)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text[i] == u' ')
+        ++i;
+    text = text.mid(i);
+    if (text.isEmpty())
+        return false;
+    bool negative = false;
+    if (text[0] == u'-' || text[0] == u'+') {
+        negative = text[0] == u'-';
+        text = text.mid(1);
+    }
+    int base = 10;
+    if (text.startsWith(u'$')) {
+        base = 16;
+        text = text.mid(1);
+    } else if (text.startsWith(u"0x", Qt::CaseInsensitive)) {
+        base = 16;
+        text = text.mid(2);
+    }
+    if (text.isEmpty())
+        return false;
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok, base);
+    if (!ok || (base == 10 && !text[0].isDigit()))
+        return false;
+    out = negative ? -value : value;
+    return true;
+}
+
+bool parseFloatText(QStringView text, double &out)
+{
+    const QStringView trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return false;
+    bool ok = false;
+    out = trimmed.toDouble(&ok);
+    return ok && std::isfinite(out);
+}
+
+int checkedInt(double rounded, const QVariant &v)
+{
+    if (!(rounded >= std::numeric_limits<int>::min() && rounded <= std::numeric_limits<int>::max()))
+        cannotConvert(v, u"整数"_s);
+    return static_cast<int>(rounded);
+}
+
+} // namespace
+
+QVariant null()
+{
+    return QVariant();
+}
+
+bool isNull(const QVariant &v)
+{
+    return !v.isValid() || v.metaType().id() == QMetaType::Nullptr;
+}
+
+QVariant array(const QVariantList &items)
+{
+    return QVariant(items);
+}
+
+bool isArray(const QVariant &v)
+{
+    return v.metaType().id() == QMetaType::QVariantList;
+}
+
+bool isNumber(const QVariant &v)
+{
+    const int id = v.metaType().id();
+    return isIntegerType(id) || id == QMetaType::Double || id == QMetaType::Float;
+}
+
+bool isDateTime(const QVariant &v)
+{
+    return v.metaType() == QMetaType::fromType<DateTime>();
+}
+
+QString shortestText(double value)
+{
+    if (value == 0)
+        return u"0"_s;
+    char buffer[64];
+    const double magnitude = std::fabs(value);
+    const auto format = (magnitude >= 1e-9 && magnitude < 1e17) ? std::chars_format::fixed
+                                                                : std::chars_format::general;
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, format);
+    return QString::fromLatin1(buffer, result.ptr - buffer);
+}
+
+QString toText(const QVariant &v)
+{
+    if (isNull(v))
+        return QString();
+    if (isDateTime(v))
+        return DisplayFormat::dateTimeText(v.value<DateTime>().days());
+    const int id = v.metaType().id();
+    if (id == QMetaType::Double || id == QMetaType::Float)
+        return shortestText(v.toDouble());
+    if (id == QMetaType::Bool)
+        return v.toBool() ? u"True"_s : u"False"_s;
+    if (isArray(v)) {
+        QStringList parts;
+        for (const QVariant &item : v.toList())
+            parts << toText(item);
+        return parts.join(u',');
+    }
+    return v.toString();
+}
+
+int toInt(const QVariant &v)
+{
+    if (isNull(v) || isArray(v))
+        cannotConvert(v, u"整数"_s);
+    const int id = v.metaType().id();
+    if (id == QMetaType::Bool)
+        return v.toBool() ? -1 : 0;
+    if (isIntegerType(id)) {
+        const qlonglong value = v.toLongLong();
+        return checkedInt(static_cast<double>(value), v);
+    }
+    if (id == QMetaType::Double || id == QMetaType::Float)
+        return checkedInt(std::nearbyint(v.toDouble()), v);
+    if (isDateTime(v))
+        return checkedInt(std::nearbyint(v.value<DateTime>().days()), v);
+    const QString text = v.toString();
+    qint64 integer = 0;
+    if (parseIntegerText(text, integer))
+        return checkedInt(static_cast<double>(integer), v);
+    double real = 0;
+    if (parseFloatText(text, real))
+        return checkedInt(std::nearbyint(real), v);
+    cannotConvert(v, u"整数"_s);
+}
+
+int toIntDef(const QVariant &v, int fallback)
+{
+    try {
+        return toInt(v);
+    } catch (const DataError &) {
+        return fallback;
+    }
+}
+
+double toDouble(const QVariant &v)
+{
+    if (isNull(v) || isArray(v))
+        cannotConvert(v, u"浮点数"_s);
+    if (isDateTime(v))
+        return v.value<DateTime>().days();
+    const int id = v.metaType().id();
+    if (id == QMetaType::Bool)
+        return v.toBool() ? -1 : 0;
+    if (isNumber(v))
+        return v.toDouble();
+    double real = 0;
+    if (parseFloatText(v.toString(), real))
+        return real;
+    qint64 integer = 0;
+    if (parseIntegerText(v.toString(), integer))
+        return static_cast<double>(integer);
+    cannotConvert(v, u"浮点数"_s);
+}
+
+bool toBool(const QVariant &v)
+{
+    if (isNull(v) || isArray(v))
+        cannotConvert(v, u"布尔值"_s);
+    if (v.metaType().id() == QMetaType::Bool)
+        return v.toBool();
+    if (isNumber(v) || isDateTime(v))
+        return toDouble(v) != 0;
+    const QString text = v.toString().trimmed();
+    if (text.compare(u"true"_s, Qt::CaseInsensitive) == 0)
+        return true;
+    if (text.compare(u"false"_s, Qt::CaseInsensitive) == 0)
+        return false;
+    double real = 0;
+    if (parseFloatText(text, real))
+        return real != 0;
+    cannotConvert(v, u"布尔值"_s);
+}
+
+bool sameNodeId(const QVariant &a, const QVariant &b)
+{
+    const bool nullA = isNull(a);
+    const bool nullB = isNull(b);
+    if (nullA || nullB)
+        return nullA && nullB;
+    if (isArray(a) || isArray(b)) {
+        if (!isArray(a) || !isArray(b))
+            return false;
+        const QVariantList la = a.toList();
+        const QVariantList lb = b.toList();
+        if (la.size() != lb.size())
+            return false;
+        for (qsizetype i = 0; i < la.size(); ++i) {
+            if (!sameNodeId(la[i], lb[i]))
+                return false;
+        }
+        return true;
+    }
+    const bool numA = isNumber(a) || isDateTime(a) || a.metaType().id() == QMetaType::Bool;
+    const bool numB = isNumber(b) || isDateTime(b) || b.metaType().id() == QMetaType::Bool;
+    if (numA && numB)
+        return toDouble(a) == toDouble(b);
+    if (numA != numB) {
+        double other = 0;
+        const QVariant &text = numA ? b : a;
+        const QVariant &number = numA ? a : b;
+        return parseFloatText(text.toString(), other) && other == toDouble(number);
+    }
+    return a.toString() == b.toString();
+}
+
+} // namespace Variant

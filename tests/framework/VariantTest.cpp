@@ -1,0 +1,89 @@
+#include "framework/data/DataError.h"
+#include "framework/data/DateTime.h"
+#include "framework/data/Variant.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+TEST(VariantToInt, followsTheFrameworkRules)
+{
+    struct Case { QVariant value; int expected; };
+    const Case cases[] = {
+        {QVariant(42), 42},
+        {QVariant(qlonglong(-7)), -7},
+        {QVariant(2.5), 2},   // half to even
+        {QVariant(3.5), 4},
+        {QVariant(-2.5), -2},
+        {QVariant(u"12"_s), 12},
+        {QVariant(u"  12"_s), 12},
+        {QVariant(u"-12"_s), -12},
+        {QVariant(u"$1F"_s), 31},
+        {QVariant(u"0x1f"_s), 31},
+        {QVariant(u"1.5"_s), 2},
+        {QVariant(u"2.5"_s), 2},
+        {QVariant(true), -1},
+        {QVariant(false), 0},
+        {QVariant::fromValue(DateTime(45000.75)), 45001},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Variant::toInt(c.value), c.expected) << c.value.toString().toStdString();
+}
+
+TEST(VariantToInt, rejectsWhatIsNoNumber)
+{
+    const QVariant bad[] = {QVariant(), QVariant(u""_s), QVariant(u"abc"_s), QVariant(u"12abc"_s),
+                            QVariant(u"3000000000"_s), QVariant(1e12), QVariant(QVariantList{1})};
+    for (const QVariant &v : bad) {
+        EXPECT_THROW(Variant::toInt(v), DataError) << v.toString().toStdString();
+        EXPECT_EQ(Variant::toIntDef(v, -99), -99);
+    }
+    try {
+        Variant::toInt(QVariant(u"abc"_s));
+        FAIL() << "no error";
+    } catch (const DataError &e) {
+        EXPECT_EQ(e.message(), u"无法将String类型的值“abc”转换为整数"_s);
+    }
+}
+
+TEST(VariantToText, writesEachTypeInItsUsualForm)
+{
+    EXPECT_EQ(Variant::toText(QVariant()), QString());
+    EXPECT_EQ(Variant::toText(QVariant(0.1)), u"0.1"_s);
+    EXPECT_EQ(Variant::toText(QVariant(1500000.0)), u"1500000"_s);
+    EXPECT_EQ(Variant::toText(QVariant(-2635.23)), u"-2635.23"_s);
+    EXPECT_EQ(Variant::toText(QVariant(true)), u"True"_s);
+    EXPECT_EQ(Variant::toText(QVariant::fromValue(DateTime::fromParts(2024, 2, 29))), u"2024-02-29"_s);
+    EXPECT_EQ(Variant::toText(QVariant::fromValue(DateTime::fromParts(2024, 2, 29, 10, 30))),
+              u"2024-02-29 10:30:00"_s);
+    EXPECT_EQ(Variant::toText(QVariant(u"承销"_s)), u"承销"_s);
+}
+
+TEST(VariantShortestText, readsBackExactly)
+{
+    for (double v : {0.1, 1.0 / 3, 2635.23, 895.556, 1e-7, 1e21, -123.456e10, 12345678901234567.0}) {
+        const QString text = Variant::shortestText(v);
+        EXPECT_EQ(text.toDouble(), v) << text.toStdString();
+    }
+    EXPECT_EQ(Variant::shortestText(0), u"0"_s);
+    EXPECT_EQ(Variant::shortestText(-0.5), u"-0.5"_s);
+}
+
+TEST(VariantNodeId, comparesScalarsAndArrays)
+{
+    using Variant::sameNodeId;
+    EXPECT_TRUE(sameNodeId(QVariant(), QVariant()));
+    EXPECT_FALSE(sameNodeId(QVariant(), QVariant(0)));
+    EXPECT_FALSE(sameNodeId(QVariant(0), QVariant()));
+    EXPECT_TRUE(sameNodeId(QVariant(5), QVariant(5.0)));
+    EXPECT_TRUE(sameNodeId(QVariant(5), QVariant(qlonglong(5))));
+    EXPECT_TRUE(sameNodeId(QVariant(5), QVariant(u"5"_s)));
+    EXPECT_FALSE(sameNodeId(QVariant(5), QVariant(u"5a"_s)));
+    EXPECT_TRUE(sameNodeId(QVariant(u"ab"_s), QVariant(u"ab"_s)));
+    EXPECT_FALSE(sameNodeId(QVariant(u"ab"_s), QVariant(u"AB"_s)));
+    const QVariant a = Variant::array({1, u"x"_s});
+    EXPECT_TRUE(sameNodeId(a, Variant::array({1.0, u"x"_s})));
+    EXPECT_FALSE(sameNodeId(a, Variant::array({1, u"y"_s})));
+    EXPECT_FALSE(sameNodeId(a, Variant::array({1})));
+    EXPECT_FALSE(sameNodeId(a, QVariant(1)));
+}
