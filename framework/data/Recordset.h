@@ -4,6 +4,7 @@
 #include "framework/data/DateTime.h"
 
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QStringView>
 #include <QVariant>
@@ -161,3 +162,6 @@ private:
     std::unique_ptr<View> m_view;
     qsizetype m_pos = 0; // 0-based index into the view; -1 BOF, count EOF
 };
+
+// A record set travels in a variant as "an object".
+Q_DECLARE_METATYPE(RecordsetPtr)

@@ -1,0 +1,374 @@
+// Business services against the floor of the same work, measured in the same run:
+// the entry list through the gateway and the rowset reader against stepping the same
+// SELECT with the sqlite3 C API, and the bulk import against plain prepared inserts in
+// one transaction. Prints `ratio NAME VALUE` (our median time over the floor's).
+
+#include "framework/data/Recordset.h"
+#include "hostlibs/bwvlLib/BussinessMethod.h"
+#include "hostlibs/bwvlLib/GatewaySession.h"
+#include "hostlibs/bwvlLib/XmlEscapeAttr.h"
+#include "hostlibs/bwvlLib/XmlToRecordSet.h"
+#include "services/ServiceError.h"
+#include "services/Session.h"
+#include "services/UnderwriteTradeServices.h"
+
+#include <QCoreApplication>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kListRows = 100000;
+constexpr int kImportItems = 130000;
+constexpr int kSecurities = 200;
+
+const QString kListParams = uR"(<Param fundid="1001" ksrq="2023-01-01" jsrq="2023-12-31" zqnm=""/>)"_s;
+
+QTemporaryDir &folder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString listFile() { return folder().filePath(u"list.sqlite"_s); }
+QString importFile() { return folder().filePath(u"import.sqlite"_s); }
+QString floorFile() { return folder().filePath(u"floor.sqlite"_s); }
+
+void exec(Session &s, const QString &sql)
+{
+    QSqlQuery q = s.prepare(sql);
+    Session::exec(q);
+}
+
+// A user with full grants on book 1001, its own accounts and some securities.
+void baseData(Session &s)
+{
+    const QString audit = u"'bench', '2023-01-01 00:00:00', 'bench', '2023-01-01 00:00:00'"_s;
+    exec(s, u"INSERT INTO users VALUES ('bench', '压测', "_s + audit + u")"_s);
+    exec(s, u"INSERT INTO account_books VALUES (1001, '压测基金', 1, "_s + audit + u")"_s);
+    exec(s, u"INSERT INTO book_grants VALUES ('bench', 1001, 3, "_s + audit + u")"_s);
+    exec(s, u"INSERT INTO own_accounts VALUES (1001, 'B881001001', '上海证券账户', "_s + audit + u")"_s);
+    exec(s, u"INSERT INTO counterparties VALUES ('100001', '中信证券股份有限公司', 1, "_s + audit + u")"_s);
+    s.begin();
+    QSqlQuery q = s.prepare(u"INSERT INTO securities VALUES (?, ?, ?, 1, 1, 1, ?, NULL, 'bench', 't', 'bench', 't')"_s);
+    for (int i = 1; i <= kSecurities; ++i) {
+        q.bindValue(0, i);
+        q.bindValue(1, QString::number(600000 + i));
+        q.bindValue(2, u"证券名称%1号"_s.arg(i));
+        q.bindValue(3, QString::number(600000 + i));
+        Session::exec(q);
+    }
+    s.commit();
+}
+
+// The items of the bulk import: the same rows for our side and the floor's.
+struct Item
+{
+    int date;
+    int security;
+    int type;
+    double amount;
+    double fee;
+    double quantity;
+    QString memo;
+};
+
+const std::vector<Item> &items()
+{
+    static const std::vector<Item> list = [] {
+        std::vector<Item> v;
+        v.reserve(kImportItems);
+        for (int i = 0; i < kImportItems; ++i) {
+            const QDate d = QDate(2023, 1, 1).addDays(i % 365);
+            v.push_back(Item{d.year() * 10000 + d.month() * 100 + d.day(), 1 + i % kSecurities, 4100 + i % 8,
+                             1000.0 + i * 1.25, (i % 7) * 0.5, double(i % 1000 * 100),
+                             i % 3 == 0 ? u"导入备注 <%1> & \"x\""_s.arg(i) : QString()});
+        }
+        return v;
+    }();
+    return list;
+}
+
+const QString &importRequest()
+{
+    static const QString request = [] {
+        QString text = u"<Param ztbh=\"1001\" >"_s;
+        text.reserve(kImportItems * 260);
+        for (const Item &it : items()) {
+            const QString code = QString::number(600000 + it.security);
+            text += u"<Item date=\"%1\" zqnm=\"%2\" zqdm=\"%3\" zqmc=\"%4\" sclb=\"1\" cxs=\"1\" ywlb=\"%5\" tj=\"3\" "
+                    "jsfs=\"\" je=\"%6\" fy=\"%7\" sl=\"%8\" jyds=\"100001\" bfzh=\"B881001001\" memo=\"%9\"/>"_s
+                        .arg(QString::number(it.date), QString::number(it.security), code,
+                             u"证券名称%1号"_s.arg(it.security), QString::number(it.type),
+                             QString::number(it.amount, 'g', 15), QString::number(it.fee, 'g', 15),
+                             QString::number(it.quantity, 'g', 15), XmlEscapeAttr(it.memo));
+        }
+        text += u"</Param>"_s;
+        return text;
+    }();
+    return request;
+}
+
+void prepareDatabases()
+{
+    {
+        Session s(DatabaseUrl::sqlite(listFile()), u"bench"_s);
+        baseData(s);
+        s.begin();
+        QSqlQuery q = s.prepare(
+            u"INSERT INTO underwrite_trades (l_ztbh, d_rq, l_zqnm, vc_zqdm, vc_zqmc, l_sclb, l_cxs, l_ywlb, l_tj, "
+            "l_jsfs, en_je, en_fy, l_sl, vc_jyds, vc_bfzh, vc_memo, vc_creator, d_created, vc_changer, d_changed) "
+            "VALUES (1001, ?, ?, ?, ?, 1, 1, ?, 3, ?, ?, ?, ?, '100001', 'B881001001', ?, 'bench', "
+            "'2023-01-01 00:00:00', 'bench', '2023-01-01 00:00:00')"_s);
+        for (int i = 0; i < kListRows; ++i) {
+            const Item &it = items()[size_t(i)];
+            q.bindValue(0, it.date);
+            q.bindValue(1, it.security);
+            q.bindValue(2, QString::number(600000 + it.security));
+            q.bindValue(3, u"证券名称%1号"_s.arg(it.security));
+            q.bindValue(4, it.type);
+            q.bindValue(5, i % 2 ? QVariant(1 + i % 4) : QVariant(QMetaType::fromType<int>()));
+            q.bindValue(6, it.amount);
+            q.bindValue(7, it.fee);
+            q.bindValue(8, it.quantity);
+            q.bindValue(9, it.memo.isNull() ? u""_s : it.memo);
+            Session::exec(q);
+        }
+        s.commit();
+    }
+    for (const QString &file : {importFile(), floorFile()}) {
+        Session s(DatabaseUrl::sqlite(file), u"bench"_s);
+        baseData(s);
+    }
+}
+
+sqlite3 *openRaw(const QString &file)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open(file.toUtf8().constData(), &db);
+    // The same settings as the services' connections.
+    sqlite3_exec(db, "PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;", nullptr,
+                 nullptr, nullptr);
+    return db;
+}
+
+void clearEntries(const QString &file)
+{
+    sqlite3 *db = openRaw(file);
+    sqlite3_exec(db, "DELETE FROM underwrite_trades", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+void list_service_ours(benchmark::State &state)
+{
+    QString error;
+    if (!OpenGatewaySession(u"sqlite:"_s + listFile(), u"bench"_s, &error)) {
+        state.SkipWithError(error.toStdString().c_str());
+        return;
+    }
+    for (auto _ : state) {
+        QVariant result;
+        const int n = BussinessMethod(u"UnderwriteTrade_List"_s, kListParams, result, error);
+        RecordsetPtr rs;
+        XmlToRecordSet(result.toString(), rs);
+        if (n != kListRows || !rs || rs->recordCount() != kListRows) {
+            state.SkipWithError("the list did not give every entry");
+            break;
+        }
+        benchmark::DoNotOptimize(rs);
+    }
+    CloseGatewaySession();
+}
+
+void list_service_floor(benchmark::State &state)
+{
+    sqlite3 *db = openRaw(listFile());
+    const QByteArray sql = UnderwriteTradeServices::listQuery().toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr);
+    for (auto _ : state) {
+        sqlite3_reset(stmt);
+        sqlite3_bind_int64(stmt, 1, 1001);
+        sqlite3_bind_int64(stmt, 2, 20230101);
+        sqlite3_bind_int64(stmt, 3, 20231231);
+        const int columns = sqlite3_column_count(stmt);
+        qint64 sum = 0;
+        int rows = 0;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            for (int c = 0; c < columns; ++c) {
+                switch (sqlite3_column_type(stmt, c)) {
+                case SQLITE_INTEGER: sum += sqlite3_column_int64(stmt, c); break;
+                case SQLITE_FLOAT: sum += qint64(sqlite3_column_double(stmt, c)); break;
+                case SQLITE_TEXT:
+                    sum += sqlite3_column_bytes(stmt, c);
+                    benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
+                    break;
+                default: break;
+                }
+            }
+            ++rows;
+        }
+        if (rows != kListRows) {
+            state.SkipWithError("the floor did not read every entry");
+            break;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+}
+
+void import_service_ours(benchmark::State &state)
+{
+    QString error;
+    if (!OpenGatewaySession(u"sqlite:"_s + importFile(), u"bench"_s, &error)) {
+        state.SkipWithError(error.toStdString().c_str());
+        return;
+    }
+    const QString &request = importRequest();
+    for (auto _ : state) {
+        QVariant result;
+        const int n = BussinessMethod(u"UnderwriteTrade_Import"_s, request, result, error);
+        state.PauseTiming();
+        if (n != kImportItems) {
+            state.SkipWithError(error.toStdString().c_str());
+            break;
+        }
+        clearEntries(importFile());
+        state.ResumeTiming();
+    }
+    CloseGatewaySession();
+}
+
+void import_service_floor(benchmark::State &state)
+{
+    // The values as the floor would hold them: numbers and UTF-8 texts.
+    struct Raw
+    {
+        std::string code, name, memo;
+    };
+    std::vector<Raw> raw;
+    raw.reserve(items().size());
+    for (const Item &it : items())
+        raw.push_back(Raw{std::to_string(600000 + it.security), u"证券名称%1号"_s.arg(it.security).toStdString(),
+                          it.memo.toStdString()});
+    sqlite3 *db = openRaw(floorFile());
+    const char *sql = "INSERT INTO underwrite_trades (l_ztbh, d_rq, l_zqnm, vc_zqdm, vc_zqmc, l_sclb, l_cxs, l_ywlb, "
+                      "l_tj, l_jsfs, en_je, en_fy, l_sl, vc_jyds, vc_bfzh, vc_memo, vc_creator, d_created, "
+                      "vc_changer, d_changed) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    for (auto _ : state) {
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        bool ok = true;
+        for (size_t i = 0; i < items().size(); ++i) {
+            const Item &it = items()[i];
+            const Raw &r = raw[i];
+            sqlite3_bind_int64(stmt, 1, 1001);
+            sqlite3_bind_int64(stmt, 2, it.date);
+            sqlite3_bind_int64(stmt, 3, it.security);
+            sqlite3_bind_text(stmt, 4, r.code.c_str(), int(r.code.size()), SQLITE_STATIC);
+            sqlite3_bind_text(stmt, 5, r.name.c_str(), int(r.name.size()), SQLITE_STATIC);
+            sqlite3_bind_int64(stmt, 6, 1);
+            sqlite3_bind_int64(stmt, 7, 1);
+            sqlite3_bind_int64(stmt, 8, it.type);
+            sqlite3_bind_int64(stmt, 9, 3);
+            sqlite3_bind_null(stmt, 10);
+            sqlite3_bind_double(stmt, 11, it.amount);
+            sqlite3_bind_double(stmt, 12, it.fee);
+            sqlite3_bind_double(stmt, 13, it.quantity);
+            sqlite3_bind_text(stmt, 14, "100001", 6, SQLITE_STATIC);
+            sqlite3_bind_text(stmt, 15, "B881001001", 10, SQLITE_STATIC);
+            sqlite3_bind_text(stmt, 16, r.memo.c_str(), int(r.memo.size()), SQLITE_STATIC);
+            sqlite3_bind_text(stmt, 17, "bench", 5, SQLITE_STATIC);
+            sqlite3_bind_text(stmt, 18, "2023-01-01 00:00:00", 19, SQLITE_STATIC);
+            sqlite3_bind_text(stmt, 19, "bench", 5, SQLITE_STATIC);
+            sqlite3_bind_text(stmt, 20, "2023-01-01 00:00:00", 19, SQLITE_STATIC);
+            ok = ok && sqlite3_step(stmt) == SQLITE_DONE;
+            sqlite3_reset(stmt);
+        }
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        state.PauseTiming();
+        if (!ok) {
+            state.SkipWithError(sqlite3_errmsg(db));
+            break;
+        }
+        sqlite3_exec(db, "DELETE FROM underwrite_trades", nullptr, nullptr, nullptr);
+        state.ResumeTiming();
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+}
+
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    RatioReporter() : ConsoleReporter(OO_None) {}
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            if (run.error_occurred)
+                failed = true;
+            else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+        }
+    }
+
+    std::map<std::string, double> medians;
+    bool failed = false;
+};
+
+} // namespace
+
+BENCHMARK(list_service_ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(list_service_floor)->Unit(benchmark::kMillisecond);
+BENCHMARK(import_service_ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(import_service_floor)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    std::string repetitions = "--benchmark_repetitions=3";
+    std::string aggregates = "--benchmark_report_aggregates_only=true";
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    std::vector<char *> args{argv[0], repetitions.data(), aggregates.data(), interleave.data()};
+    args.insert(args.end(), argv + 1, argv + argc);
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 1;
+
+    try {
+        prepareDatabases();
+    } catch (const ServiceError &e) {
+        std::fprintf(stderr, "%s\n", e.message().toStdString().c_str());
+        return 1;
+    }
+    importRequest();
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    auto ratio = [&](const char *name, const char *ours, const char *floor) {
+        const auto a = reporter.medians.find(ours);
+        const auto b = reporter.medians.find(floor);
+        if (a != reporter.medians.end() && b != reporter.medians.end() && b->second > 0)
+            std::printf("ratio %s %.2f\n", name, a->second / b->second);
+    };
+    ratio("list_service", "list_service_ours", "list_service_floor");
+    ratio("import_service", "import_service_ours", "import_service_floor");
+    return reporter.failed ? 1 : 0;
+}

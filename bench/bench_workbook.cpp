@@ -1,0 +1,363 @@
+// Reading the import workbook: ReadExcelFile (found in bwCommon.so by name) against
+// the floor of the same work with the raw libraries. Prints `ratio NAME VALUE` (our
+// median time over the floor's) and `peak_mib read_workbook_xlsx VALUE`, the peak
+// resident memory of a process that does nothing but read the .xlsx once.
+#include "hostlibs/bwCommon/ReadExcelFile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <gsf/gsf-infile-msole.h>
+#include <gsf/gsf-infile.h>
+#include <gsf/gsf-input-stdio.h>
+#include <gsf/gsf-utils.h>
+#include <pugixml.hpp>
+#include <xlsxwriter.h>
+#include <zip.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kDataRows = 65534;
+const QString kQuery = u"select * from [$A1:IU65535]"_s;
+
+QTemporaryDir &workDir()
+{
+    static QTemporaryDir dir;
+    // BW_BENCH_KEEP=1 keeps the generated workbooks for a closer look.
+    dir.setAutoRemove(qEnvironmentVariable("BW_BENCH_KEEP") != u"1");
+    return dir;
+}
+
+QString xlsxPath()
+{
+    return workDir().filePath(u"import.xlsx"_s);
+}
+
+QString xlsPath()
+{
+    return workDir().filePath(u"import.xls"_s);
+}
+
+// The fifteen columns of the import: dates, codes, Chinese labels, amounts, memos.
+void writeWorkbook(const QString &path)
+{
+    static const char *titles[] = {"发生日期", "到账日期", "证券代码", "证券名称", "市场", "承销", "类型", "途径",
+                                   "交收方式", "金额（元）", "手续费（元）", "数量(张/股)", "交易对手", "本方账号", "备注"};
+    static const char *markets[] = {"上海", "深圳", "国内银行间", "北交所"};
+    static const char *roles[] = {"主承销商", "分销商", "副主承销商"};
+    static const char *types[] = {"承销缴款", "分销卖出", "承销手续费到账", "分销手续费支付", "确认承销收益",
+                                  "承销手续费收款挂账", "分销手续费付款挂账", "承销转入"};
+    static const char *channels[] = {"上交所", "深交所", "网下"};
+    static const char *settlements[] = {"见券付款", "见款付券", "券款对付", "纯券过户"};
+
+    lxw_workbook *wb = workbook_new(QFile::encodeName(path).constData());
+    lxw_worksheet *ws = workbook_add_worksheet(wb, "承分销");
+    lxw_format *date = workbook_add_format(wb);
+    format_set_num_format(date, "yyyy-mm-dd");
+    lxw_format *amount = workbook_add_format(wb);
+    format_set_num_format(amount, "#,##0.00");
+    for (int c = 0; c < 15; ++c)
+        worksheet_write_string(ws, 0, lxw_col_t(c), titles[c], nullptr);
+    char text[128];
+    for (int i = 0; i < kDataRows; ++i) {
+        const lxw_row_t r = lxw_row_t(i + 1);
+        lxw_datetime day = {2014 + i % 5, 1 + i % 12, 1 + i % 28, 0, 0, 0};
+        worksheet_write_datetime(ws, r, 0, &day, date);
+        if (i % 3 == 0) {
+            day.day = 1 + (i + 2) % 28;
+            worksheet_write_datetime(ws, r, 1, &day, date);
+        }
+        std::snprintf(text, sizeof text, "%06d", 110000 + i % 5000);
+        worksheet_write_string(ws, r, 2, text, nullptr);
+        std::snprintf(text, sizeof text, "国电转债%d号", i % 5000);
+        worksheet_write_string(ws, r, 3, text, nullptr);
+        worksheet_write_string(ws, r, 4, markets[i % 4], nullptr);
+        worksheet_write_string(ws, r, 5, roles[i % 3], nullptr);
+        worksheet_write_string(ws, r, 6, types[i % 8], nullptr);
+        worksheet_write_string(ws, r, 7, channels[i % 3], nullptr);
+        worksheet_write_string(ws, r, 8, settlements[i % 4], nullptr);
+        worksheet_write_number(ws, r, 9, 1000.25 + i * 3.5, amount);
+        worksheet_write_number(ws, r, 10, (i % 100) * 0.01, amount);
+        worksheet_write_number(ws, r, 11, double(i % 1000 * 10), nullptr);
+        std::snprintf(text, sizeof text, "中信证券营业部%d", i % 300);
+        worksheet_write_string(ws, r, 12, text, nullptr);
+        std::snprintf(text, sizeof text, "6001%04d", i % 40);
+        worksheet_write_string(ws, r, 13, text, nullptr);
+        std::snprintf(text, sizeof text, "第%d笔承分销业务的备注 memo %d", i, i * 7);
+        worksheet_write_string(ws, r, 14, text, nullptr);
+    }
+    if (workbook_close(wb) != LXW_NO_ERROR)
+        std::fprintf(stderr, "writing %s failed\n", QFile::encodeName(path).constData());
+}
+
+// LibreOffice writes the .xls, as users' files are written by a spreadsheet program.
+bool convertToXls()
+{
+    const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
+    if (soffice.isEmpty())
+        return false;
+    QProcess p;
+    p.setProgram(soffice);
+    p.setArguments({u"--headless"_s, u"--norestore"_s,
+                    u"-env:UserInstallation=file://"_s + workDir().filePath(u"profile"_s), u"--convert-to"_s,
+                    u"xls"_s, u"--outdir"_s, workDir().path(), xlsxPath()});
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start();
+    p.waitForFinished(600000);
+    return QFile::exists(xlsPath());
+}
+
+ReadExcelFileFunction readExcelFile()
+{
+    static ReadExcelFileFunction function = [] {
+        const QByteArray path = QFile::encodeName(QCoreApplication::applicationDirPath() + u"/bwCommon.so"_s);
+        void *library = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
+        return library ? reinterpret_cast<ReadExcelFileFunction>(dlsym(library, "ReadExcelFile")) : nullptr;
+    }();
+    return function;
+}
+
+void readOurs(benchmark::State &state, const QString &file)
+{
+    const ReadExcelFileFunction read = readExcelFile();
+    if (!read) {
+        state.SkipWithError("bwCommon.so or ReadExcelFile not found");
+        return;
+    }
+    for (auto _ : state) {
+        RecordsetPtr rs;
+        QString error;
+        if (read(kQuery, file, false, rs, error) != 1) {
+            state.SkipWithError(error.toStdString().c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(rs->recordCount());
+    }
+}
+
+void read_workbook_xlsx_ours(benchmark::State &state)
+{
+    readOurs(state, xlsxPath());
+}
+
+void read_workbook_xls_ours(benchmark::State &state)
+{
+    readOurs(state, xlsPath());
+}
+
+std::vector<char> inflate(zip_t *zip, const char *name)
+{
+    zip_stat_t st;
+    std::vector<char> data;
+    if (zip_stat(zip, name, 0, &st) != 0)
+        return data;
+    data.resize(st.size + 1);
+    zip_file_t *f = zip_fopen(zip, name, 0);
+    const zip_int64_t n = zip_fread(f, data.data(), st.size);
+    zip_fclose(f);
+    data.resize(n > 0 ? std::size_t(n) : 0);
+    return data;
+}
+
+// Inflate the sheet and the shared strings, parse both with pugixml, visit every cell once.
+void read_workbook_xlsx_floor(benchmark::State &state)
+{
+    const QByteArray path = QFile::encodeName(xlsxPath());
+    for (auto _ : state) {
+        int error = 0;
+        zip_t *zip = zip_open(path.constData(), ZIP_RDONLY, &error);
+        std::vector<char> strings = inflate(zip, "xl/sharedStrings.xml");
+        std::vector<char> sheet = inflate(zip, "xl/worksheets/sheet1.xml");
+        zip_discard(zip);
+
+        std::size_t sum = 0;
+        pugi::xml_document sst;
+        sst.load_buffer_inplace(strings.data(), strings.size());
+        for (pugi::xml_node si : sst.document_element().children("si"))
+            sum += std::strlen(si.child("t").child_value());
+        pugi::xml_document doc;
+        doc.load_buffer_inplace(sheet.data(), sheet.size());
+        for (pugi::xml_node row : doc.document_element().child("sheetData").children("row")) {
+            for (pugi::xml_node c : row.children("c")) {
+                sum += std::strlen(c.attribute("r").value()) + std::strlen(c.attribute("t").value())
+                    + std::strlen(c.child("v").child_value());
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+struct PlainCell
+{
+    quint16 row, column, xf, type;
+    double number;
+};
+
+// Read the workbook stream with libgsf and decode every cell record into a plain struct.
+void read_workbook_xls_floor(benchmark::State &state)
+{
+    const QByteArray path = QFile::encodeName(xlsPath());
+    for (auto _ : state) {
+        GError *error = nullptr;
+        GsfInput *input = gsf_input_stdio_new(path.constData(), &error);
+        GsfInfile *storage = gsf_infile_msole_new(input, &error);
+        GsfInput *stream = gsf_infile_child_by_name(storage, "Workbook");
+        const gsf_off_t size = gsf_input_size(stream);
+        std::vector<guint8> bytes(static_cast<std::size_t>(size));
+        gsf_input_read(stream, std::size_t(size), bytes.data());
+        std::vector<PlainCell> cells;
+        const guint8 *d = bytes.data();
+        std::size_t p = 0;
+        auto u16 = [](const guint8 *q) { return quint16(q[0] | (q[1] << 8)); };
+        auto u32 = [](const guint8 *q) { return quint32(q[0] | (q[1] << 8) | (q[2] << 16) | (quint32(q[3]) << 24)); };
+        while (p + 4 <= bytes.size()) {
+            const quint16 type = u16(d + p);
+            const quint16 length = u16(d + p + 2);
+            const guint8 *r = d + p + 4;
+            switch (type) {
+            case 0x00FD: // LABELSST
+                cells.push_back({u16(r), u16(r + 2), u16(r + 4), type, double(u32(r + 6))});
+                break;
+            case 0x0203: { // NUMBER
+                double v;
+                std::memcpy(&v, r + 6, 8);
+                cells.push_back({u16(r), u16(r + 2), u16(r + 4), type, v});
+                break;
+            }
+            case 0x027E: // RK
+                cells.push_back({u16(r), u16(r + 2), u16(r + 4), type, double(u32(r + 6))});
+                break;
+            case 0x00BD: // MULRK
+                for (int i = 0; i < (length - 6) / 6; ++i)
+                    cells.push_back({u16(r), quint16(u16(r + 2) + i), u16(r + 4 + 6 * i), type,
+                                     double(u32(r + 6 + 6 * i))});
+                break;
+            case 0x0006: // FORMULA
+            case 0x0205: // BOOLERR
+            case 0x0204: // LABEL
+                cells.push_back({u16(r), u16(r + 2), u16(r + 4), type, 0});
+                break;
+            default:
+                break;
+            }
+            p += 4 + std::size_t(length);
+        }
+        benchmark::DoNotOptimize(cells.data());
+        g_object_unref(stream);
+        g_object_unref(storage);
+        g_object_unref(input);
+    }
+}
+
+// Keeps the median real time of every benchmark while the console shows them.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    RatioReporter() : ConsoleReporter(OO_None) {}
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            if (run.error_occurred)
+                failed = true;
+            else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+        }
+    }
+
+    std::map<std::string, double> medians;
+    bool failed = false;
+};
+
+// Child process: read the workbook once and answer the peak resident set in KiB.
+int peakChild(const char *file)
+{
+    const ReadExcelFileFunction read = readExcelFile();
+    RecordsetPtr rs;
+    QString error;
+    if (!read || read(kQuery, QString::fromLocal8Bit(file), false, rs, error) != 1)
+        return 1;
+    // VmHWM belongs to this program's memory alone; getrusage's maximum would carry
+    // over the parent's size from before exec.
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return 1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            std::printf("%s\n", line.mid(6).trimmed().split(' ').first().constData());
+    }
+    return 0;
+}
+
+double peakMib(const QString &file)
+{
+    QProcess p;
+    p.start(QCoreApplication::applicationFilePath(), {u"--peak-child"_s, file});
+    p.waitForFinished(600000);
+    const long kib = QString::fromLatin1(p.readAllStandardOutput()).trimmed().toLong();
+    return p.exitCode() == 0 ? double(kib) / 1024.0 : -1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--peak-child") == 0)
+        return peakChild(argv[2]);
+
+    std::string repetitions = "--benchmark_repetitions=5";
+    std::string aggregates = "--benchmark_report_aggregates_only=true";
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    std::vector<char *> args{argv[0], repetitions.data(), aggregates.data(), interleave.data()};
+    args.insert(args.end(), argv + 1, argv + argc);
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 1;
+
+    gsf_init();
+    writeWorkbook(xlsxPath());
+    const bool haveXls = convertToXls();
+
+    benchmark::RegisterBenchmark("read_workbook_xlsx_ours", read_workbook_xlsx_ours)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("read_workbook_xlsx_floor", read_workbook_xlsx_floor)->Unit(benchmark::kMillisecond);
+    if (haveXls) {
+        benchmark::RegisterBenchmark("read_workbook_xls_ours", read_workbook_xls_ours)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("read_workbook_xls_floor", read_workbook_xls_floor)->Unit(benchmark::kMillisecond);
+    }
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    auto ratio = [&](const char *name, const char *ours, const char *floor) {
+        const auto a = reporter.medians.find(ours);
+        const auto b = reporter.medians.find(floor);
+        if (a != reporter.medians.end() && b != reporter.medians.end() && b->second > 0)
+            std::printf("ratio %s %.2f\n", name, a->second / b->second);
+    };
+    ratio("read_workbook_xlsx", "read_workbook_xlsx_ours", "read_workbook_xlsx_floor");
+    if (haveXls)
+        ratio("read_workbook_xls", "read_workbook_xls_ours", "read_workbook_xls_floor");
+    else
+        std::printf("skipped read_workbook_xls: soffice not found, no .xls to read\n");
+    std::printf("peak_mib read_workbook_xlsx %.1f\n", peakMib(xlsxPath()));
+    return reporter.failed ? 1 : 0;
+}

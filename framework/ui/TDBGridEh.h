@@ -1,0 +1,170 @@
+#pragma once
+
+#include "framework/FrameworkGlobal.h"
+#include "framework/data/Recordset.h"
+#include "framework/ui/GridTypes.h"
+#include "framework/ui/TDataSource.h"
+
+#include <QPointer>
+#include <QTableView>
+
+#include <functional>
+#include <memory>
+
+class DataSet;
+class Field;
+class TColumnEh;
+class TDBGridColumnsEh;
+class DataSetGridModel;
+class GridHeaderView;
+
+enum class TDBGridOption {
+    dgTitles = 0x1,
+    dgIndicator = 0x2,
+    dgColumnResize = 0x4,
+    dgColLines = 0x8,
+    dgRowLines = 0x10,
+};
+Q_DECLARE_FLAGS(TDBGridOptions, TDBGridOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TDBGridOptions)
+
+// A grid over the data set of a data source. Its current row and the data set's cursor
+// follow each other; the cells are read from the data set only when painted.
+//
+// Grid coordinates (MouseCoord, CellRect) are in the grid widget's own coordinates:
+// column 0 is the indicator while it shows, then the columns in order (hidden ones
+// keep their number); row 0 holds the titles while they show, then the visible data
+// rows from the top one.
+class FRAMEWORK_EXPORT TDBGridEh : public QTableView
+{
+    Q_OBJECT
+    Q_PROPERTY(TDataSource *DataSource READ DataSource WRITE setDataSource)
+    Q_PROPERTY(bool readOnly READ ReadOnly WRITE setReadOnly)
+
+public:
+    explicit TDBGridEh(QWidget *parent = nullptr);
+    ~TDBGridEh() override;
+
+    TDataSource *DataSource() const { return m_dataSource; }
+    void setDataSource(TDataSource *source); // Not owned.
+    // The data source's data set; null when there is none.
+    DataSet *dataSet() const;
+
+    TDBGridColumnsEh &Columns() { return *m_columns; }
+    const TDBGridColumnsEh &Columns() const { return *m_columns; }
+
+    TDBGridOptions Options() const { return m_options; }
+    void setOptions(TDBGridOptions options);
+    int IndicatorOffset() const;
+    int TitleOffset() const;
+
+    int FrozenCols() const { return m_frozenCols; }
+    void setFrozenCols(int count);
+
+    int RowHeight() const;
+    void setRowHeight(int height);
+
+    bool ReadOnly() const { return m_readOnly; }
+    void setReadOnly(bool readOnly);
+
+    bool Flat() const { return m_flat; }
+    void setFlat(bool flat);
+
+    QFont TitleFont() const;
+    void setTitleFont(const QFont &font);
+
+    // Whether titles of columns that do not say otherwise act as buttons.
+    bool DefaultTitleButton() const { return m_defaultTitleButton; }
+    void setDefaultTitleButton(bool on);
+
+    // The current column: its index, its column, its field (null when it has none).
+    int SelectedIndex() const;
+    void setSelectedIndex(int index);
+    TColumnEh *SelectedColumn() const;
+    Field *SelectedField() const;
+
+    TGridCoord MouseCoord(int x, int y) const;
+    // Rectangle of a cell in grid coordinates; empty when the cell is not shown.
+    QRect CellRect(int col, int row) const;
+    // Screen position of the last mouse event the grid received.
+    QPoint CursorPos() const { return m_cursorPos; }
+
+    // What a data cell would be painted with: row 0-based in the data set's order.
+    // Runs the column's and the grid's cell-parameter handlers with the data set's
+    // cursor on that row, and puts the cursor back without notifying anyone.
+    TColCellParamsEh CellParams(int row, int col, TGridDrawState state = {});
+    // The draw state the grid gives a data cell now.
+    TGridDrawState CellState(int row, int col) const;
+
+    // The painter of the cell being drawn; valid only inside OnDrawColumnCell.
+    QPainter *Canvas() const { return m_canvas; }
+
+    // Paints a 13 x 13 check box (the grid's own painter, for handlers that draw cells).
+    static void PaintCheckBox(QPainter &canvas, const QRect &box, Qt::CheckState state,
+                              bool enabled, bool flat, const QWidget *widget = nullptr);
+
+    // Repaints the cells, the titles and the indicator.
+    void Invalidate();
+
+    std::function<void(QObject *Sender)> OnDblClick;
+    std::function<void(TColumnEh *Column)> OnTitleClick;
+    std::function<void(QObject *Sender, int ACol, TColumnEh *Column)> OnTitleBtnClick;
+    std::function<void(QObject *Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
+                       int X, int Y)> OnMouseDown;
+    // Setting Key to 0 keeps the key from the grid.
+    std::function<void(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift)> OnKeyDown;
+    std::function<void(QObject *Sender, TColumnEh *Column, TFont &AFont, QColor &Background,
+                       TGridDrawState State)> OnGetCellParams;
+    // After the grid drew the cell; Canvas() has the cell's brush, pen and font.
+    std::function<void(QObject *Sender, const QRect &Rect, int DataCol, TColumnEh *Column,
+                       TGridDrawState State)> OnDrawColumnCell;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void keyboardSearch(const QString &search) override;
+
+private:
+    friend class TDBGridColumnsEh;
+    friend class TColumnEh;
+    friend class DataSetGridDelegate;
+
+    void bindDataSet();
+    void dataSetChanged();
+    void cursorMoved();
+    void syncCurrentRow();
+    void rebuildDefaultColumns();
+    void applyColumnLayout(int col);
+    void titleClicked(int logicalIndex);
+    void mouseDownAt(const QMouseEvent *event, const QPoint &gridPos);
+    void columnsInserting(int first, int last);
+    void columnsInserted();
+    void columnsRemoving(int first, int last);
+    void columnsRemoved();
+    void columnMoving(int from, int to);
+    void columnMoved();
+    void columnChanged(TColumnEh *column, TColumnAspect aspect);
+    void paintCell(QPainter *painter, const QRect &rect, int row, int col);
+    TColCellParamsEh cellParamsOnRow(int row, TColumnEh *column, TGridDrawState state);
+    void updateRow(int row);
+
+    QPointer<TDataSource> m_dataSource;
+    QPointer<DataSet> m_dataSet;
+    std::unique_ptr<TDBGridColumnsEh> m_columns;
+    DataSetGridModel *m_model;       // Owned by the grid (Qt parent).
+    GridHeaderView *m_titles;        // Owned by the grid (Qt parent).
+    GridHeaderView *m_indicator;     // Owned by the grid (Qt parent).
+    TDBGridOptions m_options;
+    int m_frozenCols = 0;
+    bool m_readOnly = false;
+    bool m_flat = false;
+    bool m_defaultTitleButton = false;
+    bool m_syncing = false;
+    bool m_applyingLayout = false;
+    bool m_forwarding = false;
+    QPoint m_cursorPos;
+    QPainter *m_canvas = nullptr; // Not owned; set while a cell is drawn.
+};

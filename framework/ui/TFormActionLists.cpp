@@ -1,0 +1,135 @@
+#include "framework/ui/TFormActionLists.h"
+
+#include "framework/ui/TActionList.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QWidget>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Gives every key press to the action lists of the focused window before the focused
+// control sees it, as the window asks its lists for shortcuts first.
+class ShortCutFilter : public QObject
+{
+public:
+    static void install()
+    {
+        static ShortCutFilter *filter = nullptr;
+        if (filter || !qApp)
+            return;
+        filter = new ShortCutFilter(qApp);
+        qApp->installEventFilter(filter);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+            return false;
+        auto *widget = static_cast<QWidget *>(watched);
+        // A key the control leaves passes on to its parents as the same event; offer
+        // it to the lists once, where it first arrives.
+        const bool passedOn = event == m_lastEvent && m_lastReceiver && m_lastReceiver->parentWidget() == widget;
+        m_lastEvent = event;
+        m_lastReceiver = widget;
+        if (passedOn)
+            return false;
+        QWidget *form = widget->window();
+        if (!form->findChild<TActionList *>())
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == 0 || key->key() == Qt::Key_unknown)
+            return false;
+        if (!TFormActionLists::of(form)->IsShortCut(key->keyCombination()))
+            return false;
+        m_lastEvent = nullptr;
+        return true;
+    }
+
+private:
+    using QObject::QObject;
+
+    const QEvent *m_lastEvent = nullptr; // Only compared, never read.
+    QPointer<QWidget> m_lastReceiver;
+};
+
+} // namespace
+
+TFormActionLists::TFormActionLists(QWidget *form) : QObject(form), m_form(form)
+{
+    setObjectName(u"TFormActionLists"_s);
+}
+
+TFormActionLists *TFormActionLists::of(QWidget *form)
+{
+    if (!form)
+        return nullptr;
+    ShortCutFilter::install();
+    auto *lists = form->findChild<TFormActionLists *>(QString(), Qt::FindDirectChildrenOnly);
+    return lists ? lists : new TFormActionLists(form);
+}
+
+void TFormActionLists::sync()
+{
+    m_order.removeIf([this](const QPointer<TActionList> &list) {
+        if (!list)
+            return true;
+        for (QObject *o = list->parent(); o; o = o->parent()) {
+            if (o == m_form)
+                return false;
+        }
+        return true;
+    });
+    QList<TActionList *> found = m_form->findChildren<TActionList *>();
+    std::sort(found.begin(), found.end(),
+              [](const TActionList *a, const TActionList *b) { return a->serial() < b->serial(); });
+    for (TActionList *list : std::as_const(found)) {
+        if (!m_order.contains(list))
+            m_order.append(list);
+    }
+}
+
+int TFormActionLists::Count()
+{
+    sync();
+    return int(m_order.size());
+}
+
+TActionList *TFormActionLists::Items(int index)
+{
+    sync();
+    return index >= 0 && index < m_order.size() ? m_order.at(index).data() : nullptr;
+}
+
+QList<TActionList *> TFormActionLists::Lists()
+{
+    sync();
+    QList<TActionList *> lists;
+    for (const QPointer<TActionList> &list : std::as_const(m_order))
+        lists.append(list);
+    return lists;
+}
+
+void TFormActionLists::Move(int from, int to)
+{
+    sync();
+    if (from < 0 || from >= m_order.size() || to < 0 || to >= m_order.size())
+        return;
+    m_order.move(from, to);
+}
+
+bool TFormActionLists::IsShortCut(QKeyCombination key)
+{
+    const QList<TActionList *> lists = Lists();
+    for (TActionList *list : lists) {
+        if (list->IsShortCut(key))
+            return true;
+    }
+    return false;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "framework/FrameworkGlobal.h"
+
+#include <QKeyCombination>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+class TActionList;
+class QWidget;
+
+// The action lists of a window in the order the window offers them a key: every list
+// inside the window (on it or on a frame in it), first those moved to the front.
+// Key presses in the window reach the lists before the focused control sees them.
+class FRAMEWORK_EXPORT TFormActionLists : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The lists of the window, made on first use; null for no window.
+    static TFormActionLists *of(QWidget *form);
+
+    int Count();
+    TActionList *Items(int index);
+    QList<TActionList *> Lists();
+    // Out-of-range positions are ignored.
+    void Move(int from, int to);
+
+    // Offers the key to the lists in order; true when an action took it.
+    bool IsShortCut(QKeyCombination key);
+
+private:
+    explicit TFormActionLists(QWidget *form);
+    void sync();
+
+    QWidget *m_form; // Not owned; the parent.
+    QList<QPointer<TActionList>> m_order;
+};

@@ -1,0 +1,57 @@
+#include "hostapp/bwctl/CallCommand.h"
+
+#include "hostapp/bwctl/DatabaseOptions.h"
+#include "hostapp/bwctl/RowsetCommand.h"
+
+#include "framework/data/DataError.h"
+#include "framework/data/RowsetXml.h"
+#include "hostlibs/bwvlLib/BussinessMethod.h"
+#include "hostlibs/bwvlLib/GatewaySession.h"
+#include "hostlibs/bwvlLib/XmlToRecordSet.h"
+
+using namespace Qt::StringLiterals;
+
+int callCommand(CommandContext &context)
+{
+    QStringList args = context.args;
+    DatabaseOptions options;
+    QString reason = DatabaseOptions::take(args, options);
+    const bool rows = args.removeAll(u"--rows"_s) > 0;
+    if (reason.isEmpty() && args.size() != 2)
+        reason = args.size() < 2 ? u"缺少业务服务名或参数"_s : u"多余的参数“%1”"_s.arg(args[2]);
+    if (!reason.isEmpty()) {
+        context.err << "bwctl call：" << reason << "\n用法：bwctl " << kCallUsage << '\n';
+        return 1;
+    }
+
+    QString error;
+    if (!OpenGatewaySession(options.databaseUrl, options.user, &error)) {
+        context.err << "error: " << error << '\n';
+        return 1;
+    }
+    QVariant result;
+    const int code = BussinessMethod(args[0], args[1], result, error);
+    bool printed = true;
+    try {
+        RecordsetPtr rs = result.metaType() == QMetaType::fromType<RecordsetPtr>() ? result.value<RecordsetPtr>() : nullptr;
+        if (rows) {
+            if (!rs && result.isValid())
+                XmlToRecordSet(result.toString(), rs);
+            if (rs)
+                printRowsetRows(*rs, context.out);
+        } else if (rs) {
+            context.out << QString::fromUtf8(RowsetXml::write(*rs)) << '\n';
+        } else if (result.isValid()) {
+            context.out << result.toString() << '\n';
+        }
+    } catch (const DataError &e) {
+        context.err << "error: " << e.message() << '\n';
+        printed = false;
+    }
+    context.out.flush();
+    context.err << "result: " << code << '\n';
+    if (code < 0)
+        context.err << "error: " << error << '\n';
+    CloseGatewaySession();
+    return code >= 0 && printed ? 0 : 1;
+}

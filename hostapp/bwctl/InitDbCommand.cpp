@@ -1,0 +1,39 @@
+#include "hostapp/bwctl/InitDbCommand.h"
+
+#include "hostapp/bwctl/DatabaseOptions.h"
+
+#include "services/DatabaseUrl.h"
+#include "services/DemoData.h"
+#include "services/Migrations.h"
+#include "services/ServiceError.h"
+#include "services/Session.h"
+
+using namespace Qt::StringLiterals;
+
+int initDbCommand(CommandContext &context)
+{
+    QStringList args = context.args;
+    DatabaseOptions options;
+    QString reason = DatabaseOptions::take(args, options);
+    const bool demo = args.removeAll(u"--demo"_s) > 0;
+    if (reason.isEmpty() && !args.isEmpty())
+        reason = u"多余的参数“%1”"_s.arg(args.first());
+    if (!reason.isEmpty()) {
+        context.err << "bwctl init-db：" << reason << "\n用法：bwctl " << kInitDbUsage << '\n';
+        return 1;
+    }
+    try {
+        const DatabaseUrl url = DatabaseUrl::parse(options.databaseUrl);
+        Session session(url, options.user);
+        context.out << "数据库 " << url.redacted() << " 的结构版本为 " << Migrations::currentVersion(session) << '\n';
+        if (demo) {
+            const DemoData::Counts counts = DemoData::load(session, options.user);
+            context.out << "演示数据：证券 " << counts.securities << " 个，交易对手 " << counts.counterparties
+                        << " 个，新增承分销业务条目 " << counts.entries << " 条\n";
+        }
+    } catch (const ServiceError &e) {
+        context.err << "error: " << e.message() << '\n';
+        return 1;
+    }
+    return 0;
+}

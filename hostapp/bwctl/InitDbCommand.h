@@ -1,0 +1,10 @@
+#pragma once
+
+#include "hostapp/bwctl/Command.h"
+
+// bwctl init-db [--demo] [--database URL] [--user NAME]
+// Creates or upgrades the database schema; --demo adds the demonstration data
+// (again harmlessly), the user named getting full grants on the demo books.
+int initDbCommand(CommandContext &context);
+
+inline constexpr char kInitDbUsage[] = "init-db [--demo] [--database URL] [--user NAME]";

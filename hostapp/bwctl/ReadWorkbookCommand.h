@@ -1,0 +1,10 @@
+#pragma once
+
+#include "hostapp/bwctl/Command.h"
+
+// bwctl read-workbook FILE [--query QUERY]
+// Reads a workbook through bwCommon.so's ReadExcelFile, found by name as the module
+// finds it, and prints the record set as `bwctl rowset` does (fields F1, F2, ...).
+int readWorkbookCommand(CommandContext &context);
+
+inline constexpr char kReadWorkbookUsage[] = "read-workbook FILE [--query QUERY]";

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "hostapp/bwctl/Command.h"
+
+// bwctl rowset FILE [--filter CRITERIA] [--sort SORT] [--schema]
+// Prints a rowset XML file ("-" reads standard input) as tab-separated lines: the
+// column names, then one line per record in the filter and sort order; with --schema
+// one line per field instead.
+int rowsetCommand(CommandContext &context);
+
+class Recordset;
+// The rows of a record set as `bwctl rowset` prints them (bwctl call --rows uses it too).
+void printRowsetRows(const Recordset &recordset, QTextStream &out);
+
+inline constexpr char kRowsetUsage[] = "rowset FILE [--filter CRITERIA] [--sort SORT] [--schema]";

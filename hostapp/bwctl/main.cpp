@@ -1,0 +1,62 @@
+#include "hostapp/bwctl/CallCommand.h"
+#include "hostapp/bwctl/Command.h"
+#include "hostapp/bwctl/InitDbCommand.h"
+#include "hostapp/bwctl/ReadWorkbookCommand.h"
+#include "hostapp/bwctl/RowsetCommand.h"
+
+#include <QCoreApplication>
+
+
+namespace {
+
+struct Command
+{
+    const char *name;
+    CommandFunction run;
+    const char *usage;
+};
+
+// The commands of bwctl, one line each; every command is a file pair of its own.
+const Command kCommands[] = {
+    {"rowset", rowsetCommand, kRowsetUsage},
+    {"init-db", initDbCommand, kInitDbUsage},
+    {"call", callCommand, kCallUsage},
+    {"read-workbook", readWorkbookCommand, kReadWorkbookUsage},
+};
+
+void printUsage(QTextStream &stream)
+{
+    stream << "用法：\n";
+    for (const Command &command : kCommands)
+        stream << "  bwctl " << command.usage << '\n';
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    out.setEncoding(QStringConverter::Utf8);
+    err.setEncoding(QStringConverter::Utf8);
+
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty() || args.first() == u"--help" || args.first() == u"-h" || args.first() == u"help") {
+        printUsage(args.isEmpty() ? err : out);
+        return args.isEmpty() ? 1 : 0;
+    }
+    const QString name = args.takeFirst();
+    for (const Command &command : kCommands) {
+        if (name == QLatin1String(command.name)) {
+            CommandContext context{args, out, err};
+            const int code = command.run(context);
+            out.flush();
+            err.flush();
+            return code;
+        }
+    }
+    err << "bwctl：未知的命令“" << name << "”\n";
+    printUsage(err);
+    return 1;
+}

@@ -1,0 +1,31 @@
+#include "hostlibs/bwCommon/GetDatabaseDate.h"
+
+#include "framework/data/DateTime.h"
+#include "framework/data/Variant.h"
+#include "hostlibs/bwvlLib/BussinessMethod.h"
+#include "hostlibs/bwvlLib/XmlToRecordSet.h"
+#include "hostlibs/ziRer/bwMsgBox.h"
+
+#include <QDateTime>
+
+using namespace Qt::StringLiterals;
+
+double GetDatabaseDate()
+{
+    QVariant result;
+    QString errorText;
+    if (BussinessMethod(u"GetDatabaseDate"_s, u"<Param/>"_s, result, errorText) >= 0) {
+        RecordsetPtr rows;
+        XmlToRecordSet(Variant::toText(result), rows);
+        if (rows && rows->recordCount() > 0) {
+            rows->moveFirst();
+            const QVariant now = rows->value(u"d_now");
+            if (!Variant::isNull(now))
+                return Variant::toDouble(now);
+        }
+    } else if (!errorText.isEmpty()) {
+        bwMsgBox(errorText, u"获取数据库日期"_s, MsgBoxFlag::IconWarning);
+    }
+    // Without an answer the working date still has to come from somewhere.
+    return DateTime::fromDateTime(QDateTime::currentDateTime()).days();
+}

@@ -1,0 +1,34 @@
+#include "hostlibs/bwCommon/ReadExcelFile.h"
+
+#include "framework/data/DataError.h"
+#include "hostlibs/bwCommon/SheetRecordset.h"
+#include "hostlibs/bwCommon/WorkbookError.h"
+#include "hostlibs/bwCommon/WorkbookQuery.h"
+#include "hostlibs/bwCommon/WorkbookReader.h"
+
+#include <new>
+
+using namespace Qt::StringLiterals;
+
+quint8 ReadExcelFile(const QString &query, const QString &fileName, bool firstRowNames,
+                     RecordsetPtr &recordset, QString &errorText)
+{
+    recordset.reset();
+    errorText.clear();
+    // Called by name across a library boundary: a failure is its answer, never an exception.
+    try {
+        const WorkbookQuery parsed = WorkbookQuery::parse(query);
+        const SheetCells cells = WorkbookReader::read(fileName, parsed);
+        recordset = SheetRecordset::build(cells, firstRowNames);
+        return 1;
+    } catch (const WorkbookError &e) {
+        errorText = e.message();
+    } catch (const DataError &e) {
+        errorText = u"读取文件“%1”时出错：%2"_s.arg(fileName, e.message());
+    } catch (const std::bad_alloc &) {
+        errorText = u"内存不足，无法读取文件“%1”。"_s.arg(fileName);
+    } catch (const std::exception &e) {
+        errorText = u"读取文件“%1”时出错：%2"_s.arg(fileName, QString::fromLocal8Bit(e.what()));
+    }
+    return 0;
+}

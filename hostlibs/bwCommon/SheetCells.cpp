@@ -1,0 +1,103 @@
+#include "hostlibs/bwCommon/SheetCells.h"
+
+#include "hostlibs/bwCommon/WorkbookError.h"
+
+#include <algorithm>
+
+SheetCells::SheetCells(CellRange range)
+    : m_range(range)
+{
+}
+
+std::uint32_t SheetCells::addString(QString text)
+{
+    m_textCharacters += text.size();
+    if (m_textCharacters > MaxTextCharacters)
+        throw WorkbookError::tooLarge();
+    m_strings.push_back(std::move(text));
+    return std::uint32_t(m_strings.size() - 1);
+}
+
+void SheetCells::addText(int row, int column, std::uint32_t stringIndex)
+{
+    if (!contains(row, column))
+        return;
+    append(row, column, CellKind::Text).text = stringIndex;
+}
+
+void SheetCells::addText(int row, int column, QString text)
+{
+    if (!contains(row, column))
+        return;
+    const std::uint32_t index = addString(std::move(text));
+    append(row, column, CellKind::Text).text = index;
+}
+
+void SheetCells::add(int row, int column, CellKind kind, double number)
+{
+    if (!contains(row, column))
+        return;
+    append(row, column, kind).number = number;
+}
+
+SheetCells::Entry &SheetCells::append(int row, int column, CellKind kind)
+{
+    if (qsizetype(m_entries.size()) >= MaxCells)
+        throw WorkbookError::tooLarge();
+    if (!m_entries.empty()) {
+        const Entry &last = m_entries.back();
+        if (std::uint32_t(row) < last.row || (std::uint32_t(row) == last.row && column <= last.column))
+            m_ordered = false;
+    }
+    Entry &e = m_entries.emplace_back();
+    e.row = std::uint32_t(row);
+    e.column = std::uint16_t(column);
+    e.kind = kind;
+    return e;
+}
+
+void SheetCells::finish()
+{
+    if (!m_ordered) {
+        std::stable_sort(m_entries.begin(), m_entries.end(), [](const Entry &a, const Entry &b) {
+            return a.row != b.row ? a.row < b.row : a.column < b.column;
+        });
+        // Of two cells at one place the later one stands.
+        auto out = m_entries.begin();
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+            auto next = it + 1;
+            if (next != m_entries.end() && next->row == it->row && next->column == it->column)
+                continue;
+            *out++ = *it;
+        }
+        m_entries.erase(out, m_entries.end());
+        m_ordered = true;
+    }
+    int lastColumn = -1;
+    for (const Entry &e : m_entries)
+        lastColumn = std::max(lastColumn, int(e.column));
+    m_recordCount = m_entries.empty() ? 0 : int(m_entries.back().row) - m_range.firstRow + 1;
+    m_fieldCount = lastColumn < 0 ? 0 : lastColumn - m_range.firstColumn + 1;
+    if (qint64(m_recordCount) * qint64(std::max(m_fieldCount, 1)) > MaxGrid)
+        throw WorkbookError::tooLarge();
+}
+
+CellValue SheetCells::value(int record, int field) const
+{
+    const std::uint32_t row = std::uint32_t(m_range.firstRow + record);
+    const std::uint16_t column = std::uint16_t(m_range.firstColumn + field);
+    const auto it = std::lower_bound(m_entries.begin(), m_entries.end(), std::pair(row, column),
+                                     [](const Entry &e, const std::pair<std::uint32_t, std::uint16_t> &key) {
+                                         return e.row != key.first ? e.row < key.first : e.column < key.second;
+                                     });
+    CellValue v;
+    if (it == m_entries.end() || it->row != row || it->column != column)
+        return v;
+    v.present = true;
+    v.kind = it->kind;
+    if (it->kind == CellKind::Text)
+        v.text = m_strings[it->text];
+    else
+        v.number = it->number;
+    return v;
+}

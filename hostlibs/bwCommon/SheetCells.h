@@ -1,0 +1,90 @@
+#pragma once
+
+#include "hostlibs/bwCommon/WorkbookQuery.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+enum class CellKind : std::uint8_t { Number, DateTime, Boolean, Text, Error };
+
+// A cell as the record set will see it. `number` holds the value of a number, the
+// day count of a date-time and 1 or 0 of a Boolean.
+struct CellValue
+{
+    bool present = false; // false: an empty cell
+    CellKind kind = CellKind::Number;
+    double number = 0;
+    QString text;
+};
+
+// The valued cells of one sheet inside the range of a query, collected by a reader
+// in any order and then put in sheet order. It bounds what a workbook can make it
+// hold, so a file that claims huge dimensions or holds huge parts fails cleanly.
+class SheetCells
+{
+public:
+    struct Entry
+    {
+        std::uint32_t row;    // sheet row, 0-based
+        std::uint16_t column; // sheet column, 0-based
+        CellKind kind;
+        union {
+            double number;
+            std::uint32_t text; // index into the string pool
+        };
+    };
+
+    static constexpr qsizetype MaxCells = 4'000'000;
+    static constexpr qsizetype MaxTextCharacters = 64 * 1024 * 1024;
+    // Records times fields, Null cells included.
+    static constexpr qint64 MaxGrid = 8'000'000;
+
+    explicit SheetCells(CellRange range);
+
+    const CellRange &range() const { return m_range; }
+    bool contains(int row, int column) const
+    {
+        return row >= m_range.firstRow && row <= m_range.lastRow && column >= m_range.firstColumn
+            && column <= m_range.lastColumn;
+    }
+
+    // The pool holds every text once; shared strings go in first, in their order.
+    std::uint32_t addString(QString text);
+    std::uint32_t stringCount() const { return std::uint32_t(m_strings.size()); }
+    const QString &string(std::uint32_t index) const { return m_strings[index]; }
+
+    // Cells outside the range are ignored. A later cell at the same place wins.
+    void addNumber(int row, int column, double value) { add(row, column, CellKind::Number, value); }
+    void addDateTime(int row, int column, double days) { add(row, column, CellKind::DateTime, days); }
+    void addBoolean(int row, int column, bool value) { add(row, column, CellKind::Boolean, value ? 1 : 0); }
+    void addError(int row, int column) { add(row, column, CellKind::Error, 0); }
+    void addText(int row, int column, std::uint32_t stringIndex);
+    void addText(int row, int column, QString text);
+
+    // Puts the cells in sheet order; raises WorkbookError::tooLarge when the records
+    // would be too many.
+    void finish();
+
+    // Records run from the range's first row to the last row holding a cell; fields
+    // from its first column to the last column holding one.
+    int recordCount() const { return m_recordCount; }
+    int fieldCount() const { return m_fieldCount; }
+    // Sheet order, after finish().
+    const std::vector<Entry> &entries() const { return m_entries; }
+
+    CellValue value(int record, int field) const;
+
+private:
+    void add(int row, int column, CellKind kind, double number);
+    Entry &append(int row, int column, CellKind kind);
+
+    CellRange m_range;
+    std::vector<Entry> m_entries;
+    std::vector<QString> m_strings;
+    qsizetype m_textCharacters = 0;
+    bool m_ordered = true;
+    int m_recordCount = 0;
+    int m_fieldCount = 0;
+};

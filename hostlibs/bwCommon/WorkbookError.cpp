@@ -1,0 +1,61 @@
+#include "hostlibs/bwCommon/WorkbookError.h"
+
+using namespace Qt::StringLiterals;
+
+WorkbookError::WorkbookError(const QString &message)
+    : std::runtime_error(message.toStdString())
+    , m_message(message)
+{
+}
+
+WorkbookError WorkbookError::cannotOpen(const QString &file)
+{
+    return WorkbookError(u"无法打开文件“%1”。"_s.arg(file));
+}
+
+WorkbookError WorkbookError::notWorkbook(const QString &file)
+{
+    return WorkbookError(u"文件“%1”不是Excel工作簿。"_s.arg(file));
+}
+
+WorkbookError WorkbookError::damaged(const QString &file)
+{
+    return WorkbookError(u"文件“%1”已损坏或不完整，无法读取。"_s.arg(file));
+}
+
+WorkbookError WorkbookError::encrypted(const QString &file)
+{
+    return WorkbookError(u"文件“%1”受密码保护，请先取消密码后再读取。"_s.arg(file));
+}
+
+WorkbookError WorkbookError::oldFormat(const QString &file)
+{
+    return WorkbookError(
+        u"文件“%1”是Excel 95或更早版本的格式，请另存为Excel 97-2003或更新的格式后再读取。"_s.arg(file));
+}
+
+WorkbookError WorkbookError::noWorksheet(const QString &file)
+{
+    return WorkbookError(u"工作簿“%1”中没有工作表。"_s.arg(file));
+}
+
+WorkbookError WorkbookError::sheetNotFound(const QString &sheet)
+{
+    return WorkbookError(u"工作簿中没有名为“%1”的工作表。"_s.arg(sheet));
+}
+
+WorkbookError WorkbookError::badQuery(const QString &query)
+{
+    return WorkbookError(
+        u"查询语句“%1”不正确，应为 select * from [工作表名$区域] 的形式。"_s.arg(query));
+}
+
+WorkbookError WorkbookError::rangeOutsideSheet(const QString &range)
+{
+    return WorkbookError(u"区域“%1”超出了工作表的范围。"_s.arg(range));
+}
+
+WorkbookError WorkbookError::tooLarge()
+{
+    return WorkbookError(u"工作表中的数据过多，无法读取。"_s);
+}

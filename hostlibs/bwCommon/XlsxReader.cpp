@@ -1,0 +1,711 @@
+#include "hostlibs/bwCommon/XlsxReader.h"
+
+#include "hostlibs/bwCommon/DateFormatDetector.h"
+#include "hostlibs/bwCommon/ExcelDate.h"
+#include "hostlibs/bwCommon/WorkbookError.h"
+#include "hostlibs/bwCommon/WorkbookQuery.h"
+
+#include <QFile>
+#include <QHash>
+
+#include <expat.h>
+#include <zip.h>
+
+#include <charconv>
+#include <exception>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Parts other than the sheet are read whole into memory by expat's buffers; a part
+// past these sizes is not something a spreadsheet program writes.
+constexpr qint64 MaxSmallPart = 64ll * 1024 * 1024;
+constexpr qint64 MaxSharedStrings = 512ll * 1024 * 1024;
+constexpr qint64 MaxSheetPart = 2048ll * 1024 * 1024;
+constexpr std::size_t MaxCellText = 1024 * 1024; // bytes of UTF-8 in one cell
+constexpr std::size_t ChunkSize = 256 * 1024;
+
+std::string_view localName(const XML_Char *name)
+{
+    std::string_view n(name);
+    const auto colon = n.rfind(':');
+    return colon == std::string_view::npos ? n : n.substr(colon + 1);
+}
+
+const XML_Char *attribute(const XML_Char **atts, std::string_view local)
+{
+    for (; *atts; atts += 2) {
+        if (localName(atts[0]) == local)
+            return atts[1];
+    }
+    return nullptr;
+}
+
+// "_x000D_" stands for a character that XML cannot carry as it is.
+QString decodeEscapes(QString text)
+{
+    if (!text.contains(u"_x"_s))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'_' && i + 6 < text.size() && text[i + 1] == u'x' && text[i + 6] == u'_') {
+            bool ok = false;
+            const uint code = QStringView(text).sliced(i + 2, 4).toUInt(&ok, 16);
+            if (ok) {
+                out.append(QChar(char16_t(code)));
+                i += 6;
+                continue;
+            }
+        }
+        out.append(text[i]);
+    }
+    return out;
+}
+
+QString utf8Text(const std::string &bytes)
+{
+    return decodeEscapes(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
+}
+
+// Receives the events of one part; the reader stops the parse early through `stop`.
+class XmlHandler
+{
+public:
+    virtual ~XmlHandler() = default;
+    virtual void start(std::string_view name, const XML_Char **atts) = 0;
+    virtual void end(std::string_view name) = 0;
+    virtual void text(const char *, int) {}
+
+    bool stopped = false; // set by a handler that has what it needs
+};
+
+struct ZipFileCloser
+{
+    void operator()(zip_file_t *f) const { zip_fclose(f); }
+};
+
+class Package
+{
+public:
+    explicit Package(const QString &file)
+        : m_file(file)
+    {
+        int error = 0;
+        m_zip = zip_open(QFile::encodeName(file).constData(), ZIP_RDONLY, &error);
+        if (!m_zip) {
+            if (error == ZIP_ER_OPEN || error == ZIP_ER_READ)
+                throw WorkbookError::cannotOpen(file);
+            throw WorkbookError::damaged(file);
+        }
+    }
+    ~Package() { zip_discard(m_zip); }
+    Package(const Package &) = delete;
+    Package &operator=(const Package &) = delete;
+
+    bool has(const QString &part) const { return index(part) >= 0; }
+
+    // Streams a part through expat; raises WorkbookError when the part is missing,
+    // damaged, too big, or not well-formed XML.
+    void parse(const QString &part, XmlHandler &handler, qint64 maxBytes) const
+    {
+        const zip_int64_t i = index(part);
+        if (i < 0)
+            throw WorkbookError::damaged(m_file);
+        std::unique_ptr<zip_file_t, ZipFileCloser> f(zip_fopen_index(m_zip, zip_uint64_t(i), 0));
+        if (!f) {
+            const int code = zip_error_code_zip(zip_get_error(m_zip));
+            if (code == ZIP_ER_NOPASSWD || code == ZIP_ER_WRONGPASSWD || code == ZIP_ER_ENCRNOTSUPP)
+                throw WorkbookError::encrypted(m_file);
+            throw WorkbookError::damaged(m_file);
+        }
+        XML_Parser parser = XML_ParserCreate("UTF-8");
+        if (!parser)
+            throw std::bad_alloc();
+        std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> owner(parser, &XML_ParserFree);
+        Context context{&handler, parser, false, {}};
+        XML_SetUserData(parser, &context);
+        XML_SetElementHandler(parser, &Package::onStart, &Package::onEnd);
+        XML_SetCharacterDataHandler(parser, &Package::onText);
+        // Packages never carry a document type; refusing one keeps entity tricks out.
+        XML_SetStartDoctypeDeclHandler(parser, &Package::onDoctype);
+
+        qint64 total = 0;
+        for (;;) {
+            void *buffer = XML_GetBuffer(parser, int(ChunkSize));
+            if (!buffer)
+                throw std::bad_alloc();
+            const zip_int64_t n = zip_fread(f.get(), buffer, ChunkSize);
+            if (n < 0)
+                throw WorkbookError::damaged(m_file);
+            total += n;
+            if (total > maxBytes)
+                throw WorkbookError::tooLarge();
+            const XML_Status status = XML_ParseBuffer(parser, int(n), n == 0);
+            if (context.failure)
+                std::rethrow_exception(context.failure);
+            if (handler.stopped)
+                return;
+            if (status != XML_STATUS_OK || context.refused)
+                throw WorkbookError::damaged(m_file);
+            if (n == 0)
+                return;
+        }
+    }
+
+    const QString &file() const { return m_file; }
+
+private:
+    struct Context
+    {
+        XmlHandler *handler;
+        XML_Parser parser;
+        bool refused;
+        std::exception_ptr failure; // raised by a handler; expat is C and must not unwind
+    };
+
+    template<typename F>
+    static void guarded(void *data, F &&f)
+    {
+        auto *c = static_cast<Context *>(data);
+        try {
+            f(*c->handler);
+        } catch (...) {
+            c->failure = std::current_exception();
+            XML_StopParser(c->parser, XML_FALSE);
+            return;
+        }
+        if (c->handler->stopped)
+            XML_StopParser(c->parser, XML_FALSE);
+    }
+
+    zip_int64_t index(const QString &part) const
+    {
+        return zip_name_locate(m_zip, part.toUtf8().constData(), ZIP_FL_NOCASE);
+    }
+
+    static void onStart(void *data, const XML_Char *name, const XML_Char **atts)
+    {
+        guarded(data, [&](XmlHandler &h) { h.start(localName(name), atts); });
+    }
+    static void onEnd(void *data, const XML_Char *name)
+    {
+        guarded(data, [&](XmlHandler &h) { h.end(localName(name)); });
+    }
+    static void onText(void *data, const XML_Char *s, int len)
+    {
+        guarded(data, [&](XmlHandler &h) { h.text(s, len); });
+    }
+    static void onDoctype(void *data, const XML_Char *, const XML_Char *, const XML_Char *, int)
+    {
+        auto *c = static_cast<Context *>(data);
+        c->refused = true;
+        XML_StopParser(c->parser, XML_FALSE);
+    }
+
+    QString m_file;
+    zip_t *m_zip = nullptr;
+};
+
+struct Relationship
+{
+    QString type;
+    QString target; // part name inside the package
+};
+
+// Part names are relative to the folder of the part that refers to them.
+QString resolveTarget(const QString &sourcePart, const QString &target)
+{
+    QStringList parts;
+    if (!target.startsWith(u'/')) {
+        parts = sourcePart.split(u'/');
+        parts.removeLast();
+    }
+    for (const QString &piece : target.split(u'/', Qt::SkipEmptyParts)) {
+        if (piece == u"..") {
+            if (!parts.isEmpty())
+                parts.removeLast();
+        } else if (piece != u".") {
+            parts.append(piece);
+        }
+    }
+    return parts.join(u'/');
+}
+
+QString relationshipsOf(const QString &part)
+{
+    const qsizetype slash = part.lastIndexOf(u'/');
+    return part.left(slash + 1) + u"_rels/"_s + part.mid(slash + 1) + u".rels"_s;
+}
+
+class RelationshipsHandler : public XmlHandler
+{
+public:
+    explicit RelationshipsHandler(QString sourcePart)
+        : m_source(std::move(sourcePart))
+    {
+    }
+    void start(std::string_view name, const XML_Char **atts) override
+    {
+        if (name != "Relationship")
+            return;
+        const char *id = attribute(atts, "Id");
+        const char *type = attribute(atts, "Type");
+        const char *target = attribute(atts, "Target");
+        const char *mode = attribute(atts, "TargetMode");
+        if (!id || !type || !target || (mode && std::string_view(mode) == "External"))
+            return;
+        relationships.insert(QString::fromUtf8(id),
+                             {QString::fromUtf8(type), resolveTarget(m_source, QString::fromUtf8(target))});
+    }
+    void end(std::string_view) override {}
+
+    QHash<QString, Relationship> relationships;
+
+private:
+    QString m_source;
+};
+
+struct SheetEntry
+{
+    QString name;
+    QString relationshipId;
+};
+
+class WorkbookHandler : public XmlHandler
+{
+public:
+    void start(std::string_view name, const XML_Char **atts) override
+    {
+        if (name == "workbookPr") {
+            const char *v = attribute(atts, "date1904");
+            date1904 = v && (std::string_view(v) == "1" || std::string_view(v) == "true");
+        } else if (name == "sheet") {
+            const char *sheetName = attribute(atts, "name");
+            const char *id = nullptr;
+            for (const XML_Char **a = atts; *a; a += 2) {
+                // The relationship id is the prefixed "id" (r:id); the prefix varies.
+                const std::string_view n(a[0]);
+                if (n.size() > 3 && n.ends_with(":id"))
+                    id = a[1];
+            }
+            if (sheetName && id)
+                sheets.push_back({QString::fromUtf8(sheetName), QString::fromUtf8(id)});
+        } else if (name == "definedNames" || name == "calcPr") {
+            stopped = !sheets.empty(); // everything needed comes before these
+        }
+    }
+    void end(std::string_view name) override
+    {
+        if (name == "sheets")
+            stopped = true;
+    }
+
+    bool date1904 = false;
+    std::vector<SheetEntry> sheets;
+};
+
+class StylesHandler : public XmlHandler
+{
+public:
+    void start(std::string_view name, const XML_Char **atts) override
+    {
+        if (name == "numFmt") {
+            const char *id = attribute(atts, "numFmtId");
+            const char *code = attribute(atts, "formatCode");
+            if (id && code)
+                m_codes.insert(QByteArray(id).toInt(), QString::fromUtf8(code));
+        } else if (name == "cellXfs") {
+            m_inCellXfs = true;
+        } else if (name == "xf" && m_inCellXfs) {
+            const char *id = attribute(atts, "numFmtId");
+            m_formatIds.push_back(id ? QByteArray(id).toInt() : 0);
+        }
+    }
+    void end(std::string_view name) override
+    {
+        if (name == "cellXfs") {
+            m_inCellXfs = false;
+            stopped = true;
+        }
+    }
+
+    std::vector<char> dateStyles() const
+    {
+        std::vector<char> result;
+        result.reserve(m_formatIds.size());
+        for (int id : m_formatIds)
+            result.push_back(DateFormatDetector::isDateFormat(id, m_codes.value(id)) ? 1 : 0);
+        return result;
+    }
+
+private:
+    QHash<int, QString> m_codes;
+    std::vector<int> m_formatIds;
+    bool m_inCellXfs = false;
+};
+
+class SharedStringsHandler : public XmlHandler
+{
+public:
+    explicit SharedStringsHandler(SheetCells &cells)
+        : m_cells(cells)
+    {
+    }
+    void start(std::string_view name, const XML_Char **) override
+    {
+        if (name == "si") {
+            m_inItem = true;
+            m_buffer.clear();
+        } else if (name == "rPh") {
+            ++m_phonetic; // reading aids shown above the text, not part of it
+        } else if (name == "t" && m_inItem && m_phonetic == 0) {
+            m_collect = true;
+        }
+    }
+    void end(std::string_view name) override
+    {
+        if (name == "t") {
+            m_collect = false;
+        } else if (name == "rPh") {
+            --m_phonetic;
+        } else if (name == "si") {
+            m_inItem = false;
+            m_cells.addString(utf8Text(m_buffer));
+        }
+    }
+    void text(const char *s, int len) override
+    {
+        if (!m_collect)
+            return;
+        if (m_buffer.size() + std::size_t(len) > MaxCellText)
+            throw WorkbookError::tooLarge();
+        m_buffer.append(s, std::size_t(len));
+    }
+
+private:
+    SheetCells &m_cells;
+    std::string m_buffer;
+    int m_phonetic = 0;
+    bool m_inItem = false;
+    bool m_collect = false;
+};
+
+enum class CellType { Number, Shared, Inline, FormulaText, Boolean, Error, Date };
+
+class SheetHandler : public XmlHandler
+{
+public:
+    SheetHandler(SheetCells &cells, std::vector<char> dateStyles, std::uint32_t sharedCount, bool date1904,
+                 QString file)
+        : m_cells(cells)
+        , m_dateStyles(std::move(dateStyles))
+        , m_sharedCount(sharedCount)
+        , m_date1904(date1904)
+        , m_file(std::move(file))
+    {
+    }
+
+    void start(std::string_view name, const XML_Char **atts) override
+    {
+        if (name == "c") {
+            startCell(atts);
+        } else if (name == "v") {
+            m_collect = m_inCell && !m_skip && !m_inInline;
+        } else if (name == "row") {
+            startRow(atts);
+        } else if (name == "is") {
+            m_inInline = true;
+        } else if (name == "t") {
+            m_collect = m_inInline && !m_skip && m_phonetic == 0;
+        } else if (name == "rPh") {
+            ++m_phonetic;
+        }
+    }
+
+    void end(std::string_view name) override
+    {
+        if (name == "c") {
+            endCell();
+        } else if (name == "v") {
+            if (m_collect)
+                m_hasValue = true;
+            m_collect = false;
+        } else if (name == "t") {
+            if (m_collect)
+                m_hasValue = true;
+            m_collect = false;
+        } else if (name == "is") {
+            m_inInline = false;
+        } else if (name == "rPh") {
+            --m_phonetic;
+        } else if (name == "sheetData") {
+            stopped = true; // what follows (merged cells, print settings) is not needed
+        }
+    }
+
+    void text(const char *s, int len) override
+    {
+        if (!m_collect)
+            return;
+        if (m_value.size() + std::size_t(len) > MaxCellText)
+            throw WorkbookError::tooLarge();
+        m_value.append(s, std::size_t(len));
+    }
+
+private:
+    // "AB12" gives column 27 and row 11; false when the text is no reference.
+    static bool parseReference(const char *ref, int &row, int &column)
+    {
+        int c = 0;
+        const char *p = ref;
+        for (; *p >= 'A' && *p <= 'Z'; ++p) {
+            c = c * 26 + (*p - 'A' + 1);
+            if (c > XlsxReader::SheetColumns)
+                return false;
+        }
+        if (p == ref)
+            return false;
+        int r = 0;
+        const char *digits = p;
+        for (; *p >= '0' && *p <= '9'; ++p) {
+            r = r * 10 + (*p - '0');
+            if (r > XlsxReader::SheetRows)
+                return false;
+        }
+        if (p == digits || *p || r == 0)
+            return false;
+        row = r - 1;
+        column = c - 1;
+        return true;
+    }
+
+    void startRow(const XML_Char **atts)
+    {
+        const char *r = attribute(atts, "r");
+        int row = m_row + 1;
+        if (r) {
+            row = 0;
+            for (const char *p = r; *p; ++p) {
+                if (*p < '0' || *p > '9' || row > XlsxReader::SheetRows)
+                    throw WorkbookError::damaged(m_file);
+                row = row * 10 + (*p - '0');
+            }
+            if (row < 1 || row > XlsxReader::SheetRows)
+                throw WorkbookError::damaged(m_file);
+            row -= 1;
+        }
+        // Rows come in order; past the range nothing more is wanted.
+        if (row > m_cells.range().lastRow) {
+            stopped = true;
+            return;
+        }
+        m_row = row;
+        m_column = -1;
+    }
+
+    void startCell(const XML_Char **atts)
+    {
+        m_inCell = true;
+        m_hasValue = false;
+        m_value.clear();
+        m_type = CellType::Number;
+        m_style = 0;
+        int row = m_row < 0 ? 0 : m_row;
+        int column = m_column + 1;
+        for (; *atts; atts += 2) {
+            const char *n = atts[0];
+            const char *v = atts[1];
+            if (n[0] == 'r' && n[1] == 0) {
+                if (!parseReference(v, row, column))
+                    throw WorkbookError::damaged(m_file);
+            } else if (n[0] == 's' && n[1] == 0) {
+                m_style = 0;
+                for (const char *p = v; *p >= '0' && *p <= '9' && m_style < 100000000; ++p)
+                    m_style = m_style * 10 + (*p - '0');
+            } else if (n[0] == 't' && n[1] == 0) {
+                m_type = cellType(v);
+            }
+        }
+        m_cellRow = row;
+        m_column = column;
+        m_skip = !m_cells.contains(row, column);
+    }
+
+    CellType cellType(std::string_view t) const
+    {
+        if (t == "s")
+            return CellType::Shared;
+        if (t == "n")
+            return CellType::Number;
+        if (t == "inlineStr")
+            return CellType::Inline;
+        if (t == "str")
+            return CellType::FormulaText;
+        if (t == "b")
+            return CellType::Boolean;
+        if (t == "e")
+            return CellType::Error;
+        if (t == "d")
+            return CellType::Date;
+        throw WorkbookError::damaged(m_file);
+    }
+
+    void endCell()
+    {
+        m_inCell = false;
+        m_inInline = false;
+        if (m_skip || !m_hasValue)
+            return;
+        const int row = m_cellRow;
+        const int column = m_column;
+        const char *begin = m_value.data();
+        const char *end = begin + m_value.size();
+        switch (m_type) {
+        case CellType::Number: {
+            double value = 0;
+            while (begin < end && *begin == ' ')
+                ++begin;
+            if (begin == end)
+                return; // an empty value is an empty cell
+            if (begin < end && *begin == '+')
+                ++begin;
+            const auto [p, ec] = std::from_chars(begin, end, value);
+            if (ec != std::errc() || p != end)
+                throw WorkbookError::damaged(m_file);
+            if (m_style < m_dateStyles.size() && m_dateStyles[m_style])
+                m_cells.addDateTime(row, column, ExcelDate::fromSerial(value, m_date1904).days());
+            else
+                m_cells.addNumber(row, column, value);
+            break;
+        }
+        case CellType::Shared: {
+            std::uint32_t index = 0;
+            const auto [p, ec] = std::from_chars(begin, end, index);
+            if (ec != std::errc() || p != end || index >= m_sharedCount)
+                throw WorkbookError::damaged(m_file);
+            m_cells.addText(row, column, index);
+            break;
+        }
+        case CellType::Inline:
+        case CellType::FormulaText:
+            m_cells.addText(row, column, utf8Text(m_value));
+            break;
+        case CellType::Boolean:
+            m_cells.addBoolean(row, column, m_value == "1" || m_value == "true");
+            break;
+        case CellType::Error:
+            m_cells.addError(row, column);
+            break;
+        case CellType::Date: {
+            const auto date = ExcelDate::fromIsoText(QString::fromUtf8(m_value.data(), qsizetype(m_value.size())));
+            if (!date)
+                throw WorkbookError::damaged(m_file);
+            m_cells.addDateTime(row, column, date->days());
+            break;
+        }
+        }
+    }
+
+    SheetCells &m_cells;
+    std::vector<char> m_dateStyles;
+    std::uint32_t m_sharedCount;
+    bool m_date1904;
+    QString m_file;
+
+    std::string m_value;
+    int m_row = -1;
+    int m_column = -1;
+    int m_cellRow = 0;
+    std::size_t m_style = 0;
+    CellType m_type = CellType::Number;
+    int m_phonetic = 0;
+    bool m_inCell = false;
+    bool m_inInline = false;
+    bool m_collect = false;
+    bool m_hasValue = false;
+    bool m_skip = false;
+};
+
+QString officeDocument(const Package &package)
+{
+    const QString fallback = u"xl/workbook.xml"_s;
+    if (!package.has(u"_rels/.rels"_s))
+        return fallback;
+    RelationshipsHandler rels(QString{});
+    package.parse(u"_rels/.rels"_s, rels, MaxSmallPart);
+    for (const Relationship &r : std::as_const(rels.relationships)) {
+        if (r.type.endsWith(u"/officeDocument"_s))
+            return r.target;
+    }
+    return fallback;
+}
+
+} // namespace
+
+SheetCells XlsxReader::read(const QString &file, const WorkbookQuery &query)
+{
+    SheetCells cells(query.rangeWithin(SheetRows, SheetColumns));
+    Package package(file);
+
+    const QString workbookPart = officeDocument(package);
+    if (!package.has(workbookPart) || !workbookPart.endsWith(u".xml"_s, Qt::CaseInsensitive))
+        throw WorkbookError::notWorkbook(file);
+    WorkbookHandler workbook;
+    package.parse(workbookPart, workbook, MaxSmallPart);
+
+    RelationshipsHandler rels(workbookPart);
+    const QString relsPart = relationshipsOf(workbookPart);
+    if (!package.has(relsPart))
+        throw WorkbookError::damaged(file);
+    package.parse(relsPart, rels, MaxSmallPart);
+
+    // Chart and dialog sheets hold no cells: "the first sheet" is the first worksheet.
+    QString sheetPart;
+    bool anyWorksheet = false;
+    for (const SheetEntry &sheet : workbook.sheets) {
+        const auto r = rels.relationships.constFind(sheet.relationshipId);
+        if (r == rels.relationships.cend() || !r->type.endsWith(u"/worksheet"_s))
+            continue;
+        anyWorksheet = true;
+        if (query.sheet().isEmpty() || sheet.name.compare(query.sheet(), Qt::CaseInsensitive) == 0) {
+            sheetPart = r->target;
+            break;
+        }
+    }
+    if (!anyWorksheet)
+        throw WorkbookError::noWorksheet(file);
+    if (sheetPart.isEmpty())
+        throw WorkbookError::sheetNotFound(query.sheet());
+    if (!package.has(sheetPart))
+        throw WorkbookError::damaged(file);
+
+    std::vector<char> dateStyles;
+    QString stylesPart, sharedPart;
+    for (const Relationship &r : std::as_const(rels.relationships)) {
+        if (r.type.endsWith(u"/styles"_s))
+            stylesPart = r.target;
+        else if (r.type.endsWith(u"/sharedStrings"_s))
+            sharedPart = r.target;
+    }
+    if (!stylesPart.isEmpty() && package.has(stylesPart)) {
+        StylesHandler styles;
+        package.parse(stylesPart, styles, MaxSmallPart);
+        dateStyles = styles.dateStyles();
+    }
+    if (!sharedPart.isEmpty() && package.has(sharedPart)) {
+        SharedStringsHandler shared(cells);
+        package.parse(sharedPart, shared, MaxSharedStrings);
+    }
+
+    SheetHandler sheet(cells, std::move(dateStyles), cells.stringCount(), workbook.date1904, file);
+    package.parse(sheetPart, sheet, MaxSheetPart);
+    cells.finish();
+    return cells;
+}

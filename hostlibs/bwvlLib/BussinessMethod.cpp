@@ -1,0 +1,43 @@
+#include "hostlibs/bwvlLib/BussinessMethod.h"
+
+#include "hostlibs/bwvlLib/GatewayScript.h"
+#include "hostlibs/bwvlLib/GatewaySession.h"
+
+#include "framework/data/DataError.h"
+#include "framework/data/RowsetXml.h"
+#include "services/ServiceRegistry.h"
+
+using namespace Qt::StringLiterals;
+
+int BussinessMethod(const QString &service, const QString &params, QVariant &result, QString &errorText)
+{
+    result = QVariant();
+    errorText.clear();
+    if (const std::optional<int> scripted = GatewayScript::intercept(service, params, result, errorText))
+        return *scripted;
+    const ServiceRegistry &registry = ServiceRegistry::standard();
+    if (!registry.contains(service)) {
+        errorText = u"业务服务“%1”不存在"_s.arg(service);
+        return -1;
+    }
+    Session *session = CurrentGatewaySession();
+    if (!session) {
+        errorText = u"尚未连接数据库，无法调用业务服务“%1”"_s.arg(service);
+        return -1;
+    }
+    RecordsetPtr rows;
+    const int code = registry.run(*session, service, params, rows, errorText);
+    if (code < 0 || !rows)
+        return code;
+    if (registry.resultForm(service) == ResultForm::Object) {
+        result = QVariant::fromValue(rows);
+        return code;
+    }
+    try {
+        result = QString::fromUtf8(RowsetXml::write(*rows));
+    } catch (const DataError &e) {
+        errorText = e.message();
+        return -1;
+    }
+    return code;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "hostlibs/bwvlLib/BwvlLibGlobal.h"
+
+#include <QString>
+
+class Session;
+
+// The session every business-service call of this process runs with. The host
+// shell and bwctl open it at start.
+
+// Opens the database at `databaseUrl` for `userName`, applying the schema
+// migrations, and makes it the current session. On failure answers false with the
+// reason in `errorText` and keeps the former session.
+BWVLLIB_EXPORT bool OpenGatewaySession(const QString &databaseUrl, const QString &userName, QString *errorText);
+BWVLLIB_EXPORT void CloseGatewaySession();
+// The current session; null when none is open. Not owned.
+BWVLLIB_EXPORT Session *CurrentGatewaySession();
+
+// The database to use: `explicitUrl` when not empty, else the environment variable
+// BW_DATABASE, else URL in section [Database] of the host's ini file beside the
+// executable, else a SQLite file in the user's data folder. A PostgreSQL URL
+// without password takes it from BW_DATABASE_PASSWORD or the ini file's Password.
+BWVLLIB_EXPORT QString ResolveDatabaseUrl(const QString &explicitUrl);
+// The SQLite file used when nothing names a database.
+BWVLLIB_EXPORT QString DefaultDatabaseFile();
+// The login name of the user running the process.
+BWVLLIB_EXPORT QString DefaultUserName();

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "hostlibs/bwvlLib/BwvlLibGlobal.h"
+
+#include <QString>
+#include <QStringView>
+
+// A value written between the double quotes of an attribute in a parameter text:
+// & < > " become entities, and tab, line ends and other control characters become
+// character references so that they survive attribute normalisation. Ordinary
+// values come back unchanged.
+BWVLLIB_EXPORT QString XmlEscapeAttr(QStringView value);

@@ -1,0 +1,21 @@
+#include "hostlibs/bwvlLib/XmlToRecordSet.h"
+
+#include "framework/data/RowsetXml.h"
+
+bool XmlToRecordSet(const QString &xml, RecordsetPtr &out)
+{
+    out.reset();
+    if (xml.trimmed().isEmpty())
+        return false;
+    out = RowsetXml::read(xml);
+    return out != nullptr;
+}
+
+bool XmlToRecordSet(const QByteArray &xml, RecordsetPtr &out)
+{
+    out.reset();
+    if (xml.trimmed().isEmpty())
+        return false;
+    out = RowsetXml::read(xml);
+    return out != nullptr;
+}

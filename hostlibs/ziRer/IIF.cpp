@@ -1,0 +1,6 @@
+#include "hostlibs/ziRer/IIF.h"
+
+QVariant IIF(bool condition, const QVariant &a, const QVariant &b)
+{
+    return condition ? a : b;
+}

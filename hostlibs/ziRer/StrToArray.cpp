@@ -1,0 +1,8 @@
+#include "hostlibs/ziRer/StrToArray.h"
+
+QStringList StrToArray(const QString &text, const QString &separator)
+{
+    if (separator.isEmpty())
+        return {text};
+    return text.split(separator, Qt::KeepEmptyParts);
+}

@@ -1,0 +1,226 @@
+#include "hostlibs/ziRer/TbwComboBoxValue.h"
+
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStringListModel>
+#include <QWheelEvent>
+
+TbwComboBoxValue::TbwComboBoxValue(QWidget *parent)
+    : QComboBox(parent)
+{
+    setMaxVisibleItems(16);
+    setInsertPolicy(QComboBox::NoInsert);
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    setMinimumContentsLength(8);
+
+    m_reserveCompleter = new QCompleter(this);
+    m_reserveModel = new QStringListModel(m_reserveCompleter);
+    m_reserveCompleter->setModel(m_reserveModel);
+    m_reserveCompleter->setFilterMode(Qt::MatchContains);
+    m_reserveCompleter->setCaseSensitivity(Qt::CaseInsensitive);
+    m_reserveCompleter->setCompletionMode(QCompleter::PopupCompletion);
+    connect(m_reserveCompleter, qOverload<const QString &>(&QCompleter::activated), this,
+            &TbwComboBoxValue::reserveChosen);
+
+    connect(this, &QComboBox::activated, this, &TbwComboBoxValue::userActivated);
+    setComboStyle(csDropDown);
+}
+
+TbwComboBoxValue::~TbwComboBoxValue() = default;
+
+TbwComboBoxValue::TComboStyle TbwComboBoxValue::ComboStyle() const
+{
+    return isEditable() ? csDropDown : csDropDownList;
+}
+
+void TbwComboBoxValue::setComboStyle(TComboStyle style)
+{
+    const bool editable = style != csDropDownList;
+    if (editable != isEditable()) {
+        setEditable(editable);
+        if (QLineEdit *edit = lineEdit()) {
+            edit->setReadOnly(m_readOnly);
+            connect(edit, &QLineEdit::textEdited, this, &TbwComboBoxValue::userEdited);
+        }
+    }
+    updateCompleter();
+}
+
+QStringList TbwComboBoxValue::Items() const
+{
+    QStringList items;
+    items.reserve(count());
+    for (int i = 0; i < count(); ++i)
+        items.append(itemText(i));
+    return items;
+}
+
+void TbwComboBoxValue::setItems(const QStringList &items)
+{
+    QComboBox::clear();
+    addItems(items);
+    setCurrentIndex(-1);
+}
+
+void TbwComboBoxValue::setValues(const QStringList &values)
+{
+    m_values = values;
+}
+
+void TbwComboBoxValue::setReserveItems(const QStringList &items)
+{
+    m_reserveItems = items;
+    m_reserveModel->setStringList(items);
+    updateCompleter();
+}
+
+void TbwComboBoxValue::setReserveValues(const QStringList &values)
+{
+    m_reserveValues = values;
+}
+
+void TbwComboBoxValue::AddItem(const QString &caption, const QString &value)
+{
+    addItem(caption);
+    m_values.append(value);
+}
+
+void TbwComboBoxValue::InsertItem(int index, const QString &caption, const QString &value)
+{
+    insertItem(index, caption);
+    m_values.insert(qBound(0, index, int(m_values.size())), value);
+}
+
+void TbwComboBoxValue::Clear()
+{
+    QComboBox::clear();
+    m_values.clear();
+}
+
+int TbwComboBoxValue::ItemIndex() const
+{
+    if (isEditable() && m_matchText)
+        return findText(currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    return currentIndex();
+}
+
+void TbwComboBoxValue::setItemIndex(int index)
+{
+    setCurrentIndex(index >= 0 && index < count() ? index : -1);
+}
+
+QString TbwComboBoxValue::Value() const
+{
+    const int index = ItemIndex();
+    return index >= 0 ? m_values.value(index) : QString();
+}
+
+void TbwComboBoxValue::setValue(const QString &value)
+{
+    const int index = int(m_values.indexOf(value));
+    setItemIndex(index < count() ? index : -1);
+}
+
+void TbwComboBoxValue::setText(const QString &text)
+{
+    if (isEditable())
+        setEditText(text);
+    else
+        setCurrentIndex(findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+}
+
+void TbwComboBoxValue::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    if (QLineEdit *edit = lineEdit())
+        edit->setReadOnly(readOnly);
+    if (readOnly)
+        hidePopup();
+}
+
+void TbwComboBoxValue::setAutoComplete(bool autoComplete)
+{
+    m_autoComplete = autoComplete;
+    updateCompleter();
+}
+
+void TbwComboBoxValue::showPopup()
+{
+    if (m_readOnly)
+        return;
+    QComboBox::showPopup();
+}
+
+void TbwComboBoxValue::keyPressEvent(QKeyEvent *event)
+{
+    // A read-only box keeps its choice: no arrows, no keyboard search, no drop-down.
+    if (m_readOnly) {
+        event->ignore();
+        return;
+    }
+    QComboBox::keyPressEvent(event);
+}
+
+void TbwComboBoxValue::wheelEvent(QWheelEvent *event)
+{
+    if (m_readOnly) {
+        event->ignore();
+        return;
+    }
+    QComboBox::wheelEvent(event);
+}
+
+void TbwComboBoxValue::raiseChange()
+{
+    emit changed();
+    if (OnChange)
+        OnChange(this);
+}
+
+void TbwComboBoxValue::userActivated(int)
+{
+    raiseChange();
+}
+
+void TbwComboBoxValue::userEdited()
+{
+    raiseChange();
+}
+
+void TbwComboBoxValue::reserveChosen(const QString &caption)
+{
+    int index = findText(caption, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0) {
+        // Code narrowed the list meanwhile: the reserve brings the full list back.
+        const int reserveIndex = int(m_reserveItems.indexOf(caption));
+        if (reserveIndex < 0)
+            return;
+        setItems(m_reserveItems);
+        m_values = m_reserveValues;
+        index = reserveIndex;
+    }
+    setCurrentIndex(index);
+    raiseChange();
+}
+
+void TbwComboBoxValue::updateCompleter()
+{
+    QLineEdit *edit = lineEdit();
+    if (!edit)
+        return;
+    if (!m_reserveItems.isEmpty()) {
+        m_reserveCompleter->setMaxVisibleItems(maxVisibleItems());
+        edit->setCompleter(m_reserveCompleter);
+    } else if (m_autoComplete) {
+        if (edit->completer() == m_reserveCompleter || !edit->completer()) {
+            auto *inline_ = new QCompleter(model(), edit);
+            inline_->setCompletionMode(QCompleter::InlineCompletion);
+            inline_->setCaseSensitivity(Qt::CaseSensitive);
+            edit->setCompleter(inline_);
+        }
+    } else {
+        edit->setCompleter(nullptr);
+    }
+}

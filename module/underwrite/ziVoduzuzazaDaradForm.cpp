@@ -1,0 +1,397 @@
+#include "module/underwrite/ziVoduzuzazaDaradForm.h"
+
+#include "ui_ziVoduzuzazaDaradForm.h"
+
+#include "framework/data/DataSet.h"
+#include "framework/data/Variant.h"
+#include "framework/ui/TAction.h"
+#include "framework/ui/TActionLink.h"
+#include "framework/ui/TActionList.h"
+#include "framework/ui/TColumnEh.h"
+#include "framework/ui/TDBGridColumnsEh.h"
+#include "framework/ui/TDBGridEh.h"
+#include "framework/ui/TDataSource.h"
+#include "hostlibs/bwvlLib/BussinessMethod.h"
+#include "hostlibs/bwvlLib/CurrentAccountBook.h"
+#include "hostlibs/bwvlLib/HostMessageEvent.h"
+#include "hostlibs/bwvlLib/TbwComboBook.h"
+#include "hostlibs/bwvlLib/XmlEscapeAttr.h"
+#include "hostlibs/bwvlLib/XmlToRecordSet.h"
+#include "hostlibs/ziRer/TbwComboBoxValue.h"
+#include "hostlibs/ziRer/TbwvDateTimePicker.h"
+#include "hostlibs/ziRer/bwDateToStr.h"
+#include "hostlibs/ziRer/bwMsgBox.h"
+#include "module/common/Base_ListFrame.h"
+#include "module/common/bwPubUtils.h"
+#include "module/underwrite/bwUnderwriteImportMemo.h"
+
+#include <QScreen>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct GridColumn
+{
+    const char16_t *field;
+    const char16_t *title;
+    int width;
+};
+
+// The grid columns of the form resource, in order.
+constexpr GridColumn kColumns[] = {
+    {u"d_rq", u"日期", 80},
+    {u"vc_zqdm", u"证券代码", 80},
+    {u"vc_zqmc", u"证券名称", 120},
+    {u"l_sclb", u"市场", 100},
+    {u"l_cxs", u"承分销", 80},
+    {u"l_ywlb", u"业务类型", 200},
+    {u"l_tj", u"途径", 80},
+    {u"l_jsfs", u"交收方式", 80},
+    {u"en_je", u"金额", 120},
+    {u"en_fy", u"费用", 100},
+    {u"l_sl", u"数量", 100},
+    {u"vc_jyds", u"交易对手", 120},
+    {u"vc_bfzh", u"本方帐号", 120},
+    {u"vc_memo", u"备注", 120},
+};
+
+struct CodeLabels
+{
+    const char16_t *field;
+    QStringList keys;
+    QStringList labels;
+};
+
+QList<CodeLabels> fixedLabels()
+{
+    return {
+        {u"l_cxs", {u"1"_s, u"2"_s, u"3"_s}, {u"主承销商"_s, u"分销商"_s, u"副主承销商"_s}},
+        {u"l_ywlb",
+         {u"4100"_s, u"4101"_s, u"4102"_s, u"4103"_s, u"4104"_s, u"4105"_s, u"4106"_s, u"4107"_s},
+         {u"承销缴款"_s, u"分销卖出"_s, u"承销手续费到账"_s, u"分销手续费支付"_s, u"确认承销收益"_s,
+          u"承销手续费收款挂账"_s, u"分销手续费付款挂账"_s, u"承销转入"_s}},
+        {u"l_tj", {u"1"_s, u"2"_s, u"3"_s}, {u"上交所"_s, u"深交所"_s, u"网下"_s}},
+        {u"l_jsfs", {u"1"_s, u"2"_s, u"3"_s, u"4"_s}, {u"见券付款"_s, u"见款付券"_s, u"券款对付"_s, u"纯券过户"_s}},
+    };
+}
+
+constexpr int kWarning = 48;
+
+// The grid column of a field, ignoring case; null when the grid has none.
+TColumnEh *columnOf(TDBGridEh *grid, QStringView field)
+{
+    TDBGridColumnsEh &columns = grid->Columns();
+    for (int i = 0; i < columns.Count(); ++i) {
+        if (columns.Items(i)->FieldName().compare(field, Qt::CaseInsensitive) == 0)
+            return columns.Items(i);
+    }
+    return nullptr;
+}
+
+int scaled(const QWidget *widget, int pixels)
+{
+    return pixels * widget->logicalDpiX() / 96;
+}
+
+} // namespace
+
+TUnderwriteTradeForm::TUnderwriteTradeForm(QWidget *owner)
+    : QWidget(owner)
+    , m_ui(std::make_unique<Ui::UnderwriteTradeForm>())
+    , m_adoUnderwriteTrade(new DataSet(this))
+    , m_actionList(new TActionList(this))
+    , m_acImp_Excel(new TAction(m_actionList))
+{
+    m_ui->setupUi(this);
+    QFont font(u"宋体"_s);
+    font.setPixelSize(scaled(this, 12));
+    setFont(font);
+
+    // What the form resource fixes: the frame's data set, the grid columns, the
+    // handlers of the controls and the import action.
+    TBaseListFrame *frame = ListFrameUnderwriteTrade();
+    frame->dsData->setDataSet(m_adoUnderwriteTrade);
+    frame->NacFind->setVisible(false);
+    frame->acAdd->OnUpdate = [this](QObject *sender) { ListFrameUnderwriteTradeacAddUpdate(sender); };
+    frame->acEdit->OnUpdate = [this](QObject *sender) { ListFrameUnderwriteTradeacEditUpdate(sender); };
+    frame->acDel->OnUpdate = [this](QObject *sender) { ListFrameUnderwriteTradeacDelUpdate(sender); };
+    frame->DBGridEh1->setTitleFont(font);
+    CreateColumns();
+
+    m_acImp_Excel->setObjectName(u"acImp_Excel"_s);
+    m_acImp_Excel->setCaption(u"导入"_s);
+    m_acImp_Excel->setHint(u"导入"_s);
+    m_acImp_Excel->setImageIndex(17);
+    m_acImp_Excel->OnUpdate = [this](QObject *sender) { acImp_ExcelUpdate(sender); };
+    m_actionList->setImages(frame->ImageList);
+    BindToolButtons();
+
+    m_ui->cbZT->setBookType(u"用户账套"_s);
+    m_ui->cbZT->setEntryID(0);
+    m_ui->cbZT->setDropDownAutoWidth(true);
+    m_ui->cbZqdm->setMatchText(true);
+    m_ui->cbZqdm->setAutoComplete(false);
+    m_ui->cbZqdm->setDropDownCount(16);
+    const auto change = [this](QObject *sender) { cbZTChange(sender); };
+    m_ui->cbZT->OnChange = change;
+    m_ui->dtpBegin->OnChange = change;
+    m_ui->dtpEnd->OnChange = change;
+    m_ui->cbZqdm->OnChange = change;
+    connect(m_ui->Label2, &QLabel::linkActivated, this, [this] { Label2Click(m_ui->Label2); });
+
+    FormCreate(this);
+}
+
+TUnderwriteTradeForm::~TUnderwriteTradeForm() = default;
+
+TbwComboBook *TUnderwriteTradeForm::cbZT() const { return m_ui->cbZT; }
+TbwvDateTimePicker *TUnderwriteTradeForm::dtpBegin() const { return m_ui->dtpBegin; }
+TbwvDateTimePicker *TUnderwriteTradeForm::dtpEnd() const { return m_ui->dtpEnd; }
+TbwComboBoxValue *TUnderwriteTradeForm::cbZqdm() const { return m_ui->cbZqdm; }
+TBaseListFrame *TUnderwriteTradeForm::ListFrameUnderwriteTrade() const { return m_ui->ListFrameUnderwriteTrade; }
+
+void TUnderwriteTradeForm::CreateColumns()
+{
+    TDBGridEh *grid = ListFrameUnderwriteTrade()->DBGridEh1;
+    for (const GridColumn &c : kColumns) {
+        TColumnEh *column = grid->Columns().Add();
+        column->setFieldName(QString::fromUtf16(c.field));
+        column->Title()->setCaption(QString::fromUtf16(c.title));
+        column->Title()->setAlignment(Qt::AlignCenter);
+        column->setWidth(scaled(this, c.width));
+    }
+}
+
+void TUnderwriteTradeForm::BindToolButtons()
+{
+    TBaseListFrame *frame = ListFrameUnderwriteTrade();
+    const TImageList *images = frame->ImageList;
+    TActionLink::bind(m_ui->ToolButton3, frame->acOpen, images);
+    TActionLink::bind(m_ui->tbAdd, frame->acAdd, images);
+    TActionLink::bind(m_ui->tbEdit, frame->acEdit, images);
+    TActionLink::bind(m_ui->tbDel, frame->acDel, images);
+    TActionLink::bind(m_ui->ToolButton2, frame->acRefresh, images);
+    TActionLink::bind(m_ui->ToolButton8, frame->acFind, images);
+    TActionLink::bind(m_ui->ToolButton5, m_acImp_Excel, images);
+    TActionLink::bind(m_ui->btnClose, frame->acClose, images);
+    m_ui->btnExcel->setIcon(images->icon(22));
+    m_ui->btnPrint->setIcon(images->icon(0));
+    for (QToolButton *button : m_ui->ToolBar1->findChildren<QToolButton *>())
+        button->setIconSize(QSize(16, 16));
+}
+
+void TUnderwriteTradeForm::FormCreate(QObject *)
+{
+    TBaseListFrame *frame = ListFrameUnderwriteTrade();
+    // 1. The frame: its key and its refresh. The entry commands come with the editor.
+    frame->setLookField(u"L_ID"_s);
+    frame->OnRefresh = [this](DataSet *&dataSet) { ListFrameUnderwriteTradeRefresh(dataSet); };
+    frame->setSortEnabled(true);
+
+    // 2. The full account date, which drops the time of day the resource carries.
+    dtpBegin()->setDate(GetAccountDate());
+    dtpEnd()->setDate(GetAccountDate());
+
+    // 3. Label columns.
+    TDBGridEh *grid = frame->DBGridEh1;
+    for (const CodeLabels &list : fixedLabels()) {
+        if (TColumnEh *column = columnOf(grid, list.field)) {
+            column->setKeyList(list.keys);
+            column->setPickList(list.labels);
+        }
+    }
+    if (TColumnEh *column = columnOf(grid, u"l_sclb")) {
+        QStringList keys;
+        QStringList labels;
+        LoadDictionary(u"交易市场"_s, &keys, &labels);
+        column->setKeyList(keys);
+        column->setPickList(labels);
+    }
+    for (const char16_t *field : {u"l_cxs", u"l_ywlb", u"l_tj", u"l_jsfs", u"l_sclb"}) {
+        if (TColumnEh *column = columnOf(grid, field))
+            column->setAlignment(Qt::AlignLeft);
+    }
+    if (TColumnEh *column = columnOf(grid, u"vc_jyds")) {
+        QStringList keys = column->KeyList();
+        QStringList labels = column->PickList();
+        LoadCounterparties(&keys, &labels);
+        column->setKeyList(keys);
+        column->setPickList(labels);
+    }
+
+    // 5. Securities filter.
+    QStringList values;
+    QStringList items;
+    LoadStockList(QString(), QString(), &values, &items);
+    cbZqdm()->setItems(items);
+    cbZqdm()->setValues(values);
+    cbZqdm()->setReserveValues(values);
+    cbZqdm()->setReserveItems(items);
+
+    // 6. Default range: one calendar month up to the account date.
+    dtpBegin()->setDate(GetAccountDate().addMonths(-1));
+    dtpEnd()->setDate(GetAccountDate());
+
+    // 7. The first list and account codes.
+    cbZTChange(this);
+
+    // 8. Securities for the import.
+    QVariant result;
+    QString errorText;
+    if (BussinessMethod(u"Stock_List"_s, u"<param ZQLB=\"%1\" SCLB=\"%2\"/>"_s.arg(QString(), QString()), result,
+                        errorText) >= 0) {
+        if (result.metaType() == QMetaType::fromType<RecordsetPtr>())
+            FStockList = result.value<RecordsetPtr>();
+        else
+            XmlToRecordSet(result.toString(), FStockList);
+    } else if (!errorText.isEmpty()) {
+        bwMsgBox(errorText, windowTitle(), kWarning);
+        return;
+    }
+
+    // 9. Counterparties for the import.
+    if (BussinessMethod(u"GetJyds_List"_s, u"<Param dsbh=\"%1\" lb=\"%2\"/>"_s.arg(QString()).arg(1), result,
+                        errorText) >= 0) {
+        XmlToRecordSet(result.toString(), FCounterpartyList);
+    } else if (!errorText.isEmpty()) {
+        bwMsgBox(errorText, windowTitle(), kWarning);
+    }
+}
+
+void TUnderwriteTradeForm::cbZTChange(QObject *)
+{
+    ListFrameUnderwriteTrade()->RefreshList();
+    LoadAccountCodes();
+}
+
+void TUnderwriteTradeForm::ListFrameUnderwriteTradeRefresh(DataSet *&)
+{
+    const QString params = u"<Param fundid=\"%1\" ksrq=\"%2\" jsrq=\"%3\" zqnm=\"%4\"/>"_s.arg(
+        XmlEscapeAttr(cbZT()->Value()), XmlEscapeAttr(bwDateToStr(dtpBegin()->Date())),
+        XmlEscapeAttr(bwDateToStr(dtpEnd()->Date())), XmlEscapeAttr(cbZqdm()->Value()));
+    QVariant result;
+    QString errorText;
+    if (BussinessMethod(u"UnderwriteTrade_List"_s, params, result, errorText) < 0) {
+        if (!errorText.isEmpty())
+            bwMsgBox(errorText, u"获取承分销业务列表"_s, kWarning);
+        return;
+    }
+    RecordsetPtr rows;
+    XmlToRecordSet(result.toString(), rows);
+    if (!rows)
+        return;
+    m_adoUnderwriteTrade->setRecordset(rows);
+    m_adoUnderwriteTrade->setSort(u"d_rq"_s);
+    for (const char16_t *name : {u"en_je", u"en_fy"}) {
+        if (Field *field = m_adoUnderwriteTrade->findField(name); field && field->isNumeric())
+            field->setDisplayFormat(u"#####,0.00"_s);
+    }
+}
+
+void TUnderwriteTradeForm::LoadCounterparties(QStringList *keys, QStringList *labels)
+{
+    QVariant result;
+    QString errorText;
+    if (BussinessMethod(u"GetJyds_List"_s, u"<Param lb=\"1\"/>"_s, result, errorText) < 0) {
+        if (!errorText.isEmpty())
+            bwMsgBox(errorText, u"获取交易对手"_s, kWarning);
+        return;
+    }
+    RecordsetPtr rows;
+    XmlToRecordSet(result.toString(), rows);
+    if (!rows || rows->recordCount() == 0)
+        return;
+    for (rows->moveFirst(); !rows->eof();) {
+        try {
+            if (keys)
+                keys->append(Variant::toText(rows->value(u"vc_dsbh")));
+            if (labels)
+                labels->append(Variant::toText(rows->value(u"vc_name")));
+        } catch (...) {
+            rows->moveNext();
+            throw;
+        }
+        rows->moveNext();
+    }
+}
+
+bool TUnderwriteTradeForm::LoadAccountCodes()
+{
+    QVariant result;
+    QString errorText;
+    if (BussinessMethod(u"UnderwriteTrade_AccountCode_List"_s,
+                        u"<param FundID=\"%1\"/>"_s.arg(XmlEscapeAttr(cbZT()->Value())), result, errorText)
+        >= 0) {
+        FAccountCodeList.reset();
+        XmlToRecordSet(result.toString(), FAccountCodeList);
+        return true;
+    }
+    if (errorText.isEmpty())
+        return true;
+    bwMsgBox(errorText, u"获取本方账号信息"_s, kWarning);
+    return false;
+}
+
+bool TUnderwriteTradeForm::ListLoaded() const
+{
+    const DataSet *dataSet = ListFrameUnderwriteTrade()->dsData->dataSet();
+    return dataSet && dataSet->active();
+}
+
+int TUnderwriteTradeForm::SelectedBookGrant() const
+{
+    bool ok = false;
+    const int book = cbZT()->Value().toInt(&ok);
+    return ok ? cbZT()->GetBookGrant(book) : 0;
+}
+
+void TUnderwriteTradeForm::ListFrameUnderwriteTradeacAddUpdate(QObject *Sender)
+{
+    if (auto *action = qobject_cast<TAction *>(Sender))
+        action->setEnabled(ListLoaded() && (SelectedBookGrant() & 1));
+}
+
+void TUnderwriteTradeForm::ListFrameUnderwriteTradeacEditUpdate(QObject *Sender)
+{
+    if (auto *action = qobject_cast<TAction *>(Sender)) {
+        action->setEnabled(ListLoaded() && !ListFrameUnderwriteTrade()->dsData->dataSet()->isEmpty()
+                           && (SelectedBookGrant() & 1));
+    }
+}
+
+void TUnderwriteTradeForm::ListFrameUnderwriteTradeacDelUpdate(QObject *Sender)
+{
+    if (auto *action = qobject_cast<TAction *>(Sender)) {
+        action->setEnabled(ListLoaded() && !ListFrameUnderwriteTrade()->dsData->dataSet()->isEmpty()
+                           && (SelectedBookGrant() & 2));
+    }
+}
+
+void TUnderwriteTradeForm::acImp_ExcelUpdate(QObject *Sender)
+{
+    if (auto *action = qobject_cast<TAction *>(Sender))
+        action->setEnabled(SelectedBookGrant() & 1);
+}
+
+void TUnderwriteTradeForm::Label2Click(QObject *)
+{
+    ShowUnderwriteImportMemo();
+}
+
+void TUnderwriteTradeForm::WMBookChanged(qintptr wParam)
+{
+    if (wParam == HostMessageEvent::SelectCurrentBook)
+        cbZT()->SelectBook(CurrentAccountBook());
+}
+
+bool TUnderwriteTradeForm::event(QEvent *event)
+{
+    if (event->type() == HostMessageEvent::Type) {
+        const auto *message = static_cast<HostMessageEvent *>(event);
+        if (message->msg() == HostMessageEvent::BookChanged)
+            WMBookChanged(message->wParam());
+        return true;
+    }
+    return QWidget::event(event);
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "framework/data/Recordset.h"
+
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+
+class DataSet;
+class TAction;
+class TActionList;
+class TBaseListFrame;
+class TbwComboBook;
+class TbwComboBoxValue;
+class TbwvDateTimePicker;
+
+namespace Ui {
+class UnderwriteTradeForm;
+}
+
+// The list of underwrite entries of one account book, for a date range and
+// optionally one security. The frame shows the entries; the form runs the list query,
+// shows coded columns as labels, decides which commands are allowed and keeps the
+// lookup record sets the import reads.
+class TUnderwriteTradeForm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TUnderwriteTradeForm(QWidget *owner = nullptr);
+    ~TUnderwriteTradeForm() override;
+
+    // Components of the form resource; owned by the form.
+    Ui::UnderwriteTradeForm *ui() const { return m_ui.get(); }
+    TbwComboBook *cbZT() const;
+    TbwvDateTimePicker *dtpBegin() const;
+    TbwvDateTimePicker *dtpEnd() const;
+    TbwComboBoxValue *cbZqdm() const;
+    TBaseListFrame *ListFrameUnderwriteTrade() const;
+    DataSet *adoUnderwriteTrade() const { return m_adoUnderwriteTrade; }
+    TActionList *ActionList() const { return m_actionList; }
+    TAction *acImp_Excel() const { return m_acImp_Excel; }
+
+    // Lookup record sets of the import; null when not loaded.
+    RecordsetPtr StockList() const { return FStockList; }
+    RecordsetPtr CounterpartyList() const { return FCounterpartyList; }
+    RecordsetPtr AccountCodeList() const { return FAccountCodeList; }
+
+    // Published handlers.
+    void FormCreate(QObject *Sender);
+    void cbZTChange(QObject *Sender);
+    void ListFrameUnderwriteTradeacAddUpdate(QObject *Sender);
+    void ListFrameUnderwriteTradeacEditUpdate(QObject *Sender);
+    void ListFrameUnderwriteTradeacDelUpdate(QObject *Sender);
+    void acImp_ExcelUpdate(QObject *Sender);
+    void Label2Click(QObject *Sender);
+    void ListFrameUnderwriteTradeRefresh(DataSet *&ADataSet);
+
+    // The grant of the selected book: bit 1 write, bit 2 delete.
+    int SelectedBookGrant() const;
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    void CreateColumns();
+    void BindToolButtons();
+    void LoadCounterparties(QStringList *keys, QStringList *labels);
+    bool LoadAccountCodes();
+    bool ListLoaded() const;
+    void WMBookChanged(qintptr wParam);
+
+    std::unique_ptr<Ui::UnderwriteTradeForm> m_ui;
+    DataSet *m_adoUnderwriteTrade;  // Owned (Qt parent).
+    TActionList *m_actionList;      // Owned (Qt parent).
+    TAction *m_acImp_Excel;         // Owned by the action list's owner.
+
+    RecordsetPtr FCounterpartyList;
+    RecordsetPtr FStockList;
+    RecordsetPtr FAccountCodeList;
+};

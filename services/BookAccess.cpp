@@ -1,0 +1,48 @@
+#include "services/BookAccess.h"
+
+#include "services/ServiceError.h"
+#include "services/Session.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The grant bits, or -1 without a grant entry.
+int grantOf(const Session &session, qint64 book)
+{
+    QSqlQuery q = session.prepare(
+        u"SELECT g.l_grant FROM account_books b LEFT JOIN book_grants g "
+        "ON g.l_ztbh = b.l_ztbh AND g.vc_user = ? WHERE b.l_ztbh = ?"_s);
+    q.bindValue(0, session.userName());
+    q.bindValue(1, book);
+    Session::exec(q);
+    if (!q.next())
+        throw ServiceError(u"账套“%1”不存在"_s.arg(book));
+    return q.isNull(0) ? -1 : q.value(0).toInt();
+}
+
+void require(const Session &session, qint64 book, int bit, const QString &what)
+{
+    const int grant = grantOf(session, book);
+    if (grant < 0)
+        throw ServiceError(u"用户“%1”没有账套%2的权限"_s.arg(session.userName()).arg(book));
+    if (bit != 0 && (grant & bit) == 0)
+        throw ServiceError(u"用户“%1”没有账套%2的%3权限"_s.arg(session.userName()).arg(book).arg(what));
+}
+
+} // namespace
+
+void BookAccess::requireRead(const Session &session, qint64 book)
+{
+    require(session, book, 0, QString());
+}
+
+void BookAccess::requireWrite(const Session &session, qint64 book)
+{
+    require(session, book, Write, u"修改"_s);
+}
+
+void BookAccess::requireDelete(const Session &session, qint64 book)
+{
+    require(session, book, Delete, u"删除"_s);
+}

@@ -1,0 +1,130 @@
+#include "services/CounterpartyServices.h"
+
+#include "services/ServiceError.h"
+#include "services/ServiceParams.h"
+#include "services/ServiceRegistry.h"
+#include "services/Session.h"
+#include "services/SqlRowset.h"
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+FieldDef field(const QString &name, FieldType type, int size = 0)
+{
+    FieldDef d;
+    d.name = name;
+    d.type = type;
+    d.size = size;
+    return d;
+}
+
+struct Party
+{
+    QString number;
+    QString name;
+    qint64 kind;
+};
+
+// Few enough to filter here rather than in SQL.
+QList<Party> allParties(const Session &session)
+{
+    QSqlQuery q = session.prepare(u"SELECT vc_dsbh, vc_name, l_lb FROM counterparties ORDER BY vc_dsbh"_s);
+    Session::exec(q);
+    QList<Party> parties;
+    while (q.next())
+        parties.append(Party{q.value(0).toString(), q.value(1).toString(), q.value(2).toLongLong()});
+    return parties;
+}
+
+RecordsetPtr partyRowset(const QList<Party> &parties, const QString &numberField, const QString &nameField)
+{
+    FieldDef number = field(numberField, FieldType::Text, 32);
+    number.key = true;
+    RecordsetBuilder b({number, field(nameField, FieldType::Text, 200), field(u"l_lb"_s, FieldType::Integer)});
+    for (const Party &p : parties) {
+        b.addRow();
+        b.setText(0, p.number);
+        b.setText(1, p.name);
+        b.setInt(2, p.kind);
+    }
+    return b.build();
+}
+
+int list(ServiceCall &call)
+{
+    const QString number = call.params.text("dsbh", QString()).trimmed();
+    const std::optional<qint64> kind = call.params.optionalInteger("lb");
+    QList<Party> found;
+    for (const Party &p : allParties(call.session)) {
+        if ((number.isEmpty() || p.number == number) && (!kind || p.kind == *kind))
+            found.append(p);
+    }
+    call.rows = partyRowset(found, u"vc_dsbh"_s, u"vc_name"_s);
+    return int(found.size());
+}
+
+int byNumber(ServiceCall &call)
+{
+    const QString number = call.params.text("jydsid").trimmed();
+    const QString name = call.params.text("jydsname", QString()).trimmed();
+    const QString kindText = call.params.text("lx", u"#"_s).trimmed();
+    std::optional<qint64> kind;
+    if (!kindText.isEmpty() && kindText != u"#"_s)
+        kind = call.params.integer("lx");
+    QList<Party> found;
+    for (const Party &p : allParties(call.session)) {
+        if ((number.isEmpty() || p.number == number) && (name.isEmpty() || p.name == name)
+            && (!kind || p.kind == *kind))
+            found.append(p);
+    }
+    call.rows = partyRowset(found, u"JYDSID"_s, u"JYDS"_s);
+    return int(found.size());
+}
+
+int add(ServiceCall &call)
+{
+    const QString name = call.params.text("name").trimmed();
+    const qint64 kind = call.params.integer("lb");
+    if (name.isEmpty())
+        throw ServiceError(u"交易对手名称不能为空"_s);
+    if (name.size() > 200)
+        throw ServiceError(u"交易对手名称不能超过200个字符"_s);
+    if (kind < 1 || kind > 5)
+        throw ServiceError(u"交易对手类别“%1”不正确"_s.arg(kind));
+    qint64 highest = 100000;
+    for (const Party &p : allParties(call.session)) {
+        if (p.kind == kind && p.name == name)
+            throw ServiceError(u"交易对手“%1”已存在，编号%2"_s.arg(name, p.number));
+        bool numeric = false;
+        const qint64 n = p.number.toLongLong(&numeric);
+        if (numeric && n > highest)
+            highest = n;
+    }
+    const QString number = QString::number(highest + 1);
+    const QString now = call.session.databaseNowText();
+    QSqlQuery q = call.session.prepare(
+        u"INSERT INTO counterparties (vc_dsbh, vc_name, l_lb, vc_creator, d_created, vc_changer, d_changed) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?)"_s);
+    q.bindValue(0, number);
+    q.bindValue(1, name);
+    q.bindValue(2, kind);
+    q.bindValue(3, call.session.userName());
+    q.bindValue(4, now);
+    q.bindValue(5, call.session.userName());
+    q.bindValue(6, now);
+    Session::exec(q);
+    call.rows = partyRowset({Party{number, name, kind}}, u"vc_dsbh"_s, u"vc_name"_s);
+    return int(highest + 1);
+}
+
+} // namespace
+
+void CounterpartyServices::registerAll(ServiceRegistry &registry)
+{
+    registry.add(u"GetJyds_List"_s, list);
+    registry.add(u"BondSale_GetJYDS"_s, byNumber);
+    registry.add(u"Counterparty_Add"_s, add);
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "services/ServicesGlobal.h"
+
+class Session;
+
+// The schema as numbered steps. Each step runs once per database, in its own
+// transaction, and is recorded in schema_migrations.
+namespace Migrations {
+
+// Applies the steps the database lacks; answers how many ran. Raises ServiceError.
+SERVICES_EXPORT int apply(Session &session);
+// The highest step recorded in the database.
+SERVICES_EXPORT int currentVersion(const Session &session);
+// The highest step this program knows.
+SERVICES_EXPORT int latestVersion();
+
+} // namespace Migrations

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "services/ServicesGlobal.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+
+#include <pugixml.hpp>
+
+#include <optional>
+
+// The parameter text of one call: a single element `Param` (or `param`) whose
+// attributes carry the values. Attribute names are matched exactly. Every getter
+// raises ServiceError with a text naming the attribute when the value is missing or
+// does not parse.
+class SERVICES_EXPORT ServiceParams
+{
+public:
+    // An empty text is an element without attributes. Raises ServiceError for text
+    // that is not such an element.
+    explicit ServiceParams(const QString &text);
+    ServiceParams(const ServiceParams &) = delete;
+    ServiceParams &operator=(const ServiceParams &) = delete;
+
+    pugi::xml_node root() const { return m_root; }
+    bool has(const char *name) const;
+
+    QString text(const char *name) const;
+    QString text(const char *name, const QString &fallback) const; // when absent
+    qint64 integer(const char *name) const;
+    // Absent or empty: nullopt.
+    std::optional<qint64> optionalInteger(const char *name) const;
+    double number(const char *name) const;
+    double number(const char *name, double fallback) const; // when absent or empty
+    QDate date(const char *name) const;
+
+    // The value rules on their own, for the items of bulk requests: answer nullopt
+    // when the text does not parse. Blanks around the value are allowed.
+    static std::optional<qint64> parseInteger(std::string_view text);
+    static std::optional<double> parseNumber(std::string_view text);
+    // "yyyymmdd", or year, month and day separated by '-' or '/', optionally
+    // followed by a time of day, which is ignored.
+    static std::optional<QDate> parseDate(std::string_view text);
+
+private:
+    pugi::xml_attribute required(const char *name) const;
+
+    QByteArray m_buffer;
+    pugi::xml_document m_document;
+    pugi::xml_node m_root;
+};

@@ -1,0 +1,87 @@
+#include "services/ServiceRegistry.h"
+
+#include "services/CounterpartyServices.h"
+#include "services/ServiceError.h"
+#include "services/ServiceParams.h"
+#include "services/Session.h"
+#include "services/StockServices.h"
+#include "services/SystemServices.h"
+#include "services/UnderwriteImportService.h"
+#include "services/UnderwriteTradeServices.h"
+
+#include "framework/data/DataError.h"
+
+#include <new>
+
+using namespace Qt::StringLiterals;
+
+void ServiceRegistry::add(const QString &name, ServiceHandler handler, ResultForm form)
+{
+    m_services.insert(name, Entry{std::move(handler), form});
+}
+
+ResultForm ServiceRegistry::resultForm(const QString &name) const
+{
+    const auto it = m_services.constFind(name);
+    return it == m_services.cend() ? ResultForm::RowsetXml : it->form;
+}
+
+QStringList ServiceRegistry::names() const
+{
+    QStringList list = m_services.keys();
+    list.sort();
+    return list;
+}
+
+int ServiceRegistry::run(Session &session, const QString &name, const QString &params, RecordsetPtr &rows,
+                         QString &errorText) const
+{
+    rows.reset();
+    errorText.clear();
+    const auto it = m_services.constFind(name);
+    if (it == m_services.cend()) {
+        errorText = u"业务服务“%1”不存在"_s.arg(name);
+        return -1;
+    }
+
+    bool inTransaction = false;
+    try {
+        const ServiceParams parsed(params);
+        session.begin();
+        inTransaction = true;
+        session.requireKnownUser();
+        ServiceCall call{session, parsed, nullptr};
+        const int result = it->handler(call);
+        session.commit();
+        inTransaction = false;
+        rows = std::move(call.rows);
+        return result < 0 ? 0 : result;
+    } catch (const ServiceError &e) {
+        errorText = e.message();
+    } catch (const DataError &e) {
+        errorText = e.message();
+    } catch (const std::bad_alloc &) {
+        errorText = u"内存不足，业务服务“%1”未能完成"_s.arg(name);
+    } catch (const std::exception &e) {
+        errorText = u"业务服务“%1”出错：%2"_s.arg(name, QString::fromLocal8Bit(e.what()));
+    }
+    if (inTransaction)
+        session.rollback();
+    if (errorText.isEmpty())
+        errorText = u"业务服务“%1”失败"_s.arg(name);
+    return -1;
+}
+
+const ServiceRegistry &ServiceRegistry::standard()
+{
+    static const ServiceRegistry registry = [] {
+        ServiceRegistry r;
+        StockServices::registerAll(r);
+        CounterpartyServices::registerAll(r);
+        UnderwriteTradeServices::registerAll(r);
+        UnderwriteImportService::registerAll(r);
+        SystemServices::registerAll(r);
+        return r;
+    }();
+    return registry;
+}

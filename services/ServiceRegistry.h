@@ -1,0 +1,58 @@
+#pragma once
+
+#include "services/ServicesGlobal.h"
+
+#include "framework/data/Recordset.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class ServiceParams;
+class Session;
+
+// What one call hands its service: the session, the parsed parameters, and where
+// the answering record set goes.
+struct ServiceCall
+{
+    Session &session;
+    const ServiceParams &params;
+    RecordsetPtr rows;
+};
+
+// A service answers 0 or more, or raises ServiceError.
+using ServiceHandler = std::function<int(ServiceCall &)>;
+
+// How the gateway hands a service's record set to its caller.
+enum class ResultForm {
+    RowsetXml, // the rowset XML text
+    Object,    // the record set object itself
+};
+
+// Business services by name.
+class SERVICES_EXPORT ServiceRegistry
+{
+public:
+    void add(const QString &name, ServiceHandler handler, ResultForm form = ResultForm::RowsetXml);
+    bool contains(const QString &name) const { return m_services.contains(name); }
+    ResultForm resultForm(const QString &name) const;
+    QStringList names() const;
+
+    // Runs one service in one transaction: answers its number and record set, or a
+    // negative number with the reason in `errorText`, having written nothing.
+    int run(Session &session, const QString &name, const QString &params, RecordsetPtr &rows,
+            QString &errorText) const;
+
+    // Every service of the system.
+    static const ServiceRegistry &standard();
+
+private:
+    struct Entry
+    {
+        ServiceHandler handler;
+        ResultForm form;
+    };
+    QHash<QString, Entry> m_services;
+};

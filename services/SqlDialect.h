@@ -1,0 +1,27 @@
+#pragma once
+
+#include "services/DatabaseUrl.h"
+#include "services/ServicesGlobal.h"
+
+#include <QString>
+
+// Everything that differs between SQLite and PostgreSQL. All other SQL is written
+// once, in the part both run.
+class SERVICES_EXPORT SqlDialect
+{
+public:
+    explicit SqlDialect(DatabaseUrl::Kind kind) : m_kind(kind) {}
+
+    DatabaseUrl::Kind kind() const { return m_kind; }
+    QString driverName() const;
+
+    // Schema text with {ID} (a generated integer key column), {MONEY} and {REAL}
+    // replaced by this database's types.
+    QString schemaText(QString ddl) const;
+
+    // A SELECT answering the database's local date and time as "yyyy-MM-dd hh:mm:ss".
+    QString nowQuery() const;
+
+private:
+    DatabaseUrl::Kind m_kind;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "services/ServicesGlobal.h"
+
+#include "framework/data/Recordset.h"
+
+#include <QDate>
+#include <QList>
+#include <QSqlQuery>
+
+// How a column is kept in the database when it differs from its field type.
+enum class SqlStorage {
+    Plain,        // as the field type says
+    DayNumber,    // a date as the integer yyyymmdd
+    DateTimeText, // a date and time as "yyyy-MM-dd hh:mm:ss"
+};
+
+struct SqlColumn
+{
+    FieldDef field;
+    SqlStorage storage = SqlStorage::Plain;
+};
+
+namespace SqlRowset {
+
+// Reads every row of an executed forward-only query into a record set whose fields
+// are `columns`, the query's columns in the same order.
+SERVICES_EXPORT RecordsetPtr read(QSqlQuery &query, const QList<SqlColumn> &columns);
+
+SERVICES_EXPORT QList<FieldDef> fields(const QList<SqlColumn> &columns);
+
+// The yyyymmdd number of a date, and back.
+inline int dayNumber(QDate date) { return date.year() * 10000 + date.month() * 100 + date.day(); }
+SERVICES_EXPORT QDate fromDayNumber(qint64 number);
+
+} // namespace SqlRowset

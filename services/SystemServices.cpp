@@ -1,0 +1,100 @@
+#include "services/SystemServices.h"
+
+#include "services/ServiceError.h"
+#include "services/ServiceParams.h"
+#include "services/ServiceRegistry.h"
+#include "services/Session.h"
+#include "services/SqlRowset.h"
+
+#include "framework/data/DateTime.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+FieldDef field(const QString &name, FieldType type, int size = 0)
+{
+    FieldDef d;
+    d.name = name;
+    d.type = type;
+    d.size = size;
+    return d;
+}
+
+// The kind of book a book-type name stands for; 0 for every kind.
+int bookKind(const QString &bookType)
+{
+    if (bookType.isEmpty() || bookType == u"用户账套"_s)
+        return 0;
+    if (bookType == u"基金账套"_s)
+        return 1;
+    if (bookType == u"管理账套"_s)
+        return 2;
+    throw ServiceError(u"账套类别“%1”不正确"_s.arg(bookType));
+}
+
+// The session user's books of that kind, in number order.
+QSqlQuery userBooks(const Session &session, int kind)
+{
+    QSqlQuery q = session.prepare(
+        u"SELECT b.l_ztbh, b.vc_ztmc, b.l_lx, g.l_grant FROM account_books b "
+        "JOIN book_grants g ON g.l_ztbh = b.l_ztbh AND g.vc_user = ? "
+        "WHERE ? = 0 OR b.l_lx = ? ORDER BY b.l_ztbh"_s);
+    q.bindValue(0, session.userName());
+    q.bindValue(1, kind);
+    q.bindValue(2, kind);
+    Session::exec(q);
+    return q;
+}
+
+int dictionary(ServiceCall &call)
+{
+    const QString name = call.params.text("name");
+    const QList<SqlColumn> columns{{field(u"vc_code"_s, FieldType::Text, 32), SqlStorage::Plain},
+                                   {field(u"vc_name"_s, FieldType::Text, 100), SqlStorage::Plain}};
+    if (name == u"交易市场"_s) {
+        QSqlQuery q = call.session.prepare(u"SELECT l_sclb, vc_name FROM markets ORDER BY l_sclb"_s);
+        Session::exec(q);
+        call.rows = SqlRowset::read(q, columns);
+    } else if (name == u"用户列表"_s) {
+        QSqlQuery q = call.session.prepare(u"SELECT vc_code, vc_name FROM users ORDER BY vc_code"_s);
+        Session::exec(q);
+        call.rows = SqlRowset::read(q, columns);
+    } else if (name == u"用户账套"_s || name == u"基金账套"_s || name == u"管理账套"_s) {
+        QSqlQuery q = userBooks(call.session, bookKind(name));
+        call.rows = SqlRowset::read(q, columns);
+    } else {
+        throw ServiceError(u"字典“%1”不存在"_s.arg(name));
+    }
+    return int(call.rows->recordCount());
+}
+
+int databaseDate(ServiceCall &call)
+{
+    RecordsetBuilder b({field(u"d_now"_s, FieldType::DateTime)});
+    b.addRow();
+    b.setDateTime(0, DateTime::fromDateTime(call.session.databaseNow()));
+    call.rows = b.build();
+    return 1;
+}
+
+int books(ServiceCall &call)
+{
+    QSqlQuery q = userBooks(call.session, bookKind(call.params.text("BookType", QString())));
+    FieldDef key = field(u"l_ztbh"_s, FieldType::Integer);
+    key.key = true;
+    call.rows = SqlRowset::read(q, {{key, SqlStorage::Plain},
+                                    {field(u"vc_ztmc"_s, FieldType::Text, 100), SqlStorage::Plain},
+                                    {field(u"l_lx"_s, FieldType::Integer), SqlStorage::Plain},
+                                    {field(u"l_grant"_s, FieldType::Integer), SqlStorage::Plain}});
+    return int(call.rows->recordCount());
+}
+
+} // namespace
+
+void SystemServices::registerAll(ServiceRegistry &registry)
+{
+    registry.add(u"Dictionary_Items"_s, dictionary);
+    registry.add(u"GetDatabaseDate"_s, databaseDate);
+    registry.add(u"UserBook_List"_s, books);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "services/ServicesGlobal.h"
+#include "services/SqlRowset.h"
+
+#include <QList>
+
+class ServiceRegistry;
+
+// The services over single underwrite entries and their book's own accounts:
+//   UnderwriteTrade_List   <Param fundid="1001" ksrq="2024-01-01" jsrq="2024-01-31" zqnm=""/>
+//   UnderwriteTrade_Item   <Param id="57"/>
+//   UnderwriteTrade_Add    <Param ywlb="4100" ztbh="1001" date="2024-01-31" zqnm="3" zqmc="..."
+//                                 fy="0" sl="0" je="100" cxs="1" tj="3" jsfs="" bfzh="" jyds="-1" memo=""/>
+//   UnderwriteTrade_Edit   the same with id first
+//   UnderwriteTrade_Del    <Param id="57" />
+//   UnderwriteTrade_AccountCode_List  <param FundID="1001"/>
+//   UnderwriteTrade_IsImported        <Param ztbh="1001" date="2024-01-31"/>
+namespace UnderwriteTradeServices {
+
+SERVICES_EXPORT void registerAll(ServiceRegistry &registry);
+
+// The columns of a listed entry, in the order of the list's SELECT.
+SERVICES_EXPORT const QList<SqlColumn> &listColumns();
+// The SELECT of the list: book, first and last day (yyyymmdd) bound in that order.
+SERVICES_EXPORT QString listQuery();
+
+} // namespace UnderwriteTradeServices

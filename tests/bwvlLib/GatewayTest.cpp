@@ -1,0 +1,142 @@
+#include "hostlibs/bwvlLib/BussinessMethod.h"
+#include "hostlibs/bwvlLib/GatewaySession.h"
+#include "hostlibs/bwvlLib/XmlEscapeAttr.h"
+#include "hostlibs/bwvlLib/XmlToRecordSet.h"
+
+#include "framework/data/DataError.h"
+#include "services/DemoData.h"
+#include "services/Session.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+using namespace Qt::StringLiterals;
+
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+class GatewayTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        QString error;
+        ASSERT_TRUE(OpenGatewaySession(u"sqlite:"_s + m_dir.filePath(u"gw.sqlite"_s), u"clerk"_s, &error))
+            << error.toStdString();
+        DemoData::load(*CurrentGatewaySession(), u"clerk"_s);
+    }
+    void TearDown() override { CloseGatewaySession(); }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(GatewayTest, aListResultIsRowsetTextThatXmlToRecordSetReads)
+{
+    const QDate today = CurrentGatewaySession()->databaseNow().date();
+    QVariant result = u"left over"_s;
+    QString error = u"left over"_s;
+    const int n = BussinessMethod(u"UnderwriteTrade_List"_s,
+                                  uR"(<Param fundid="1001" ksrq="%1" jsrq="%2" zqnm=""/>)"_s.arg(
+                                      today.addDays(-89).toString(u"yyyy-MM-dd"_s), today.toString(u"yyyy-MM-dd"_s)),
+                                  result, error);
+    EXPECT_EQ(error, QString());
+    ASSERT_GT(n, 0);
+    ASSERT_EQ(result.metaType(), QMetaType::fromType<QString>());
+    RecordsetPtr rs;
+    EXPECT_TRUE(XmlToRecordSet(result.toString(), rs));
+    ASSERT_NE(rs, nullptr);
+    EXPECT_EQ(rs->recordCount(), n);
+    EXPECT_EQ(rs->absolutePosition(), 1);
+    EXPECT_GE(rs->fieldIndex(u"L_ID"), 0);
+    EXPECT_GE(rs->fieldIndex(u"vc_jyds"), 0);
+
+    RecordsetPtr fromBytes;
+    EXPECT_TRUE(XmlToRecordSet(result.toString().toUtf8(), fromBytes));
+    EXPECT_EQ(fromBytes->recordCount(), n);
+}
+
+TEST_F(GatewayTest, stockListAnswersTheRecordSetItself)
+{
+    QVariant result;
+    QString error;
+    const int n = BussinessMethod(u"Stock_List"_s, uR"(<param ZQLB="" SCLB=""/>)"_s, result, error);
+    ASSERT_GT(n, 0);
+    ASSERT_EQ(result.metaType(), QMetaType::fromType<RecordsetPtr>());
+    const RecordsetPtr rs = result.value<RecordsetPtr>();
+    EXPECT_EQ(rs->recordCount(), n);
+    EXPECT_GE(rs->fieldIndex(u"vc_isin"), 0);
+}
+
+TEST_F(GatewayTest, failuresAnswerNegativeWithATextAndClearTheResult)
+{
+    QVariant result = u"left over"_s;
+    QString error;
+    EXPECT_EQ(BussinessMethod(u"NoSuchService"_s, u"<Param/>"_s, result, error), -1);
+    EXPECT_EQ(error, u"业务服务“NoSuchService”不存在"_s);
+    EXPECT_FALSE(result.isValid());
+
+    result = u"left over"_s;
+    EXPECT_LT(BussinessMethod(u"UnderwriteTrade_Del"_s, u"<Param id=\"1\" />"_s, result, error), 0);
+    EXPECT_EQ(error, u"用户“clerk”没有账套1001的删除权限"_s);
+    EXPECT_FALSE(result.isValid());
+
+    CloseGatewaySession();
+    EXPECT_EQ(BussinessMethod(u"Stock_List"_s, u"<param ZQLB=\"\" SCLB=\"\"/>"_s, result, error), -1);
+    EXPECT_EQ(error, u"尚未连接数据库，无法调用业务服务“Stock_List”"_s);
+}
+
+TEST_F(GatewayTest, aBadDatabaseKeepsTheFormerSession)
+{
+    Session *before = CurrentGatewaySession();
+    QString error;
+    EXPECT_FALSE(OpenGatewaySession(u"mysql://x/y"_s, u"clerk"_s, &error));
+    EXPECT_EQ(error, u"数据库地址应以sqlite:或postgresql://开头"_s);
+    EXPECT_EQ(CurrentGatewaySession(), before);
+}
+
+TEST(XmlToRecordSetTest, noTextMeansNoRowsAndBadTextRaises)
+{
+    RecordsetPtr rs = Recordset::empty({});
+    EXPECT_FALSE(XmlToRecordSet(QString(), rs));
+    EXPECT_EQ(rs, nullptr);
+    EXPECT_FALSE(XmlToRecordSet(QByteArray("  "), rs));
+    EXPECT_EQ(rs, nullptr);
+    EXPECT_THROW(XmlToRecordSet(u"<nonsense/>"_s, rs), DataError);
+    EXPECT_THROW(XmlToRecordSet(u"<xml"_s, rs), DataError);
+}
+
+TEST(XmlEscapeAttrTest, escapesWhatAnAttributeValueCannotHold)
+{
+    const std::vector<std::pair<QString, QString>> cases = {
+        {u"600000"_s, u"600000"_s},
+        {u"浦发银行 2024"_s, u"浦发银行 2024"_s},
+        {QString(), QString()},
+        {u"it's"_s, u"it's"_s},
+        {u"A&B"_s, u"A&amp;B"_s},
+        {u"<x>"_s, u"&lt;x&gt;"_s},
+        {u"say \"hi\""_s, u"say &quot;hi&quot;"_s},
+        {u"a\tb\nc\rd"_s, u"a&#9;b&#10;c&#13;d"_s},
+        {u"&amp;"_s, u"&amp;amp;"_s},
+    };
+    for (const auto &[input, expected] : cases)
+        EXPECT_EQ(XmlEscapeAttr(input), expected) << input.toStdString();
+}
+
+TEST(GatewaySessionTest, theDatabaseComesFromTheOptionThenTheEnvironment)
+{
+    const QByteArray saved = qgetenv("BW_DATABASE");
+    qputenv("BW_DATABASE", "sqlite:/tmp/from-env.sqlite");
+    EXPECT_EQ(ResolveDatabaseUrl(u"sqlite:/tmp/explicit.sqlite"_s), u"sqlite:/tmp/explicit.sqlite"_s);
+    EXPECT_EQ(ResolveDatabaseUrl(QString()), u"sqlite:/tmp/from-env.sqlite"_s);
+    qunsetenv("BW_DATABASE");
+    EXPECT_EQ(ResolveDatabaseUrl(QString()), u"sqlite:"_s + DefaultDatabaseFile());
+    EXPECT_TRUE(DefaultDatabaseFile().endsWith(u"/bwunderwrite/underwrite.sqlite"_s));
+    if (!saved.isNull())
+        qputenv("BW_DATABASE", saved);
+}

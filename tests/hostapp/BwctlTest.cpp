@@ -1,0 +1,178 @@
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Outcome
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Runs the bwctl built beside this test.
+Outcome bwctl(const QStringList &args)
+{
+    QProcess process;
+    process.start(QCoreApplication::applicationDirPath() + u"/bwctl"_s, args);
+    process.closeWriteChannel();
+    Outcome run;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
+        ADD_FAILURE() << "bwctl did not finish: " << process.errorString().toStdString();
+        return run;
+    }
+    run.exitCode = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+const char kFixture[] =
+    "<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882' xmlns:dt='uuid:C2F41010-65B3-11d1-A29F-00AA00C14882'\n"
+    "     xmlns:rs='urn:schemas-microsoft-com:rowset' xmlns:z='#RowsetSchema'>\n"
+    "<s:Schema id='RowsetSchema'>\n"
+    " <s:ElementType name='row' content='eltOnly'>\n"
+    "  <s:AttributeType name='id' rs:number='1' rs:keycolumn='true'><s:datatype dt:type='int' dt:maxLength='4'/></s:AttributeType>\n"
+    "  <s:AttributeType name='name' rs:number='2'><s:datatype dt:type='string' dt:maxLength='20'/></s:AttributeType>\n"
+    "  <s:AttributeType name='amount' rs:number='3'><s:datatype dt:type='number' rs:dbtype='currency' dt:maxLength='8'/></s:AttributeType>\n"
+    "  <s:AttributeType name='price' rs:number='4'><s:datatype dt:type='number' rs:dbtype='numeric' dt:maxLength='19' rs:precision='18' rs:scale='4'/></s:AttributeType>\n"
+    "  <s:AttributeType name='when' rs:number='5'><s:datatype dt:type='dateTime' dt:maxLength='16'/></s:AttributeType>\n"
+    "  <s:AttributeType name='flag' rs:number='6'><s:datatype dt:type='boolean' dt:maxLength='2'/></s:AttributeType>\n"
+    "  <s:AttributeType name='big' rs:number='7'><s:datatype dt:type='i8' dt:maxLength='8'/></s:AttributeType>\n"
+    "  <s:AttributeType name='rate' rs:number='8'><s:datatype dt:type='float' dt:maxLength='8'/></s:AttributeType>\n"
+    "  <s:AttributeType name='ROWID' rs:number='9' rs:keycolumn='true' rs:hidden='true'><s:datatype dt:type='string' dt:maxLength='18'/></s:AttributeType>\n"
+    "  <s:AttributeType name='c9' rs:name='证券 名称' rs:number='10'><s:datatype dt:type='string'/></s:AttributeType>\n"
+    "  <s:extends type='rs:rowbase'/>\n"
+    " </s:ElementType>\n"
+    "</s:Schema>\n"
+    "<rs:data>\n"
+    " <z:row id='1' name='招商银行' amount='1500000' price='12.3456' when='2024-03-31T00:00:00' flag='True'"
+    " big='9007199254740993' rate='0.1' ROWID='AAA1' c9='A股'/>\n"
+    " <z:row id='2' name='tab&#x9;line&#xA;back\\slash&#xD;' amount='-0.5' when='2024-02-29T13:45:10' flag='False'"
+    " ROWID='AAA2'/>\n"
+    " <z:row id='3' ROWID='AAA3'/>\n"
+    "</rs:data>\n"
+    "</xml>\n";
+
+const char kHeader[] = "id\tname\tamount\tprice\twhen\tflag\tbig\trate\tROWID\t证券 名称\n";
+const char kRow1[] = "1\t招商银行\t1500000\t12.3456\t2024-03-31\ttrue\t9007199254740993\t0.1\tAAA1\tA股\n";
+const char kRow2[] = "2\ttab\\tline\\nback\\\\slash\\r\t-0.5\t\\N\t2024-02-29T13:45:10\tfalse\t\\N\t\\N\tAAA2\t\\N\n";
+const char kRow3[] = "3\t\\N\t\\N\t\\N\t\\N\t\\N\t\\N\t\\N\tAAA3\t\\N\n";
+
+class BwctlRowset : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_file = write(u"fixture.xml"_s, kFixture);
+    }
+
+    QString write(const QString &name, const QByteArray &content)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return path;
+    }
+
+    // A failure: exit code 1, the reason on stderr, nothing on stdout.
+    void expectFailure(const QStringList &args, const QString &reasonPart)
+    {
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        const Outcome run = bwctl(args);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.out.toStdString(), "");
+        EXPECT_TRUE(run.err.contains(reasonPart)) << run.err.toStdString();
+    }
+
+    QTemporaryDir m_dir;
+    QString m_file;
+};
+
+} // namespace
+
+TEST_F(BwctlRowset, printsEveryColumnAndRecordTabSeparated)
+{
+    const Outcome run = bwctl({u"rowset"_s, m_file});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out.toStdString(), std::string(kHeader) + kRow1 + kRow2 + kRow3);
+    EXPECT_EQ(run.err.toStdString(), "");
+}
+
+TEST_F(BwctlRowset, printsRecordsInFilterAndSortOrder)
+{
+    Outcome run = bwctl({u"rowset"_s, m_file, u"--sort"_s, u"id DESC"_s});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out.toStdString(), std::string(kHeader) + kRow3 + kRow2 + kRow1);
+
+    run = bwctl({u"rowset"_s, u"--filter=ROWID='aaa2' and id=2"_s, m_file});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out.toStdString(), std::string(kHeader) + kRow2);
+
+    run = bwctl({u"rowset"_s, m_file, u"--filter"_s, u"name='招商银行'"_s, u"--sort=when"_s});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out.toStdString(), std::string(kHeader) + kRow1);
+}
+
+TEST_F(BwctlRowset, printsTheSchemaWithHiddenColumns)
+{
+    const Outcome run = bwctl({u"rowset"_s, m_file, u"--schema"_s});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out.toStdString(),
+              "id\tinteger\t0\t0\t0\n"
+              "name\ttext\t20\t0\t0\n"
+              "amount\tcurrency\t0\t0\t0\n"
+              "price\tnumeric\t0\t18\t4\n"
+              "when\tdatetime\t0\t0\t0\n"
+              "flag\tboolean\t0\t0\t0\n"
+              "big\tbigint\t0\t0\t0\n"
+              "rate\tdouble\t0\t0\t0\n"
+              "ROWID\ttext\t18\t0\t0\thidden\n"
+              "证券 名称\ttext\t0\t0\t0\n");
+}
+
+TEST_F(BwctlRowset, printsARealAdoFile)
+{
+    const QString path = qEnvironmentVariable("BW_SHARED_DIR") + u"/testdata/ado-rowsets/vb6-soap-debtors-jet-currency.xml"_s;
+    const Outcome run = bwctl({u"rowset"_s, path});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out.toStdString(),
+              "DebtorKey\tDebtorCode\tDebtorDesc\tDebtorDate\tDebtorAmount\tStatusCode\n"
+              "1\tKakaa\tKak Pinjam buat beli kayu buat rumah\t2001-09-01\t2000\tUnpaid\n"
+              "2\tAnuaraa\tHutang Kereta Tipu\t2001-08-01\t800\tUnpaid\n"
+              "3\taS\tSDASD\t2001-01-01\t56\tCanceled\n"
+              "4\tSapa\tsapaaaa\t2002-01-02\t2635.23\tCanceled\n"
+              "5\tasd\tsfsdfg\t2002-01-02\t895.556\tCanceled\n"
+              "6\tZaidee\tHutang Nasik\t2002-01-10\t3\tCanceled\n"
+              "7\tAzhan ?\tAzhan pinjam @ aku bagi free?\t2001-01-03\t250\tUnpaid\n"
+              "8\tBasri\tDuit Air Api\t2002-01-03\t100\tUnpaid\n"
+              "10\tasd\tasdasd\t2002-02-02T02:02:02\t12.12\tPaid\n");
+}
+
+TEST_F(BwctlRowset, badFileOrCriteriaPrintsTheReasonAndExitsOne)
+{
+    expectFailure({u"rowset"_s, m_dir.filePath(u"missing.xml"_s)}, u"missing.xml"_s);
+    expectFailure({u"rowset"_s, write(u"broken.xml"_s, "<xml><unclosed></xml>")}, u"格式错误"_s);
+    expectFailure({u"rowset"_s, write(u"other.xml"_s, "<html/>")}, u"html"_s);
+    expectFailure({u"rowset"_s, m_file, u"--filter"_s, u"id>1"_s}, u"id>1"_s);
+    expectFailure({u"rowset"_s, m_file, u"--filter"_s, u"nosuch=1"_s}, u"nosuch"_s);
+    expectFailure({u"rowset"_s, m_file, u"--sort"_s, u"nosuch"_s}, u"nosuch"_s);
+}
+
+TEST_F(BwctlRowset, wrongArgumentsPrintTheUsageAndExitOne)
+{
+    expectFailure({u"rowset"_s}, u"bwctl rowset FILE"_s);
+    expectFailure({u"rowset"_s, m_file, u"--filter"_s}, u"--filter"_s);
+    expectFailure({u"rowset"_s, m_file, u"--bogus"_s}, u"--bogus"_s);
+    expectFailure({u"rowset"_s, m_file, m_file}, u"bwctl rowset FILE"_s);
+    expectFailure({}, u"bwctl rowset FILE"_s);
+    expectFailure({u"no-such-command"_s}, u"no-such-command"_s);
+}

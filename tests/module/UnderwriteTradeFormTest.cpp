@@ -1,0 +1,351 @@
+#include "tests/module/UnderwriteFormFixture.h"
+
+#include "framework/data/DataSet.h"
+#include "framework/data/DisplayFormat.h"
+#include "framework/data/Recordset.h"
+#include "framework/data/RowsetXml.h"
+#include "framework/data/Variant.h"
+#include "framework/ui/TAction.h"
+#include "framework/ui/TActionList.h"
+#include "framework/ui/TColumnEh.h"
+#include "framework/ui/TDBGridColumnsEh.h"
+#include "framework/ui/TDBGridEh.h"
+#include "framework/ui/TDataSource.h"
+#include "hostlibs/bwvlLib/BussinessMethod.h"
+#include "hostlibs/bwvlLib/CurrentAccountBook.h"
+#include "hostlibs/bwvlLib/GatewayScript.h"
+#include "hostlibs/bwvlLib/HostMessageEvent.h"
+#include "hostlibs/bwvlLib/TbwComboBook.h"
+#include "hostlibs/bwvlLib/XmlToRecordSet.h"
+#include "hostlibs/ziRer/TbwComboBoxValue.h"
+#include "hostlibs/ziRer/TbwvDateTimePicker.h"
+#include "hostlibs/ziRer/bwDateToStr.h"
+#include "hostlibs/ziRer/bwMsgBox.h"
+#include "module/common/Base_ListFrame.h"
+#include "module/underwrite/ziVoduzuzazaDaradForm.h"
+
+#include <QCoreApplication>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TColumnEh *column(TUnderwriteTradeForm &form, QStringView field)
+{
+    TDBGridColumnsEh &columns = form.ListFrameUnderwriteTrade()->DBGridEh1->Columns();
+    for (int i = 0; i < columns.Count(); ++i) {
+        if (columns.Items(i)->FieldName().compare(field, Qt::CaseInsensitive) == 0)
+            return columns.Items(i);
+    }
+    return nullptr;
+}
+
+DataSet &list(TUnderwriteTradeForm &form)
+{
+    return *form.adoUnderwriteTrade();
+}
+
+int currentKey(TUnderwriteTradeForm &form)
+{
+    return list(form).fieldByName(u"L_ID")->asInteger();
+}
+
+QList<ListRow> sampleRows()
+{
+    return {
+        {7, {2024, 3, 1}, u"600001"_s, u"甲债券"_s, 1, 1, 4104, 3, 1, 1500000, 0, 0, u"-1"_s, u""_s, u""_s},
+        {8, {2024, 3, 2}, u"000002"_s, u"乙股票"_s, 2, 3, 4101, 2, 4, -1234.5, 12.3, 1000, u"-1"_s, u"B01"_s, u"备注"_s},
+    };
+}
+
+// The display text of a column in the row whose key is `id`.
+QString shown(TUnderwriteTradeForm &form, QStringView field, int id)
+{
+    DataSet &ds = list(form);
+    EXPECT_TRUE(ds.locate(u"L_ID"_s, id, false)) << id;
+    return column(form, field)->DisplayText();
+}
+
+bool enabled(TAction *action)
+{
+    action->Update();
+    return action->Enabled();
+}
+
+} // namespace
+
+void PrintTo(const GatewayCall &call, std::ostream *os)
+{
+    *os << call.service.toStdString() << " " << call.params.toStdString();
+}
+
+using UnderwriteTradeForm = UnderwriteFormFixture;
+
+TEST_F(UnderwriteTradeForm, createsInOrderWithTheExactParameterTexts)
+{
+    GatewayScript script;
+    TUnderwriteTradeForm form;
+    const DateTime day = accountDate();
+    const QString ksrq = bwDateToStr(day.addMonths(-1));
+    const QString jsrq = bwDateToStr(day);
+
+    QList<GatewayCall> direct;
+    for (const GatewayCall &call : script.calls()) {
+        if (call.service != u"GetDatabaseDate"_s)
+            direct << call;
+    }
+    // The book selector loads its books with the form's components, before creation runs.
+    const QList<GatewayCall> expected = {
+        {u"UserBook_List"_s, u"<Param BookType=\"用户账套\"/>"_s},
+        {u"Dictionary_Items"_s, u"<Param name=\"交易市场\"/>"_s},
+        {u"GetJyds_List"_s, u"<Param lb=\"1\"/>"_s},
+        {u"Stock_List"_s, u"<param ZQLB=\"\" SCLB=\"\"/>"_s},
+        {u"UnderwriteTrade_List"_s,
+         u"<Param fundid=\"1001\" ksrq=\"%1\" jsrq=\"%2\" zqnm=\"\"/>"_s.arg(ksrq, jsrq)},
+        {u"UnderwriteTrade_AccountCode_List"_s, u"<param FundID=\"1001\"/>"_s},
+        {u"Stock_List"_s, u"<param ZQLB=\"\" SCLB=\"\"/>"_s},
+        {u"GetJyds_List"_s, u"<Param dsbh=\"\" lb=\"1\"/>"_s},
+    };
+    EXPECT_EQ(direct, expected);
+
+    // What the steps leave behind.
+    EXPECT_EQ(form.windowTitle(), u"承分销业务"_s);
+    EXPECT_EQ(form.ListFrameUnderwriteTrade()->LookField(), u"L_ID"_s);
+    EXPECT_TRUE(form.ListFrameUnderwriteTrade()->SortEnabled());
+    EXPECT_EQ(form.dtpBegin()->Date(), day.addMonths(-1));
+    EXPECT_EQ(form.dtpEnd()->Date(), day);
+    EXPECT_FALSE(form.dtpEnd()->Date().hasTime());
+    ASSERT_TRUE(list(form).active());
+    EXPECT_GT(list(form).recordCount(), 0);
+    EXPECT_EQ(list(form).sort(), u"d_rq"_s);
+    ASSERT_NE(form.StockList(), nullptr);
+    ASSERT_NE(form.CounterpartyList(), nullptr);
+    ASSERT_NE(form.AccountCodeList(), nullptr);
+    EXPECT_GT(form.StockList()->recordCount(), 1000);
+    EXPECT_EQ(form.cbZqdm()->Values().size(), form.StockList()->recordCount());
+    EXPECT_EQ(form.cbZqdm()->ReserveItems(), form.cbZqdm()->Items());
+    EXPECT_EQ(form.cbZqdm()->ReserveValues(), form.cbZqdm()->Values());
+}
+
+TEST_F(UnderwriteTradeForm, showsCodesAsLabelsAndAmountsFormatted)
+{
+    // A counterparty of the demo data, by its number.
+    QVariant result;
+    QString error;
+    ASSERT_GE(BussinessMethod(u"GetJyds_List"_s, u"<Param lb=\"1\"/>"_s, result, error), 0);
+    RecordsetPtr parties;
+    ASSERT_TRUE(XmlToRecordSet(result.toString(), parties));
+    const QString number = Variant::toText(parties->value(u"vc_dsbh"));
+    const QString name = Variant::toText(parties->value(u"vc_name"));
+
+    QList<ListRow> rows = sampleRows();
+    rows[1].counterparty = number;
+    GatewayScript script;
+    script.answer(u"UnderwriteTrade_List"_s, [&](const QString &, QVariant &answer, QString &) {
+        answer = listAnswer(rows);
+        return 0;
+    });
+    TUnderwriteTradeForm form;
+    EXPECT_EQ(shown(form, u"l_ywlb", 7), u"确认承销收益"_s);
+    EXPECT_EQ(shown(form, u"l_ywlb", 8), u"分销卖出"_s);
+    EXPECT_EQ(shown(form, u"l_jsfs", 8), u"纯券过户"_s);
+    EXPECT_EQ(shown(form, u"l_jsfs", 7), u"见券付款"_s);
+    EXPECT_EQ(shown(form, u"l_cxs", 8), u"副主承销商"_s);
+    EXPECT_EQ(shown(form, u"l_tj", 7), u"网下"_s);
+    EXPECT_EQ(shown(form, u"l_sclb", 8), u"深圳"_s);
+    EXPECT_EQ(shown(form, u"vc_jyds", 8), name);
+    EXPECT_EQ(shown(form, u"en_je", 7), u"1,500,000.00"_s);
+    EXPECT_EQ(shown(form, u"en_je", 8), u"-1,234.50"_s);
+    EXPECT_EQ(shown(form, u"en_fy", 8), u"12.30"_s);
+    EXPECT_EQ(shown(form, u"d_rq", 8), u"2024-03-02"_s);
+    // Label columns are left-aligned; their titles stay centred.
+    EXPECT_EQ(column(form, u"l_ywlb")->Alignment(), Qt::AlignLeft);
+    EXPECT_EQ(column(form, u"l_ywlb")->Title()->Alignment(), Qt::AlignHCenter);
+    EXPECT_EQ(column(form, u"en_je")->Title()->Caption(), u"金额"_s);
+}
+
+TEST_F(UnderwriteTradeForm, enablesCommandsByGrantAndList)
+{
+    struct Case { int grant; int list; bool add, edit, del, import; };
+    // list: 0 not loaded, 1 loaded and empty, 2 with rows
+    const Case cases[] = {
+        {0, 0, false, false, false, false}, {0, 1, false, false, false, false}, {0, 2, false, false, false, false},
+        {1, 0, false, false, false, true},  {1, 1, true, false, false, true},   {1, 2, true, true, false, true},
+        {2, 0, false, false, false, false}, {2, 1, false, false, false, false}, {2, 2, false, false, true, false},
+        {3, 0, false, false, false, true},  {3, 1, true, false, false, true},   {3, 2, true, true, true, true},
+    };
+    for (const Case &c : cases) {
+        GatewayScript script;
+        script.answer(u"UserBook_List"_s, [&](const QString &, QVariant &answer, QString &) {
+            RecordsetBuilder b({{u"l_ztbh"_s, FieldType::Integer}, {u"vc_ztmc"_s, FieldType::Text, 40},
+                                {u"l_grant"_s, FieldType::Integer}});
+            b.addRow();
+            b.setInt(0, 1001);
+            b.setText(1, u"成长基金"_s);
+            b.setInt(2, c.grant);
+            answer = QString::fromUtf8(RowsetXml::write(*b.build()));
+            return 0;
+        });
+        if (c.list == 0)
+            script.fail(u"UnderwriteTrade_List"_s, QString());
+        else
+            script.answer(u"UnderwriteTrade_List"_s, [&](const QString &, QVariant &answer, QString &) {
+                answer = listAnswer(c.list == 2 ? sampleRows() : QList<ListRow>());
+                return 0;
+            });
+        MsgBoxRecorder boxes;
+        TUnderwriteTradeForm form;
+        TBaseListFrame *frame = form.ListFrameUnderwriteTrade();
+        const std::string label = "grant " + std::to_string(c.grant) + " list " + std::to_string(c.list);
+        EXPECT_EQ(form.SelectedBookGrant(), c.grant) << label;
+        EXPECT_EQ(enabled(frame->acAdd), c.add) << label;
+        EXPECT_EQ(enabled(frame->acEdit), c.edit) << label;
+        EXPECT_EQ(enabled(frame->acDel), c.del) << label;
+        EXPECT_EQ(enabled(form.acImp_Excel()), c.import) << label;
+        EXPECT_TRUE(boxes.calls().isEmpty()) << label;
+    }
+}
+
+TEST_F(UnderwriteTradeForm, selectsTheHostsBookOnTheHostMessage)
+{
+    TUnderwriteTradeForm form;
+    EXPECT_EQ(form.cbZT()->Value(), u"1001"_s);
+    GatewayScript script;
+    SetCurrentAccountBook(u"1002"_s);
+
+    HostMessageEvent other(HostMessageEvent::BookChanged, 1, 0);
+    QCoreApplication::sendEvent(&form, &other);
+    EXPECT_EQ(form.cbZT()->Value(), u"1001"_s);
+    EXPECT_TRUE(script.calls().isEmpty());
+
+    HostMessageEvent select(HostMessageEvent::BookChanged, 9999, 0);
+    QCoreApplication::sendEvent(&form, &select);
+    EXPECT_EQ(form.cbZT()->Value(), u"1002"_s);
+    ASSERT_EQ(script.paramsOf(u"UnderwriteTrade_List"_s).size(), 1);
+    EXPECT_TRUE(script.paramsOf(u"UnderwriteTrade_List"_s)[0].startsWith(u"<Param fundid=\"1002\" "_s));
+    EXPECT_EQ(script.paramsOf(u"UnderwriteTrade_AccountCode_List"_s), QList<QString>{u"<param FundID=\"1002\"/>"_s});
+    ASSERT_TRUE(list(form).active());
+    EXPECT_EQ(list(form).fieldByName(u"l_ztbh")->asInteger(), 1002);
+}
+
+TEST_F(UnderwriteTradeForm, showsEachFailureAndKeepsWhatItHad)
+{
+    {
+        // Securities fail at creation: their own lookup's message, then the form's, and
+        // the counterparties are never asked for.
+        GatewayScript script;
+        script.fail(u"Stock_List"_s, u"证券服务不可用"_s);
+        MsgBoxRecorder boxes;
+        TUnderwriteTradeForm form;
+        const QList<MsgBoxCall> expected = {
+            {u"证券服务不可用"_s, u"获取证券列表"_s, 48},
+            {u"证券服务不可用"_s, u"承分销业务"_s, 48},
+        };
+        EXPECT_EQ(boxes.calls(), expected);
+        EXPECT_EQ(form.StockList(), nullptr);
+        EXPECT_EQ(form.CounterpartyList(), nullptr);
+        EXPECT_FALSE(script.paramsOf(u"GetJyds_List"_s).contains(u"<Param dsbh=\"\" lb=\"1\"/>"_s));
+        EXPECT_TRUE(list(form).active()); // the list itself loaded
+    }
+    {
+        GatewayScript script;
+        script.fail(u"GetJyds_List"_s, u"对手服务不可用"_s);
+        MsgBoxRecorder boxes;
+        TUnderwriteTradeForm form;
+        const QList<MsgBoxCall> expected = {
+            {u"对手服务不可用"_s, u"获取交易对手"_s, 48},
+            {u"对手服务不可用"_s, u"承分销业务"_s, 48},
+        };
+        EXPECT_EQ(boxes.calls(), expected);
+        EXPECT_TRUE(column(form, u"vc_jyds")->KeyList().isEmpty());
+        EXPECT_EQ(form.CounterpartyList(), nullptr);
+        EXPECT_NE(form.StockList(), nullptr);
+    }
+    {
+        // Empty error texts show nothing.
+        GatewayScript script;
+        script.fail(u"GetJyds_List"_s, QString());
+        script.fail(u"Stock_List"_s, QString());
+        script.fail(u"UnderwriteTrade_List"_s, QString());
+        script.fail(u"UnderwriteTrade_AccountCode_List"_s, QString());
+        MsgBoxRecorder boxes;
+        TUnderwriteTradeForm form;
+        EXPECT_TRUE(boxes.calls().isEmpty());
+        EXPECT_FALSE(list(form).active());
+        EXPECT_TRUE(script.paramsOf(u"GetJyds_List"_s).contains(u"<Param dsbh=\"\" lb=\"1\"/>"_s));
+    }
+    {
+        // Later failures of the list and the account codes keep the former content.
+        TUnderwriteTradeForm form;
+        const qsizetype rows = list(form).recordCount();
+        const RecordsetPtr accounts = form.AccountCodeList();
+        ASSERT_GT(rows, 0);
+        ASSERT_NE(accounts, nullptr);
+        GatewayScript script;
+        script.fail(u"UnderwriteTrade_List"_s, u"列表服务不可用"_s);
+        script.fail(u"UnderwriteTrade_AccountCode_List"_s, u"账号服务不可用"_s);
+        MsgBoxRecorder boxes;
+        form.cbZTChange(form.cbZT());
+        const QList<MsgBoxCall> expected = {
+            {u"列表服务不可用"_s, u"获取承分销业务列表"_s, 48},
+            {u"账号服务不可用"_s, u"获取本方账号信息"_s, 48},
+        };
+        EXPECT_EQ(boxes.calls(), expected);
+        EXPECT_EQ(list(form).recordCount(), rows);
+        EXPECT_EQ(form.AccountCodeList(), accounts);
+    }
+}
+
+TEST_F(UnderwriteTradeForm, startsTheRangeOneCalendarMonthBeforeTheAccountDate)
+{
+    struct Case { QDate account; QDate begin; };
+    const Case cases[] = {
+        {{2024, 3, 31}, {2024, 2, 29}},
+        {{2023, 3, 31}, {2023, 2, 28}},
+        {{2024, 1, 15}, {2023, 12, 15}},
+    };
+    for (const Case &c : cases) {
+        setAccountDate(c.account);
+        GatewayScript script;
+        TUnderwriteTradeForm form;
+        EXPECT_EQ(form.dtpBegin()->Date(), DateTime::fromDate(c.begin));
+        EXPECT_EQ(form.dtpEnd()->Date(), DateTime::fromDate(c.account));
+        const QString expected = u"<Param fundid=\"1001\" ksrq=\"%1\" jsrq=\"%2\" zqnm=\"\"/>"_s.arg(
+            c.begin.toString(u"yyyy-MM-dd"_s), c.account.toString(u"yyyy-MM-dd"_s));
+        EXPECT_EQ(script.paramsOf(u"UnderwriteTrade_List"_s), QList<QString>{expected});
+    }
+}
+
+TEST_F(UnderwriteTradeForm, reloadsOnAFilterChangeAndKeepsTheCurrentKey)
+{
+    TUnderwriteTradeForm form;
+    DataSet &ds = list(form);
+    ASSERT_GT(ds.recordCount(), 3);
+    ds.setRecNo(3);
+    const int key = currentKey(form);
+    const DateTime entryDay(ds.fieldByName(u"d_rq")->value().value<DateTime>());
+
+    GatewayScript script;
+    // A user's change of the begin date to 60 days earlier.
+    form.dtpBegin()->setDate(form.dtpBegin()->Date().addDays(-60));
+    form.dtpBegin()->OnChange(form.dtpBegin());
+    ASSERT_EQ(script.paramsOf(u"UnderwriteTrade_List"_s).size(), 1);
+    EXPECT_TRUE(script.paramsOf(u"UnderwriteTrade_List"_s)[0].contains(
+        u"ksrq=\"%1\""_s.arg(bwDateToStr(form.dtpBegin()->Date()))));
+    EXPECT_EQ(currentKey(form), key);
+
+    // Narrowed to one security: the row stays current when it is still listed.
+    const QString security = ds.fieldByName(u"l_zqnm")->asString();
+    form.cbZqdm()->setValue(security);
+    form.cbZqdm()->OnChange(form.cbZqdm());
+    EXPECT_TRUE(script.paramsOf(u"UnderwriteTrade_List"_s).last().endsWith(u"zqnm=\"%1\"/>"_s.arg(security)));
+    EXPECT_EQ(currentKey(form), key);
+    for (ds.first(); !ds.eof(); ds.next())
+        EXPECT_EQ(ds.fieldByName(u"l_zqnm")->asString(), security);
+    // An end date before the entry drops it: the list reloads without it.
+    form.dtpEnd()->setDate(entryDay.addDays(-1));
+    form.dtpEnd()->OnChange(form.dtpEnd());
+    EXPECT_FALSE(ds.locate(u"L_ID"_s, key, false));
+}

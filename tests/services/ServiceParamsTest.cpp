@@ -1,0 +1,105 @@
+#include "services/DatabaseUrl.h"
+#include "services/ServiceError.h"
+#include "services/ServiceParams.h"
+
+#include "tests/services/ServiceFixture.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString errorOf(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const ServiceError &e) {
+        return e.message();
+    }
+    return QString();
+}
+
+} // namespace
+
+TEST(ServiceParamsTest, datesInTheFormsTheScreenSends)
+{
+    struct Case
+    {
+        std::string text;
+        QDate expected; // invalid: refused
+    };
+    const std::vector<Case> cases = {
+        {"2024-03-05", QDate(2024, 3, 5)},
+        {"2024-3-5", QDate(2024, 3, 5)},
+        {"2024/03/05", QDate(2024, 3, 5)},
+        {"20240305", QDate(2024, 3, 5)},
+        {" 2024-03-05 ", QDate(2024, 3, 5)},
+        {"2024-03-05 10:30:00", QDate(2024, 3, 5)},
+        {"2024-03-05T10:30:00", QDate(2024, 3, 5)},
+        {"18991231", QDate(1899, 12, 31)},
+        {"2024-02-30", QDate()},
+        {"20241301", QDate()},
+        {"2024-03", QDate()},
+        {"05.03.2024", QDate()},
+        {"2024-03-05 25:00:00", QDate()},
+        {"", QDate()},
+        {"abc", QDate()},
+    };
+    for (const Case &c : cases) {
+        const auto parsed = ServiceParams::parseDate(c.text);
+        EXPECT_EQ(parsed.value_or(QDate()), c.expected) << c.text;
+    }
+}
+
+TEST(ServiceParamsTest, numbersAndIntegers)
+{
+    EXPECT_EQ(ServiceParams::parseInteger(" 1001 ").value_or(-1), 1001);
+    EXPECT_EQ(ServiceParams::parseInteger("-1").value_or(0), -1);
+    EXPECT_FALSE(ServiceParams::parseInteger("10.5").has_value());
+    EXPECT_FALSE(ServiceParams::parseInteger("").has_value());
+    EXPECT_FALSE(ServiceParams::parseInteger("12a").has_value());
+    EXPECT_EQ(ServiceParams::parseNumber("1500000").value_or(0), 1500000.0);
+    EXPECT_EQ(ServiceParams::parseNumber("0.25").value_or(0), 0.25);
+    EXPECT_EQ(ServiceParams::parseNumber("1.5E6").value_or(0), 1500000.0);
+    EXPECT_FALSE(ServiceParams::parseNumber("1,500").has_value());
+    EXPECT_FALSE(ServiceParams::parseNumber("nan").has_value());
+    EXPECT_FALSE(ServiceParams::parseNumber("inf").has_value());
+}
+
+TEST(ServiceParamsTest, elementAndAttributes)
+{
+    const ServiceParams upper(uR"(<Param fundid="1001" zqnm="" memo="a &amp; b"/>)"_s);
+    EXPECT_EQ(upper.integer("fundid"), 1001);
+    EXPECT_FALSE(upper.optionalInteger("zqnm").has_value());
+    EXPECT_EQ(upper.text("memo"), u"a & b"_s);
+    EXPECT_EQ(upper.text("absent", u"x"_s), u"x"_s);
+    EXPECT_EQ(upper.number("absent", 7), 7.0);
+    const ServiceParams lower(uR"(<param FundID="7"/>)"_s);
+    EXPECT_EQ(lower.integer("FundID"), 7);
+    EXPECT_EQ(errorOf([&] { lower.integer("fundid"); }), u"参数缺少属性“fundid”"_s);
+    EXPECT_EQ(ServiceParams(QString()).root().name(), std::string("Param"));
+    EXPECT_EQ(errorOf([] { ServiceParams(u"<Param a=\"1\"><"_s); }), u"参数不是有效的XML文本（第14个字符附近有误）"_s);
+    EXPECT_EQ(errorOf([] { ServiceParams(u"<Params/>"_s); }), u"参数的根元素应为Param，而不是“Params”"_s);
+}
+
+TEST(DatabaseUrlTest, sqliteAndPostgresql)
+{
+    const DatabaseUrl file = DatabaseUrl::parse(u"sqlite:/tmp/x/bw.sqlite"_s);
+    EXPECT_EQ(file.kind, DatabaseUrl::Kind::Sqlite);
+    EXPECT_EQ(file.path, u"/tmp/x/bw.sqlite"_s);
+    EXPECT_EQ(DatabaseUrl::parse(u"sqlite:///tmp/y.db"_s).path, u"/tmp/y.db"_s);
+    EXPECT_EQ(DatabaseUrl::parse(u"sqlite:rel/y.db"_s).path, u"rel/y.db"_s);
+
+    const DatabaseUrl pg = DatabaseUrl::parse(u"postgresql://bw:s%40cret@db.example:6543/books"_s);
+    EXPECT_EQ(pg.kind, DatabaseUrl::Kind::Postgres);
+    EXPECT_EQ(pg.user, u"bw"_s);
+    EXPECT_EQ(pg.password, u"s@cret"_s);
+    EXPECT_EQ(pg.host, u"db.example"_s);
+    EXPECT_EQ(pg.port, 6543);
+    EXPECT_EQ(pg.database, u"books"_s);
+    EXPECT_EQ(pg.redacted(), u"postgresql://bw@db.example:6543/books"_s);
+    EXPECT_EQ(DatabaseUrl::parse(u"postgresql://h/db"_s).port, 5432);
+
+    EXPECT_EQ(errorOf([] { DatabaseUrl::parse(u"mysql://a/b"_s); }), u"数据库地址应以sqlite:或postgresql://开头"_s);
+    EXPECT_EQ(errorOf([] { DatabaseUrl::parse(u"sqlite:"_s); }), u"数据库地址“sqlite:”缺少SQLite文件路径"_s);
+    EXPECT_EQ(errorOf([] { DatabaseUrl::parse(u"postgresql://u:p@h:5432/"_s); }), u"PostgreSQL数据库地址缺少数据库名"_s);
+}

@@ -1,0 +1,144 @@
+#include "tests/services/ServiceFixture.h"
+
+#include <map>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// One Item as the import writes it; `changes` replaces attribute values, an empty
+// QString() value drops the attribute.
+QString item(const std::map<QString, QString> &changes = {})
+{
+    const std::vector<std::pair<QString, QString>> defaults = {
+        {u"date"_s, u"20240305"_s}, {u"zqnm"_s, u"1"_s},  {u"zqdm"_s, u"600000"_s}, {u"zqmc"_s, u"浦发银行"_s},
+        {u"sclb"_s, u"1"_s},        {u"cxs"_s, u"1"_s},   {u"ywlb"_s, u"4100"_s},   {u"tj"_s, u"3"_s},
+        {u"jsfs"_s, u"1"_s},        {u"je"_s, u"100"_s},  {u"fy"_s, u"0.25"_s},     {u"sl"_s, u"0"_s},
+        {u"jyds"_s, u"-1"_s},       {u"bfzh"_s, QString()}, {u"memo"_s, QString()}};
+    QString text = u"<Item"_s;
+    for (const auto &[name, value] : defaults) {
+        const auto it = changes.find(name);
+        if (it != changes.end() && it->second.isNull())
+            continue;
+        text += u' ' + name + u"=\""_s + (it != changes.end() ? it->second : value) + u'"';
+    }
+    return text + u"/>"_s;
+}
+
+QString request(const QStringList &items, const QString &book = u"1001"_s)
+{
+    return u"<Param ztbh=\"%1\" >"_s.arg(book) + items.join(QString()) + u"</Param>"_s;
+}
+
+QString listAll(const QString &book = u"1001"_s)
+{
+    return uR"(<Param fundid="%1" ksrq="1899-12-30" jsrq="2099-12-31" zqnm=""/>)"_s.arg(book);
+}
+
+} // namespace
+
+class UnderwriteImportServiceTest : public ServiceFixture
+{
+};
+
+TEST_F(UnderwriteImportServiceTest, importsEveryItemOfTheRequest)
+{
+    const Answer a = call(u"UnderwriteTrade_Import"_s,
+                          request({item({{u"ywlb"_s, u"4102"_s}, {u"date"_s, u"20240302"_s}, {u"jsfs"_s, u""_s}}),
+                                   item({{u"ywlb"_s, u"4105"_s}, {u"date"_s, u"20240301"_s}, {u"jsfs"_s, u""_s}}),
+                                   item({{u"zqnm"_s, u"3"_s}, {u"zqdm"_s, u"2100001"_s}, {u"sclb"_s, u"3"_s},
+                                         {u"zqmc"_s, u"O'Neil &quot;债&quot;"_s}, {u"jyds"_s, u"100002"_s},
+                                         {u"bfzh"_s, u"0899001002"_s}, {u"sl"_s, u"1500"_s},
+                                         {u"memo"_s, u"A&amp;B &quot;x&quot; &lt;y&gt; ' OR 1=1"_s}})}),
+                          u"clerk"_s);
+    ASSERT_EQ(a.error, QString());
+    EXPECT_EQ(a.code, 3);
+
+    const Answer list = call(u"UnderwriteTrade_List"_s, listAll());
+    ASSERT_EQ(list.count(), 3);
+    EXPECT_EQ(list.text(0, "d_rq"), u"2024-03-01 00:00:00"_s);
+    EXPECT_EQ(list.text(0, "l_ywlb"), u"4105"_s);
+    EXPECT_TRUE(list.value(0, "l_jsfs").isNull());
+    EXPECT_EQ(list.text(1, "l_ywlb"), u"4102"_s);
+    EXPECT_EQ(list.value(1, "en_fy").toDouble(), 0.25);
+    EXPECT_EQ(list.text(2, "vc_zqdm"), u"2100001.IB"_s);
+    EXPECT_EQ(list.text(2, "vc_zqmc"), u"O'Neil \"债\""_s);
+    EXPECT_EQ(list.text(2, "vc_memo"), u"A&B \"x\" <y> ' OR 1=1"_s);
+    EXPECT_EQ(list.text(2, "vc_jyds"), u"100002"_s);
+    EXPECT_EQ(list.text(2, "vc_bfzh"), u"0899001002"_s);
+    EXPECT_EQ(list.value(2, "l_sl").toDouble(), 1500.0);
+
+    const Answer entry = call(u"UnderwriteTrade_Item"_s, u"<Param id=\"%1\"/>"_s.arg(list.text(2, "L_ID")));
+    EXPECT_EQ(entry.text(0, "vc_creator"), u"clerk"_s);
+}
+
+TEST_F(UnderwriteImportServiceTest, aBadItemInTheMiddleWritesNothing)
+{
+    QStringList items;
+    for (int i = 0; i < 5; ++i)
+        items.append(item());
+    items.insert(3, item({{u"zqnm"_s, u"999"_s}}));
+    const Answer a = call(u"UnderwriteTrade_Import"_s, request(items));
+    EXPECT_EQ(a.code, -1);
+    EXPECT_EQ(a.error, u"第4条导入数据（证券代码600000）不正确：证券内码“999”不存在，未导入任何数据"_s);
+    EXPECT_EQ(countRows(u"underwrite_trades"_s), 0);
+}
+
+TEST_F(UnderwriteImportServiceTest, eachFaultOfAnItemIsNamed)
+{
+    struct Case
+    {
+        std::map<QString, QString> changes;
+        QString reason;
+    };
+    const std::vector<Case> cases = {
+        {{{u"date"_s, u"20240230"_s}}, u"日期“20240230”不正确"_s},
+        {{{u"date"_s, u"2024"_s}}, u"日期“2024”不正确"_s},
+        {{{u"ywlb"_s, u"-1"_s}}, u"业务类型“-1”不正确"_s},
+        {{{u"cxs"_s, u"-1"_s}}, u"承销商类别“-1”不正确"_s},
+        {{{u"je"_s, u"0"_s}}, u"金额应大于0"_s},
+        {{{u"je"_s, u"-100"_s}}, u"金额应大于0"_s},
+        {{{u"je"_s, u"1,000"_s}}, u"“je”的值“1,000”不是数字"_s},
+        {{{u"sclb"_s, u"-1"_s}}, u"市场“-1”不正确"_s},
+        {{{u"sclb"_s, u"2"_s}}, u"市场“2”与证券内码“1”不符"_s},
+        {{{u"zqdm"_s, u"600001"_s}}, u"证券代码“600001”与证券内码“1”不符"_s},
+        {{{u"zqnm"_s, QString()}}, u"缺少属性“zqnm”"_s},
+        {{{u"jyds"_s, u"555"_s}}, u"交易对手“555”不存在"_s},
+        {{{u"bfzh"_s, u"B881002001"_s}}, u"本方账号“B881002001”不是账套1001的账号"_s},
+        {{{u"tj"_s, u"9"_s}}, u"途径“9”不正确"_s},
+    };
+    for (const Case &c : cases) {
+        const Answer a = call(u"UnderwriteTrade_Import"_s, request({item(), item(c.changes)}));
+        const QString code = c.changes.count(u"zqdm"_s) ? c.changes.at(u"zqdm"_s) : u"600000"_s;
+        EXPECT_EQ(a.error, u"第2条导入数据（证券代码%1）不正确：%2，未导入任何数据"_s.arg(code, c.reason));
+        EXPECT_EQ(a.code, -1);
+    }
+    EXPECT_EQ(countRows(u"underwrite_trades"_s), 0);
+}
+
+TEST_F(UnderwriteImportServiceTest, theCodeUsersWriteMatchesIgnoringCaseAndOptionalCellsDefault)
+{
+    const Answer a = call(u"UnderwriteTrade_Import"_s,
+                          request({item({{u"fy"_s, u""_s}, {u"sl"_s, u""_s}, {u"jyds"_s, QString()},
+                                         {u"bfzh"_s, QString()}, {u"memo"_s, QString()}})}));
+    ASSERT_EQ(a.error, QString());
+    const Answer list = call(u"UnderwriteTrade_List"_s, listAll());
+    ASSERT_EQ(list.count(), 1);
+    EXPECT_EQ(list.value(0, "en_fy").toDouble(), 0.0);
+    EXPECT_EQ(list.value(0, "l_sl").toDouble(), 0.0);
+    EXPECT_EQ(list.text(0, "vc_jyds"), u"-1"_s);
+}
+
+TEST_F(UnderwriteImportServiceTest, theBooksWriteGrantIsRequired)
+{
+    EXPECT_EQ(call(u"UnderwriteTrade_Import"_s, request({item()}), u"reader"_s).error,
+              u"用户“reader”没有账套1001的修改权限"_s);
+    EXPECT_EQ(call(u"UnderwriteTrade_Import"_s, request({item()}, u"1003"_s)).error, u"用户“admin”没有账套1003的权限"_s);
+    EXPECT_EQ(call(u"UnderwriteTrade_Import"_s, request({item()}, u"4711"_s)).error, u"账套“4711”不存在"_s);
+    EXPECT_EQ(call(u"UnderwriteTrade_Import"_s, u"<Param ztbh=\"1001\" ><Row/></Param>"_s).error,
+              u"第1条导入数据不是Item元素，未导入任何数据"_s);
+    EXPECT_EQ(countRows(u"underwrite_trades"_s), 0);
+    const Answer empty = call(u"UnderwriteTrade_Import"_s, u"<Param ztbh=\"1001\" ></Param>"_s);
+    EXPECT_EQ(empty.error, QString());
+    EXPECT_EQ(empty.code, 0);
+}

@@ -1,0 +1,143 @@
+#include "hostlibs/ziRer/bwMsgBox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+TEST(MsgBoxRecorder, RecordsEveryCallAndAnswersQueuedThenDefault)
+{
+    MsgBoxRecorder recorder(MsgBoxAnswer::Cancel);
+    recorder.queueAnswers({MsgBoxAnswer::Ok, MsgBoxAnswer::Yes});
+
+    EXPECT_EQ(bwMsgBox(u"第一"_s, u"提示"_s, 48), 1);
+    EXPECT_EQ(bwMsgBox(u"第二"_s, u"删除"_s, 289), 6);
+    EXPECT_EQ(bwMsgBox(u"第三"_s, u"错误"_s, 16), 2);
+
+    const QList<MsgBoxCall> expected{
+        {u"第一"_s, u"提示"_s, 48},
+        {u"第二"_s, u"删除"_s, 289},
+        {u"第三"_s, u"错误"_s, 16},
+    };
+    EXPECT_EQ(recorder.calls(), expected);
+}
+
+TEST(MsgBoxRecorder, NestedRecorderHandsBackToTheOuterOne)
+{
+    MsgBoxRecorder outer(MsgBoxAnswer::Ok);
+    {
+        MsgBoxRecorder inner(MsgBoxAnswer::Cancel);
+        EXPECT_EQ(bwMsgBox(u"内"_s, u"T"_s, 1), 2);
+        EXPECT_EQ(inner.calls().size(), 1);
+    }
+    EXPECT_EQ(bwMsgBox(u"外"_s, u"T"_s, 0), 1);
+    const QList<MsgBoxCall> expected{{u"外"_s, u"T"_s, 0}};
+    EXPECT_EQ(outer.calls(), expected);
+}
+
+TEST(MsgBoxRecorder, ConstantsAreTheWindowsValues)
+{
+    EXPECT_EQ(MsgBoxFlag::IconError, 16);
+    EXPECT_EQ(MsgBoxFlag::IconWarning, 48);
+    EXPECT_EQ(MsgBoxFlag::Confirm, 289);
+}
+
+namespace {
+
+struct RealBoxCase
+{
+    const char *name;
+    int flags;
+    QMessageBox::Icon icon;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton defaultButton;
+    // Either a key press or a click on a button.
+    int key;
+    QMessageBox::StandardButton click;
+    int answer;
+};
+
+struct SeenBox
+{
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+};
+
+class RealMessageBox : public ::testing::TestWithParam<RealBoxCase>
+{};
+
+// Acts on the box once it runs modally; polls because exec() starts after the call.
+void whenBoxShows(const std::function<void(QMessageBox *)> &act)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            act(box);
+        }
+    });
+    timer->start();
+}
+
+} // namespace
+
+TEST_P(RealMessageBox, ShowsTheFlagsAndAnswersTheButton)
+{
+    const RealBoxCase c = GetParam();
+    std::optional<SeenBox> seen;
+    whenBoxShows([&](QMessageBox *box) {
+        SeenBox s;
+        s.title = box->windowTitle();
+        s.text = box->text();
+        s.icon = box->icon();
+        s.buttons = box->standardButtons();
+        s.defaultButton = box->standardButton(box->defaultButton());
+        seen = s;
+        if (c.click != QMessageBox::NoButton)
+            box->button(c.click)->click();
+        else
+            QTest::keyClick(box, static_cast<Qt::Key>(c.key));
+    });
+
+    const int answer = bwMsgBox(u"确定要删除吗？"_s, u"删除条目"_s, c.flags);
+
+    ASSERT_TRUE(seen.has_value());
+    EXPECT_EQ(seen->title, u"删除条目"_s);
+    EXPECT_EQ(seen->text, u"确定要删除吗？"_s);
+    EXPECT_EQ(seen->icon, c.icon);
+    EXPECT_EQ(seen->buttons, c.buttons);
+    EXPECT_EQ(seen->defaultButton, c.defaultButton);
+    EXPECT_EQ(answer, c.answer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flags, RealMessageBox,
+    ::testing::Values(
+        RealBoxCase{"ErrorEnter", 16, QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok, Qt::Key_Return,
+                    QMessageBox::NoButton, 1},
+        RealBoxCase{"WarningEscape", 48, QMessageBox::Warning, QMessageBox::Ok, QMessageBox::Ok, Qt::Key_Escape,
+                    QMessageBox::NoButton, 1},
+        RealBoxCase{"ConfirmEnterIsCancel", 289, QMessageBox::Question, QMessageBox::Ok | QMessageBox::Cancel,
+                    QMessageBox::Cancel, Qt::Key_Return, QMessageBox::NoButton, 2},
+        RealBoxCase{"ConfirmEscape", 289, QMessageBox::Question, QMessageBox::Ok | QMessageBox::Cancel,
+                    QMessageBox::Cancel, Qt::Key_Escape, QMessageBox::NoButton, 2},
+        RealBoxCase{"ConfirmOkClicked", 289, QMessageBox::Question, QMessageBox::Ok | QMessageBox::Cancel,
+                    QMessageBox::Cancel, 0, QMessageBox::Ok, 1},
+        RealBoxCase{"OkCancelDefaultOk", 1, QMessageBox::NoIcon, QMessageBox::Ok | QMessageBox::Cancel,
+                    QMessageBox::Ok, Qt::Key_Return, QMessageBox::NoButton, 1},
+        RealBoxCase{"YesNoNoClicked", 36, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
+                    QMessageBox::Yes, 0, QMessageBox::No, 7}),
+    [](const ::testing::TestParamInfo<RealBoxCase> &info) { return std::string(info.param.name); });

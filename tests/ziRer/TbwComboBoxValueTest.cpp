@@ -1,0 +1,201 @@
+#include "hostlibs/ziRer/TbwComboBoxValue.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCompleter>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+using namespace Qt::StringLiterals;
+
+void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+// QTest::keyClicks knows ASCII only; this types any text, one key per character.
+void typeText(QWidget *widget, const QString &text)
+{
+    for (QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+}
+
+const QStringList kLabels{u"600000  浦发银行(SH)"_s, u"000001  平安银行(SZ)"_s, u"810001  北交定转01(BJ)"_s};
+const QStringList kCodes{u"1"_s, u"2"_s, u"4"_s};
+
+class ComboBoxValue : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        box.setItems(kLabels);
+        box.setValues(kCodes);
+        box.OnChange = [this](QObject *sender) {
+            EXPECT_EQ(sender, &box);
+            changes.append(box.Value());
+        };
+        box.show();
+        box.activateWindow();
+        box.setFocus();
+    }
+
+    TbwComboBoxValue box;
+    QStringList changes; // Value at each OnChange
+};
+
+} // namespace
+
+TEST_F(ComboBoxValue, ValueAndCaptionStayPaired)
+{
+    EXPECT_EQ(box.ItemIndex(), -1);
+    EXPECT_EQ(box.Value(), QString());
+
+    const struct
+    {
+        QString value;
+        int index;
+        QString text;
+    } cases[] = {
+        {u"2"_s, 1, kLabels[1]},
+        {u"4"_s, 2, kLabels[2]},
+        {u"1"_s, 0, kLabels[0]},
+        {u"99"_s, -1, QString()}, // no entry has it: nothing chosen
+        {QString(), -1, QString()},
+    };
+    for (const auto &c : cases) {
+        box.setValue(c.value);
+        EXPECT_EQ(box.ItemIndex(), c.index) << c.value.toStdString();
+        EXPECT_EQ(box.Text(), c.text) << c.value.toStdString();
+        EXPECT_EQ(box.Value(), c.index >= 0 ? c.value : QString()) << c.value.toStdString();
+    }
+    EXPECT_EQ(changes, QStringList()); // code raises no change
+}
+
+TEST_F(ComboBoxValue, InsertAndAddKeepCaptionsAndValuesAligned)
+{
+    box.InsertItem(0, u"<全部>"_s, u"All"_s);
+    box.AddItem(u"备注"_s, u"13"_s);
+    EXPECT_EQ(box.Count(), 5);
+    EXPECT_EQ(box.Items(), QStringList({u"<全部>"_s}) + kLabels + QStringList({u"备注"_s}));
+    EXPECT_EQ(box.Values(), QStringList({u"All"_s}) + kCodes + QStringList({u"13"_s}));
+
+    box.setItemIndex(0);
+    EXPECT_EQ(box.Value(), u"All"_s);
+    box.setValue(u"13"_s);
+    EXPECT_EQ(box.ItemIndex(), 4);
+
+    box.setItemIndex(7);
+    EXPECT_EQ(box.ItemIndex(), -1);
+}
+
+TEST_F(ComboBoxValue, TypedTextGivesTheValueOfTheMatchingCaptionOnly)
+{
+    box.setValue(u"2"_s);
+    box.lineEdit()->selectAll();
+    typeText(box.lineEdit(), kLabels[0]);
+    EXPECT_EQ(box.Text(), kLabels[0]);
+    EXPECT_EQ(box.Value(), u"1"_s);
+    EXPECT_EQ(changes.size(), kLabels[0].size()); // one change per keystroke
+    EXPECT_EQ(changes.last(), u"1"_s);
+
+    QTest::keyClick(box.lineEdit(), Qt::Key_Backspace);
+    EXPECT_EQ(box.ItemIndex(), -1);
+    EXPECT_EQ(box.Value(), QString());
+    EXPECT_EQ(changes.last(), QString());
+}
+
+TEST_F(ComboBoxValue, WithoutMatchTextTheChosenEntryCountsNotTheText)
+{
+    box.setMatchText(false);
+    box.setValue(u"4"_s);
+    box.lineEdit()->selectAll();
+    typeText(box.lineEdit(), u"xyz"_s);
+    EXPECT_EQ(box.Text(), u"xyz"_s);
+    EXPECT_EQ(box.Value(), u"4"_s);
+}
+
+TEST_F(ComboBoxValue, AChoiceFromTheListRaisesChangeAndCodeDoesNot)
+{
+    box.setComboStyle(TbwComboBoxValue::csDropDownList);
+    EXPECT_EQ(box.ComboStyle(), TbwComboBoxValue::csDropDownList);
+    box.setValue(u"1"_s);
+    box.setItemIndex(1);
+    box.setItems(kLabels);
+    box.setItemIndex(0);
+    EXPECT_EQ(changes, QStringList());
+
+    QTest::keyClick(&box, Qt::Key_Down);
+    EXPECT_EQ(box.Value(), u"2"_s);
+    EXPECT_EQ(changes, QStringList({u"2"_s}));
+}
+
+TEST_F(ComboBoxValue, ReadOnlyKeepsTheChoiceAgainstKeysWheelTypingAndDropDown)
+{
+    box.setValue(u"2"_s);
+    box.setReadOnly(true);
+    EXPECT_TRUE(box.property("readOnly").toBool());
+
+    typeText(box.lineEdit(), u"abc"_s);
+    QTest::keyClick(&box, Qt::Key_Down);
+    box.showPopup();
+    EXPECT_FALSE(box.view()->isVisible());
+    EXPECT_EQ(box.Text(), kLabels[1]);
+    EXPECT_EQ(box.Value(), u"2"_s);
+
+    box.setComboStyle(TbwComboBoxValue::csDropDownList);
+    box.setValue(u"2"_s);
+    QTest::keyClick(&box, Qt::Key_Down);
+    QTest::keyClick(&box, Qt::Key_Up);
+    EXPECT_EQ(box.Value(), u"2"_s);
+    EXPECT_EQ(changes, QStringList());
+
+    box.setReadOnly(false);
+    QTest::keyClick(&box, Qt::Key_Down);
+    EXPECT_EQ(box.Value(), u"4"_s);
+}
+
+TEST_F(ComboBoxValue, TypingOffersEveryReserveEntryContainingTheText)
+{
+    box.setReserveItems(kLabels);
+    box.setReserveValues(kCodes);
+    QCompleter *completer = box.lineEdit()->completer();
+    ASSERT_NE(completer, nullptr);
+
+    const struct
+    {
+        QString typed;
+        int offered;
+    } cases[] = {
+        {u"银行"_s, 2},  // inside the caption, not only its start
+        {u"(bj)"_s, 1},  // in any case
+        {u"0000"_s, 2},
+        {u"上证"_s, 0},
+    };
+    for (const auto &c : cases) {
+        box.lineEdit()->clear();
+        typeText(box.lineEdit(), c.typed);
+        EXPECT_EQ(completer->completionCount(), c.offered) << c.typed.toStdString();
+    }
+
+    // Choosing an offered entry chooses it in the box, also after code narrowed the list.
+    box.Clear();
+    EXPECT_EQ(box.Count(), 0);
+    EXPECT_EQ(box.ReserveItems(), kLabels);
+    changes.clear();
+    box.lineEdit()->clear();
+    typeText(box.lineEdit(), u"平安"_s);
+    ASSERT_EQ(completer->completionCount(), 1);
+    ASSERT_TRUE(completer->popup()->isVisible());
+    QTest::keyClick(completer->popup(), Qt::Key_Down);
+    QTest::keyClick(completer->popup(), Qt::Key_Return);
+    EXPECT_EQ(box.Items(), kLabels);
+    EXPECT_EQ(box.Text(), kLabels[1]);
+    EXPECT_EQ(box.Value(), u"2"_s);
+    EXPECT_EQ(changes.last(), u"2"_s);
+}
