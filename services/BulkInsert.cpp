@@ -3,7 +3,6 @@
 #include "services/ServiceError.h"
 #include "services/Session.h"
 
-#include <QSqlDriver>
 #include <QSqlQuery>
 
 #include <sqlite3.h>
@@ -65,24 +64,13 @@ private:
     sqlite3_stmt *m_statement = nullptr;
 };
 
-// The connection's own handle when Qt's SQLite driver runs it.
-sqlite3 *sqliteHandle(const Session &session)
-{
-    if (session.dialect().kind() != DatabaseUrl::Kind::Sqlite)
-        return nullptr;
-    const QVariant handle = session.database().driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.constData());
-}
-
 } // namespace
 
 BulkInsert::~BulkInsert() = default;
 
 std::unique_ptr<BulkInsert> BulkInsert::prepare(const Session &session, const QString &sql)
 {
-    if (sqlite3 *db = sqliteHandle(session))
+    if (sqlite3 *db = session.sqliteHandle())
         return std::make_unique<SqliteBulkInsert>(db, sql);
     return std::make_unique<QtBulkInsert>(session, sql);
 }

@@ -75,8 +75,7 @@ const std::vector<Migration> &migrations()
 
 void run(Session &session, const QString &sql)
 {
-    QSqlQuery q = session.prepare(session.dialect().schemaText(sql));
-    Session::exec(q);
+    session.execDirect(session.dialect().schemaText(sql));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 
 #include <atomic>
@@ -61,10 +62,8 @@ Session::Session(const DatabaseUrl &url, const QString &userName)
         if (url.kind == DatabaseUrl::Kind::Sqlite) {
             // WAL lets the host and bwctl use one file at the same time.
             for (const QString &pragma : {u"PRAGMA foreign_keys = ON"_s, u"PRAGMA journal_mode = WAL"_s,
-                                          u"PRAGMA synchronous = NORMAL"_s}) {
-                QSqlQuery q = prepare(pragma);
-                exec(q);
-            }
+                                          u"PRAGMA synchronous = NORMAL"_s})
+                execDirect(pragma);
         }
         Migrations::apply(*this);
     } catch (...) {
@@ -90,6 +89,16 @@ QSqlDatabase Session::database() const
     return QSqlDatabase::database(m_connection, false);
 }
 
+sqlite3 *Session::sqliteHandle() const
+{
+    if (m_dialect.kind() != DatabaseUrl::Kind::Sqlite)
+        return nullptr;
+    const QVariant handle = database().driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
 QSqlQuery Session::prepare(const QString &sql) const
 {
     QSqlQuery query(database());
@@ -103,6 +112,13 @@ QSqlQuery Session::prepare(const QString &sql) const
 void Session::exec(QSqlQuery &query)
 {
     if (!query.exec())
+        throw ServiceError(u"数据库操作失败：%1"_s.arg(reason(query.lastError())));
+}
+
+void Session::execDirect(const QString &sql) const
+{
+    QSqlQuery query(database());
+    if (!query.exec(sql))
         throw ServiceError(u"数据库操作失败：%1"_s.arg(reason(query.lastError())));
 }
 

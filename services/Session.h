@@ -9,6 +9,8 @@
 #include <QSqlQuery>
 #include <QString>
 
+struct sqlite3;
+
 // One user working on one database: the connection the services run on. Opening
 // applies the schema migrations. Lives on the thread that opened it.
 class SERVICES_EXPORT Session
@@ -24,11 +26,17 @@ public:
     const DatabaseUrl &url() const { return m_url; }
     const SqlDialect &dialect() const { return m_dialect; }
     QSqlDatabase database() const;
+    // The connection's own handle when it is a SQLite database, for the bulk paths
+    // that bypass Qt's per-value conversions; null otherwise. Not owned.
+    sqlite3 *sqliteHandle() const;
 
     // A forward-only query prepared with `sql`; raises ServiceError when it does not prepare.
     QSqlQuery prepare(const QString &sql) const;
     // Runs a prepared query; raises ServiceError with the database's reason.
     static void exec(QSqlQuery &query);
+    // Runs a fixed statement without preparing it (schema changes, settings), which
+    // PostgreSQL does not prepare.
+    void execDirect(const QString &sql) const;
 
     // The database clock, local time, to the second.
     QDateTime databaseNow() const;

@@ -7,6 +7,9 @@
 #include <QDate>
 #include <QList>
 #include <QSqlQuery>
+#include <QVariantList>
+
+class Session;
 
 // How a column is kept in the database when it differs from its field type.
 enum class SqlStorage {
@@ -26,6 +29,11 @@ namespace SqlRowset {
 // Reads every row of an executed forward-only query into a record set whose fields
 // are `columns`, the query's columns in the same order.
 SERVICES_EXPORT RecordsetPtr read(QSqlQuery &query, const QList<SqlColumn> &columns);
+
+// Runs `sql` with `values` bound in order and reads its rows as `read` does. On
+// SQLite the rows are stepped in the database's own statement, for long lists.
+SERVICES_EXPORT RecordsetPtr select(const Session &session, const QString &sql, const QVariantList &values,
+                                    const QList<SqlColumn> &columns);
 
 SERVICES_EXPORT QList<FieldDef> fields(const QList<SqlColumn> &columns);
 

@@ -22,14 +22,20 @@ FieldDef field(const QString &name, FieldType type, int size = 0)
     return f;
 }
 
+// One entry has every column; the list only those of its grid and the key, as lists
+// run long and every column costs in the rowset text.
 const QString kEntryColumns =
     u"L_ID, l_ztbh, d_rq, l_zqnm, vc_zqdm, vc_zqmc, l_sclb, l_cxs, l_ywlb, l_tj, l_jsfs, "
     "en_je, en_fy, l_sl, vc_jyds, vc_bfzh, vc_memo"_s;
+const QString kListColumns =
+    u"L_ID, d_rq, vc_zqdm, vc_zqmc, l_sclb, l_cxs, l_ywlb, l_tj, l_jsfs, en_je, en_fy, l_sl, vc_jyds, vc_bfzh, vc_memo"_s;
 
 const QList<SqlColumn> &itemColumns()
 {
     static const QList<SqlColumn> columns = [] {
         QList<SqlColumn> c = UnderwriteTradeServices::listColumns();
+        c.insert(1, {field(u"l_ztbh"_s, FieldType::Integer), SqlStorage::Plain});
+        c.insert(3, {field(u"l_zqnm"_s, FieldType::Integer), SqlStorage::Plain});
         c.append({field(u"vc_creator"_s, FieldType::Text, 32), SqlStorage::Plain});
         c.append({field(u"d_created"_s, FieldType::DateTime), SqlStorage::DateTimeText});
         c.append({field(u"vc_changer"_s, FieldType::Text, 32), SqlStorage::Plain});
@@ -179,16 +185,15 @@ int list(ServiceCall &call)
     const std::optional<qint64> security = call.params.optionalInteger("zqnm");
     BookAccess::requireRead(call.session, book);
 
-    QSqlQuery q = call.session.prepare(
-        security ? UnderwriteTradeServices::listQuery().replace(u" ORDER BY"_s, u" AND l_zqnm = ? ORDER BY"_s)
-                 : UnderwriteTradeServices::listQuery());
-    q.bindValue(0, book);
-    q.bindValue(1, SqlRowset::dayNumber(from));
-    q.bindValue(2, SqlRowset::dayNumber(to));
+    QVariantList values{book, SqlRowset::dayNumber(from), SqlRowset::dayNumber(to)};
     if (security)
-        q.bindValue(3, *security);
-    Session::exec(q);
-    call.rows = SqlRowset::read(q, UnderwriteTradeServices::listColumns());
+        values.append(*security);
+    // Lists run to a hundred thousand entries: the rows go straight into the record set.
+    call.rows = SqlRowset::select(
+        call.session,
+        security ? UnderwriteTradeServices::listQuery().replace(u" ORDER BY"_s, u" AND l_zqnm = ? ORDER BY"_s)
+                 : UnderwriteTradeServices::listQuery(),
+        values, UnderwriteTradeServices::listColumns());
     return int(call.rows->recordCount());
 }
 
@@ -304,9 +309,7 @@ const QList<SqlColumn> &UnderwriteTradeServices::listColumns()
         key.key = true;
         return QList<SqlColumn>{
             {key, SqlStorage::Plain},
-            {field(u"l_ztbh"_s, FieldType::Integer), SqlStorage::Plain},
             {field(u"d_rq"_s, FieldType::DateTime), SqlStorage::DayNumber},
-            {field(u"l_zqnm"_s, FieldType::Integer), SqlStorage::Plain},
             {field(u"vc_zqdm"_s, FieldType::Text, 32), SqlStorage::Plain},
             {field(u"vc_zqmc"_s, FieldType::Text, 100), SqlStorage::Plain},
             {field(u"l_sclb"_s, FieldType::Integer), SqlStorage::Plain},
@@ -327,7 +330,7 @@ const QList<SqlColumn> &UnderwriteTradeServices::listColumns()
 
 QString UnderwriteTradeServices::listQuery()
 {
-    return u"SELECT "_s + kEntryColumns
+    return u"SELECT "_s + kListColumns
            + u" FROM underwrite_trades WHERE l_ztbh = ? AND d_rq >= ? AND d_rq <= ? ORDER BY d_rq, L_ID"_s;
 }
 

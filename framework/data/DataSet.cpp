@@ -81,7 +81,7 @@ QString Field::asStringAt(Bookmark row) const
     const Recordset &rs = *m_dataSet->recordset();
     if (rs.isNullAt(row, m_column))
         return QString();
-    switch (dataType()) {
+    switch (rs.cellTypeAt(row, m_column)) {
     case FieldType::Text:
         return rs.textAt(row, m_column).toString();
     case FieldType::Integer:
@@ -95,16 +95,17 @@ QString Field::asStringAt(Bookmark row) const
         return DisplayFormat::dateTimeText(rs.numberAt(row, m_column));
     case FieldType::Boolean:
         return rs.numberAt(row, m_column) != 0 ? u"True"_s : u"False"_s;
+    case FieldType::Variant:
+        break;
     }
     return QString();
 }
 
 QString Field::displayTextAt(Bookmark row) const
 {
-    if (!m_displayFormat.isEmpty() && isNumeric()) {
-        const Recordset &rs = *m_dataSet->recordset();
-        if (rs.isNullAt(row, m_column))
-            return QString();
+    const Recordset &rs = *m_dataSet->recordset();
+    if (!m_displayFormat.isEmpty() && !rs.isNullAt(row, m_column)
+        && isNumericType(rs.cellTypeAt(row, m_column))) {
         return DisplayFormat::formatFloat(m_displayFormat, rs.numberAt(row, m_column));
     }
     return asStringAt(row);
@@ -349,6 +350,14 @@ bool DataSet::locate(const QString &keyFields, const QVariant &values, bool case
         if (!key.null) {
             if (key.type == FieldType::Text) {
                 key.text = Variant::toText(list[i]);
+            } else if (key.type == FieldType::Variant) {
+                // Matches a text cell by its text, any other cell by its number.
+                key.text = Variant::toText(list[i]);
+                try {
+                    key.number = Variant::toDouble(list[i]);
+                } catch (const DataError &) {
+                    key.usable = false;
+                }
             } else {
                 try {
                     key.number = key.type == FieldType::Boolean ? (Variant::toBool(list[i]) ? 1 : 0)
@@ -361,7 +370,7 @@ bool DataSet::locate(const QString &keyFields, const QVariant &values, bool case
         keys.push_back(key);
     }
     for (const LocateKey &key : keys) {
-        if (!key.usable)
+        if (!key.usable && key.type != FieldType::Variant)
             return false;
     }
     const Qt::CaseSensitivity cs = caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
@@ -376,6 +385,10 @@ bool DataSet::locate(const QString &keyFields, const QVariant &values, bool case
                 match = key.null && isNull;
             else if (key.type == FieldType::Text)
                 match = rs.textAt(row, key.column).compare(key.text, cs) == 0;
+            else if (key.type == FieldType::Variant)
+                match = rs.cellTypeAt(row, key.column) == FieldType::Text
+                    ? rs.textAt(row, key.column).compare(key.text, cs) == 0
+                    : key.usable && rs.numberAt(row, key.column) == key.number;
             else
                 match = rs.numberAt(row, key.column) == key.number;
             if (!match)

@@ -21,6 +21,7 @@ QString fieldTypeName(FieldType type)
     case FieldType::Text: return u"text"_s;
     case FieldType::DateTime: return u"datetime"_s;
     case FieldType::Boolean: return u"boolean"_s;
+    case FieldType::Variant: return u"variant"_s;
     }
     return QString();
 }
@@ -228,6 +229,10 @@ void RecordsetBuilder::setInt(int column, qint64 value)
     case FieldType::Text:
         setText(column, QString::number(value));
         return;
+    case FieldType::Variant:
+        cell.integer = value;
+        m_store->column(column).kinds[row] = RecordsetStore::Kind::Integer;
+        break;
     }
     m_store->setNull(row, column, false);
 }
@@ -259,13 +264,20 @@ void RecordsetBuilder::setDouble(int column, double value)
     case FieldType::Text:
         setText(column, Variant::shortestText(value));
         return;
+    case FieldType::Variant:
+        if (!std::isfinite(value))
+            badValue(field(column), Variant::shortestText(value));
+        cell.real = value;
+        m_store->column(column).kinds[row] = RecordsetStore::Kind::Double;
+        break;
     }
     m_store->setNull(row, column, false);
 }
 
 void RecordsetBuilder::setText(int column, QStringView value)
 {
-    if (field(column).type != FieldType::Text) {
+    const FieldType type = field(column).type;
+    if (type != FieldType::Text && type != FieldType::Variant) {
         setFromXmlText(column, value);
         return;
     }
@@ -277,6 +289,8 @@ void RecordsetBuilder::setText(int column, QStringView value)
     cell.text.offset = static_cast<quint32>(col.pool.size());
     cell.text.length = static_cast<quint32>(value.size());
     col.pool.append(value);
+    if (type == FieldType::Variant)
+        col.kinds[row] = RecordsetStore::Kind::Text;
     m_store->setNull(row, column, false);
 }
 
@@ -287,6 +301,8 @@ void RecordsetBuilder::setDateTime(int column, DateTime value)
         return;
     }
     setDouble(column, value.days());
+    if (field(column).type == FieldType::Variant)
+        m_store->column(column).kinds[m_store->rowCount() - 1] = RecordsetStore::Kind::DateTime;
 }
 
 void RecordsetBuilder::setBool(int column, bool value)
@@ -296,6 +312,8 @@ void RecordsetBuilder::setBool(int column, bool value)
         return;
     }
     setInt(column, value ? 1 : 0);
+    if (field(column).type == FieldType::Variant)
+        m_store->column(column).kinds[m_store->rowCount() - 1] = RecordsetStore::Kind::Boolean;
 }
 
 void RecordsetBuilder::setValue(int column, const QVariant &value)
@@ -307,6 +325,10 @@ void RecordsetBuilder::setValue(int column, const QVariant &value)
     const FieldDef &def = field(column);
     if (def.type == FieldType::Text) {
         setText(column, Variant::toText(value));
+        return;
+    }
+    if (def.type == FieldType::Variant && value.metaType().id() == QMetaType::QString) {
+        setText(column, value.toString());
         return;
     }
     if (Variant::isDateTime(value)) {
@@ -338,6 +360,7 @@ void RecordsetBuilder::setFromXmlText(int column, QStringView text)
     const FieldDef &def = field(column);
     switch (def.type) {
     case FieldType::Text:
+    case FieldType::Variant:
         setText(column, text);
         return;
     case FieldType::Integer:
@@ -411,9 +434,11 @@ namespace {
 struct FilterTerm
 {
     int column;
-    bool isText;
-    QString text;   // Text columns: the value as written
-    double number;  // other columns
+    bool isText;    // a Text column
+    bool variant;   // a Variant column: texts match the text, numbers the number
+    bool hasNumber;
+    QString text;   // the value as written
+    double number;
 };
 
 struct SortKey
@@ -628,9 +653,14 @@ bool Recordset::isNullAt(Bookmark row, int column) const
     return m_store->isNull(row, column);
 }
 
+FieldType Recordset::cellTypeAt(Bookmark row, int column) const
+{
+    return m_store->cellType(row, column);
+}
+
 QStringView Recordset::textAt(Bookmark row, int column) const
 {
-    if (m_store->isNull(row, column))
+    if (m_store->isNull(row, column) || !m_store->isTextCell(row, column))
         return {};
     return m_store->text(row, column);
 }
@@ -690,6 +720,8 @@ std::vector<FilterTerm> parseFilter(const QString &criteria, const Recordset &rs
         term.column = rs.requireField(name);
         const FieldType type = rs.field(term.column).type;
         term.isText = type == FieldType::Text;
+        term.variant = type == FieldType::Variant;
+        term.hasNumber = false;
         term.number = 0;
         QString valueText;
         bool quoted = false;
@@ -727,6 +759,11 @@ std::vector<FilterTerm> parseFilter(const QString &criteria, const Recordset &rs
         }
         if (term.isText) {
             term.text = valueText;
+        } else if (term.variant) {
+            term.text = valueText;
+            bool ok = false;
+            term.number = valueText.trimmed().toDouble(&ok);
+            term.hasNumber = ok;
         } else if (type == FieldType::DateTime) {
             DateTime dt;
             if (!quoted || !parseXmlDateTime(valueText.trimmed(), dt)) {
@@ -771,8 +808,10 @@ bool termMatches(const RecordsetStore &store, const FilterTerm &term, quint32 ro
 {
     if (store.isNull(row, term.column))
         return false;
-    if (term.isText)
+    if (term.isText || (term.variant && store.isTextCell(row, term.column)))
         return store.text(row, term.column).compare(term.text, Qt::CaseInsensitive) == 0;
+    if (term.variant && !term.hasNumber)
+        return false;
     return store.number(row, term.column) == term.number;
 }
 
@@ -795,10 +834,13 @@ void Recordset::setFilter(const QString &criteria)
     const std::vector<FilterTerm> terms = parseFilter(criteria, *this);
 
     // Start from the smallest candidate list, then check the other terms row by row.
+    // Variant columns have no index: a filter only on them walks every row.
     const RecordsetStore::Index::Range *best = nullptr;
     const RecordsetStore::Index *bestIndex = nullptr;
-    std::size_t bestTerm = 0;
+    std::size_t bestTerm = terms.size();
     for (std::size_t t = 0; t < terms.size(); ++t) {
+        if (terms[t].variant)
+            continue;
         const RecordsetStore::Index &index = m_store->index(terms[t].column);
         const quint64 key = terms[t].isText ? RecordsetStore::textKey(terms[t].text)
                                             : RecordsetStore::numberKey(terms[t].number);
@@ -813,13 +855,19 @@ void Recordset::setFilter(const QString &criteria)
     }
     std::vector<quint32> &rows = m_view->rows;
     rows.clear();
-    for (quint32 k = 0; k < best->count; ++k) {
-        const quint32 row = bestIndex->rows[best->offset + k];
-        bool match = true;
-        for (std::size_t t = 0; t < terms.size() && match; ++t)
-            match = (t == bestTerm && !terms[t].isText) || termMatches(*m_store, terms[t], row);
-        if (match)
-            rows.push_back(row);
+    const auto consider = [&](quint32 row) {
+        for (std::size_t t = 0; t < terms.size(); ++t) {
+            if (!(t == bestTerm && !terms[t].isText) && !termMatches(*m_store, terms[t], row))
+                return;
+        }
+        rows.push_back(row);
+    };
+    if (best) {
+        for (quint32 k = 0; k < best->count; ++k)
+            consider(bestIndex->rows[best->offset + k]);
+    } else {
+        for (qsizetype row = 0; row < m_store->rowCount(); ++row)
+            consider(static_cast<quint32>(row));
     }
     if (!m_view->rank.empty()) {
         const std::vector<quint32> &rank = m_view->rank;
@@ -876,6 +924,13 @@ void Recordset::setSort(const QString &sort)
                     c = nullA == nullB ? 0 : (nullA ? -1 : 1);
                 } else if (store.column(key.column).type == FieldType::Text) {
                     c = compareText(store.text(a, key.column), store.text(b, key.column));
+                } else if (store.column(key.column).type == FieldType::Variant
+                           && (store.isTextCell(a, key.column) || store.isTextCell(b, key.column))) {
+                    // Numbers before texts.
+                    const bool textA = store.isTextCell(a, key.column);
+                    const bool textB = store.isTextCell(b, key.column);
+                    c = textA && textB ? compareText(store.text(a, key.column), store.text(b, key.column))
+                                       : (textA ? 1 : -1);
                 } else {
                     const double x = store.number(a, key.column);
                     const double y = store.number(b, key.column);

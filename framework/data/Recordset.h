@@ -21,6 +21,7 @@ enum class FieldType {
     Text,     // values are QString
     DateTime, // values are DateTime
     Boolean,  // values are bool
+    Variant,  // each value of its own kind: int, double, QString, DateTime or bool
 };
 
 FRAMEWORK_EXPORT QString fieldTypeName(FieldType type);
@@ -130,7 +131,9 @@ public:
     Bookmark rowAt(qsizetype index) const;
     QVariant valueAt(Bookmark row, int column) const;
     bool isNullAt(Bookmark row, int column) const;
-    QStringView textAt(Bookmark row, int column) const; // Text columns only; empty for Null
+    // The type of one value: the column's, or a Variant column's cell's own.
+    FieldType cellTypeAt(Bookmark row, int column) const;
+    QStringView textAt(Bookmark row, int column) const; // text cells only; empty otherwise
     double numberAt(Bookmark row, int column) const;    // numeric and date columns; 0 for Null
 
     // Criteria: `field=value` terms joined by "and"; a value is a number or a text in

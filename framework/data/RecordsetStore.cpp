@@ -12,11 +12,26 @@ RecordsetStore::RecordsetStore(QList<FieldDef> fields)
         m_columns[i].type = m_fields[i].type;
 }
 
+FieldType RecordsetStore::cellType(qsizetype row, int c) const
+{
+    const Column &col = m_columns[c];
+    if (col.type != FieldType::Variant)
+        return col.type;
+    switch (col.kinds[row]) {
+    case Kind::Integer: return FieldType::BigInt;
+    case Kind::Double: return FieldType::Double;
+    case Kind::Text: return FieldType::Text;
+    case Kind::DateTime: return FieldType::DateTime;
+    case Kind::Boolean: return FieldType::Boolean;
+    }
+    return FieldType::Text;
+}
+
 double RecordsetStore::number(qsizetype row, int c) const
 {
     const Column &col = m_columns[c];
     const Cell &cell = col.cells[row];
-    switch (col.type) {
+    switch (cellType(row, c)) {
     case FieldType::Integer:
     case FieldType::BigInt:
     case FieldType::Boolean:
@@ -28,6 +43,7 @@ double RecordsetStore::number(qsizetype row, int c) const
     case FieldType::DateTime:
         return cell.real;
     case FieldType::Text:
+    case FieldType::Variant:
         break;
     }
     return 0;
@@ -39,7 +55,7 @@ QVariant RecordsetStore::value(qsizetype row, int c) const
         return QVariant();
     const Column &col = m_columns[c];
     const Cell &cell = col.cells[row];
-    switch (col.type) {
+    switch (cellType(row, c)) {
     case FieldType::Integer:
         return QVariant(static_cast<int>(cell.integer));
     case FieldType::BigInt:
@@ -55,6 +71,8 @@ QVariant RecordsetStore::value(qsizetype row, int c) const
         return QVariant::fromValue(DateTime(cell.real));
     case FieldType::Text:
         return QVariant(text(row, c).toString());
+    case FieldType::Variant:
+        break;
     }
     return QVariant();
 }
@@ -66,6 +84,8 @@ void RecordsetStore::addRow()
         Cell cell;
         cell.integer = 0;
         col.cells.push_back(cell);
+        if (col.type == FieldType::Variant)
+            col.kinds.push_back(Kind::Text);
         if ((row & 63) == 0)
             col.nulls.push_back(~quint64(0));
         else
@@ -106,12 +126,11 @@ const RecordsetStore::Index &RecordsetStore::index(int c) const
     if (m_indexes[c])
         return *m_indexes[c];
     auto index = std::make_unique<Index>();
-    const bool isText = m_columns[c].type == FieldType::Text;
     std::vector<quint64> keys(m_rows);
     for (qsizetype row = 0; row < m_rows; ++row) {
         if (isNull(row, c))
             continue;
-        keys[row] = isText ? textKey(text(row, c)) : numberKey(number(row, c));
+        keys[row] = isTextCell(row, c) ? textKey(text(row, c)) : numberKey(number(row, c));
         ++index->ranges[keys[row]].count;
     }
     quint32 offset = 0;
@@ -139,6 +158,7 @@ qsizetype RecordsetStore::bytes() const
         total += col.cells.capacity() * sizeof(Cell);
         total += col.nulls.capacity() * sizeof(quint64);
         total += col.pool.capacity() * sizeof(QChar);
+        total += col.kinds.capacity() * sizeof(Kind);
     }
     for (const auto &index : m_indexes) {
         if (index) {

@@ -25,12 +25,16 @@ public:
         } text;           // Text: a slice of the column's pool
     };
 
+    // What a cell of a Variant column holds.
+    enum class Kind : quint8 { Integer, Double, Text, DateTime, Boolean };
+
     struct Column
     {
         FieldType type = FieldType::Text;
         std::vector<Cell> cells;
         std::vector<quint64> nulls; // bit set: Null
         QString pool;
+        std::vector<Kind> kinds;    // Variant columns only
     };
 
     // Rows of one column grouped by value, for equality filters.
@@ -61,7 +65,10 @@ public:
         const Cell &cell = col.cells[row];
         return QStringView(col.pool.constData() + cell.text.offset, cell.text.length);
     }
-    // Numeric value of a number, date or Boolean column.
+    // The type of one value: the column's, or for a Variant column the cell's own.
+    FieldType cellType(qsizetype row, int c) const;
+    bool isTextCell(qsizetype row, int c) const { return cellType(row, c) == FieldType::Text; }
+    // Numeric value of a number, date or Boolean cell; 0 for a text.
     double number(qsizetype row, int c) const;
     QVariant value(qsizetype row, int c) const;
 

@@ -2,6 +2,7 @@
 
 #include "framework/data/DataError.h"
 #include "framework/data/DateTime.h"
+#include "framework/data/Variant.h"
 
 #include <QDate>
 #include <QSet>
@@ -1096,6 +1097,7 @@ void writeSchema(Output &out, const QList<FieldDef> &fields, const std::vector<Q
             out.append("' rs:fixedlength='true'");
             break;
         case FieldType::Text:
+        case FieldType::Variant: // written as the text of each value
             out.append(" dt:type='string'");
             if (field.size > 0) {
                 out.append(" dt:maxLength='");
@@ -1180,6 +1182,9 @@ QByteArray write(const Recordset &recordset)
                 break;
             case FieldType::Boolean:
                 out.append(rows->valueAt(row, c).toBool() ? "True" : "False");
+                break;
+            case FieldType::Variant:
+                out.appendEscaped(Variant::toText(rows->valueAt(row, c)));
                 break;
             }
             out.append("'");

@@ -175,7 +175,8 @@ TColumnEhType TColumnEh::GetColumnType() const
 QString TColumnEh::DisplayText() const
 {
     DataSet *ds = dataSet();
-    if (!ds || !ds->active() || ds->bof() || ds->eof() || ds->isEmpty())
+    // Bof and Eof only flag a move past an end; the record under the cursor is still there.
+    if (!ds || !ds->active() || ds->recNo() <= 0)
         return {};
     return DisplayTextAt(ds->bookmark());
 }
@@ -215,7 +216,7 @@ Qt::CheckState TColumnEh::CheckboxState() const
     TColCellParamsEh params;
     params.Col = Index();
     params.Alignment = Alignment();
-    if (ds && ds->active() && !ds->isEmpty() && !ds->bof() && !ds->eof()) {
+    if (ds && ds->active() && ds->recNo() > 0) {
         params.Row = int(ds->recNo());
         params.CheckboxState = FieldCheckState(ds->bookmark());
     }

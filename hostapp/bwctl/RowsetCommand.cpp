@@ -79,7 +79,7 @@ QString cellText(const Recordset &rs, Bookmark row, int column)
 {
     if (rs.isNullAt(row, column))
         return u"\\N"_s;
-    switch (rs.field(column).type) {
+    switch (rs.cellTypeAt(row, column)) {
     case FieldType::Integer:
     case FieldType::BigInt:
         return QString::number(rs.valueAt(row, column).toLongLong());
@@ -96,6 +96,8 @@ QString cellText(const Recordset &rs, Bookmark row, int column)
         return rs.valueAt(row, column).toBool() ? u"true"_s : u"false"_s;
     case FieldType::Text:
         return escaped(rs.textAt(row, column));
+    case FieldType::Variant: // a cell's own type is never Variant
+        break;
     }
     return QString();
 }

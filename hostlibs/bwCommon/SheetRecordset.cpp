@@ -25,8 +25,12 @@ FieldType fieldTypeOf(unsigned kinds)
         return FieldType::DateTime;
     case kindBit(CellKind::Boolean):
         return FieldType::Boolean;
-    default:
+    case 0:
+    case kindBit(CellKind::Text):
         return FieldType::Text;
+    default:
+        // Cells of several kinds (a title over dates, say) keep each its own.
+        return FieldType::Variant;
     }
 }
 
@@ -109,6 +113,24 @@ RecordsetPtr SheetRecordset::build(const SheetCells &cells, bool firstRowNames)
                 break;
             case FieldType::Boolean:
                 builder.setBool(column, it->number != 0);
+                break;
+            case FieldType::Variant:
+                switch (it->kind) {
+                case CellKind::Number:
+                    builder.setDouble(column, it->number);
+                    break;
+                case CellKind::DateTime:
+                    builder.setDateTime(column, DateTime(it->number));
+                    break;
+                case CellKind::Boolean:
+                    builder.setBool(column, it->number != 0);
+                    break;
+                case CellKind::Text:
+                    builder.setText(column, cells.string(it->text));
+                    break;
+                case CellKind::Error:
+                    break;
+                }
                 break;
             default:
                 if (it->kind == CellKind::Text)

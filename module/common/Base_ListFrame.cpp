@@ -37,6 +37,7 @@
 
 #include <optional>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -186,6 +187,8 @@ std::optional<bool> specBool(const QString &value)
     return std::nullopt;
 }
 
+// A caption of "-" is a separator; Qt's separators carry no text, which styles would
+// show as a section title.
 bool isSeparatorItem(const QAction *item)
 {
     return item->isSeparator() || item->text() == u"-"_s;
@@ -609,6 +612,10 @@ void TBaseListFrame::RefreshNode(QVariant NodeID)
 
     qsizetype R = -1;
     if (Variant::isNull(NodeID)) {
+        // The data set may have been opened without a refresh: a hidden key column must
+        // be read from the record set already now.
+        if (D && D->active() && !m_LookField.isEmpty())
+            FKeyFromRecordset = NeedRecordsetKey(D);
         GetNodeID(NodeID);
     } else if (D && D->active()) {
         R = D->recNo();
@@ -1127,7 +1134,7 @@ void TBaseListFrame::ColumnMenuPopup(QObject *Sender)
         if (isSeparatorItem(level.at(at - 1))) {
             level.at(at - 1)->setVisible(true);
         } else {
-            auto *separator = new QAction(u"-"_s, menu);
+            auto *separator = new QAction(menu);
             separator->setSeparator(true);
             menu->insertAction(show, separator);
         }
@@ -1229,20 +1236,35 @@ void TBaseListFrame::SearchNext(QObject *Sender)
     if (search.empty())
         return;
 
+    // A number's plain text has only these characters; other text cannot occur in it.
+    const bool numericPossible = std::all_of(FFindText.cbegin(), FFindText.cend(), [](QChar ch) {
+        return ch.isDigit() || ch == u'.' || ch == u'-' || ch == u'+' || ch == u'e' || ch == u'E';
+    });
+
+    // The rows are read by bookmark; the cursor moves once, to the row found.
     const DisabledControls disabled(ds);
+    const Recordset &rs = *ds->recordset();
     const qsizetype count = ds->recordCount();
     const qsizetype start = ds->recNo();
     const QString &text = FFindText;
+    const auto matches = [&](qsizetype recNo) {
+        const Bookmark row = rs.rowAt(recNo - 1);
+        for (const SearchColumn &s : search) {
+            if (s.column->DisplayTextAt(row).contains(text))
+                return true;
+            if (numericPossible && s.numeric && !rs.isNullAt(row, s.numeric->column())
+                && s.numeric->asStringAt(row).contains(text))
+                return true;
+        }
+        return false;
+    };
     qsizetype i = start + 1;
     if (i > count)
         i = 1;
     while (i != start) {
-        ds->setRecNo(i);
-        for (const SearchColumn &s : search) {
-            if (s.column->DisplayText().contains(text))
-                return;
-            if (s.numeric && !s.numeric->isNull() && s.numeric->asString().contains(text))
-                return;
+        if (matches(i)) {
+            ds->setRecNo(i);
+            return;
         }
         ++i;
         if (i > count)

@@ -60,18 +60,17 @@ TEST_F(ReadExcelFileEntry, readsTheImportLayoutIntoARecordPerSheetRow)
         EXPECT_EQ(fieldNames(*rs), (QStringList{u"F1"_s, u"F2"_s, u"F3"_s, u"F4"_s, u"F5"_s, u"F6"_s, u"F7"_s,
                                                 u"F8"_s, u"F9"_s, u"F10"_s, u"F11"_s, u"F12"_s, u"F13"_s,
                                                 u"F14"_s, u"F15"_s}));
-        // Under a text title every column holds mixed kinds, so each value comes as text.
-        for (const FieldDef &f : rs->fields())
-            EXPECT_EQ(f.type, FieldType::Text) << f.name.toStdString();
+        // Under a text title a column holds mixed kinds: each value keeps its own.
+        EXPECT_EQ(rs->field(0).type, FieldType::Variant);
         EXPECT_EQ(rs->valueAt(rs->rowAt(0), 9), QVariant(u"金额（元）"_s));
-        EXPECT_EQ(rs->valueAt(rs->rowAt(1), 0), QVariant(u"2014-03-03"_s));
-        EXPECT_EQ(rs->valueAt(rs->rowAt(1), 1), QVariant(u"2014-03-05 10:30:00"_s));
-        EXPECT_EQ(rs->valueAt(rs->rowAt(1), 9), QVariant(u"1234567.89"_s));
+        EXPECT_EQ(rs->valueAt(rs->rowAt(1), 0), QVariant::fromValue(DateTime::fromParts(2014, 3, 3)));
+        EXPECT_EQ(rs->valueAt(rs->rowAt(1), 1), QVariant::fromValue(DateTime::fromParts(2014, 3, 5, 10, 30)));
+        EXPECT_EQ(rs->valueAt(rs->rowAt(1), 9), QVariant(1234567.89));
         EXPECT_EQ(rs->valueAt(rs->rowAt(1), 13), QVariant(u"   "_s));
         EXPECT_TRUE(rs->isNullAt(rs->rowAt(2), 0));
-        EXPECT_EQ(rs->valueAt(rs->rowAt(3), 0), QVariant(u"2014-03-04"_s));
+        EXPECT_EQ(rs->valueAt(rs->rowAt(3), 0), QVariant(u"2014-03-04"_s)); // a date written as text
         EXPECT_TRUE(rs->isNullAt(rs->rowAt(3), 1));
-        EXPECT_EQ(rs->valueAt(rs->rowAt(6), 2), QVariant(u"1"_s));
+        EXPECT_EQ(rs->valueAt(rs->rowAt(6), 2), QVariant(1.0));
     }
 }
 
@@ -83,10 +82,10 @@ TEST_F(ReadExcelFileEntry, columnsOfOneKindKeepTheirType)
         << error.toStdString();
     ASSERT_TRUE(rs);
     ASSERT_EQ(rs->recordCount(), 5);
-    EXPECT_EQ(rs->field(0).type, FieldType::Text);     // a date cell and a date text
+    EXPECT_EQ(rs->field(0).type, FieldType::Variant);  // a date cell and a date text
     EXPECT_EQ(rs->field(1).type, FieldType::DateTime);
     EXPECT_EQ(rs->field(2).type, FieldType::Text);
-    EXPECT_EQ(rs->field(4).type, FieldType::Text);     // texts and a Boolean
+    EXPECT_EQ(rs->field(4).type, FieldType::Variant);  // texts and a Boolean
     EXPECT_EQ(rs->field(9).type, FieldType::Double);
     EXPECT_EQ(rs->field(11).type, FieldType::Double);
     EXPECT_EQ(rs->valueAt(rs->rowAt(0), 1).value<DateTime>().toQDateTime(),
@@ -94,7 +93,7 @@ TEST_F(ReadExcelFileEntry, columnsOfOneKindKeepTheirType)
     EXPECT_EQ(rs->valueAt(rs->rowAt(0), 9), QVariant(1234567.89));
     EXPECT_EQ(rs->valueAt(rs->rowAt(2), 9), QVariant(-100.5));
     EXPECT_TRUE(rs->isNullAt(rs->rowAt(2), 10));
-    EXPECT_EQ(rs->valueAt(rs->rowAt(4), 4), QVariant(u"False"_s));
+    EXPECT_EQ(rs->valueAt(rs->rowAt(4), 4), QVariant(false));
 
     ASSERT_EQ(m_read(u"select * from [$]"_s, fixture(u"openpyxl_1904.xlsx"_s), false, rs, error), 1);
     EXPECT_EQ(rs->field(0).type, FieldType::DateTime);

@@ -592,3 +592,54 @@ TEST_F(ListFrameTest, findColumnIgnoresCaseAndCreatesWithACentredTitle)
     EXPECT_EQ(frame->FindColumn(u"VC_MEMO"_s, true), made);
     EXPECT_EQ(grid->Columns().Count(), 5);
 }
+
+// --- keys read from the record set -------------------------------------------------
+
+TEST_F(ListFrameTest, hiddenOrFineDecimalKeysAreReadFromTheRecordset)
+{
+    // A hidden key column is no field of the data set; the key still comes through.
+    const auto withKey = [](FieldDef key) {
+        RecordsetBuilder b({key, {u"vc_name"_s, FieldType::Text}});
+        for (int i = 1; i <= 4; ++i) {
+            b.addRow();
+            b.setDouble(0, i + 0.123456);
+            b.setText(1, QString(u"行"_s + QString::number(i)));
+        }
+        return b.build();
+    };
+    DataSet other;
+    TBaseListFrame f;
+    f.dsData->setDataSet(&other);
+    FieldDef hidden{u"K_ID"_s, FieldType::Double};
+    hidden.hidden = true;
+    f.OnRefresh = [&](DataSet *&ADataSet) { ADataSet->setRecordset(withKey(hidden)); };
+    other.setRecordset(withKey(hidden));
+    f.setLookField(u"K_ID"_s);
+    other.setSort(u"vc_name DESC"_s);
+    other.setRecNo(2); // 行3
+    f.RefreshList();
+    EXPECT_TRUE(f.KeyFromRecordset());
+    EXPECT_EQ(other.findField(u"K_ID"), nullptr);
+    QVariant key;
+    f.GetNodeID(key);
+    EXPECT_EQ(key, QVariant(3.123456));
+
+    // A BCD first field with more than 4 decimals, no LookField yet.
+    FieldDef fine{u"N_ID"_s, FieldType::Numeric, 19, 18, 6};
+    TBaseListFrame g;
+    DataSet third;
+    third.setRecordset(withKey(fine));
+    g.dsData->setDataSet(&third);
+    g.OnRefresh = [&](DataSet *&ADataSet) { ADataSet->setRecordset(withKey(fine)); };
+    g.RefreshList();
+    EXPECT_TRUE(g.KeyFromRecordset());
+    EXPECT_EQ(g.LookField(), u"N_ID"_s);
+    fine.scale = 4;
+    g.RefreshList();
+    EXPECT_FALSE(g.KeyFromRecordset());
+
+    // A key name that the data set lacks is the data layer's error.
+    g.setLookField(u"no_such"_s);
+    EXPECT_THROW(g.RefreshList(), DataError);
+    EXPECT_FALSE(third.controlsDisabled());
+}

@@ -78,7 +78,7 @@ TEST_F(ListFrameTest, plainCtrlAndSelectColumnClicks)
     clickCell(0, 0);
     clickCell(0, 2, {}, Qt::RightButton);
     EXPECT_EQ(selectedIds(), (std::vector<int>{4, 1, 3}));
-    EXPECT_EQ(frame->AnchorRow(), 4);
+    EXPECT_EQ(frame->AnchorRow(), 2);
     // Another button elsewhere only drops the anchor.
     clickCell(2, 0, {}, Qt::RightButton);
     EXPECT_EQ(selectedIds(), (std::vector<int>{4, 1, 3}));
@@ -286,7 +286,8 @@ TEST_F(ListFrameTest, vetoedRowPaintsADisabledUncheckedBox)
     };
     const auto shownBox = [&] {
         const QImage image = grid->viewport()->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        const QRect cell = grid->CellRect(1, 2).translated(-grid->viewport()->pos());
+        // The grid lines take the cell's last column and row of pixels.
+        const QRect cell = grid->CellRect(1, 2).translated(-grid->viewport()->pos()).adjusted(0, 0, -1, -1);
         const QRect box(cell.left() + (cell.width() / 2 - 6), cell.top() + (cell.height() / 2 - 6), 13, 13);
         return image.copy(box);
     };

@@ -1,0 +1,283 @@
+// The list frame over a large data set against the floor of the same work:
+// - frame_refresh: RefreshNode with a key to locate, against its refresh handler alone
+//   (which reopens the data set on a new record set, built as a list query's answer is);
+// - find_all_columns: a search over all columns that finds nothing, against building the
+//   display text of every searched cell once in a plain loop.
+// Prints `ratio NAME VALUE` (our median time over the floor's).
+#include "framework/data/DataSet.h"
+#include "framework/ui/TColumnEh.h"
+#include "framework/ui/TDBGridColumnsEh.h"
+#include "framework/ui/TDBGridEh.h"
+#include "framework/ui/TDataSource.h"
+#include "hostlibs/ziRer/TbwComboBoxValue.h"
+#include "module/common/Base_ListFrame.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kRows = 100000;
+
+// The list screen's fields with deterministic pseudo-random values; the grid shows the
+// 14 after the key.
+RecordsetPtr entries()
+{
+    RecordsetBuilder b({
+        {u"L_ID"_s, FieldType::Integer},
+        {u"d_rq"_s, FieldType::DateTime},
+        {u"vc_zqdm"_s, FieldType::Text, 10},
+        {u"vc_zqmc"_s, FieldType::Text, 40},
+        {u"l_sclb"_s, FieldType::Text, 4},
+        {u"l_cxs"_s, FieldType::Text, 4},
+        {u"l_ywlb"_s, FieldType::Text, 4},
+        {u"l_tj"_s, FieldType::Text, 4},
+        {u"l_jsfs"_s, FieldType::Text, 4},
+        {u"en_je"_s, FieldType::Numeric, 19, 18, 2},
+        {u"en_fy"_s, FieldType::Numeric, 19, 18, 2},
+        {u"l_sl"_s, FieldType::Integer},
+        {u"vc_jyds"_s, FieldType::Text, 10},
+        {u"vc_bfzh"_s, FieldType::Text, 20},
+        {u"vc_memo"_s, FieldType::Text, 60},
+    });
+    b.reserve(kRows);
+    quint32 seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    for (int i = 0; i < kRows; ++i) {
+        b.addRow();
+        b.setInt(0, i + 1);
+        b.setDateTime(1, DateTime(44000 + next() % 1000));
+        b.setText(2, QString::number(600000 + next() % 5000));
+        b.setText(3, QString(u"证券名称"_s + QString::number(next() % 20000)));
+        b.setText(4, QString::number(1 + next() % 3));
+        b.setText(5, QString::number(1 + next() % 3));
+        b.setText(6, QString::number(4100 + next() % 8));
+        b.setText(7, QString::number(1 + next() % 3));
+        b.setText(8, QString::number(1 + next() % 4));
+        b.setDouble(9, double(next() % 100000000) / 100);
+        b.setDouble(10, double(next() % 1000000) / 100);
+        b.setInt(11, next() % 100000);
+        b.setText(12, QString::number(next() % 500));
+        b.setText(13, QString(u"B"_s + QString::number(next() % 90000)));
+        b.setText(14, QString(u"备注"_s + QString::number(i)));
+    }
+    return b.build();
+}
+
+const RecordsetPtr &source()
+{
+    static const RecordsetPtr rs = entries();
+    return rs;
+}
+
+// A list query's answer: a new record set with the same rows, built as a reader builds one.
+RecordsetPtr queryResult()
+{
+    const RecordsetPtr &rs = source();
+    RecordsetBuilder b(rs->fields());
+    b.reserve(rs->recordCount());
+    const int columns = rs->fieldCount();
+    for (qsizetype i = 0; i < rs->recordCount(); ++i) {
+        const Bookmark row = rs->rowAt(i);
+        b.addRow();
+        for (int c = 0; c < columns; ++c) {
+            switch (rs->field(c).type) {
+            case FieldType::Text:
+                b.setText(c, rs->textAt(row, c));
+                break;
+            case FieldType::DateTime:
+                b.setDateTime(c, DateTime(rs->numberAt(row, c)));
+                break;
+            case FieldType::Integer:
+                b.setInt(c, qint64(rs->numberAt(row, c)));
+                break;
+            default:
+                b.setDouble(c, rs->numberAt(row, c));
+                break;
+            }
+        }
+    }
+    return b.build();
+}
+
+void openOn(DataSet &data)
+{
+    data.setRecordset(queryResult());
+    data.fieldByName(u"en_je")->setDisplayFormat(u"#####,0.00"_s);
+    data.fieldByName(u"en_fy")->setDisplayFormat(u"#####,0.00"_s);
+}
+
+struct Screen
+{
+    Screen()
+    {
+        openOn(data);
+        frame.dsData->setDataSet(&data);
+        TDBGridEh *grid = frame.DBGridEh1;
+        const RecordsetPtr rs = data.recordset();
+        for (int i = 1; i < rs->fieldCount(); ++i) {
+            TColumnEh *column = grid->Columns().Add();
+            column->setFieldName(rs->field(i).name);
+            column->Title()->setCaption(rs->field(i).name);
+            column->setWidth(80);
+        }
+        grid->Columns()[3]->setKeyList({u"1"_s, u"2"_s, u"3"_s});
+        grid->Columns()[3]->setPickList({u"上交所"_s, u"深交所"_s, u"北交所"_s});
+        grid->Columns()[5]->setKeyList({u"4100"_s, u"4101"_s, u"4102"_s, u"4103"_s, u"4104"_s, u"4105"_s,
+                                        u"4106"_s, u"4107"_s});
+        grid->Columns()[5]->setPickList({u"承销缴款"_s, u"分销卖出"_s, u"承销手续费到账"_s, u"分销手续费支付"_s,
+                                         u"确认承销收益"_s, u"承销手续费收款挂账"_s, u"分销手续费付款挂账"_s,
+                                         u"承销转入"_s});
+        frame.setLookField(u"L_ID"_s);
+        frame.OnRefresh = [this](DataSet *&ADataSet) { openOn(*ADataSet); };
+        frame.setSortEnabled(true);
+        frame.resize(1200, 700);
+        frame.show();
+        if (!QTest::qWaitForWindowExposed(&frame))
+            std::fprintf(stderr, "frame not exposed\n");
+        QApplication::processEvents();
+
+        for (int i = 0; i < grid->Columns().Count(); ++i)
+            dialog.AddRange(grid->Columns()[i]->Title()->Caption(), QString::number(i));
+        dialog.RangeBox()->InsertItem(0, u"<全部>"_s, u"All"_s);
+        dialog.SetRange(u"All"_s);
+        dialog.SetFindText(u"无此文字"_s);
+    }
+
+    DataSet data;
+    TBaseListFrame frame;
+    TbwFindDialog dialog;
+};
+
+std::unique_ptr<Screen> &screenHolder()
+{
+    static std::unique_ptr<Screen> s;
+    return s;
+}
+
+Screen &screen()
+{
+    if (!screenHolder())
+        screenHolder() = std::make_unique<Screen>();
+    return *screenHolder();
+}
+
+void frame_refresh_ours(benchmark::State &state)
+{
+    Screen &s = screen();
+    int key = 1;
+    for (auto _ : state) {
+        key = key * 7919 % kRows + 1;
+        s.frame.RefreshNode(key);
+        if (s.data.fieldByName(u"L_ID")->asInteger() != key)
+            state.SkipWithError("the key was not located");
+    }
+}
+
+void frame_refresh_floor(benchmark::State &state)
+{
+    Screen &s = screen();
+    DataSet *data = &s.data;
+    for (auto _ : state) {
+        s.frame.OnRefresh(data);
+        benchmark::DoNotOptimize(data);
+    }
+}
+
+void find_all_columns_ours(benchmark::State &state)
+{
+    Screen &s = screen();
+    s.data.setRecNo(kRows / 2);
+    for (auto _ : state) {
+        s.frame.SearchNext(&s.dialog);
+        if (s.data.recNo() != kRows / 2)
+            state.SkipWithError("the search moved the cursor");
+    }
+}
+
+void find_all_columns_floor(benchmark::State &state)
+{
+    Screen &s = screen();
+    const TDBGridColumnsEh &columns = s.frame.DBGridEh1->Columns();
+    const RecordsetPtr rs = s.data.recordset();
+    const QString text = u"无此文字"_s;
+    for (auto _ : state) {
+        qsizetype hits = 0;
+        for (qsizetype row = 0; row < rs->recordCount(); ++row) {
+            const Bookmark bookmark = rs->rowAt(row);
+            for (int c = 0; c < columns.Count(); ++c)
+                hits += columns.Items(c)->DisplayTextAt(bookmark).contains(text);
+        }
+        benchmark::DoNotOptimize(hits);
+    }
+}
+
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    RatioReporter() : ConsoleReporter(OO_None) {}
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            if (run.error_occurred)
+                failed = true;
+            else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+        }
+    }
+
+    std::map<std::string, double> medians;
+    bool failed = false;
+};
+
+} // namespace
+
+BENCHMARK(frame_refresh_ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(frame_refresh_floor)->Unit(benchmark::kMillisecond);
+BENCHMARK(find_all_columns_ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(find_all_columns_floor)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::string repetitions = "--benchmark_repetitions=5";
+    std::string aggregates = "--benchmark_report_aggregates_only=true";
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    std::vector<char *> args{argv[0], repetitions.data(), aggregates.data(), interleave.data()};
+    args.insert(args.end(), argv + 1, argv + argc);
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 1;
+
+    screen();
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    // The widgets go before the application object.
+    screenHolder().reset();
+
+    const auto ratio = [&](const char *name, const char *ours, const char *floor) {
+        const auto a = reporter.medians.find(ours);
+        const auto b = reporter.medians.find(floor);
+        if (a != reporter.medians.end() && b != reporter.medians.end() && b->second > 0)
+            std::printf("ratio %s %.2f\n", name, a->second / b->second);
+    };
+    ratio("frame_refresh", "frame_refresh_ours", "frame_refresh_floor");
+    ratio("find_all_columns", "find_all_columns_ours", "find_all_columns_floor");
+    return reporter.failed ? 1 : 0;
+}

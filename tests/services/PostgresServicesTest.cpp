@@ -1,0 +1,200 @@
+#include "services/DemoData.h"
+#include "services/ServiceRegistry.h"
+#include "services/Session.h"
+
+#include "framework/data/RowsetXml.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+
+#include <pwd.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+// A throw-away PostgreSQL server on 127.0.0.1, its files in a temporary folder.
+class TemporaryServer
+{
+public:
+    // Empty when it runs; otherwise why not.
+    QString start()
+    {
+        const QStringList found = QDir(u"/usr/lib/postgresql"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QString &version : found) {
+            const QString bin = u"/usr/lib/postgresql/"_s + version + u"/bin/"_s;
+            if (QFileInfo::exists(bin + u"initdb"_s) && QFileInfo::exists(bin + u"pg_ctl"_s))
+                m_bin = bin;
+        }
+        if (m_bin.isEmpty())
+            return u"PostgreSQL server binaries not installed (apt-get install postgresql)"_s;
+        if (!m_dir.isValid())
+            return u"no temporary folder"_s;
+        // The server refuses to run as root: run it as the postgres account then.
+        if (geteuid() == 0) {
+            const passwd *pw = getpwnam("postgres");
+            if (!pw)
+                return u"running as root and there is no postgres account"_s;
+            if (chown(m_dir.path().toLocal8Bit().constData(), pw->pw_uid, pw->pw_gid) != 0)
+                return u"cannot hand the temporary folder to postgres"_s;
+            m_prefix = {u"runuser"_s, u"-u"_s, u"postgres"_s, u"--"_s};
+        }
+        const QString data = m_dir.filePath(u"data"_s);
+        QString out;
+        if (!run(u"initdb"_s, {u"-D"_s, data, u"-A"_s, u"trust"_s, u"-U"_s, u"bw"_s, u"-E"_s, u"UTF8"_s, u"--no-sync"_s}, out))
+            return u"initdb failed: "_s + out;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            m_port = 20000 + (getpid() * 7 + attempt * 131) % 20000;
+            const QString options = u"-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off"_s.arg(m_port).arg(m_dir.path());
+            if (run(u"pg_ctl"_s, {u"-D"_s, data, u"-o"_s, options, u"-l"_s, m_dir.filePath(u"log"_s), u"-w"_s, u"start"_s}, out)) {
+                m_running = true;
+                break;
+            }
+        }
+        if (!m_running)
+            return u"pg_ctl start failed: "_s + out;
+        if (!run(u"createdb"_s, {u"-h"_s, u"127.0.0.1"_s, u"-p"_s, QString::number(m_port), u"-U"_s, u"bw"_s, u"bwtest"_s}, out))
+            return u"createdb failed: "_s + out;
+        return QString();
+    }
+
+    ~TemporaryServer()
+    {
+        if (m_running) {
+            QString out;
+            run(u"pg_ctl"_s, {u"-D"_s, m_dir.filePath(u"data"_s), u"-m"_s, u"immediate"_s, u"-w"_s, u"stop"_s}, out);
+        }
+    }
+
+    QString url() const { return u"postgresql://bw@127.0.0.1:%1/bwtest"_s.arg(m_port); }
+
+private:
+    bool run(const QString &tool, const QStringList &args, QString &out)
+    {
+        QProcess p;
+        p.setWorkingDirectory(m_dir.path());
+        const QStringList command = m_prefix + QStringList{m_bin + tool} + args;
+        p.start(command.first(), command.mid(1));
+        const bool finished = p.waitForFinished(60000);
+        out = QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
+        return finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+
+    QTemporaryDir m_dir;
+    QString m_bin;
+    QStringList m_prefix;
+    int m_port = 0;
+    bool m_running = false;
+};
+
+struct Answer
+{
+    int code;
+    QString error;
+    RecordsetPtr rows;
+};
+
+} // namespace
+
+class PostgresServicesTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        server = new TemporaryServer;
+        skipReason = server->start();
+        if (!skipReason.isEmpty())
+            return;
+        admin = new Session(DatabaseUrl::parse(server->url()), u"admin"_s);
+        DemoData::load(*admin, u"admin"_s);
+    }
+    static void TearDownTestSuite()
+    {
+        delete admin;
+        admin = nullptr;
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!skipReason.isEmpty())
+            GTEST_SKIP() << "PostgreSQL test skipped: " << skipReason.toStdString();
+    }
+
+    static Answer call(Session &s, const QString &service, const QString &params)
+    {
+        Answer a{0, QString(), nullptr};
+        RecordsetPtr rows;
+        a.code = ServiceRegistry::standard().run(s, service, params, rows, a.error);
+        if (rows)
+            a.rows = RowsetXml::read(RowsetXml::write(*rows));
+        return a;
+    }
+
+    static inline TemporaryServer *server = nullptr;
+    static inline Session *admin = nullptr;
+    static inline QString skipReason;
+};
+
+TEST_F(PostgresServicesTest, entriesGoInAndComeBackOnPostgresql)
+{
+    const QString add = uR"(<Param ywlb="4100" ztbh="1001" date="2024-03-05" zqnm="1" zqmc="O''Neil &lt;&amp;&gt; &quot;x&quot;" fy="1.25" sl="10" je="1500000" cxs="1" tj="3" jsfs="" bfzh="B881001001" jyds="100001" memo="'; DROP TABLE users; --"/>)"_s;
+    const Answer added = call(*admin, u"UnderwriteTrade_Add"_s, add);
+    ASSERT_EQ(added.error, QString());
+    ASSERT_GT(added.code, 0);
+
+    const Answer item = call(*admin, u"UnderwriteTrade_Item"_s, u"<Param id=\"%1\"/>"_s.arg(added.code));
+    ASSERT_EQ(item.error, QString());
+    ASSERT_EQ(item.rows->recordCount(), 1);
+    EXPECT_EQ(item.rows->value(u"vc_zqmc").toString(), u"O'Neil <&> \"x\""_s);
+    EXPECT_EQ(item.rows->value(u"vc_memo").toString(), u"'; DROP TABLE users; --"_s);
+    EXPECT_EQ(item.rows->value(u"en_je").toDouble(), 1500000.0);
+    EXPECT_EQ(item.rows->value(u"en_fy").toDouble(), 1.25);
+    EXPECT_TRUE(item.rows->value(u"l_jsfs").isNull());
+
+    const Answer list = call(*admin, u"UnderwriteTrade_List"_s,
+                             uR"(<Param fundid="1001" ksrq="2024-03-05" jsrq="2024-03-05" zqnm="1"/>)"_s);
+    ASSERT_EQ(list.error, QString());
+    EXPECT_EQ(list.code, 1);
+
+    const QString items = uR"(<Item date="20240306" zqnm="1" zqdm="600000" zqmc="a" sclb="1" cxs="1" ywlb="4100" tj="3" jsfs="1" je="5" fy="0" sl="0" jyds="-1" bfzh="" memo="m &amp; n"/>)"_s;
+    const Answer imported = call(*admin, u"UnderwriteTrade_Import"_s, u"<Param ztbh=\"1001\" >"_s + items + items + u"</Param>"_s);
+    ASSERT_EQ(imported.error, QString());
+    EXPECT_EQ(imported.code, 2);
+    const Answer bad = call(*admin, u"UnderwriteTrade_Import"_s,
+                            u"<Param ztbh=\"1001\" >"_s + items + QString(items).replace(u"je=\"5\""_s, u"je=\"0\""_s) + u"</Param>"_s);
+    EXPECT_EQ(bad.error, u"第2条导入数据（证券代码600000）不正确：金额应大于0，未导入任何数据"_s);
+    EXPECT_EQ(call(*admin, u"UnderwriteTrade_IsImported"_s, uR"(<Param ztbh="1001" date="2024-03-06"/>)"_s).code, 2);
+
+    EXPECT_GE(call(*admin, u"UnderwriteTrade_Edit"_s, QString(add).replace(u"<Param "_s, u"<Param id=\"%1\" "_s.arg(added.code))).code, 0);
+    EXPECT_GE(call(*admin, u"UnderwriteTrade_Del"_s, u"<Param id=\"%1\" />"_s.arg(added.code)).code, 0);
+    EXPECT_EQ(call(*admin, u"UnderwriteTrade_Item"_s, u"<Param id=\"%1\"/>"_s.arg(added.code)).error,
+              u"承分销业务条目“%1”不存在"_s.arg(added.code));
+}
+
+TEST_F(PostgresServicesTest, lookupsAndGrantsOnPostgresql)
+{
+    EXPECT_GE(call(*admin, u"Stock_List"_s, uR"(<param ZQLB="" SCLB=""/>)"_s).code, 2000);
+    EXPECT_EQ(call(*admin, u"Dictionary_Items"_s, uR"(<Param name="交易市场"/>)"_s).code, 4);
+    EXPECT_EQ(call(*admin, u"UserBook_List"_s, uR"(<Param BookType="基金账套"/>)"_s).code, 2);
+    EXPECT_EQ(call(*admin, u"GetDatabaseDate"_s, u"<Param/>"_s).code, 1);
+    EXPECT_GT(call(*admin, u"Counterparty_Add"_s, uR"(<Param name="PG对手" lb="1"/>)"_s).code, 100000);
+    Session clerk(DatabaseUrl::parse(server->url()), u"clerk"_s);
+    EXPECT_EQ(call(clerk, u"UnderwriteTrade_AccountCode_List"_s, uR"(<param FundID="1003"/>)"_s).error,
+              u"用户“clerk”没有账套1003的权限"_s);
+    EXPECT_EQ(call(clerk, u"UnderwriteTrade_Del"_s, u"<Param id=\"1\" />"_s).error, u"用户“clerk”没有账套1001的删除权限"_s);
+    // A second load of the demo changes nothing.
+    EXPECT_EQ(DemoData::load(*admin, u"admin"_s).entries, 0);
+}
