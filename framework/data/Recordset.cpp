@@ -435,8 +435,8 @@ struct FilterTerm
 {
     int column;
     bool isText;    // a Text column
-    bool variant;   // a Variant column: texts match the text, numbers the number
-    bool hasNumber;
+    bool variant;   // a Variant column: a quoted value matches texts, a number numbers
+    bool hasNumber; // Variant columns: the value was a number
     QString text;   // the value as written
     double number;
 };
@@ -760,10 +760,10 @@ std::vector<FilterTerm> parseFilter(const QString &criteria, const Recordset &rs
         if (term.isText) {
             term.text = valueText;
         } else if (term.variant) {
+            // A quoted value finds text cells, a number finds number cells.
             term.text = valueText;
-            bool ok = false;
-            term.number = valueText.trimmed().toDouble(&ok);
-            term.hasNumber = ok;
+            if (!quoted)
+                term.number = valueText.toDouble(&term.hasNumber);
         } else if (type == FieldType::DateTime) {
             DateTime dt;
             if (!quoted || !parseXmlDateTime(valueText.trimmed(), dt)) {
@@ -808,10 +808,10 @@ bool termMatches(const RecordsetStore &store, const FilterTerm &term, quint32 ro
 {
     if (store.isNull(row, term.column))
         return false;
-    if (term.isText || (term.variant && store.isTextCell(row, term.column)))
-        return store.text(row, term.column).compare(term.text, Qt::CaseInsensitive) == 0;
-    if (term.variant && !term.hasNumber)
+    if (term.variant && store.isTextCell(row, term.column) == term.hasNumber)
         return false;
+    if (term.isText || (term.variant && !term.hasNumber))
+        return store.text(row, term.column).compare(term.text, Qt::CaseInsensitive) == 0;
     return store.number(row, term.column) == term.number;
 }
 

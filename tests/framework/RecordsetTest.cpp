@@ -264,3 +264,42 @@ TEST(RecordsetBuilder, typesValuesOnceAndRejectsWhatDoesNotFit)
         EXPECT_EQ(e.message(), u"字段“amount”的值“12,5”不是有效的double"_s);
     }
 }
+
+TEST(RecordsetVariant, keepsEachValueOfItsOwnKind)
+{
+    RecordsetBuilder b({{u"id"_s, FieldType::Integer}, {u"cell"_s, FieldType::Variant}});
+    const QVariant values[] = {QVariant(u"发生日期"_s), QVariant::fromValue(DateTime::fromParts(2014, 3, 3)),
+                               QVariant(1234567.89), QVariant(true), QVariant(), QVariant(u"20"_s), QVariant(20)};
+    int id = 0;
+    for (const QVariant &v : values) {
+        b.addRow();
+        b.setInt(0, ++id);
+        b.setValue(1, v);
+    }
+    RecordsetPtr rs = b.build();
+    for (qsizetype i = 0; i < rs->recordCount(); ++i) {
+        const Bookmark row = rs->rowAt(i);
+        if (!values[i].isValid()) {
+            EXPECT_TRUE(rs->isNullAt(row, 1));
+            continue;
+        }
+        EXPECT_TRUE(Variant::sameNodeId(rs->valueAt(row, 1), values[i])) << i;
+        EXPECT_EQ(rs->valueAt(row, 1).metaType() == QMetaType::fromType<QString>(),
+                  values[i].metaType() == QMetaType::fromType<QString>()) << i;
+    }
+    EXPECT_EQ(rs->cellTypeAt(rs->rowAt(1), 1), FieldType::DateTime);
+    EXPECT_EQ(rs->textAt(rs->rowAt(1), 1), QStringView());
+    EXPECT_EQ(rs->textAt(rs->rowAt(0), 1), u"发生日期");
+
+    // A quoted value finds texts, a number finds numbers.
+    rs->setFilter(u"cell='20'"_s);
+    EXPECT_EQ(ids(*rs), QList<int>{6});
+    rs->setFilter(u"cell=20"_s);
+    EXPECT_EQ(ids(*rs), QList<int>{7});
+    rs->setFilter(u"cell='发生日期' and id=1"_s);
+    EXPECT_EQ(ids(*rs), QList<int>{1});
+    rs->setFilter(QString());
+    // Null, then numbers, then texts.
+    rs->setSort(u"cell"_s);
+    EXPECT_EQ(ids(*rs), (QList<int>{5, 4, 7, 2, 3, 6, 1}));
+}

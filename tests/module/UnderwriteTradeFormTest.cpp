@@ -226,8 +226,15 @@ TEST_F(UnderwriteTradeForm, selectsTheHostsBookOnTheHostMessage)
     ASSERT_EQ(script.paramsOf(u"UnderwriteTrade_List"_s).size(), 1);
     EXPECT_TRUE(script.paramsOf(u"UnderwriteTrade_List"_s)[0].startsWith(u"<Param fundid=\"1002\" "_s));
     EXPECT_EQ(script.paramsOf(u"UnderwriteTrade_AccountCode_List"_s), QList<QString>{u"<param FundID=\"1002\"/>"_s});
+    // The list now holds book 1002's entries.
+    QVariant result;
+    QString error;
+    ASSERT_GE(BussinessMethod(u"UnderwriteTrade_List"_s, script.paramsOf(u"UnderwriteTrade_List"_s)[0], result, error), 0);
+    RecordsetPtr expected;
+    ASSERT_TRUE(XmlToRecordSet(result.toString(), expected));
     ASSERT_TRUE(list(form).active());
-    EXPECT_EQ(list(form).fieldByName(u"l_ztbh")->asInteger(), 1002);
+    EXPECT_EQ(list(form).recordCount(), expected->recordCount());
+    EXPECT_TRUE(list(form).locate(u"L_ID"_s, expected->value(u"L_ID"), false));
 }
 
 TEST_F(UnderwriteTradeForm, showsEachFailureAndKeepsWhatItHad)
@@ -337,13 +344,20 @@ TEST_F(UnderwriteTradeForm, reloadsOnAFilterChangeAndKeepsTheCurrentKey)
     EXPECT_EQ(currentKey(form), key);
 
     // Narrowed to one security: the row stays current when it is still listed.
-    const QString security = ds.fieldByName(u"l_zqnm")->asString();
+    RecordsetPtr stocks = form.StockList()->clone();
+    stocks->setFilter(u"vc_zqdm='%1' and l_sclb=%2"_s.arg(ds.fieldByName(u"vc_zqdm")->asString(),
+                                                          ds.fieldByName(u"l_sclb")->asString()));
+    ASSERT_EQ(stocks->recordCount(), 1);
+    const QString security = Variant::toText(stocks->value(u"l_zqnm"));
+    const QString code = ds.fieldByName(u"vc_zqdm")->asString();
     form.cbZqdm()->setValue(security);
     form.cbZqdm()->OnChange(form.cbZqdm());
     EXPECT_TRUE(script.paramsOf(u"UnderwriteTrade_List"_s).last().endsWith(u"zqnm=\"%1\"/>"_s.arg(security)));
     EXPECT_EQ(currentKey(form), key);
+    EXPECT_GE(ds.recordCount(), 1);
     for (ds.first(); !ds.eof(); ds.next())
-        EXPECT_EQ(ds.fieldByName(u"l_zqnm")->asString(), security);
+        EXPECT_EQ(ds.fieldByName(u"vc_zqdm")->asString(), code);
+    ASSERT_TRUE(ds.locate(u"L_ID"_s, key, false));
     // An end date before the entry drops it: the list reloads without it.
     form.dtpEnd()->setDate(entryDay.addDays(-1));
     form.dtpEnd()->OnChange(form.dtpEnd());
