@@ -21,14 +21,18 @@ function(_bw_common_settings target)
     target_link_options(${target} PRIVATE -Wl,--no-undefined)
 endfunction()
 
-# bw_add_library(name [MODULE] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# bw_add_library(name [MODULE|STATIC] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 # A shared library whose exported symbols are marked on purpose. With MODULE the
-# library is a plug-in meant for dlopen: no "lib" prefix.
+# library is a plug-in meant for dlopen: no "lib" prefix. With STATIC it is code that
+# goes into such a library (and into tests) whole, built position-independent.
 function(bw_add_library name)
-    cmake_parse_arguments(ARG "MODULE" "OUTPUT_NAME" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "MODULE;STATIC" "OUTPUT_NAME" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
     if(ARG_MODULE)
         add_library(${name} MODULE ${ARG_SOURCES})
         set_target_properties(${name} PROPERTIES PREFIX "")
+    elseif(ARG_STATIC)
+        add_library(${name} STATIC ${ARG_SOURCES})
+        set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
     else()
         add_library(${name} SHARED ${ARG_SOURCES})
     endif()

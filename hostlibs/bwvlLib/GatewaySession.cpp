@@ -1,5 +1,7 @@
 #include "hostlibs/bwvlLib/GatewaySession.h"
 
+#include "hostlibs/ziRer/ReadIniValue.h"
+
 #include "services/DatabaseUrl.h"
 #include "services/ServiceError.h"
 #include "services/Session.h"
@@ -7,7 +9,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSettings>
 #include <QStandardPaths>
 
 #include <memory>
@@ -32,11 +33,9 @@ QString iniFile()
 
 QString iniValue(const QString &key)
 {
-    const QString file = iniFile();
-    if (!QFileInfo::exists(file))
-        return QString();
-    QSettings ini(file, QSettings::IniFormat);
-    return ini.value(u"Database/"_s + key).toString().trimmed();
+    QString value;
+    ReadIniValue(iniFile(), u"Database"_s, key, value);
+    return value.trimmed();
 }
 
 void closeAtExit()

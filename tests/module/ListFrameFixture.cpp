@@ -1,6 +1,7 @@
 #include "ListFrameFixture.h"
 
 #include "framework/data/Variant.h"
+#include "hostlibs/bwvlLib/GetLibProcAddress.h"
 #include "hostlibs/ziRer/TVariantList.h"
 
 using namespace Qt::StringLiterals;
@@ -35,6 +36,12 @@ void ListFrameTest::reopen()
 
 void ListFrameTest::SetUp()
 {
+    SetHostLibraryFolder(QStringLiteral(BW_STUB_FOLDER));
+    const auto script = GetLibProcAddressAs<BwCommonScriptFunction>(u"bwCommon.dll"_s, u"bwCommonScript"_s);
+    ASSERT_NE(script, nullptr);
+    common = script();
+    *common = BwCommonScript();
+
     rows = {
         {1, u"甲方 Alpha"_s, u"4100"_s, 1500000.0},
         {2, u"乙方 beta"_s, u"4101"_s, 250.5},
@@ -61,6 +68,8 @@ void ListFrameTest::SetUp()
 void ListFrameTest::TearDown()
 {
     delete frame;
+    SetHostLibraryFolder(QString());
+    EXPECT_EQ(messages.calls().size(), 0);
 }
 
 void ListFrameTest::addColumns()

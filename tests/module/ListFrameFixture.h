@@ -8,7 +8,9 @@
 #include "framework/ui/TDBGridColumnsEh.h"
 #include "framework/ui/TDBGridEh.h"
 #include "framework/ui/TDataSource.h"
+#include "hostlibs/ziRer/bwMsgBox.h"
 #include "module/common/Base_ListFrame.h"
+#include "tests/module/BwCommonScript.h"
 
 #include <QHeaderView>
 #include <QTest>
@@ -58,4 +60,6 @@ protected:
     TDBGridEh *grid = nullptr;       // Owned by the frame.
     int refreshes = 0;
     QString handlerSort; // sort the refresh handler sets, as a list query does
+    BwCommonScript *common = nullptr; // the scripted host dictionary library
+    MsgBoxRecorder messages;          // the frame shows none
 };

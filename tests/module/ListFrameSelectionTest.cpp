@@ -220,6 +220,8 @@ TEST_F(ListFrameTest, verificationColumnsActionsAndRedText)
 {
     rows[1].status = 2;
     reopen();
+    common->dictionaryKeys = {u"u01"_s, u"u02"_s};
+    common->dictionaryLabels = {u"张三"_s, u"李四"_s};
     grid->setFrozenCols(1);
     frame->setVerifyModes({});
     frame->setVerifyEnabled(true); // no modes: nothing happens
@@ -239,6 +241,11 @@ TEST_F(ListFrameTest, verificationColumnsActionsAndRedText)
     EXPECT_EQ(grid->Columns()[count - 2]->Title()->Caption(), u"修改人"_s);
     EXPECT_EQ(grid->Columns()[count - 1]->FieldName(), u"VC_FHR"_s);
     EXPECT_EQ(grid->Columns()[count - 1]->Title()->Caption(), u"复核人"_s);
+    EXPECT_EQ(common->dictionaryAsked, u"用户列表"_s);
+    for (int col : {count - 2, count - 1}) {
+        EXPECT_EQ(grid->Columns()[col]->KeyList(), (QStringList{u"u01"_s, u"u02"_s}));
+        EXPECT_EQ(grid->Columns()[col]->PickList(), (QStringList{u"张三"_s, u"李四"_s}));
+    }
     EXPECT_EQ(grid->FrozenCols(), 3);
     EXPECT_TRUE(frame->acVerify->Visible());
     EXPECT_TRUE(frame->acUndo->Visible());

@@ -114,8 +114,8 @@ protected:
     static void SetUpTestSuite()
     {
         server = new TemporaryServer;
-        skipReason = server->start();
-        if (!skipReason.isEmpty())
+        startError = server->start();
+        if (!startError.isEmpty())
             return;
         admin = new Session(DatabaseUrl::parse(server->url()), u"admin"_s);
         DemoData::load(*admin, u"admin"_s);
@@ -129,8 +129,8 @@ protected:
     }
     void SetUp() override
     {
-        if (!skipReason.isEmpty())
-            GTEST_SKIP() << "PostgreSQL test skipped: " << skipReason.toStdString();
+        // test.sh installs the server, so a missing one is a fault of the set-up.
+        ASSERT_TRUE(startError.isEmpty()) << "no PostgreSQL server to test against: " << startError.toStdString();
     }
 
     static Answer call(Session &s, const QString &service, const QString &params)
@@ -145,7 +145,7 @@ protected:
 
     static inline TemporaryServer *server = nullptr;
     static inline Session *admin = nullptr;
-    static inline QString skipReason;
+    static inline QString startError;
 };
 
 TEST_F(PostgresServicesTest, entriesGoInAndComeBackOnPostgresql)
