@@ -5,6 +5,8 @@
 #include "framework/data/Recordset.h"
 #include "framework/data/RowsetXml.h"
 
+#include "bench/RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
@@ -315,27 +317,6 @@ void sort_floor(benchmark::State &state)
 
 // ---- reporting ----------------------------------------------------------------------
 
-// Keeps the median real time of every benchmark while the console shows them.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    RatioReporter() : ConsoleReporter(OO_None) {}
-
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            if (run.error_occurred)
-                failed = true;
-            else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-    }
-
-    std::map<std::string, double> medians;
-    bool failed = false;
-};
-
 } // namespace
 
 BENCHMARK(xml_to_recordset_ours)->Unit(benchmark::kMillisecond);
@@ -350,16 +331,7 @@ BENCHMARK(sort_floor)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    // Five repetitions of every benchmark, interleaved so that both sides of a ratio see
-    // the same load, their median kept. Arguments given on the command line come later and win.
-    std::string repetitions = "--benchmark_repetitions=5";
-    std::string aggregates = "--benchmark_report_aggregates_only=true";
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    std::vector<char *> args{argv[0], repetitions.data(), aggregates.data(), interleave.data()};
-    args.insert(args.end(), argv + 1, argv + argc);
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+    if (!InitializeComparisons(argc, argv, 5))
         return 1;
 
     // Build the data before any timing.
@@ -373,18 +345,12 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    auto ratio = [&](const char *name, const char *ours, const char *floor) {
-        const auto a = reporter.medians.find(ours);
-        const auto b = reporter.medians.find(floor);
-        if (a != reporter.medians.end() && b != reporter.medians.end() && b->second > 0)
-            std::printf("ratio %s %.2f\n", name, a->second / b->second);
-    };
-    ratio("xml_to_recordset", "xml_to_recordset_ours", "xml_to_recordset_floor");
-    ratio("filter_lookup", "filter_lookup_ours", "filter_lookup_floor");
-    ratio("filter_lookup_growth", "filter_lookup_ours", "filter_lookup_small_ours");
-    ratio("sort", "sort_ours", "sort_floor");
-    ratio("recordset_to_xml", "recordset_to_xml_ours", "recordset_to_xml_floor");
+    reporter.printRatio("xml_to_recordset", "xml_to_recordset_ours", "xml_to_recordset_floor");
+    reporter.printRatio("filter_lookup", "filter_lookup_ours", "filter_lookup_floor");
+    reporter.printRatio("filter_lookup_growth", "filter_lookup_ours", "filter_lookup_small_ours");
+    reporter.printRatio("sort", "sort_ours", "sort_floor");
+    reporter.printRatio("recordset_to_xml", "recordset_to_xml_ours", "recordset_to_xml_floor");
     std::printf("bytes_per_row recordset %.1f\n", double(entries()->storageBytes()) / double(kXmlRows));
     std::printf("bytes_per_row rowset_xml %.1f\n", double(entriesXml().size()) / double(kXmlRows));
-    return reporter.failed ? 1 : 0;
+    return reporter.failed() ? 1 : 0;
 }

@@ -11,10 +11,11 @@
 #include <QHeaderView>
 #include <QTest>
 
+#include "bench/RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -147,26 +148,6 @@ void title_sort_floor(benchmark::State &state)
     }
 }
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    RatioReporter() : ConsoleReporter(OO_None) {}
-
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            if (run.error_occurred)
-                failed = true;
-            else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-    }
-
-    std::map<std::string, double> medians;
-    bool failed = false;
-};
-
 } // namespace
 
 BENCHMARK(title_sort_ours)->Unit(benchmark::kMillisecond);
@@ -177,14 +158,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    std::string repetitions = "--benchmark_repetitions=5";
-    std::string aggregates = "--benchmark_report_aggregates_only=true";
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    std::vector<char *> args{argv[0], repetitions.data(), aggregates.data(), interleave.data()};
-    args.insert(args.end(), argv + 1, argv + argc);
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+    if (!InitializeComparisons(argc, argv, 5))
         return 1;
 
     screen();
@@ -196,9 +170,6 @@ int main(int argc, char **argv)
     // The widgets go before the application object.
     screenHolder().reset();
 
-    const auto a = reporter.medians.find("title_sort_ours");
-    const auto b = reporter.medians.find("title_sort_floor");
-    if (a != reporter.medians.end() && b != reporter.medians.end() && b->second > 0)
-        std::printf("ratio title_sort %.2f\n", a->second / b->second);
-    return reporter.failed ? 1 : 0;
+    reporter.printRatio("title_sort", "title_sort_ours", "title_sort_floor");
+    return reporter.failed() ? 1 : 0;
 }

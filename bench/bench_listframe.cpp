@@ -16,10 +16,11 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "bench/RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -221,26 +222,6 @@ void find_all_columns_floor(benchmark::State &state)
     }
 }
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    RatioReporter() : ConsoleReporter(OO_None) {}
-
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            if (run.error_occurred)
-                failed = true;
-            else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-    }
-
-    std::map<std::string, double> medians;
-    bool failed = false;
-};
-
 } // namespace
 
 BENCHMARK(frame_refresh_ours)->Unit(benchmark::kMillisecond);
@@ -253,14 +234,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    std::string repetitions = "--benchmark_repetitions=5";
-    std::string aggregates = "--benchmark_report_aggregates_only=true";
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    std::vector<char *> args{argv[0], repetitions.data(), aggregates.data(), interleave.data()};
-    args.insert(args.end(), argv + 1, argv + argc);
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+    if (!InitializeComparisons(argc, argv, 5))
         return 1;
 
     screen();
@@ -271,13 +245,7 @@ int main(int argc, char **argv)
     // The widgets go before the application object.
     screenHolder().reset();
 
-    const auto ratio = [&](const char *name, const char *ours, const char *floor) {
-        const auto a = reporter.medians.find(ours);
-        const auto b = reporter.medians.find(floor);
-        if (a != reporter.medians.end() && b != reporter.medians.end() && b->second > 0)
-            std::printf("ratio %s %.2f\n", name, a->second / b->second);
-    };
-    ratio("frame_refresh", "frame_refresh_ours", "frame_refresh_floor");
-    ratio("find_all_columns", "find_all_columns_ours", "find_all_columns_floor");
-    return reporter.failed ? 1 : 0;
+    reporter.printRatio("frame_refresh", "frame_refresh_ours", "frame_refresh_floor");
+    reporter.printRatio("find_all_columns", "find_all_columns_ours", "find_all_columns_floor");
+    return reporter.failed() ? 1 : 0;
 }

@@ -20,11 +20,12 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include "bench/RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -168,26 +169,6 @@ void filter_change(benchmark::State &state)
     }
 }
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    RatioReporter() : ConsoleReporter(OO_None) {}
-
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            if (run.error_occurred)
-                failed = true;
-            else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-    }
-
-    std::map<std::string, double> medians;
-    bool failed = false;
-};
-
 } // namespace
 
 BENCHMARK(list_service)->Unit(benchmark::kMillisecond);
@@ -198,14 +179,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    std::string repetitions = "--benchmark_repetitions=5";
-    std::string aggregates = "--benchmark_report_aggregates_only=true";
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    std::vector<char *> args{argv[0], repetitions.data(), aggregates.data(), interleave.data()};
-    args.insert(args.end(), argv + 1, argv + argc);
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+    if (!InitializeComparisons(argc, argv, 5))
         return 1;
 
     const QString database = folder().filePath(u"screen.sqlite"_s);
@@ -233,13 +207,7 @@ int main(int argc, char **argv)
     CloseGatewaySession();
     ini.remove();
 
-    auto ratio = [&](const char *name, const char *ours, const char *floor) {
-        const auto a = reporter.medians.find(ours);
-        const auto b = reporter.medians.find(floor);
-        if (a != reporter.medians.end() && b != reporter.medians.end() && b->second > 0)
-            std::printf("ratio %s %.2f\n", name, a->second / b->second);
-    };
-    ratio("open_screen", "open_screen", "list_service");
-    ratio("filter_change", "filter_change", "list_service");
-    return reporter.failed ? 1 : 0;
+    reporter.printRatio("open_screen", "open_screen", "list_service");
+    reporter.printRatio("filter_change", "filter_change", "list_service");
+    return reporter.failed() ? 1 : 0;
 }

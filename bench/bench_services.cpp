@@ -16,11 +16,12 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include "bench/RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -310,26 +311,6 @@ void import_service_floor(benchmark::State &state)
     sqlite3_close(db);
 }
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    RatioReporter() : ConsoleReporter(OO_None) {}
-
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            if (run.error_occurred)
-                failed = true;
-            else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-    }
-
-    std::map<std::string, double> medians;
-    bool failed = false;
-};
-
 } // namespace
 
 BENCHMARK(list_service_ours)->Unit(benchmark::kMillisecond);
@@ -340,14 +321,7 @@ BENCHMARK(import_service_floor)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    std::string repetitions = "--benchmark_repetitions=3";
-    std::string aggregates = "--benchmark_report_aggregates_only=true";
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    std::vector<char *> args{argv[0], repetitions.data(), aggregates.data(), interleave.data()};
-    args.insert(args.end(), argv + 1, argv + argc);
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+    if (!InitializeComparisons(argc, argv, 3))
         return 1;
 
     try {
@@ -362,13 +336,7 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    auto ratio = [&](const char *name, const char *ours, const char *floor) {
-        const auto a = reporter.medians.find(ours);
-        const auto b = reporter.medians.find(floor);
-        if (a != reporter.medians.end() && b != reporter.medians.end() && b->second > 0)
-            std::printf("ratio %s %.2f\n", name, a->second / b->second);
-    };
-    ratio("list_service", "list_service_ours", "list_service_floor");
-    ratio("import_service", "import_service_ours", "import_service_floor");
-    return reporter.failed ? 1 : 0;
+    reporter.printRatio("list_service", "list_service_ours", "list_service_floor");
+    reporter.printRatio("import_service", "import_service_ours", "import_service_floor");
+    return reporter.failed() ? 1 : 0;
 }

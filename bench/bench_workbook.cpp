@@ -4,6 +4,8 @@
 // resident memory of a process that does nothing but read the .xlsx once.
 #include "hostlibs/bwCommon/ReadExcelFile.h"
 
+#include "bench/RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <gsf/gsf-infile-msole.h>
@@ -25,7 +27,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -265,27 +266,6 @@ void read_workbook_xls_floor(benchmark::State &state)
     }
 }
 
-// Keeps the median real time of every benchmark while the console shows them.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    RatioReporter() : ConsoleReporter(OO_None) {}
-
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            if (run.error_occurred)
-                failed = true;
-            else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-    }
-
-    std::map<std::string, double> medians;
-    bool failed = false;
-};
-
 // Child process: read the workbook once and answer the peak resident set in KiB.
 int peakChild(const char *file)
 {
@@ -323,14 +303,7 @@ int main(int argc, char **argv)
     if (argc == 3 && std::strcmp(argv[1], "--peak-child") == 0)
         return peakChild(argv[2]);
 
-    std::string repetitions = "--benchmark_repetitions=5";
-    std::string aggregates = "--benchmark_report_aggregates_only=true";
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    std::vector<char *> args{argv[0], repetitions.data(), aggregates.data(), interleave.data()};
-    args.insert(args.end(), argv + 1, argv + argc);
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+    if (!InitializeComparisons(argc, argv, 5))
         return 1;
 
     gsf_init();
@@ -347,17 +320,11 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    auto ratio = [&](const char *name, const char *ours, const char *floor) {
-        const auto a = reporter.medians.find(ours);
-        const auto b = reporter.medians.find(floor);
-        if (a != reporter.medians.end() && b != reporter.medians.end() && b->second > 0)
-            std::printf("ratio %s %.2f\n", name, a->second / b->second);
-    };
-    ratio("read_workbook_xlsx", "read_workbook_xlsx_ours", "read_workbook_xlsx_floor");
+    reporter.printRatio("read_workbook_xlsx", "read_workbook_xlsx_ours", "read_workbook_xlsx_floor");
     if (haveXls)
-        ratio("read_workbook_xls", "read_workbook_xls_ours", "read_workbook_xls_floor");
+        reporter.printRatio("read_workbook_xls", "read_workbook_xls_ours", "read_workbook_xls_floor");
     else
         std::printf("skipped read_workbook_xls: soffice not found, no .xls to read\n");
     std::printf("peak_mib read_workbook_xlsx %.1f\n", peakMib(xlsxPath()));
-    return reporter.failed ? 1 : 0;
+    return reporter.failed() ? 1 : 0;
 }

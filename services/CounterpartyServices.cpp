@@ -6,6 +6,7 @@
 #include "services/Session.h"
 #include "services/SqlRowset.h"
 
+#include <limits>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -86,6 +87,8 @@ int byNumber(ServiceCall &call)
 
 int add(ServiceCall &call)
 {
+    // The number the user gave, or the next free one when none is given.
+    const QString given = call.params.text("dsbh", QString()).trimmed();
     const QString name = call.params.text("name").trimmed();
     const qint64 kind = call.params.integer("lb");
     if (name.isEmpty())
@@ -94,16 +97,20 @@ int add(ServiceCall &call)
         throw ServiceError(u"交易对手名称不能超过200个字符"_s);
     if (kind < 1 || kind > 5)
         throw ServiceError(u"交易对手类别“%1”不正确"_s.arg(kind));
+    if (given.size() > 32)
+        throw ServiceError(u"交易对手编号不能超过32个字符"_s);
     qint64 highest = 100000;
     for (const Party &p : allParties(call.session)) {
         if (p.kind == kind && p.name == name)
             throw ServiceError(u"交易对手“%1”已存在，编号%2"_s.arg(name, p.number));
+        if (!given.isEmpty() && p.number == given)
+            throw ServiceError(u"交易对手编号“%1”已被“%2”使用"_s.arg(given, p.name));
         bool numeric = false;
         const qint64 n = p.number.toLongLong(&numeric);
         if (numeric && n > highest)
             highest = n;
     }
-    const QString number = QString::number(highest + 1);
+    const QString number = given.isEmpty() ? QString::number(highest + 1) : given;
     const QString now = call.session.databaseNowText();
     QSqlQuery q = call.session.prepare(
         u"INSERT INTO counterparties (vc_dsbh, vc_name, l_lb, vc_creator, d_created, vc_changer, d_changed) "
@@ -117,7 +124,9 @@ int add(ServiceCall &call)
     q.bindValue(6, now);
     Session::exec(q);
     call.rows = partyRowset({Party{number, name, kind}}, u"vc_dsbh"_s, u"vc_name"_s);
-    return int(highest + 1);
+    bool numeric = false;
+    const qint64 n = number.toLongLong(&numeric);
+    return numeric && n >= 0 && n <= std::numeric_limits<int>::max() ? int(n) : 0;
 }
 
 } // namespace

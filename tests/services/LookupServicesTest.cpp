@@ -77,6 +77,17 @@ TEST_F(LookupServicesTest, addingACounterpartyGivesTheNextNumber)
     EXPECT_EQ(countRows(u"counterparties"_s), 4);
 }
 
+TEST_F(LookupServicesTest, addingACounterpartyKeepsTheNumberTheUserGave)
+{
+    const Answer a = call(u"Counterparty_Add"_s, uR"(<Param dsbh="A-77" name="手工编号对手" lb="2"/>)"_s);
+    ASSERT_EQ(a.error, QString());
+    EXPECT_EQ(a.text(0, "vc_dsbh"), u"A-77"_s);
+    EXPECT_EQ(call(u"GetJyds_List"_s, uR"(<Param dsbh="A-77" lb="2"/>)"_s).text(0, "vc_name"), u"手工编号对手"_s);
+    EXPECT_EQ(call(u"Counterparty_Add"_s, uR"(<Param dsbh="A-77" name="另一个对手" lb="2"/>)"_s).error,
+              u"交易对手编号“A-77”已被“手工编号对手”使用"_s);
+    EXPECT_EQ(countRows(u"counterparties"_s), 4);
+}
+
 TEST_F(LookupServicesTest, ownAccountsOfABook)
 {
     const Answer a = call(u"UnderwriteTrade_AccountCode_List"_s, uR"(<param FundID="1001"/>)"_s);
