@@ -1,4 +1,4 @@
-#include "ListFrameFixture.h"
+#include "tests/module/ListFrameFixture.h"
 
 #include "framework/data/DataError.h"
 #include "framework/data/Variant.h"
@@ -14,6 +14,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
+
+#include <cmath>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -260,23 +263,23 @@ TEST_F(ListFrameTest, eachNodeCommandRaisesItsEventWithTheSelectedKey)
     struct Command
     {
         const char *name;
-        void (TBaseListFrame::*execute)(QObject *);
+        std::function<void(TBaseListFrame &)> execute;
         TEditNodeEvent TBaseListFrame::*event; // null: OnOpenNode through its setter
         bool refreshes;
     };
     const Command commands[] = {
-        {"edit", &TBaseListFrame::acEditExecute, &TBaseListFrame::OnEditNode, true},
-        {"del", &TBaseListFrame::acDelExecute, &TBaseListFrame::OnDelNode, true},
-        {"verify", &TBaseListFrame::acVerifyExecute, &TBaseListFrame::OnVerifyNode, true},
-        {"undo", &TBaseListFrame::acUndoExecute, &TBaseListFrame::OnUndoNode, true},
-        {"unverify", &TBaseListFrame::acUnVerifyExecute, &TBaseListFrame::OnUnVerifyNode, true},
-        {"open", &TBaseListFrame::acOpenExecute, nullptr, false},
+        {"edit", [](TBaseListFrame &f) { f.acEditExecute(nullptr); }, &TBaseListFrame::OnEditNode, true},
+        {"del", [](TBaseListFrame &f) { f.acDelExecute(nullptr); }, &TBaseListFrame::OnDelNode, true},
+        {"verify", [](TBaseListFrame &f) { f.acVerifyExecute(nullptr); }, &TBaseListFrame::OnVerifyNode, true},
+        {"undo", [](TBaseListFrame &f) { f.acUndoExecute(nullptr); }, &TBaseListFrame::OnUndoNode, true},
+        {"unverify", [](TBaseListFrame &f) { f.acUnVerifyExecute(nullptr); }, &TBaseListFrame::OnUnVerifyNode, true},
+        {"open", [](TBaseListFrame &f) { f.acOpenExecute(nullptr); }, nullptr, false},
     };
     for (const Command &c : commands) {
         for (const bool answer : {true, false}) {
             // Unassigned: nothing.
             refreshes = 0;
-            (frame->*c.execute)(nullptr);
+            c.execute(*frame);
             EXPECT_EQ(refreshes, 0) << c.name;
 
             QVariantList seen;
@@ -289,7 +292,7 @@ TEST_F(ListFrameTest, eachNodeCommandRaisesItsEventWithTheSelectedKey)
             else
                 frame->setOnOpenNode(handler);
             gotoId(3);
-            (frame->*c.execute)(nullptr);
+            c.execute(*frame);
             EXPECT_EQ(seen, QVariantList{3}) << c.name;
             EXPECT_EQ(refreshes, c.refreshes && answer ? 1 : 0) << c.name;
             EXPECT_EQ(currentId(), 3) << c.name;
@@ -299,7 +302,7 @@ TEST_F(ListFrameTest, eachNodeCommandRaisesItsEventWithTheSelectedKey)
             rows.clear();
             reopen();
             seen.clear();
-            (frame->*c.execute)(nullptr);
+            c.execute(*frame);
             EXPECT_TRUE(seen.isEmpty()) << c.name;
             rows = keep;
             reopen();
