@@ -1,4 +1,4 @@
-#include "ListFrameFixture.h"
+#include "tests/module/ListFrameFixture.h"
 
 #include "framework/data/Variant.h"
 #include "hostlibs/bwvlLib/GetLibProcAddress.h"

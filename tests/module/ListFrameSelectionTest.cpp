@@ -1,4 +1,4 @@
-#include "ListFrameFixture.h"
+#include "tests/module/ListFrameFixture.h"
 
 #include "framework/data/Variant.h"
 #include "framework/ui/TAction.h"

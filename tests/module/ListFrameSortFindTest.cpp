@@ -1,4 +1,4 @@
-#include "ListFrameFixture.h"
+#include "tests/module/ListFrameFixture.h"
 
 #include "framework/data/DataError.h"
 #include "framework/ui/TPopupMenu.h"
