@@ -86,6 +86,11 @@ TAction::~TAction()
         m_list->remove(this);
 }
 
+TActionList *TAction::ActionList() const
+{
+    return m_list;
+}
+
 void TAction::setActionList(TActionList *list)
 {
     if (m_list == list)

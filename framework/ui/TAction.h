@@ -28,7 +28,7 @@ public:
     explicit TAction(QObject *owner = nullptr);
     ~TAction() override;
 
-    TActionList *ActionList() const { return m_list; }
+    TActionList *ActionList() const;
     void setActionList(TActionList *list); // Not owned.
 
     QString Caption() const { return m_caption; }
