@@ -117,7 +117,7 @@ void list_service(benchmark::State &state)
         QString error;
         const int n = BussinessMethod(u"UnderwriteTrade_List"_s, params, result, error);
         RecordsetPtr rs;
-        XmlToRecordSet(result.toString(), rs);
+        XmlToRecordSet(result, rs);
         if (n != kEntries || !rs) {
             state.SkipWithError("the list did not give every entry");
             break;

@@ -181,7 +181,7 @@ void list_service_ours(benchmark::State &state)
         QVariant result;
         const int n = BussinessMethod(u"UnderwriteTrade_List"_s, kListParams, result, error);
         RecordsetPtr rs;
-        XmlToRecordSet(result.toString(), rs);
+        XmlToRecordSet(result, rs);
         if (n != kListRows || !rs || rs->recordCount() != kListRows) {
             state.SkipWithError("the list did not give every entry");
             break;

@@ -36,7 +36,7 @@ int callCommand(CommandContext &context)
         RecordsetPtr rs = result.metaType() == QMetaType::fromType<RecordsetPtr>() ? result.value<RecordsetPtr>() : nullptr;
         if (rows) {
             if (!rs && result.isValid())
-                XmlToRecordSet(result.toString(), rs);
+                XmlToRecordSet(result, rs);
             if (rs)
                 printRowsetRows(*rs, context.out);
         } else if (rs) {

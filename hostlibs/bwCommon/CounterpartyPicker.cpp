@@ -25,7 +25,7 @@ namespace {
 QList<CounterpartyPicker::Party> partiesOf(const QVariant &result)
 {
     RecordsetPtr rows;
-    XmlToRecordSet(Variant::toText(result), rows);
+    XmlToRecordSet(result, rows);
     QList<CounterpartyPicker::Party> parties;
     if (!rows)
         return parties;

@@ -24,7 +24,7 @@ int FillDictionaryToItems(const QString &name, QStringList *keys, QStringList *l
         return 0;
     }
     RecordsetPtr items;
-    XmlToRecordSet(Variant::toText(result), items);
+    XmlToRecordSet(result, items);
     if (!items)
         return 0;
 

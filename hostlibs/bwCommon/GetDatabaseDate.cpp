@@ -16,7 +16,7 @@ double GetDatabaseDate()
     QString errorText;
     if (BussinessMethod(u"GetDatabaseDate"_s, u"<Param/>"_s, result, errorText) >= 0) {
         RecordsetPtr rows;
-        XmlToRecordSet(Variant::toText(result), rows);
+        XmlToRecordSet(result, rows);
         if (rows && rows->recordCount() > 0) {
             rows->moveFirst();
             const QVariant now = rows->value(u"d_now");

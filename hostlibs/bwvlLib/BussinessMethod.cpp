@@ -34,7 +34,7 @@ int BussinessMethod(const QString &service, const QString &params, QVariant &res
         return code;
     }
     try {
-        result = QString::fromUtf8(RowsetXml::write(*rows));
+        result = RowsetXml::write(*rows);
     } catch (const DataError &e) {
         errorText = e.message();
         return -1;

@@ -103,7 +103,7 @@ void TbwComboBook::Refresh()
     }
     QList<Book> books;
     RecordsetPtr rows;
-    if (XmlToRecordSet(result.toString(), rows) && rows) {
+    if (XmlToRecordSet(result, rows) && rows) {
         const int number = rows->requireField(u"l_ztbh");
         const int name = rows->requireField(u"vc_ztmc");
         const int grant = rows->requireField(u"l_grant");

@@ -19,3 +19,10 @@ bool XmlToRecordSet(const QByteArray &xml, RecordsetPtr &out)
     out = RowsetXml::read(xml);
     return out != nullptr;
 }
+
+bool XmlToRecordSet(const QVariant &result, RecordsetPtr &out)
+{
+    if (result.metaType() == QMetaType::fromType<QByteArray>())
+        return XmlToRecordSet(result.toByteArray(), out);
+    return XmlToRecordSet(result.toString(), out);
+}

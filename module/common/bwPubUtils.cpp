@@ -134,7 +134,7 @@ int LoadStockList(const QString &kinds, const QString &markets, QStringList *key
     if (result.metaType() == QMetaType::fromType<RecordsetPtr>())
         stocks = result.value<RecordsetPtr>();
     else
-        XmlToRecordSet(Variant::toText(result), stocks);
+        XmlToRecordSet(result, stocks);
     if (!stocks || stocks->recordCount() <= 0)
         return 0;
 

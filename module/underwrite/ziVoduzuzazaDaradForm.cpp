@@ -244,7 +244,7 @@ void TUnderwriteTradeForm::FormCreate(QObject *)
         if (result.metaType() == QMetaType::fromType<RecordsetPtr>())
             FStockList = result.value<RecordsetPtr>();
         else
-            XmlToRecordSet(result.toString(), FStockList);
+            XmlToRecordSet(result, FStockList);
     } else if (!errorText.isEmpty()) {
         bwMsgBox(errorText, windowTitle(), kWarning);
         return;
@@ -253,7 +253,7 @@ void TUnderwriteTradeForm::FormCreate(QObject *)
     // 9. Counterparties for the import.
     if (BussinessMethod(u"GetJyds_List"_s, u"<Param dsbh=\"%1\" lb=\"%2\"/>"_s.arg(QString()).arg(1), result,
                         errorText) >= 0) {
-        XmlToRecordSet(result.toString(), FCounterpartyList);
+        XmlToRecordSet(result, FCounterpartyList);
     } else if (!errorText.isEmpty()) {
         bwMsgBox(errorText, windowTitle(), kWarning);
     }
@@ -278,7 +278,7 @@ void TUnderwriteTradeForm::ListFrameUnderwriteTradeRefresh(DataSet *&)
         return;
     }
     RecordsetPtr rows;
-    XmlToRecordSet(result.toString(), rows);
+    XmlToRecordSet(result, rows);
     if (!rows)
         return;
     m_adoUnderwriteTrade->setRecordset(rows);
@@ -299,7 +299,7 @@ void TUnderwriteTradeForm::LoadCounterparties(QStringList *keys, QStringList *la
         return;
     }
     RecordsetPtr rows;
-    XmlToRecordSet(result.toString(), rows);
+    XmlToRecordSet(result, rows);
     if (!rows || rows->recordCount() == 0)
         return;
     for (rows->moveFirst(); !rows->eof();) {
@@ -324,7 +324,7 @@ bool TUnderwriteTradeForm::LoadAccountCodes()
                         u"<param FundID=\"%1\"/>"_s.arg(XmlEscapeAttr(cbZT()->Value())), result, errorText)
         >= 0) {
         FAccountCodeList.reset();
-        XmlToRecordSet(result.toString(), FAccountCodeList);
+        XmlToRecordSet(result, FAccountCodeList);
         return true;
     }
     if (errorText.isEmpty())

@@ -47,18 +47,19 @@ TEST_F(GatewayTest, aListResultIsRowsetTextThatXmlToRecordSetReads)
                                   result, error);
     EXPECT_EQ(error, QString());
     ASSERT_GT(n, 0);
-    ASSERT_EQ(result.metaType(), QMetaType::fromType<QString>());
+    ASSERT_EQ(result.metaType(), QMetaType::fromType<QByteArray>());
     RecordsetPtr rs;
-    EXPECT_TRUE(XmlToRecordSet(result.toString(), rs));
+    EXPECT_TRUE(XmlToRecordSet(result, rs));
     ASSERT_NE(rs, nullptr);
     EXPECT_EQ(rs->recordCount(), n);
     EXPECT_EQ(rs->absolutePosition(), 1);
     EXPECT_GE(rs->fieldIndex(u"L_ID"), 0);
     EXPECT_GE(rs->fieldIndex(u"vc_jyds"), 0);
 
-    RecordsetPtr fromBytes;
-    EXPECT_TRUE(XmlToRecordSet(result.toString().toUtf8(), fromBytes));
-    EXPECT_EQ(fromBytes->recordCount(), n);
+    // The same text as wide characters reads the same.
+    RecordsetPtr fromText;
+    EXPECT_TRUE(XmlToRecordSet(result.toString(), fromText));
+    EXPECT_EQ(fromText->recordCount(), n);
 }
 
 TEST_F(GatewayTest, stockListAnswersTheRecordSetItself)
