@@ -206,7 +206,7 @@ void RecordsetBuilder::setInt(int column, qint64 value)
 {
     const qsizetype row = m_store->rowCount() - 1;
     RecordsetStore::Cell &cell = m_store->column(column).cells[row];
-    switch (field(column).type) {
+    switch (m_store->column(column).type) {
     case FieldType::Integer:
         if (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max())
             badValue(field(column), QString::number(value));
@@ -241,7 +241,7 @@ void RecordsetBuilder::setDouble(int column, double value)
 {
     const qsizetype row = m_store->rowCount() - 1;
     RecordsetStore::Cell &cell = m_store->column(column).cells[row];
-    switch (field(column).type) {
+    switch (m_store->column(column).type) {
     case FieldType::Integer:
     case FieldType::BigInt:
         if (value != std::trunc(value) || !(std::fabs(value) < 9.2e18))
@@ -276,7 +276,7 @@ void RecordsetBuilder::setDouble(int column, double value)
 
 void RecordsetBuilder::setText(int column, QStringView value)
 {
-    const FieldType type = field(column).type;
+    const FieldType type = m_store->column(column).type;
     if (type != FieldType::Text && type != FieldType::Variant) {
         setFromXmlText(column, value);
         return;
@@ -301,7 +301,7 @@ void RecordsetBuilder::setDateTime(int column, DateTime value)
         return;
     }
     setDouble(column, value.days());
-    if (field(column).type == FieldType::Variant)
+    if (m_store->column(column).type == FieldType::Variant)
         m_store->column(column).kinds[m_store->rowCount() - 1] = RecordsetStore::Kind::DateTime;
 }
 

@@ -80,26 +80,24 @@ QVariant RecordsetStore::value(qsizetype row, int c) const
 void RecordsetStore::addRow()
 {
     const qsizetype row = m_rows++;
+    const bool newWord = (row & 63) == 0;
+    const quint64 bit = quint64(1) << (row & 63);
+    Cell cell;
+    cell.integer = 0;
     for (Column &col : m_columns) {
-        Cell cell;
-        cell.integer = 0;
         col.cells.push_back(cell);
         if (col.type == FieldType::Variant)
             col.kinds.push_back(Kind::Text);
-        if ((row & 63) == 0)
+        if (newWord)
             col.nulls.push_back(~quint64(0));
         else
-            col.nulls.back() |= quint64(1) << (row & 63);
+            col.nulls.back() |= bit;
     }
-    for (auto &index : m_indexes)
-        index.reset();
-}
-
-void RecordsetStore::setNull(qsizetype row, int c, bool null)
-{
-    quint64 &word = m_columns[c].nulls[row >> 6];
-    const quint64 bit = quint64(1) << (row & 63);
-    word = null ? (word | bit) : (word & ~bit);
+    if (m_indexed) {
+        for (auto &index : m_indexes)
+            index.reset();
+        m_indexed = false;
+    }
 }
 
 quint64 RecordsetStore::textKey(QStringView text)
@@ -147,6 +145,7 @@ const RecordsetStore::Index &RecordsetStore::index(int c) const
         index->rows[range.offset + range.count++] = static_cast<quint32>(row);
     }
     m_indexes[c] = std::move(index);
+    m_indexed = true;
     return *m_indexes[c];
 }
 

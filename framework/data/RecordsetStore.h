@@ -73,7 +73,12 @@ public:
     QVariant value(qsizetype row, int c) const;
 
     void addRow();
-    void setNull(qsizetype row, int c, bool null);
+    void setNull(qsizetype row, int c, bool null)
+    {
+        quint64 &word = m_columns[c].nulls[row >> 6];
+        const quint64 bit = quint64(1) << (row & 63);
+        word = null ? (word | bit) : (word & ~bit);
+    }
 
     // Key of a value as the equality index files it: texts ignore case.
     static quint64 textKey(QStringView text);
@@ -88,4 +93,5 @@ private:
     std::vector<Column> m_columns;
     qsizetype m_rows = 0;
     mutable std::vector<std::unique_ptr<Index>> m_indexes;
+    mutable bool m_indexed = false; // some index is built
 };
