@@ -46,7 +46,8 @@ private:
     QString m_displayFormat;
 };
 
-// TADODataSet's counterpart: opens on a record set and shares its cursor, filter and sort.
+// The data set that grids and forms bind to: opens on a record set and shares its
+// cursor, filter and sort.
 class FRAMEWORK_EXPORT DataSet : public QObject
 {
     Q_OBJECT

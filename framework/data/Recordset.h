@@ -83,8 +83,8 @@ private:
     std::shared_ptr<RecordsetStore> m_store;
 };
 
-// The ADO record set's counterpart: typed columns over shared rows, a cursor, a
-// filter and a sort of its own. Clones share the rows and have their own cursor,
+// What a service answers: typed columns over shared rows, a cursor, a filter and a
+// sort of its own. Clones share the rows and have their own cursor,
 // filter and sort.
 class FRAMEWORK_EXPORT Recordset
 {
