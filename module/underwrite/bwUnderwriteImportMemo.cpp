@@ -2,6 +2,7 @@
 
 #include "ui_bwUnderwriteImportMemo.h"
 
+#include "framework/ui/FormScaling.h"
 #include "hostlibs/ziRer/bwExecModal.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@ TbwUnderwriteImportMemoForm::TbwUnderwriteImportMemoForm(QWidget *owner)
     , m_ui(new Ui::bwUnderwriteImportMemoForm)
 {
     m_ui->setupUi(this);
+    ScaleFormResource(this, ScreenScale(this));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     const QStyle *style = QApplication::style();
     m_ui->Image1->setPixmap(style->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));

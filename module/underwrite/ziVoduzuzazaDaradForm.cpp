@@ -4,6 +4,7 @@
 
 #include "framework/data/DataSet.h"
 #include "framework/data/Variant.h"
+#include "framework/ui/FormScaling.h"
 #include "framework/ui/TAction.h"
 #include "framework/ui/TActionLink.h"
 #include "framework/ui/TActionList.h"
@@ -25,7 +26,6 @@
 #include "module/common/bwPubUtils.h"
 #include "module/underwrite/bwUnderwriteImportMemo.h"
 
-#include <QScreen>
 
 using namespace Qt::StringLiterals;
 
@@ -89,11 +89,6 @@ TColumnEh *columnOf(TDBGridEh *grid, QStringView field)
     return nullptr;
 }
 
-int scaled(const QWidget *widget, int pixels)
-{
-    return pixels * widget->logicalDpiX() / 96;
-}
-
 } // namespace
 
 TUnderwriteTradeForm::TUnderwriteTradeForm(QWidget *owner)
@@ -104,8 +99,9 @@ TUnderwriteTradeForm::TUnderwriteTradeForm(QWidget *owner)
     , m_acImp_Excel(new TAction(m_actionList))
 {
     m_ui->setupUi(this);
+    ScaleFormResource(this, ScreenScale(this));
     QFont font(u"宋体"_s);
-    font.setPixelSize(scaled(this, 12));
+    font.setPixelSize(ScaledPixels(this, 12));
     setFont(font);
 
     // What the form resource fixes: the frame's data set, the grid columns, the
@@ -159,7 +155,7 @@ void TUnderwriteTradeForm::CreateColumns()
         column->setFieldName(QString::fromUtf16(c.field));
         column->Title()->setCaption(QString::fromUtf16(c.title));
         column->Title()->setAlignment(Qt::AlignCenter);
-        column->setWidth(scaled(this, c.width));
+        column->setWidth(ScaledPixels(this, c.width));
     }
 }
 

@@ -1,0 +1,64 @@
+#include "framework/ui/FormScaling.h"
+
+#include <QFrame>
+#include <QLayout>
+#include <QWidget>
+
+#include <cmath>
+
+namespace {
+
+int scale(int value, double factor)
+{
+    // Qt's "no limit" stays as it is.
+    if (value >= QWIDGETSIZE_MAX)
+        return value;
+    return int(std::lround(value * factor));
+}
+
+QSize scale(QSize size, double factor)
+{
+    return QSize(scale(size.width(), factor), scale(size.height(), factor));
+}
+
+void scaleChildren(QWidget *parent, double factor)
+{
+    const bool placedByLayout = parent->layout() != nullptr;
+    for (QObject *object : parent->children()) {
+        auto *child = qobject_cast<QWidget *>(object);
+        if (!child || child->isWindow())
+            continue;
+        child->setMinimumSize(scale(child->minimumSize(), factor));
+        child->setMaximumSize(scale(child->maximumSize(), factor));
+        if (!placedByLayout) {
+            const QRect g = child->geometry();
+            child->setGeometry(scale(g.x(), factor), scale(g.y(), factor), scale(g.width(), factor),
+                               scale(g.height(), factor));
+        }
+        // Containers of the resource hold more of it; a control of its own kind (a frame
+        // with its own resource, a grid) lays out its inside itself.
+        const QMetaObject *kind = child->metaObject();
+        if (kind == &QWidget::staticMetaObject || kind == &QFrame::staticMetaObject)
+            scaleChildren(child, factor);
+    }
+}
+
+} // namespace
+
+void ScaleFormResource(QWidget *form, double factor)
+{
+    if (!form || factor <= 0 || factor == 1.0)
+        return;
+    scaleChildren(form, factor);
+    form->resize(scale(form->size(), factor));
+}
+
+double ScreenScale(const QWidget *form)
+{
+    return form ? form->logicalDpiX() / 96.0 : 1.0;
+}
+
+int ScaledPixels(const QWidget *form, int pixels)
+{
+    return form ? int(std::lround(double(pixels) * form->logicalDpiX() / 96.0)) : pixels;
+}
