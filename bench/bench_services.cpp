@@ -16,6 +16,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include "bench/BenchBook.h"
 #include "bench/RatioReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -44,33 +45,6 @@ QTemporaryDir &folder()
 QString listFile() { return folder().filePath(u"list.sqlite"_s); }
 QString importFile() { return folder().filePath(u"import.sqlite"_s); }
 QString floorFile() { return folder().filePath(u"floor.sqlite"_s); }
-
-void exec(Session &s, const QString &sql)
-{
-    QSqlQuery q = s.prepare(sql);
-    Session::exec(q);
-}
-
-// A user with full grants on book 1001, its own accounts and some securities.
-void baseData(Session &s)
-{
-    const QString audit = u"'bench', '2023-01-01 00:00:00', 'bench', '2023-01-01 00:00:00'"_s;
-    exec(s, u"INSERT INTO users VALUES ('bench', '压测', "_s + audit + u")"_s);
-    exec(s, u"INSERT INTO account_books VALUES (1001, '压测基金', 1, "_s + audit + u")"_s);
-    exec(s, u"INSERT INTO book_grants VALUES ('bench', 1001, 3, "_s + audit + u")"_s);
-    exec(s, u"INSERT INTO own_accounts VALUES (1001, 'B881001001', '上海证券账户', "_s + audit + u")"_s);
-    exec(s, u"INSERT INTO counterparties VALUES ('100001', '中信证券股份有限公司', 1, "_s + audit + u")"_s);
-    s.begin();
-    QSqlQuery q = s.prepare(u"INSERT INTO securities VALUES (?, ?, ?, 1, 1, 1, ?, NULL, 'bench', 't', 'bench', 't')"_s);
-    for (int i = 1; i <= kSecurities; ++i) {
-        q.bindValue(0, i);
-        q.bindValue(1, QString::number(600000 + i));
-        q.bindValue(2, u"证券名称%1号"_s.arg(i));
-        q.bindValue(3, QString::number(600000 + i));
-        Session::exec(q);
-    }
-    s.commit();
-}
 
 // The items of the bulk import: the same rows for our side and the floor's.
 struct Item
@@ -124,7 +98,7 @@ void prepareDatabases()
 {
     {
         Session s(DatabaseUrl::sqlite(listFile()), u"bench"_s);
-        baseData(s);
+        InsertBenchBook(s, kSecurities);
         s.begin();
         QSqlQuery q = s.prepare(
             u"INSERT INTO underwrite_trades (l_ztbh, d_rq, l_zqnm, vc_zqdm, vc_zqmc, l_sclb, l_cxs, l_ywlb, l_tj, "
@@ -149,7 +123,7 @@ void prepareDatabases()
     }
     for (const QString &file : {importFile(), floorFile()}) {
         Session s(DatabaseUrl::sqlite(file), u"bench"_s);
-        baseData(s);
+        InsertBenchBook(s, kSecurities);
     }
 }
 
