@@ -1,6 +1,6 @@
-#include "bench/BenchBook.h"
+#include "BenchBook.h"
 
-#include "services/Session.h"
+#include "Session.h"
 
 #include <QSqlQuery>
 

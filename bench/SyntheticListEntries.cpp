@@ -1,4 +1,4 @@
-#include "bench/SyntheticListEntries.h"
+#include "SyntheticListEntries.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/data/Recordset.h"
+#include "Recordset.h"
 
 // The list screen's fields with deterministic pseudo-random values: the key, then the
 // 14 fields the grid shows.

@@ -1,11 +1,11 @@
 // Data layer against the floor of the same work, measured in the same run. Prints
 // `ratio NAME VALUE` (our median time over the floor's) and `bytes_per_row NAME VALUE`.
 
-#include "framework/data/DateTime.h"
-#include "framework/data/Recordset.h"
-#include "framework/data/RowsetXml.h"
+#include "DateTime.h"
+#include "Recordset.h"
+#include "RowsetXml.h"
 
-#include "bench/RatioReporter.h"
+#include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>

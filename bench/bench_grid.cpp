@@ -1,18 +1,18 @@
 // The grid over a large data set against the floor of the same work: a title click
 // that sorts and repaints against the record set's sort alone. Prints
 // `ratio NAME VALUE` (our median time over the floor's).
-#include "framework/data/DataSet.h"
-#include "framework/ui/TColumnEh.h"
-#include "framework/ui/TDBGridColumnsEh.h"
-#include "framework/ui/TDBGridEh.h"
-#include "framework/ui/TDataSource.h"
+#include "DataSet.h"
+#include "TColumnEh.h"
+#include "TDBGridColumnsEh.h"
+#include "TDBGridEh.h"
+#include "TDataSource.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QTest>
 
-#include "bench/RatioReporter.h"
-#include "bench/SyntheticListEntries.h"
+#include "RatioReporter.h"
+#include "SyntheticListEntries.h"
 
 #include <benchmark/benchmark.h>
 

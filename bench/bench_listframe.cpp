@@ -4,20 +4,20 @@
 // - find_all_columns: a search over all columns that finds nothing, against building the
 //   display text of every searched cell once in a plain loop.
 // Prints `ratio NAME VALUE` (our median time over the floor's).
-#include "framework/data/DataSet.h"
-#include "framework/ui/TColumnEh.h"
-#include "framework/ui/TDBGridColumnsEh.h"
-#include "framework/ui/TDBGridEh.h"
-#include "framework/ui/TDataSource.h"
-#include "hostlibs/ziRer/TbwComboBoxValue.h"
-#include "module/common/Base_ListFrame.h"
+#include "DataSet.h"
+#include "TColumnEh.h"
+#include "TDBGridColumnsEh.h"
+#include "TDBGridEh.h"
+#include "TDataSource.h"
+#include "TbwComboBoxValue.h"
+#include "Base_ListFrame.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 
-#include "bench/RatioReporter.h"
-#include "bench/SyntheticListEntries.h"
+#include "RatioReporter.h"
+#include "SyntheticListEntries.h"
 
 #include <benchmark/benchmark.h>
 

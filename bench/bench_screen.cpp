@@ -3,15 +3,15 @@
 // change that reloads the list, each over 100,000 entries of one book. Prints
 // `ratio NAME VALUE` (our median time over the floor's).
 
-#include "framework/data/DataSet.h"
-#include "framework/data/Recordset.h"
-#include "hostlibs/bwvlLib/BussinessMethod.h"
-#include "hostlibs/bwvlLib/GatewaySession.h"
-#include "hostlibs/bwvlLib/XmlToRecordSet.h"
-#include "hostlibs/ziRer/TbwvDateTimePicker.h"
-#include "module/common/bwPubUtils.h"
-#include "services/ServiceError.h"
-#include "services/Session.h"
+#include "DataSet.h"
+#include "Recordset.h"
+#include "BussinessMethod.h"
+#include "GatewaySession.h"
+#include "XmlToRecordSet.h"
+#include "TbwvDateTimePicker.h"
+#include "bwPubUtils.h"
+#include "ServiceError.h"
+#include "Session.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,8 +20,8 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
-#include "bench/BenchBook.h"
-#include "bench/RatioReporter.h"
+#include "BenchBook.h"
+#include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>

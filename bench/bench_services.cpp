@@ -3,21 +3,21 @@
 // SELECT with the sqlite3 C API, and the bulk import against plain prepared inserts in
 // one transaction. Prints `ratio NAME VALUE` (our median time over the floor's).
 
-#include "framework/data/Recordset.h"
-#include "hostlibs/bwvlLib/BussinessMethod.h"
-#include "hostlibs/bwvlLib/GatewaySession.h"
-#include "hostlibs/bwvlLib/XmlEscapeAttr.h"
-#include "hostlibs/bwvlLib/XmlToRecordSet.h"
-#include "services/ServiceError.h"
-#include "services/Session.h"
-#include "services/UnderwriteTradeServices.h"
+#include "Recordset.h"
+#include "BussinessMethod.h"
+#include "GatewaySession.h"
+#include "XmlEscapeAttr.h"
+#include "XmlToRecordSet.h"
+#include "ServiceError.h"
+#include "Session.h"
+#include "UnderwriteTradeServices.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
-#include "bench/BenchBook.h"
-#include "bench/RatioReporter.h"
+#include "BenchBook.h"
+#include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>

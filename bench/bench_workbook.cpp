@@ -2,9 +2,9 @@
 // the floor of the same work with the raw libraries. Prints `ratio NAME VALUE` (our
 // median time over the floor's) and `peak_mib read_workbook_xlsx VALUE`, the peak
 // resident memory of a process that does nothing but read the .xlsx once.
-#include "hostlibs/bwCommon/ReadExcelFile.h"
+#include "ReadExcelFile.h"
 
-#include "bench/RatioReporter.h"
+#include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,5 @@
-# One helper per kind of target: warnings, visibility, sanitizers and test
-# registration are set here and nowhere else.
+# One helper per kind of target: warnings, visibility, sanitizers, include paths and
+# test registration are set here and nowhere else.
 
 set(CMAKE_CXX_VISIBILITY_PRESET hidden)
 set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
@@ -21,12 +21,26 @@ function(_bw_common_settings target)
     target_link_options(${target} PRIVATE -Wl,--no-undefined)
 endfunction()
 
-# bw_add_library(name [MODULE|STATIC] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# A misspelt keyword would otherwise land silently in the list before it.
+function(_bw_refuse_unparsed helper name)
+    if(ARGN)
+        message(FATAL_ERROR "${helper}(${name}): unknown arguments: ${ARGN}")
+    endif()
+endfunction()
+
+# bw_add_library(name [MODULE|STATIC] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...]
+#                [OUTPUT_NAME file] [INCLUDE_DIR dir])
 # A shared library whose exported symbols are marked on purpose. With MODULE the
 # library is a plug-in meant for dlopen: no "lib" prefix. With STATIC it is code that
 # goes into such a library (and into tests) whole, built position-independent.
+# Its public include path is its own folder (INCLUDE_DIR, else the folder of the
+# CMakeLists.txt), so a header is reachable only through the libraries one links.
 function(bw_add_library name)
-    cmake_parse_arguments(ARG "MODULE;STATIC" "OUTPUT_NAME" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "MODULE;STATIC" "OUTPUT_NAME;INCLUDE_DIR" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+    _bw_refuse_unparsed(bw_add_library ${name} ${ARG_UNPARSED_ARGUMENTS})
+    if(NOT ARG_SOURCES)
+        message(FATAL_ERROR "bw_add_library(${name}): no SOURCES")
+    endif()
     if(ARG_MODULE)
         add_library(${name} MODULE ${ARG_SOURCES})
         set_target_properties(${name} PROPERTIES PREFIX "")
@@ -39,18 +53,35 @@ function(bw_add_library name)
     if(ARG_OUTPUT_NAME)
         set_target_properties(${name} PROPERTIES OUTPUT_NAME ${ARG_OUTPUT_NAME})
     endif()
+    if(NOT ARG_INCLUDE_DIR)
+        set(ARG_INCLUDE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    endif()
     string(TOUPPER ${name} upper)
     target_compile_definitions(${name} PRIVATE ${upper}_BUILD)
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_include_directories(${name} PUBLIC ${ARG_INCLUDE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
     _bw_common_settings(${name})
 endfunction()
 
-# bw_add_executable(name SOURCES ... [LIBS ...])
+# bw_add_headers(name DIR dir [LIBS ...])
+# Declarations only (no code): an interface library whose include path is `dir`.
+function(bw_add_headers name)
+    cmake_parse_arguments(ARG "" "DIR" "LIBS" ${ARGN})
+    _bw_refuse_unparsed(bw_add_headers ${name} ${ARG_UNPARSED_ARGUMENTS})
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${ARG_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_LIBS})
+endfunction()
+
+# bw_add_executable(name SOURCES ... [LIBS ...] [INCLUDE_DIR dir])
 function(bw_add_executable name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "INCLUDE_DIR" "SOURCES;LIBS" ${ARGN})
+    _bw_refuse_unparsed(bw_add_executable ${name} ${ARG_UNPARSED_ARGUMENTS})
+    if(NOT ARG_INCLUDE_DIR)
+        set(ARG_INCLUDE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    endif()
     add_executable(${name} ${ARG_SOURCES})
-    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_include_directories(${name} PRIVATE ${ARG_INCLUDE_DIR})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
     _bw_common_settings(${name})
 endfunction()
@@ -59,6 +90,7 @@ endfunction()
 # A GoogleTest program run by ctest with an offscreen Qt application (tests/support).
 function(bw_add_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    _bw_refuse_unparsed(bw_add_test ${name} ${ARG_UNPARSED_ARGUMENTS})
     bw_add_executable(${name} SOURCES ${ARG_SOURCES} LIBS bwtestsupport ${ARG_LIBS})
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
@@ -69,5 +101,14 @@ endfunction()
 # bw_add_benchmark(name SOURCES ... [LIBS ...])
 function(bw_add_benchmark name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    _bw_refuse_unparsed(bw_add_benchmark ${name} ${ARG_UNPARSED_ARGUMENTS})
     bw_add_executable(${name} SOURCES ${ARG_SOURCES} LIBS benchsupport benchmark::benchmark ${ARG_LIBS})
+endfunction()
+
+# bw_add_script_test(name SCRIPT file.cmake)
+# A check written as a CMake script, run by ctest with the source root.
+function(bw_add_script_test name)
+    cmake_parse_arguments(ARG "" "SCRIPT" "" ${ARGN})
+    _bw_refuse_unparsed(bw_add_script_test ${name} ${ARG_UNPARSED_ARGUMENTS})
+    add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -DBW_SOURCE_DIR=${PROJECT_SOURCE_DIR} -P ${ARG_SCRIPT})
 endfunction()

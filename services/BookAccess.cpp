@@ -1,7 +1,7 @@
-#include "services/BookAccess.h"
+#include "BookAccess.h"
 
-#include "services/ServiceError.h"
-#include "services/Session.h"
+#include "ServiceError.h"
+#include "Session.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,7 @@
-#include "services/BulkInsert.h"
+#include "BulkInsert.h"
 
-#include "services/ServiceError.h"
-#include "services/Session.h"
+#include "ServiceError.h"
+#include "Session.h"
 
 #include <QSqlQuery>
 

@@ -1,10 +1,10 @@
-#include "services/CounterpartyServices.h"
+#include "CounterpartyServices.h"
 
-#include "services/ServiceError.h"
-#include "services/ServiceParams.h"
-#include "services/ServiceRegistry.h"
-#include "services/Session.h"
-#include "services/SqlRowset.h"
+#include "ServiceError.h"
+#include "ServiceParams.h"
+#include "ServiceRegistry.h"
+#include "Session.h"
+#include "SqlRowset.h"
 
 #include <limits>
 #include <optional>

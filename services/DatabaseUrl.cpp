@@ -1,6 +1,6 @@
-#include "services/DatabaseUrl.h"
+#include "DatabaseUrl.h"
 
-#include "services/ServiceError.h"
+#include "ServiceError.h"
 
 #include <QUrl>
 

@@ -1,8 +1,8 @@
-#include "services/DemoData.h"
+#include "DemoData.h"
 
-#include "services/ServiceError.h"
-#include "services/Session.h"
-#include "services/SqlRowset.h"
+#include "ServiceError.h"
+#include "Session.h"
+#include "SqlRowset.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "services/EntryRules.h"
+#include "EntryRules.h"
 
 using namespace Qt::StringLiterals;
 

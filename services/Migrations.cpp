@@ -1,7 +1,7 @@
-#include "services/Migrations.h"
+#include "Migrations.h"
 
-#include "services/ServiceError.h"
-#include "services/Session.h"
+#include "ServiceError.h"
+#include "Session.h"
 
 #include <QStringList>
 

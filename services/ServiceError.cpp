@@ -1,4 +1,4 @@
-#include "services/ServiceError.h"
+#include "ServiceError.h"
 
 ServiceError::ServiceError(const QString &message)
     : std::runtime_error(message.toStdString())

@@ -1,6 +1,6 @@
-#include "services/ServiceParams.h"
+#include "ServiceParams.h"
 
-#include "services/ServiceError.h"
+#include "ServiceError.h"
 
 #include <charconv>
 #include <cmath>

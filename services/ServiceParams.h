@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/ServicesGlobal.h"
+#include "ServicesGlobal.h"
 
 #include <QByteArray>
 #include <QDate>

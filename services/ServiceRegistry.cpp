@@ -1,15 +1,15 @@
-#include "services/ServiceRegistry.h"
+#include "ServiceRegistry.h"
 
-#include "services/CounterpartyServices.h"
-#include "services/ServiceError.h"
-#include "services/ServiceParams.h"
-#include "services/Session.h"
-#include "services/StockServices.h"
-#include "services/SystemServices.h"
-#include "services/UnderwriteImportService.h"
-#include "services/UnderwriteTradeServices.h"
+#include "CounterpartyServices.h"
+#include "ServiceError.h"
+#include "ServiceParams.h"
+#include "Session.h"
+#include "StockServices.h"
+#include "SystemServices.h"
+#include "UnderwriteImportService.h"
+#include "UnderwriteTradeServices.h"
 
-#include "framework/data/DataError.h"
+#include "DataError.h"
 
 #include <new>
 

@@ -1,7 +1,7 @@
-#include "services/Session.h"
+#include "Session.h"
 
-#include "services/Migrations.h"
-#include "services/ServiceError.h"
+#include "Migrations.h"
+#include "ServiceError.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "services/DatabaseUrl.h"
-#include "services/ServicesGlobal.h"
-#include "services/SqlDialect.h"
+#include "DatabaseUrl.h"
+#include "ServicesGlobal.h"
+#include "SqlDialect.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>

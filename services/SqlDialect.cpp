@@ -1,4 +1,4 @@
-#include "services/SqlDialect.h"
+#include "SqlDialect.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "services/DatabaseUrl.h"
-#include "services/ServicesGlobal.h"
+#include "DatabaseUrl.h"
+#include "ServicesGlobal.h"
 
 #include <QString>
 

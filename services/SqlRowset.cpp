@@ -1,9 +1,9 @@
-#include "services/SqlRowset.h"
+#include "SqlRowset.h"
 
-#include "services/ServiceError.h"
-#include "services/Session.h"
+#include "ServiceError.h"
+#include "Session.h"
 
-#include "framework/data/DateTime.h"
+#include "DateTime.h"
 
 #include <QVariant>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "services/ServicesGlobal.h"
+#include "ServicesGlobal.h"
 
-#include "framework/data/Recordset.h"
+#include "Recordset.h"
 
 #include <QDate>
 #include <QList>

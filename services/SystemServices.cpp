@@ -1,12 +1,12 @@
-#include "services/SystemServices.h"
+#include "SystemServices.h"
 
-#include "services/ServiceError.h"
-#include "services/ServiceParams.h"
-#include "services/ServiceRegistry.h"
-#include "services/Session.h"
-#include "services/SqlRowset.h"
+#include "ServiceError.h"
+#include "ServiceParams.h"
+#include "ServiceRegistry.h"
+#include "Session.h"
+#include "SqlRowset.h"
 
-#include "framework/data/DateTime.h"
+#include "DateTime.h"
 
 using namespace Qt::StringLiterals;
 

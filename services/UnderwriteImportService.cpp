@@ -1,13 +1,13 @@
-#include "services/UnderwriteImportService.h"
+#include "UnderwriteImportService.h"
 
-#include "services/BookAccess.h"
-#include "services/BulkInsert.h"
-#include "services/EntryRules.h"
-#include "services/ServiceError.h"
-#include "services/ServiceParams.h"
-#include "services/ServiceRegistry.h"
-#include "services/Session.h"
-#include "services/SqlRowset.h"
+#include "BookAccess.h"
+#include "BulkInsert.h"
+#include "EntryRules.h"
+#include "ServiceError.h"
+#include "ServiceParams.h"
+#include "ServiceRegistry.h"
+#include "Session.h"
+#include "SqlRowset.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -1,11 +1,11 @@
-#include "services/UnderwriteTradeServices.h"
+#include "UnderwriteTradeServices.h"
 
-#include "services/BookAccess.h"
-#include "services/EntryRules.h"
-#include "services/ServiceError.h"
-#include "services/ServiceParams.h"
-#include "services/ServiceRegistry.h"
-#include "services/Session.h"
+#include "BookAccess.h"
+#include "EntryRules.h"
+#include "ServiceError.h"
+#include "ServiceParams.h"
+#include "ServiceRegistry.h"
+#include "Session.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "services/ServicesGlobal.h"
-#include "services/SqlRowset.h"
+#include "ServicesGlobal.h"
+#include "SqlRowset.h"
 
 #include <QList>
 

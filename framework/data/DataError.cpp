@@ -1,4 +1,4 @@
-#include "framework/data/DataError.h"
+#include "DataError.h"
 
 DataError::DataError(const QString &message)
     : std::runtime_error(message.toStdString())

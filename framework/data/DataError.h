@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/FrameworkGlobal.h"
+#include "FrameworkDataGlobal.h"
 
 #include <QString>
 
@@ -8,7 +8,7 @@
 
 // The one exception type of the data layer: bad criteria, unknown fields, values that
 // do not convert, documents that are not rowsets. The text is for the user.
-class FRAMEWORK_EXPORT DataError : public std::runtime_error
+class FRAMEWORKDATA_EXPORT DataError : public std::runtime_error
 {
 public:
     explicit DataError(const QString &message);

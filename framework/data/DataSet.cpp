@@ -1,8 +1,8 @@
-#include "framework/data/DataSet.h"
+#include "DataSet.h"
 
-#include "framework/data/DataError.h"
-#include "framework/data/DisplayFormat.h"
-#include "framework/data/Variant.h"
+#include "DataError.h"
+#include "DisplayFormat.h"
+#include "Variant.h"
 
 using namespace Qt::StringLiterals;
 

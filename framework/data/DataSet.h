@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/FrameworkGlobal.h"
-#include "framework/data/Recordset.h"
+#include "FrameworkDataGlobal.h"
+#include "Recordset.h"
 
 #include <QObject>
 #include <QStringList>
@@ -13,7 +13,7 @@
 class DataSet;
 
 // A field of an open data set: one visible column of its record set.
-class FRAMEWORK_EXPORT Field
+class FRAMEWORKDATA_EXPORT Field
 {
 public:
     Field(DataSet *dataSet, int column);
@@ -48,7 +48,7 @@ private:
 
 // The data set that grids and forms bind to: opens on a record set and shares its
 // cursor, filter and sort.
-class FRAMEWORK_EXPORT DataSet : public QObject
+class FRAMEWORKDATA_EXPORT DataSet : public QObject
 {
     Q_OBJECT
 

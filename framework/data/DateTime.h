@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/FrameworkGlobal.h"
+#include "FrameworkDataGlobal.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -9,7 +9,7 @@
 // The framework's date-time: a day count with the time of day as fraction,
 // day 0 being 1899-12-30. Negative values count days before it, the fraction
 // still being the time of day (-1.25 is 1899-12-29 06:00).
-class FRAMEWORK_EXPORT DateTime
+class FRAMEWORKDATA_EXPORT DateTime
 {
 public:
     constexpr DateTime() = default;

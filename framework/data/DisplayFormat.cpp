@@ -1,6 +1,6 @@
-#include "framework/data/DisplayFormat.h"
+#include "DisplayFormat.h"
 
-#include "framework/data/DateTime.h"
+#include "DateTime.h"
 
 #include <QStringList>
 

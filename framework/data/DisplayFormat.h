@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/FrameworkGlobal.h"
+#include "FrameworkDataGlobal.h"
 
 #include <QString>
 #include <QStringView>
@@ -13,13 +13,13 @@
 // from zero on the decimal digits of the value ("0.125" with "0.00" gives "0.13").
 namespace DisplayFormat {
 
-FRAMEWORK_EXPORT QString formatFloat(QStringView format, double value);
+FRAMEWORKDATA_EXPORT QString formatFloat(QStringView format, double value);
 
 // The framework's general float text (15 significant digits, no exponent for
 // everyday magnitudes): the text of a numeric field without display format.
-FRAMEWORK_EXPORT QString generalText(double value);
+FRAMEWORKDATA_EXPORT QString generalText(double value);
 
 // Dates as the system shows them: "yyyy-MM-dd", and " hh:mm:ss" when there is a time.
-FRAMEWORK_EXPORT QString dateTimeText(double days);
+FRAMEWORKDATA_EXPORT QString dateTimeText(double days);
 
 } // namespace DisplayFormat

@@ -1,8 +1,8 @@
-#include "framework/data/Recordset.h"
+#include "Recordset.h"
 
-#include "framework/data/DataError.h"
-#include "framework/data/RecordsetStore.h"
-#include "framework/data/Variant.h"
+#include "DataError.h"
+#include "RecordsetStore.h"
+#include "Variant.h"
 
 #include <algorithm>
 #include <cmath>

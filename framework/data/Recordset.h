@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/FrameworkGlobal.h"
-#include "framework/data/DateTime.h"
+#include "FrameworkDataGlobal.h"
+#include "DateTime.h"
 
 #include <QList>
 #include <QMetaType>
@@ -24,8 +24,8 @@ enum class FieldType {
     Variant,  // each value of its own kind: int, double, QString, DateTime or bool
 };
 
-FRAMEWORK_EXPORT QString fieldTypeName(FieldType type);
-FRAMEWORK_EXPORT bool isNumericType(FieldType type);
+FRAMEWORKDATA_EXPORT QString fieldTypeName(FieldType type);
+FRAMEWORKDATA_EXPORT bool isNumericType(FieldType type);
 
 struct FieldDef
 {
@@ -49,7 +49,7 @@ using Bookmark = qint64;
 
 // Fills a record set row by row. Values are typed once here; a value that does not
 // suit its column raises DataError naming the column.
-class FRAMEWORK_EXPORT RecordsetBuilder
+class FRAMEWORKDATA_EXPORT RecordsetBuilder
 {
 public:
     explicit RecordsetBuilder(QList<FieldDef> fields);
@@ -86,7 +86,7 @@ private:
 // What a service answers: typed columns over shared rows, a cursor, a filter and a
 // sort of its own. Clones share the rows and have their own cursor,
 // filter and sort.
-class FRAMEWORK_EXPORT Recordset
+class FRAMEWORKDATA_EXPORT Recordset
 {
 public:
     explicit Recordset(std::shared_ptr<RecordsetStore> store);

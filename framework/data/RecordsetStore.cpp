@@ -1,4 +1,4 @@
-#include "framework/data/RecordsetStore.h"
+#include "RecordsetStore.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/FrameworkGlobal.h"
-#include "framework/data/Recordset.h"
+#include "FrameworkDataGlobal.h"
+#include "Recordset.h"
 
 #include <QString>
 
@@ -13,7 +13,7 @@
 // The rows behind a record set and its clones, stored by column: one 8-byte cell per
 // value, a Null bit per value, and a text pool per text column. Written once by
 // RecordsetBuilder, then read only.
-class FRAMEWORK_EXPORT RecordsetStore
+class FRAMEWORKDATA_EXPORT RecordsetStore
 {
 public:
     union Cell {

@@ -1,8 +1,8 @@
-#include "framework/data/RowsetXml.h"
+#include "RowsetXml.h"
 
-#include "framework/data/DataError.h"
-#include "framework/data/DateTime.h"
-#include "framework/data/Variant.h"
+#include "DataError.h"
+#include "DateTime.h"
+#include "Variant.h"
 
 #include <QDate>
 #include <QSet>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/FrameworkGlobal.h"
-#include "framework/data/Recordset.h"
+#include "FrameworkDataGlobal.h"
+#include "Recordset.h"
 
 #include <QByteArray>
 #include <QString>
@@ -13,12 +13,12 @@ namespace RowsetXml {
 // explicit encoding declaration) into a record set on its first row. Columns follow
 // rs:number; hidden and key attributes are kept. Text that is not such a document,
 // an unknown dt:type or a value that does not parse raises DataError.
-FRAMEWORK_EXPORT RecordsetPtr read(const QByteArray &xml);
-FRAMEWORK_EXPORT RecordsetPtr read(const QString &xml);
+FRAMEWORKDATA_EXPORT RecordsetPtr read(const QByteArray &xml);
+FRAMEWORKDATA_EXPORT RecordsetPtr read(const QString &xml);
 
 // Writes every row of the store in natural order (filter and sort ignored) as UTF-8
 // without declaration, as ADO does. Column names that are not XML names are aliased
 // c<ordinal> with the real name in rs:name.
-FRAMEWORK_EXPORT QByteArray write(const Recordset &recordset);
+FRAMEWORKDATA_EXPORT QByteArray write(const Recordset &recordset);
 
 } // namespace RowsetXml

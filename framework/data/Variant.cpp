@@ -1,8 +1,8 @@
-#include "framework/data/Variant.h"
+#include "Variant.h"
 
-#include "framework/data/DataError.h"
-#include "framework/data/DateTime.h"
-#include "framework/data/DisplayFormat.h"
+#include "DataError.h"
+#include "DateTime.h"
+#include "DisplayFormat.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/FrameworkGlobal.h"
+#include "FrameworkDataGlobal.h"
 
 #include <QVariant>
 #include <QVariantList>
@@ -9,37 +9,37 @@
 // a variant array is a QVariantList, a date is a DateTime.
 namespace Variant {
 
-FRAMEWORK_EXPORT QVariant null();
-FRAMEWORK_EXPORT bool isNull(const QVariant &v);
-FRAMEWORK_EXPORT QVariant array(const QVariantList &items);
-FRAMEWORK_EXPORT bool isArray(const QVariant &v);
-FRAMEWORK_EXPORT bool isNumber(const QVariant &v);
-FRAMEWORK_EXPORT bool isDateTime(const QVariant &v);
+FRAMEWORKDATA_EXPORT QVariant null();
+FRAMEWORKDATA_EXPORT bool isNull(const QVariant &v);
+FRAMEWORKDATA_EXPORT QVariant array(const QVariantList &items);
+FRAMEWORKDATA_EXPORT bool isArray(const QVariant &v);
+FRAMEWORKDATA_EXPORT bool isNumber(const QVariant &v);
+FRAMEWORKDATA_EXPORT bool isDateTime(const QVariant &v);
 
 // Text of a value: Null is empty, numbers in their shortest exact decimal form,
 // dates as "yyyy-MM-dd" (with " hh:mm:ss" when there is a time), Booleans as
 // "True"/"False".
-FRAMEWORK_EXPORT QString toText(const QVariant &v);
+FRAMEWORKDATA_EXPORT QString toText(const QVariant &v);
 
 // 32-bit integer with the framework's rules: integers as they are, floats and
 // numeric texts rounded half to even, texts in decimal or hexadecimal ("$1F",
 // "0x1F") with leading blanks allowed, Booleans as -1 and 0. Null, an empty text,
 // a text that is not a number and a value outside the 32-bit range raise DataError.
-FRAMEWORK_EXPORT int toInt(const QVariant &v);
+FRAMEWORKDATA_EXPORT int toInt(const QVariant &v);
 // The same, answering `fallback` instead of raising.
-FRAMEWORK_EXPORT int toIntDef(const QVariant &v, int fallback);
+FRAMEWORKDATA_EXPORT int toIntDef(const QVariant &v, int fallback);
 
 // Double; Null, texts that are not numbers raise DataError. Dates give their day count.
-FRAMEWORK_EXPORT double toDouble(const QVariant &v);
+FRAMEWORKDATA_EXPORT double toDouble(const QVariant &v);
 
 // Boolean: numbers are true when not 0; texts "true"/"false" in any case or numbers.
-FRAMEWORK_EXPORT bool toBool(const QVariant &v);
+FRAMEWORKDATA_EXPORT bool toBool(const QVariant &v);
 
 // Equality of node IDs: Null equals only Null, arrays element by element, numbers
 // by value whatever their type, texts exactly, a number and a numeric text by value.
-FRAMEWORK_EXPORT bool sameNodeId(const QVariant &a, const QVariant &b);
+FRAMEWORKDATA_EXPORT bool sameNodeId(const QVariant &a, const QVariant &b);
 
 // Shortest decimal text that reads back as exactly `value` ("0.1", "1500000", "1e-07").
-FRAMEWORK_EXPORT QString shortestText(double value);
+FRAMEWORKDATA_EXPORT QString shortestText(double value);
 
 } // namespace Variant

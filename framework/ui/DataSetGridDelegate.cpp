@@ -1,6 +1,6 @@
-#include "framework/ui/DataSetGridDelegate.h"
+#include "DataSetGridDelegate.h"
 
-#include "framework/ui/TDBGridEh.h"
+#include "TDBGridEh.h"
 
 DataSetGridDelegate::DataSetGridDelegate(TDBGridEh *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 

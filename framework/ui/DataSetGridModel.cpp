@@ -1,9 +1,9 @@
-#include "framework/ui/DataSetGridModel.h"
+#include "DataSetGridModel.h"
 
-#include "framework/data/DataSet.h"
-#include "framework/ui/TColumnEh.h"
-#include "framework/ui/TDBGridColumnsEh.h"
-#include "framework/ui/TDBGridEh.h"
+#include "DataSet.h"
+#include "TColumnEh.h"
+#include "TDBGridColumnsEh.h"
+#include "TDBGridEh.h"
 
 DataSetGridModel::DataSetGridModel(TDBGridEh *grid) : QAbstractTableModel(grid), m_grid(grid) {}
 

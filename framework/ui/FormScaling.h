@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/FrameworkGlobal.h"
+#include "FrameworkUiGlobal.h"
 
 class QWidget;
 
@@ -8,8 +8,8 @@ class QWidget;
 // the screen: the form's size, the geometry of children placed by position (not by
 // a layout) and the fixed sizes of children, all by `factor`. It goes down through
 // plain containers (QWidget, QFrame) only; other controls place their own insides.
-FRAMEWORK_EXPORT void ScaleFormResource(QWidget *form, double factor);
+FRAMEWORKUI_EXPORT void ScaleFormResource(QWidget *form, double factor);
 // The factor of the form's screen: its logical dots per inch over 96.
-FRAMEWORK_EXPORT double ScreenScale(const QWidget *form);
+FRAMEWORKUI_EXPORT double ScreenScale(const QWidget *form);
 // Pixels at 96 dpi on the form's screen, as MulDiv(pixels, dpi, 96) gives them.
-FRAMEWORK_EXPORT int ScaledPixels(const QWidget *form, int pixels);
+FRAMEWORKUI_EXPORT int ScaledPixels(const QWidget *form, int pixels);

@@ -1,6 +1,6 @@
-#include "framework/ui/FrameImages.h"
+#include "FrameImages.h"
 
-#include "framework/ui/TImageList.h"
+#include "TImageList.h"
 
 #include <QPainter>
 #include <QPainterPath>

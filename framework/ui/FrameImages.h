@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/FrameworkGlobal.h"
+#include "FrameworkUiGlobal.h"
 
 class TImageList;
 
@@ -8,4 +8,4 @@ class TImageList;
 // icon theme where it has them, otherwise icons drawn here. Indexes used: 0 print,
 // 2 new, 3 edit, 4 delete, 6 undo, 11 refresh, 12 close, 17 import, 19 view, 21 find,
 // 22 export to a workbook, 25 verify, 29 cancel verification.
-FRAMEWORK_EXPORT void LoadFrameImages(TImageList &images);
+FRAMEWORKUI_EXPORT void LoadFrameImages(TImageList &images);

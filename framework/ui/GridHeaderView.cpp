@@ -1,8 +1,8 @@
-#include "framework/ui/GridHeaderView.h"
+#include "GridHeaderView.h"
 
-#include "framework/ui/DataSetGridModel.h"
-#include "framework/ui/GridTypes.h"
-#include "framework/ui/TDBGridEh.h"
+#include "DataSetGridModel.h"
+#include "GridTypes.h"
+#include "TDBGridEh.h"
 
 #include <QPainter>
 #include <QPolygon>

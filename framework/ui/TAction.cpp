@@ -1,6 +1,6 @@
-#include "framework/ui/TAction.h"
+#include "TAction.h"
 
-#include "framework/ui/TActionList.h"
+#include "TActionList.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>

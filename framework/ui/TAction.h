@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/FrameworkGlobal.h"
+#include "FrameworkUiGlobal.h"
 
 #include <QKeySequence>
 #include <QObject>
@@ -13,7 +13,7 @@ class TActionList;
 
 // A command with its caption, hint, image, shortcut and state; controls bound to it
 // (TActionLink) follow it. Updates run at every idle moment of the event loop.
-class FRAMEWORK_EXPORT TAction : public QObject
+class FRAMEWORKUI_EXPORT TAction : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ Caption WRITE setCaption NOTIFY changed)

@@ -1,8 +1,8 @@
-#include "framework/ui/TActionLink.h"
+#include "TActionLink.h"
 
-#include "framework/ui/TAction.h"
-#include "framework/ui/TActionList.h"
-#include "framework/ui/TImageList.h"
+#include "TAction.h"
+#include "TActionList.h"
+#include "TImageList.h"
 
 #include <QAction>
 #include <QToolBar>

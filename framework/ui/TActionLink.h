@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/FrameworkGlobal.h"
-#include "framework/ui/TImageList.h"
+#include "FrameworkUiGlobal.h"
+#include "TImageList.h"
 
 #include <QIcon>
 #include <QKeySequence>
@@ -16,7 +16,7 @@ class TAction;
 // shows the action's caption, hint, image, shortcut, visibility and enabled state and
 // runs the action when clicked. A property of the client that was changed directly
 // keeps that value until the action's own value of it changes.
-class FRAMEWORK_EXPORT TActionLink : public QObject
+class FRAMEWORKUI_EXPORT TActionLink : public QObject
 {
     Q_OBJECT
 

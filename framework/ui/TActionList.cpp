@@ -1,7 +1,7 @@
-#include "framework/ui/TActionList.h"
+#include "TActionList.h"
 
-#include "framework/ui/TAction.h"
-#include "framework/ui/TImageList.h"
+#include "TAction.h"
+#include "TImageList.h"
 
 #include <atomic>
 

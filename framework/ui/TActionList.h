@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/FrameworkGlobal.h"
-#include "framework/ui/TImageList.h"
+#include "FrameworkUiGlobal.h"
+#include "TImageList.h"
 
 #include <QKeyCombination>
 #include <QList>
@@ -11,7 +11,7 @@
 class TAction;
 
 // Actions in the order they offer their shortcuts, with the images they show.
-class FRAMEWORK_EXPORT TActionList : public QObject
+class FRAMEWORKUI_EXPORT TActionList : public QObject
 {
     Q_OBJECT
 

@@ -1,10 +1,10 @@
-#include "framework/ui/TColumnEh.h"
+#include "TColumnEh.h"
 
-#include "framework/data/DataError.h"
-#include "framework/data/DataSet.h"
-#include "framework/data/Variant.h"
-#include "framework/ui/TDBGridColumnsEh.h"
-#include "framework/ui/TDBGridEh.h"
+#include "DataError.h"
+#include "DataSet.h"
+#include "Variant.h"
+#include "TDBGridColumnsEh.h"
+#include "TDBGridEh.h"
 
 QString TColumnTitleEh::Caption() const
 {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "framework/FrameworkGlobal.h"
-#include "framework/data/Recordset.h"
-#include "framework/ui/GridTypes.h"
+#include "FrameworkUiGlobal.h"
+#include "Recordset.h"
+#include "GridTypes.h"
 
 #include <QHash>
 #include <QStringList>
@@ -17,7 +17,7 @@ class TDBGridColumnsEh;
 class TDBGridEh;
 
 // Title of a grid column: caption, alignment, whether it acts as a button, sort marker.
-class FRAMEWORK_EXPORT TColumnTitleEh
+class FRAMEWORKUI_EXPORT TColumnTitleEh
 {
 public:
     explicit TColumnTitleEh(TColumnEh *column) : m_column(column) {}
@@ -45,7 +45,7 @@ private:
 };
 
 // One column of a TDBGridEh: which field it shows and how.
-class FRAMEWORK_EXPORT TColumnEh
+class FRAMEWORKUI_EXPORT TColumnEh
 {
 public:
     explicit TColumnEh(TDBGridColumnsEh *collection);

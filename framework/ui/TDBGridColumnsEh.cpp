@@ -1,7 +1,7 @@
-#include "framework/ui/TDBGridColumnsEh.h"
+#include "TDBGridColumnsEh.h"
 
-#include "framework/ui/TColumnEh.h"
-#include "framework/ui/TDBGridEh.h"
+#include "TColumnEh.h"
+#include "TDBGridEh.h"
 
 TDBGridColumnsEh::TDBGridColumnsEh(TDBGridEh *grid) : m_grid(grid) {}
 

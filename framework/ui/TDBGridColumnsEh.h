@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/FrameworkGlobal.h"
+#include "FrameworkUiGlobal.h"
 
 #include <memory>
 #include <vector>
@@ -10,7 +10,7 @@ class TDBGridEh;
 
 // The columns of a grid, in display order. Until a host adds one, the grid shows a
 // column per field of its data set (the default state).
-class FRAMEWORK_EXPORT TDBGridColumnsEh
+class FRAMEWORKUI_EXPORT TDBGridColumnsEh
 {
 public:
     explicit TDBGridColumnsEh(TDBGridEh *grid);

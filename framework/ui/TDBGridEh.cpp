@@ -1,12 +1,12 @@
-#include "framework/ui/TDBGridEh.h"
+#include "TDBGridEh.h"
 
-#include "framework/data/DataSet.h"
-#include "framework/ui/DataSetGridDelegate.h"
-#include "framework/ui/DataSetGridModel.h"
-#include "framework/ui/GridHeaderView.h"
-#include "framework/ui/TColumnEh.h"
-#include "framework/ui/TDBGridColumnsEh.h"
-#include "framework/ui/TDataSource.h"
+#include "DataSet.h"
+#include "DataSetGridDelegate.h"
+#include "DataSetGridModel.h"
+#include "GridHeaderView.h"
+#include "TColumnEh.h"
+#include "TDBGridColumnsEh.h"
+#include "TDataSource.h"
 
 #include <QApplication>
 #include <QKeyEvent>

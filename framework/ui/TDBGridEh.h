@@ -1,9 +1,9 @@
 #pragma once
 
-#include "framework/FrameworkGlobal.h"
-#include "framework/data/Recordset.h"
-#include "framework/ui/GridTypes.h"
-#include "framework/ui/TDataSource.h"
+#include "FrameworkUiGlobal.h"
+#include "Recordset.h"
+#include "GridTypes.h"
+#include "TDataSource.h"
 
 #include <QPointer>
 #include <QTableView>
@@ -35,7 +35,7 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TDBGridOptions)
 // column 0 is the indicator while it shows, then the columns in order (hidden ones
 // keep their number); row 0 holds the titles while they show, then the visible data
 // rows from the top one.
-class FRAMEWORK_EXPORT TDBGridEh : public QTableView
+class FRAMEWORKUI_EXPORT TDBGridEh : public QTableView
 {
     Q_OBJECT
     Q_PROPERTY(TDataSource *DataSource READ DataSource WRITE setDataSource)

@@ -1,6 +1,6 @@
-#include "framework/ui/TDataSource.h"
+#include "TDataSource.h"
 
-#include "framework/data/DataSet.h"
+#include "DataSet.h"
 
 TDataSource::TDataSource(QObject *parent) : QObject(parent) {}
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "framework/FrameworkGlobal.h"
-#include "framework/data/DataSet.h"
+#include "FrameworkUiGlobal.h"
+#include "DataSet.h"
 
 #include <QObject>
 #include <QPointer>
 
 // Joins data-aware controls to a data set; the host may swap the data set at any time.
-class FRAMEWORK_EXPORT TDataSource : public QObject
+class FRAMEWORKUI_EXPORT TDataSource : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(DataSet *DataSet READ dataSet WRITE setDataSet NOTIFY dataSetChanged)

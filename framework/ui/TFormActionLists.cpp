@@ -1,6 +1,6 @@
-#include "framework/ui/TFormActionLists.h"
+#include "TFormActionLists.h"
 
-#include "framework/ui/TActionList.h"
+#include "TActionList.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/FrameworkGlobal.h"
+#include "FrameworkUiGlobal.h"
 
 #include <QKeyCombination>
 #include <QList>
@@ -13,7 +13,7 @@ class QWidget;
 // The action lists of a window in the order the window offers them a key: every list
 // inside the window (on it or on a frame in it), first those moved to the front.
 // Key presses in the window reach the lists before the focused control sees them.
-class FRAMEWORK_EXPORT TFormActionLists : public QObject
+class FRAMEWORKUI_EXPORT TFormActionLists : public QObject
 {
     Q_OBJECT
 

@@ -1,4 +1,4 @@
-#include "framework/ui/TImageList.h"
+#include "TImageList.h"
 
 TImageList::TImageList(QObject *owner, QSize size) : QObject(owner), m_size(size) {}
 

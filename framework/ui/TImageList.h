@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/FrameworkGlobal.h"
+#include "FrameworkUiGlobal.h"
 
 #include <QIcon>
 #include <QList>
@@ -8,7 +8,7 @@
 #include <QSize>
 
 // Icons of one size shared by actions, menus and tool bars, found by index.
-class FRAMEWORK_EXPORT TImageList : public QObject
+class FRAMEWORKUI_EXPORT TImageList : public QObject
 {
     Q_OBJECT
 

@@ -1,4 +1,4 @@
-#include "framework/ui/TPopupMenu.h"
+#include "TPopupMenu.h"
 
 TPopupMenu::TPopupMenu(QWidget *parent)
     : QMenu(parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/FrameworkGlobal.h"
+#include "FrameworkUiGlobal.h"
 
 #include <QMenu>
 #include <QPointer>
@@ -9,7 +9,7 @@
 
 // A context menu with a before-popup handler that owners may chain, and the component
 // it popped up for.
-class FRAMEWORK_EXPORT TPopupMenu : public QMenu
+class FRAMEWORKUI_EXPORT TPopupMenu : public QMenu
 {
     Q_OBJECT
 

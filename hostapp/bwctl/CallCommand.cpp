@@ -1,13 +1,13 @@
-#include "hostapp/bwctl/CallCommand.h"
+#include "CallCommand.h"
 
-#include "hostapp/bwctl/DatabaseOptions.h"
-#include "hostapp/bwctl/RowsetCommand.h"
+#include "DatabaseOptions.h"
+#include "RowsetCommand.h"
 
-#include "framework/data/DataError.h"
-#include "framework/data/RowsetXml.h"
-#include "hostlibs/bwvlLib/BussinessMethod.h"
-#include "hostlibs/bwvlLib/GatewaySession.h"
-#include "hostlibs/bwvlLib/XmlToRecordSet.h"
+#include "DataError.h"
+#include "RowsetXml.h"
+#include "BussinessMethod.h"
+#include "GatewaySession.h"
+#include "XmlToRecordSet.h"
 
 using namespace Qt::StringLiterals;
 

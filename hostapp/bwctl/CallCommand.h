@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hostapp/bwctl/Command.h"
+#include "Command.h"
 
 // bwctl call SERVICE PARAMS [--rows] [--database URL] [--user NAME]
 // Runs one business service through the gateway and prints its answer: the rowset

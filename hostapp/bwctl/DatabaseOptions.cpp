@@ -1,6 +1,6 @@
-#include "hostapp/bwctl/DatabaseOptions.h"
+#include "DatabaseOptions.h"
 
-#include "hostlibs/bwvlLib/GatewaySession.h"
+#include "GatewaySession.h"
 
 using namespace Qt::StringLiterals;
 

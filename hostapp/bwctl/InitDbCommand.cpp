@@ -1,12 +1,12 @@
-#include "hostapp/bwctl/InitDbCommand.h"
+#include "InitDbCommand.h"
 
-#include "hostapp/bwctl/DatabaseOptions.h"
+#include "DatabaseOptions.h"
 
-#include "services/DatabaseUrl.h"
-#include "services/DemoData.h"
-#include "services/Migrations.h"
-#include "services/ServiceError.h"
-#include "services/Session.h"
+#include "DatabaseUrl.h"
+#include "DemoData.h"
+#include "Migrations.h"
+#include "ServiceError.h"
+#include "Session.h"
 
 using namespace Qt::StringLiterals;
 

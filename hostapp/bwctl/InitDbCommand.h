@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hostapp/bwctl/Command.h"
+#include "Command.h"
 
 // bwctl init-db [--demo] [--database URL] [--user NAME]
 // Creates or upgrades the database schema; --demo adds the demonstration data

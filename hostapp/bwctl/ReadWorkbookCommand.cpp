@@ -1,8 +1,8 @@
-#include "hostapp/bwctl/ReadWorkbookCommand.h"
+#include "ReadWorkbookCommand.h"
 
-#include "hostapp/bwctl/RowsetCommand.h"
-#include "hostlibs/bwCommon/ReadExcelFile.h"
-#include "hostlibs/bwvlLib/GetLibProcAddress.h"
+#include "RowsetCommand.h"
+#include "ReadExcelFile.h"
+#include "GetLibProcAddress.h"
 
 using namespace Qt::StringLiterals;
 

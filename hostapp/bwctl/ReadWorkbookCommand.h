@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hostapp/bwctl/Command.h"
+#include "Command.h"
 
 // bwctl read-workbook FILE [--query QUERY]
 // Reads a workbook through bwCommon.so's ReadExcelFile, found by name as the module

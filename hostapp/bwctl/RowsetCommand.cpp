@@ -1,9 +1,9 @@
-#include "hostapp/bwctl/RowsetCommand.h"
+#include "RowsetCommand.h"
 
-#include "framework/data/DataError.h"
-#include "framework/data/DateTime.h"
-#include "framework/data/RowsetXml.h"
-#include "framework/data/Variant.h"
+#include "DataError.h"
+#include "DateTime.h"
+#include "RowsetXml.h"
+#include "Variant.h"
 
 #include <QFile>
 

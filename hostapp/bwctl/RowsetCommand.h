@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hostapp/bwctl/Command.h"
+#include "Command.h"
 
 // bwctl rowset FILE [--filter CRITERIA] [--sort SORT] [--schema]
 // Prints a rowset XML file ("-" reads standard input) as tab-separated lines: the

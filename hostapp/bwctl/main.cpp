@@ -1,8 +1,8 @@
-#include "hostapp/bwctl/CallCommand.h"
-#include "hostapp/bwctl/Command.h"
-#include "hostapp/bwctl/InitDbCommand.h"
-#include "hostapp/bwctl/ReadWorkbookCommand.h"
-#include "hostapp/bwctl/RowsetCommand.h"
+#include "CallCommand.h"
+#include "Command.h"
+#include "InitDbCommand.h"
+#include "ReadWorkbookCommand.h"
+#include "RowsetCommand.h"
 
 #include <QCoreApplication>
 

@@ -1,8 +1,8 @@
-#include "hostapp/bwhost/HostWindow.h"
+#include "HostWindow.h"
 
-#include "hostlibs/bwvlLib/CurrentAccountBook.h"
-#include "hostlibs/bwvlLib/HostMessageEvent.h"
-#include "hostlibs/bwvlLib/TbwComboBook.h"
+#include "CurrentAccountBook.h"
+#include "HostMessageEvent.h"
+#include "TbwComboBook.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hostapp/bwhost/ModuleLibrary.h"
+#include "ModuleLibrary.h"
 
 #include <QList>
 #include <QMainWindow>

@@ -1,4 +1,4 @@
-#include "hostapp/bwhost/ModuleLibrary.h"
+#include "ModuleLibrary.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,11 +1,11 @@
-#include "hostapp/bwhost/HostWindow.h"
+#include "HostWindow.h"
 
-#include "hostlibs/bwvlLib/GatewaySession.h"
-#include "hostlibs/ziRer/ReadIniValue.h"
-#include "hostlibs/ziRer/bwMsgBox.h"
-#include "services/DatabaseUrl.h"
-#include "services/ServiceError.h"
-#include "services/Session.h"
+#include "GatewaySession.h"
+#include "ReadIniValue.h"
+#include "bwMsgBox.h"
+#include "DatabaseUrl.h"
+#include "ServiceError.h"
+#include "Session.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -1,4 +1,4 @@
-#include "hostlibs/bwCommon/CounterpartyAddDialog.h"
+#include "CounterpartyAddDialog.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

@@ -1,12 +1,12 @@
-#include "hostlibs/bwCommon/CounterpartyPicker.h"
+#include "CounterpartyPicker.h"
 
-#include "framework/data/Variant.h"
-#include "hostlibs/bwCommon/CounterpartyAddDialog.h"
-#include "hostlibs/bwvlLib/BussinessMethod.h"
-#include "hostlibs/bwvlLib/XmlEscapeAttr.h"
-#include "hostlibs/bwvlLib/XmlToRecordSet.h"
-#include "hostlibs/ziRer/bwExecModal.h"
-#include "hostlibs/ziRer/bwMsgBox.h"
+#include "Variant.h"
+#include "CounterpartyAddDialog.h"
+#include "BussinessMethod.h"
+#include "XmlEscapeAttr.h"
+#include "XmlToRecordSet.h"
+#include "bwExecModal.h"
+#include "bwMsgBox.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -1,4 +1,4 @@
-#include "hostlibs/bwCommon/DateFormatDetector.h"
+#include "DateFormatDetector.h"
 
 
 bool DateFormatDetector::isDateFormat(int formatId, QStringView declaredCode)

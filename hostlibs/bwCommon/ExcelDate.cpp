@@ -1,4 +1,4 @@
-#include "hostlibs/bwCommon/ExcelDate.h"
+#include "ExcelDate.h"
 
 #include <QTime>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/data/DateTime.h"
+#include "DateTime.h"
 
 #include <QStringView>
 

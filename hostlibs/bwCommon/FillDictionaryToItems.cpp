@@ -1,10 +1,10 @@
-#include "hostlibs/bwCommon/FillDictionaryToItems.h"
+#include "FillDictionaryToItems.h"
 
-#include "framework/data/Variant.h"
-#include "hostlibs/bwvlLib/BussinessMethod.h"
-#include "hostlibs/bwvlLib/XmlEscapeAttr.h"
-#include "hostlibs/bwvlLib/XmlToRecordSet.h"
-#include "hostlibs/ziRer/bwMsgBox.h"
+#include "Variant.h"
+#include "BussinessMethod.h"
+#include "XmlEscapeAttr.h"
+#include "XmlToRecordSet.h"
+#include "bwMsgBox.h"
 
 using namespace Qt::StringLiterals;
 

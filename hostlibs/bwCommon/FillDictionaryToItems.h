@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hostlibs/bwCommon/BwCommonGlobal.h"
+#include "BwCommonGlobal.h"
 
 #include <QString>
 #include <QStringList>

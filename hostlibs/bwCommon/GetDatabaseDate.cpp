@@ -1,10 +1,10 @@
-#include "hostlibs/bwCommon/GetDatabaseDate.h"
+#include "GetDatabaseDate.h"
 
-#include "framework/data/DateTime.h"
-#include "framework/data/Variant.h"
-#include "hostlibs/bwvlLib/BussinessMethod.h"
-#include "hostlibs/bwvlLib/XmlToRecordSet.h"
-#include "hostlibs/ziRer/bwMsgBox.h"
+#include "DateTime.h"
+#include "Variant.h"
+#include "BussinessMethod.h"
+#include "XmlToRecordSet.h"
+#include "bwMsgBox.h"
 
 #include <QDateTime>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hostlibs/bwCommon/BwCommonGlobal.h"
+#include "BwCommonGlobal.h"
 
 // The database's date and time as the framework's day count; the local clock when
 // the database cannot be asked.

@@ -1,10 +1,10 @@
-#include "hostlibs/bwCommon/ReadExcelFile.h"
+#include "ReadExcelFile.h"
 
-#include "framework/data/DataError.h"
-#include "hostlibs/bwCommon/SheetRecordset.h"
-#include "hostlibs/bwCommon/WorkbookError.h"
-#include "hostlibs/bwCommon/WorkbookQuery.h"
-#include "hostlibs/bwCommon/WorkbookReader.h"
+#include "DataError.h"
+#include "SheetRecordset.h"
+#include "WorkbookError.h"
+#include "WorkbookQuery.h"
+#include "WorkbookReader.h"
 
 #include <new>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/data/Recordset.h"
-#include "hostlibs/bwCommon/BwCommonGlobal.h"
+#include "Recordset.h"
+#include "BwCommonGlobal.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
-#include "hostlibs/bwCommon/SelectCounterpartyForm.h"
+#include "SelectCounterpartyForm.h"
 
-#include "framework/data/Variant.h"
-#include "hostlibs/bwCommon/CounterpartyPicker.h"
-#include "hostlibs/bwvlLib/XmlEscapeAttr.h"
-#include "hostlibs/ziRer/bwExecModal.h"
+#include "Variant.h"
+#include "CounterpartyPicker.h"
+#include "XmlEscapeAttr.h"
+#include "bwExecModal.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
-#include "hostlibs/bwCommon/SheetCells.h"
+#include "SheetCells.h"
 
-#include "hostlibs/bwCommon/WorkbookError.h"
+#include "WorkbookError.h"
 
 #include <algorithm>
 

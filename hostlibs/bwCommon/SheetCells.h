@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hostlibs/bwCommon/WorkbookQuery.h"
+#include "WorkbookQuery.h"
 
 #include <QString>
 

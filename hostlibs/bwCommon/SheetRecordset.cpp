@@ -1,7 +1,7 @@
-#include "hostlibs/bwCommon/SheetRecordset.h"
+#include "SheetRecordset.h"
 
-#include "framework/data/Variant.h"
-#include "hostlibs/bwCommon/SheetCells.h"
+#include "Variant.h"
+#include "SheetCells.h"
 
 #include <QSet>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/data/Recordset.h"
+#include "Recordset.h"
 
 class SheetCells;
 

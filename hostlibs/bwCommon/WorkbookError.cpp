@@ -1,4 +1,4 @@
-#include "hostlibs/bwCommon/WorkbookError.h"
+#include "WorkbookError.h"
 
 using namespace Qt::StringLiterals;
 

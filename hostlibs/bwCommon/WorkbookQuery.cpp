@@ -1,6 +1,6 @@
-#include "hostlibs/bwCommon/WorkbookQuery.h"
+#include "WorkbookQuery.h"
 
-#include "hostlibs/bwCommon/WorkbookError.h"
+#include "WorkbookError.h"
 
 #include <QRegularExpression>
 

@@ -1,9 +1,9 @@
-#include "hostlibs/bwCommon/WorkbookReader.h"
+#include "WorkbookReader.h"
 
-#include "hostlibs/bwCommon/WorkbookError.h"
-#include "hostlibs/bwCommon/WorkbookQuery.h"
-#include "hostlibs/bwCommon/XlsReader.h"
-#include "hostlibs/bwCommon/XlsxReader.h"
+#include "WorkbookError.h"
+#include "WorkbookQuery.h"
+#include "XlsReader.h"
+#include "XlsxReader.h"
 
 #include <QFile>
 #include <QFileInfo>

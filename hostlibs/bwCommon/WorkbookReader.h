@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hostlibs/bwCommon/SheetCells.h"
+#include "SheetCells.h"
 
 class WorkbookQuery;
 

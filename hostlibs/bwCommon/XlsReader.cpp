@@ -1,9 +1,9 @@
-#include "hostlibs/bwCommon/XlsReader.h"
+#include "XlsReader.h"
 
-#include "hostlibs/bwCommon/DateFormatDetector.h"
-#include "hostlibs/bwCommon/ExcelDate.h"
-#include "hostlibs/bwCommon/WorkbookError.h"
-#include "hostlibs/bwCommon/WorkbookQuery.h"
+#include "DateFormatDetector.h"
+#include "ExcelDate.h"
+#include "WorkbookError.h"
+#include "WorkbookQuery.h"
 
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>

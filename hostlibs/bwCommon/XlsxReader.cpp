@@ -1,9 +1,9 @@
-#include "hostlibs/bwCommon/XlsxReader.h"
+#include "XlsxReader.h"
 
-#include "hostlibs/bwCommon/DateFormatDetector.h"
-#include "hostlibs/bwCommon/ExcelDate.h"
-#include "hostlibs/bwCommon/WorkbookError.h"
-#include "hostlibs/bwCommon/WorkbookQuery.h"
+#include "DateFormatDetector.h"
+#include "ExcelDate.h"
+#include "WorkbookError.h"
+#include "WorkbookQuery.h"
 
 #include <QFile>
 #include <QHash>

@@ -1,11 +1,11 @@
-#include "hostlibs/bwvlLib/BussinessMethod.h"
+#include "BussinessMethod.h"
 
-#include "hostlibs/bwvlLib/GatewayScript.h"
-#include "hostlibs/bwvlLib/GatewaySession.h"
+#include "GatewayScript.h"
+#include "GatewaySession.h"
 
-#include "framework/data/DataError.h"
-#include "framework/data/RowsetXml.h"
-#include "services/ServiceRegistry.h"
+#include "DataError.h"
+#include "RowsetXml.h"
+#include "ServiceRegistry.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "hostlibs/bwvlLib/GatewayScript.h"
+#include "GatewayScript.h"
 
 namespace {
 GatewayScript *g_current = nullptr;

@@ -1,10 +1,10 @@
-#include "hostlibs/bwvlLib/GatewaySession.h"
+#include "GatewaySession.h"
 
-#include "hostlibs/ziRer/ReadIniValue.h"
+#include "ReadIniValue.h"
 
-#include "services/DatabaseUrl.h"
-#include "services/ServiceError.h"
-#include "services/Session.h"
+#include "DatabaseUrl.h"
+#include "ServiceError.h"
+#include "Session.h"
 
 #include <QCoreApplication>
 #include <QDir>

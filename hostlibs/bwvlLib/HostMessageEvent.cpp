@@ -1,4 +1,4 @@
-#include "hostlibs/bwvlLib/HostMessageEvent.h"
+#include "HostMessageEvent.h"
 
 HostMessageEvent::HostMessageEvent(quint32 msg, qintptr wParam, qintptr lParam)
     : QEvent(Type)

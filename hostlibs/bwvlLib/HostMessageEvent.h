@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hostlibs/bwvlLib/BwvlLibGlobal.h"
+#include "BwvlLibGlobal.h"
 
 #include <QEvent>
 #include <QtGlobal>

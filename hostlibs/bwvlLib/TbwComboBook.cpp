@@ -1,12 +1,12 @@
-#include "hostlibs/bwvlLib/TbwComboBook.h"
+#include "TbwComboBook.h"
 
-#include "hostlibs/bwvlLib/BussinessMethod.h"
-#include "hostlibs/bwvlLib/CurrentAccountBook.h"
-#include "hostlibs/bwvlLib/XmlEscapeAttr.h"
-#include "hostlibs/bwvlLib/XmlToRecordSet.h"
-#include "hostlibs/ziRer/bwMsgBox.h"
+#include "BussinessMethod.h"
+#include "CurrentAccountBook.h"
+#include "XmlEscapeAttr.h"
+#include "XmlToRecordSet.h"
+#include "bwMsgBox.h"
 
-#include "framework/data/Variant.h"
+#include "Variant.h"
 
 #include <QAbstractItemView>
 #include <QKeyEvent>

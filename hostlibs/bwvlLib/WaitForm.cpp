@@ -1,4 +1,4 @@
-#include "hostlibs/bwvlLib/WaitForm.h"
+#include "WaitForm.h"
 
 #include <QApplication>
 #include <QFrame>

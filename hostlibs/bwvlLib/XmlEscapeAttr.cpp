@@ -1,4 +1,4 @@
-#include "hostlibs/bwvlLib/XmlEscapeAttr.h"
+#include "XmlEscapeAttr.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
-#include "hostlibs/bwvlLib/XmlToRecordSet.h"
+#include "XmlToRecordSet.h"
 
-#include "framework/data/RowsetXml.h"
+#include "RowsetXml.h"
 
 bool XmlToRecordSet(const QString &xml, RecordsetPtr &out)
 {

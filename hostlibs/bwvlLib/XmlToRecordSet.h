@@ -1,8 +1,8 @@
 #pragma once
 
-#include "hostlibs/bwvlLib/BwvlLibGlobal.h"
+#include "BwvlLibGlobal.h"
 
-#include "framework/data/Recordset.h"
+#include "Recordset.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "hostlibs/ziRer/IIF.h"
+#include "IIF.h"
 
 QVariant IIF(bool condition, const QVariant &a, const QVariant &b)
 {

@@ -1,4 +1,4 @@
-#include "hostlibs/ziRer/ReadIniValue.h"
+#include "ReadIniValue.h"
 
 #include <QFile>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "hostlibs/ziRer/StrToArray.h"
+#include "StrToArray.h"
 
 QStringList StrToArray(const QString &text, const QString &separator)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hostlibs/ziRer/ZiRerGlobal.h"
+#include "ZiRerGlobal.h"
 
 #include <QString>
 #include <QStringList>

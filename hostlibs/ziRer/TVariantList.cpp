@@ -1,6 +1,6 @@
-#include "hostlibs/ziRer/TVariantList.h"
+#include "TVariantList.h"
 
-#include "framework/data/Variant.h"
+#include "Variant.h"
 
 #include <stdexcept>
 #include <string>

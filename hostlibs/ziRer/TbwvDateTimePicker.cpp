@@ -1,4 +1,4 @@
-#include "hostlibs/ziRer/TbwvDateTimePicker.h"
+#include "TbwvDateTimePicker.h"
 
 #include <QMouseEvent>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "hostlibs/ziRer/ZiRerGlobal.h"
+#include "ZiRerGlobal.h"
 
-#include "framework/data/DateTime.h"
+#include "DateTime.h"
 
 #include <QDateEdit>
 

@@ -1,4 +1,4 @@
-#include "hostlibs/ziRer/bwDateToStr.h"
+#include "bwDateToStr.h"
 
 using namespace Qt::StringLiterals;
 

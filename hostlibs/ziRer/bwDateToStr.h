@@ -1,7 +1,7 @@
 #pragma once
 
-#include "hostlibs/ziRer/ZiRerGlobal.h"
-#include "framework/data/DateTime.h"
+#include "ZiRerGlobal.h"
+#include "DateTime.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "hostlibs/ziRer/bwMsgBox.h"
+#include "bwMsgBox.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/ui/GridTypes.h"
+#include "GridTypes.h"
 
 #include <QFlags>
 #include <QFrame>

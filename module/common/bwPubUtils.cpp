@@ -1,16 +1,13 @@
-#include "module/common/bwPubUtils.h"
+#include "bwPubUtils.h"
 
-#include "framework/data/Variant.h"
-#include "hostlibs/bwCommon/FillDictionaryToItems.h"
-#include "hostlibs/bwCommon/GetDatabaseDate.h"
-#include "hostlibs/bwCommon/ReadExcelFile.h"
-#include "hostlibs/bwCommon/SelectCounterpartyForm.h"
-#include "hostlibs/bwvlLib/BussinessMethod.h"
-#include "hostlibs/bwvlLib/GetLibProcAddress.h"
-#include "hostlibs/bwvlLib/XmlEscapeAttr.h"
-#include "hostlibs/bwvlLib/XmlToRecordSet.h"
-#include "hostlibs/ziRer/ReadIniValue.h"
-#include "hostlibs/ziRer/bwMsgBox.h"
+#include "Variant.h"
+#include "bwCommonDll.h"
+#include "BussinessMethod.h"
+#include "GetLibProcAddress.h"
+#include "XmlEscapeAttr.h"
+#include "XmlToRecordSet.h"
+#include "ReadIniValue.h"
+#include "bwMsgBox.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -25,7 +22,6 @@ namespace {
 
 const QString kCommonDll = u"bwCommon.dll"_s;
 
-// The declarations give the types only; the functions are never linked.
 template <typename Function>
 Function *commonFunction(const QString &name)
 {
@@ -72,7 +68,7 @@ QString marketLabel(const QVariant &market, const QVariant &marketCode)
 int LoadDictionary(const QString &name, QStringList *keys, QStringList *labels, const QVariant &prefix,
                    bool addAll)
 {
-    const auto fill = commonFunction<decltype(FillDictionaryToItems)>(u"FillDictionaryToItems"_s);
+    const auto fill = commonFunction<bwCommonDll::FillDictionaryToItems>(u"FillDictionaryToItems"_s);
     if (!fill)
         return 0;
     const int count = fill(name, keys, labels);
@@ -101,7 +97,7 @@ int LoadDictionary(const QString &name, QStringList *keys, QStringList *labels)
 
 DateTime GetServerDate()
 {
-    if (const auto databaseDate = commonFunction<decltype(GetDatabaseDate)>(u"GetDatabaseDate"_s))
+    if (const auto databaseDate = commonFunction<bwCommonDll::GetDatabaseDate>(u"GetDatabaseDate"_s))
         return DateTime(databaseDate());
     return DateTime::fromDateTime(QDateTime::currentDateTime());
 }
@@ -164,7 +160,7 @@ int LoadStockList(const QString &kinds, const QString &markets, QStringList *key
 bool SelectCounterparty(QString &number, QString &name, const QString &kind, bool allowAdd,
                         const QString &partyType)
 {
-    const auto select = commonFunction<decltype(SelectCounterpartyForm)>(u"SelectCounterpartyForm"_s);
+    const auto select = commonFunction<bwCommonDll::SelectCounterpartyForm>(u"SelectCounterpartyForm"_s);
     if (!select)
         return false;
 
@@ -198,7 +194,7 @@ bool LoadExcelFile(const QString &query, const QString &fileName, bool option, R
 {
     recordset.reset();
     errorText.clear();
-    const auto read = commonFunction<decltype(ReadExcelFile)>(u"ReadExcelFile"_s);
+    const auto read = commonFunction<bwCommonDll::ReadExcelFile>(u"ReadExcelFile"_s);
     if (!read)
         return false;
     return read(query, fileName, option, recordset, errorText) == 1;

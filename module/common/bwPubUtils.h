@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/data/DateTime.h"
-#include "framework/data/Recordset.h"
+#include "DateTime.h"
+#include "Recordset.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "module/entry/ziVoduzuzazaDarad.h"
+#include "ziVoduzuzazaDarad.h"
 
-#include "module/underwrite/ziVoduzuzazaDaradForm.h"
+#include "ziVoduzuzazaDaradForm.h"
 
 #include <QCoreApplication>
 #include <QString>

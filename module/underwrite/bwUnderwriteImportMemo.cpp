@@ -1,9 +1,9 @@
-#include "module/underwrite/bwUnderwriteImportMemo.h"
+#include "bwUnderwriteImportMemo.h"
 
 #include "ui_bwUnderwriteImportMemo.h"
 
-#include "framework/ui/FormScaling.h"
-#include "hostlibs/ziRer/bwExecModal.h"
+#include "FormScaling.h"
+#include "bwExecModal.h"
 
 #include <QApplication>
 #include <QStyle>

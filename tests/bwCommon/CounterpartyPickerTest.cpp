@@ -1,9 +1,9 @@
-#include "hostlibs/bwCommon/SelectCounterpartyForm.h"
-#include "hostlibs/bwvlLib/GatewaySession.h"
-#include "hostlibs/bwvlLib/GetLibProcAddress.h"
-#include "hostlibs/ziRer/bwExecModal.h"
-#include "hostlibs/ziRer/bwMsgBox.h"
-#include "tests/module/GatewayDatabase.h"
+#include "SelectCounterpartyForm.h"
+#include "GatewaySession.h"
+#include "GetLibProcAddress.h"
+#include "bwExecModal.h"
+#include "bwMsgBox.h"
+#include "GatewayDatabase.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

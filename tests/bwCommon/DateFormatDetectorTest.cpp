@@ -1,5 +1,5 @@
-#include "hostlibs/bwCommon/DateFormatDetector.h"
-#include "hostlibs/bwCommon/ExcelDate.h"
+#include "DateFormatDetector.h"
+#include "ExcelDate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "hostlibs/bwCommon/FillDictionaryToItems.h"
-#include "hostlibs/bwCommon/GetDatabaseDate.h"
-#include "hostlibs/bwvlLib/GatewaySession.h"
-#include "hostlibs/bwvlLib/GetLibProcAddress.h"
-#include "hostlibs/ziRer/bwMsgBox.h"
-#include "tests/module/GatewayDatabase.h"
+#include "FillDictionaryToItems.h"
+#include "GetDatabaseDate.h"
+#include "GatewaySession.h"
+#include "GetLibProcAddress.h"
+#include "bwMsgBox.h"
+#include "GatewayDatabase.h"
 
-#include "framework/data/DateTime.h"
+#include "DateTime.h"
 
 #include <QDateTime>
 

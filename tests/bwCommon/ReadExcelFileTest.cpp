@@ -1,5 +1,5 @@
-#include "hostlibs/bwCommon/ReadExcelFile.h"
-#include "tests/bwCommon/QtPrinters.h"
+#include "ReadExcelFile.h"
+#include "QtPrinters.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "hostlibs/bwCommon/WorkbookError.h"
-#include "hostlibs/bwCommon/WorkbookQuery.h"
+#include "WorkbookError.h"
+#include "WorkbookQuery.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "framework/data/DateTime.h"
-#include "hostlibs/bwCommon/WorkbookError.h"
-#include "hostlibs/bwCommon/WorkbookQuery.h"
-#include "hostlibs/bwCommon/WorkbookReader.h"
-#include "tests/bwCommon/QtPrinters.h"
+#include "DateTime.h"
+#include "WorkbookError.h"
+#include "WorkbookQuery.h"
+#include "WorkbookReader.h"
+#include "QtPrinters.h"
 
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>

@@ -1,4 +1,4 @@
-#include "hostlibs/bwvlLib/CurrentAccountBook.h"
+#include "CurrentAccountBook.h"
 
 #include <gtest/gtest.h>
 

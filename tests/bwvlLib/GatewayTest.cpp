@@ -1,11 +1,11 @@
-#include "hostlibs/bwvlLib/BussinessMethod.h"
-#include "hostlibs/bwvlLib/GatewaySession.h"
-#include "hostlibs/bwvlLib/XmlEscapeAttr.h"
-#include "hostlibs/bwvlLib/XmlToRecordSet.h"
+#include "BussinessMethod.h"
+#include "GatewaySession.h"
+#include "XmlEscapeAttr.h"
+#include "XmlToRecordSet.h"
 
-#include "framework/data/DataError.h"
-#include "services/DemoData.h"
-#include "services/Session.h"
+#include "DataError.h"
+#include "DemoData.h"
+#include "Session.h"
 
 #include <QTemporaryDir>
 

@@ -1,4 +1,4 @@
-#include "hostlibs/bwvlLib/GetLibProcAddress.h"
+#include "GetLibProcAddress.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
-#include "hostlibs/bwvlLib/TbwComboBook.h"
+#include "TbwComboBook.h"
 
-#include "hostlibs/bwvlLib/CurrentAccountBook.h"
-#include "hostlibs/bwvlLib/GatewaySession.h"
-#include "hostlibs/ziRer/bwMsgBox.h"
-#include "services/Session.h"
+#include "CurrentAccountBook.h"
+#include "GatewaySession.h"
+#include "bwMsgBox.h"
+#include "Session.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>

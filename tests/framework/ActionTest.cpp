@@ -1,9 +1,9 @@
-#include "framework/ui/FrameImages.h"
-#include "framework/ui/TAction.h"
-#include "framework/ui/TActionLink.h"
-#include "framework/ui/TActionList.h"
-#include "framework/ui/TFormActionLists.h"
-#include "framework/ui/TImageList.h"
+#include "FrameImages.h"
+#include "TAction.h"
+#include "TActionLink.h"
+#include "TActionList.h"
+#include "TFormActionLists.h"
+#include "TImageList.h"
 
 #include <QEventLoop>
 #include <QLineEdit>

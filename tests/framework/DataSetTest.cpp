@@ -1,5 +1,5 @@
-#include "framework/data/DataError.h"
-#include "framework/data/DataSet.h"
+#include "DataError.h"
+#include "DataSet.h"
 
 #include <QSignalSpy>
 

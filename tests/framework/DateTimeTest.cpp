@@ -1,4 +1,4 @@
-#include "framework/data/DateTime.h"
+#include "DateTime.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "framework/data/DisplayFormat.h"
+#include "DisplayFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "framework/ui/FormScaling.h"
+#include "FormScaling.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -1,8 +1,8 @@
-#include "framework/data/DataSet.h"
-#include "framework/ui/TColumnEh.h"
-#include "framework/ui/TDBGridColumnsEh.h"
-#include "framework/ui/TDBGridEh.h"
-#include "framework/ui/TDataSource.h"
+#include "DataSet.h"
+#include "TColumnEh.h"
+#include "TDBGridColumnsEh.h"
+#include "TDBGridEh.h"
+#include "TDataSource.h"
 
 #include <QHeaderView>
 #include <QPainter>

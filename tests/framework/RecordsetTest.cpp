@@ -1,6 +1,6 @@
-#include "framework/data/DataError.h"
-#include "framework/data/Recordset.h"
-#include "framework/data/Variant.h"
+#include "DataError.h"
+#include "Recordset.h"
+#include "Variant.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "framework/data/RowsetXml.h"
+#include "RowsetXml.h"
 
-#include "framework/data/DataError.h"
-#include "framework/data/DateTime.h"
+#include "DataError.h"
+#include "DateTime.h"
 
 #include <QFile>
 #include <QStringEncoder>

@@ -1,6 +1,6 @@
-#include "framework/data/DataError.h"
-#include "framework/data/DateTime.h"
-#include "framework/data/Variant.h"
+#include "DataError.h"
+#include "DateTime.h"
+#include "Variant.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "hostapp/bwhost/HostWindow.h"
+#include "HostWindow.h"
 
-#include "hostlibs/bwvlLib/CurrentAccountBook.h"
-#include "hostlibs/bwvlLib/GatewaySession.h"
-#include "hostlibs/bwvlLib/HostMessageEvent.h"
-#include "hostlibs/bwvlLib/TbwComboBook.h"
-#include "services/Session.h"
+#include "CurrentAccountBook.h"
+#include "GatewaySession.h"
+#include "HostMessageEvent.h"
+#include "TbwComboBook.h"
+#include "Session.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 // A stand-in for the screen plug-in: its entry gives a small screen that notes every
 // host message it receives, with the host's current book at that moment.
 
-#include "hostlibs/bwvlLib/CurrentAccountBook.h"
-#include "hostlibs/bwvlLib/HostMessageEvent.h"
+#include "CurrentAccountBook.h"
+#include "HostMessageEvent.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

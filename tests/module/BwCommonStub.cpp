@@ -1,10 +1,10 @@
 // A bwCommon.so whose answers the tests script, for results the real one cannot give
 // on demand (a fixed database date, a picker error).
-#include "hostlibs/bwCommon/FillDictionaryToItems.h"
-#include "hostlibs/bwCommon/GetDatabaseDate.h"
-#include "hostlibs/bwCommon/ReadExcelFile.h"
-#include "hostlibs/bwCommon/SelectCounterpartyForm.h"
-#include "tests/module/BwCommonScript.h"
+#include "FillDictionaryToItems.h"
+#include "GetDatabaseDate.h"
+#include "ReadExcelFile.h"
+#include "SelectCounterpartyForm.h"
+#include "BwCommonScript.h"
 
 extern "C" Q_DECL_EXPORT BwCommonScript *bwCommonScript()
 {

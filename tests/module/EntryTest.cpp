@@ -1,8 +1,8 @@
-#include "tests/module/UnderwriteFormFixture.h"
+#include "UnderwriteFormFixture.h"
 
-#include "framework/data/DataSet.h"
-#include "hostlibs/bwvlLib/GatewayScript.h"
-#include "hostlibs/bwvlLib/HostMessageEvent.h"
+#include "DataSet.h"
+#include "GatewayScript.h"
+#include "HostMessageEvent.h"
 
 #include <QCoreApplication>
 #include <QWidget>

@@ -1,5 +1,5 @@
-#include "hostlibs/ziRer/bwExecModal.h"
-#include "module/underwrite/bwUnderwriteImportMemo.h"
+#include "bwExecModal.h"
+#include "bwUnderwriteImportMemo.h"
 
 #include "ui_bwUnderwriteImportMemo.h"
 

@@ -1,12 +1,12 @@
-#include "tests/module/ListFrameFixture.h"
+#include "ListFrameFixture.h"
 
-#include "framework/data/DataError.h"
-#include "framework/data/Variant.h"
-#include "framework/ui/TAction.h"
-#include "framework/ui/TActionList.h"
-#include "framework/ui/TFormActionLists.h"
-#include "framework/ui/TPopupMenu.h"
-#include "hostlibs/ziRer/bwExecModal.h"
+#include "DataError.h"
+#include "Variant.h"
+#include "TAction.h"
+#include "TActionList.h"
+#include "TFormActionLists.h"
+#include "TPopupMenu.h"
+#include "bwExecModal.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,8 +1,8 @@
-#include "tests/module/ListFrameFixture.h"
+#include "ListFrameFixture.h"
 
-#include "framework/data/Variant.h"
-#include "hostlibs/bwvlLib/GetLibProcAddress.h"
-#include "hostlibs/ziRer/TVariantList.h"
+#include "Variant.h"
+#include "GetLibProcAddress.h"
+#include "TVariantList.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "framework/data/DataSet.h"
-#include "framework/data/Recordset.h"
-#include "framework/ui/TAction.h"
-#include "framework/ui/TActionList.h"
-#include "framework/ui/TColumnEh.h"
-#include "framework/ui/TDBGridColumnsEh.h"
-#include "framework/ui/TDBGridEh.h"
-#include "framework/ui/TDataSource.h"
-#include "hostlibs/ziRer/bwMsgBox.h"
-#include "module/common/Base_ListFrame.h"
-#include "tests/module/BwCommonScript.h"
+#include "DataSet.h"
+#include "Recordset.h"
+#include "TAction.h"
+#include "TActionList.h"
+#include "TColumnEh.h"
+#include "TDBGridColumnsEh.h"
+#include "TDBGridEh.h"
+#include "TDataSource.h"
+#include "bwMsgBox.h"
+#include "Base_ListFrame.h"
+#include "BwCommonScript.h"
 
 #include <QHeaderView>
 #include <QTest>

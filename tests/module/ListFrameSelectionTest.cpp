@@ -1,8 +1,8 @@
-#include "tests/module/ListFrameFixture.h"
+#include "ListFrameFixture.h"
 
-#include "framework/data/Variant.h"
-#include "framework/ui/TAction.h"
-#include "hostlibs/ziRer/TVariantList.h"
+#include "Variant.h"
+#include "TAction.h"
+#include "TVariantList.h"
 
 #include <QImage>
 #include <QPainter>

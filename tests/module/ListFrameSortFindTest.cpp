@@ -1,9 +1,9 @@
-#include "tests/module/ListFrameFixture.h"
+#include "ListFrameFixture.h"
 
-#include "framework/data/DataError.h"
-#include "framework/ui/TPopupMenu.h"
-#include "hostlibs/ziRer/TbwComboBoxValue.h"
-#include "hostlibs/ziRer/bwExecModal.h"
+#include "DataError.h"
+#include "TPopupMenu.h"
+#include "TbwComboBoxValue.h"
+#include "bwExecModal.h"
 
 #include <QDialog>
 #include <QLabel>

@@ -1,8 +1,8 @@
-#include "module/common/bwPubUtils.h"
+#include "bwPubUtils.h"
 
-#include "hostlibs/bwvlLib/GatewaySession.h"
-#include "hostlibs/ziRer/bwMsgBox.h"
-#include "tests/module/GatewayDatabase.h"
+#include "GatewaySession.h"
+#include "bwMsgBox.h"
+#include "GatewayDatabase.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "module/common/bwPubUtils.h"
+#include "bwPubUtils.h"
 
-#include "hostlibs/ziRer/bwExecModal.h"
-#include "hostlibs/ziRer/bwMsgBox.h"
-#include "tests/module/GatewayDatabase.h"
+#include "bwExecModal.h"
+#include "bwMsgBox.h"
+#include "GatewayDatabase.h"
 
 #include <QDialog>
 #include <QPushButton>

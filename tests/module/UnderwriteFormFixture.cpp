@@ -1,11 +1,11 @@
-#include "tests/module/UnderwriteFormFixture.h"
+#include "UnderwriteFormFixture.h"
 
-#include "framework/data/Recordset.h"
-#include "framework/data/RowsetXml.h"
-#include "hostlibs/bwvlLib/CurrentAccountBook.h"
-#include "hostlibs/bwvlLib/GatewaySession.h"
-#include "module/common/bwPubUtils.h"
-#include "services/DemoData.h"
+#include "Recordset.h"
+#include "RowsetXml.h"
+#include "CurrentAccountBook.h"
+#include "GatewaySession.h"
+#include "bwPubUtils.h"
+#include "DemoData.h"
 
 #include <QFile>
 

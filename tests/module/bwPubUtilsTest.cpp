@@ -1,8 +1,8 @@
-#include "module/common/bwPubUtils.h"
+#include "bwPubUtils.h"
 
-#include "hostlibs/bwvlLib/GetLibProcAddress.h"
-#include "hostlibs/ziRer/bwMsgBox.h"
-#include "tests/module/BwCommonScript.h"
+#include "GetLibProcAddress.h"
+#include "bwMsgBox.h"
+#include "BwCommonScript.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,6 +1,6 @@
-#include "tests/services/ServiceFixture.h"
+#include "ServiceFixture.h"
 
-#include "services/ServiceRegistry.h"
+#include "ServiceRegistry.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,8 +1,8 @@
-#include "services/DemoData.h"
-#include "services/ServiceRegistry.h"
-#include "services/Session.h"
+#include "DemoData.h"
+#include "ServiceRegistry.h"
+#include "Session.h"
 
-#include "framework/data/RowsetXml.h"
+#include "RowsetXml.h"
 
 #include <QDir>
 #include <QProcess>

@@ -1,12 +1,12 @@
-#include "services/DemoData.h"
-#include "services/Migrations.h"
-#include "services/ServiceError.h"
-#include "services/ServiceRegistry.h"
-#include "services/Session.h"
+#include "DemoData.h"
+#include "Migrations.h"
+#include "ServiceError.h"
+#include "ServiceRegistry.h"
+#include "Session.h"
 
-#include "framework/data/RowsetXml.h"
+#include "RowsetXml.h"
 
-#include "tests/services/ServiceFixture.h"
+#include "ServiceFixture.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
-#include "tests/services/ServiceFixture.h"
+#include "ServiceFixture.h"
 
-#include "framework/data/RowsetXml.h"
-#include "services/ServiceRegistry.h"
+#include "RowsetXml.h"
+#include "ServiceRegistry.h"
 
 #include <QSqlQuery>
 

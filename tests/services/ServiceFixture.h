@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/data/Recordset.h"
-#include "services/Session.h"
+#include "Recordset.h"
+#include "Session.h"
 
 #include <QString>
 #include <QTemporaryDir>

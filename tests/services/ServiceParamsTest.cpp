@@ -1,8 +1,8 @@
-#include "services/DatabaseUrl.h"
-#include "services/ServiceError.h"
-#include "services/ServiceParams.h"
+#include "DatabaseUrl.h"
+#include "ServiceError.h"
+#include "ServiceParams.h"
 
-#include "tests/services/ServiceFixture.h"
+#include "ServiceFixture.h"
 
 using namespace Qt::StringLiterals;
 

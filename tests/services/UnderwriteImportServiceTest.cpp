@@ -1,4 +1,4 @@
-#include "tests/services/ServiceFixture.h"
+#include "ServiceFixture.h"
 
 #include <map>
 

@@ -1,4 +1,4 @@
-#include "hostlibs/ziRer/bwExecModal.h"
+#include "bwExecModal.h"
 
 #include <QDialog>
 #include <QTimer>

@@ -1,8 +1,8 @@
-#include "hostlibs/ziRer/IIF.h"
-#include "hostlibs/ziRer/StrToArray.h"
-#include "hostlibs/ziRer/TVariantList.h"
-#include "hostlibs/ziRer/bwDateToStr.h"
-#include "hostlibs/ziRer/doListSort.h"
+#include "IIF.h"
+#include "StrToArray.h"
+#include "TVariantList.h"
+#include "bwDateToStr.h"
+#include "doListSort.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "hostlibs/ziRer/TbwComboBoxValue.h"
+#include "TbwComboBoxValue.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

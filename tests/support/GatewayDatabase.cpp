@@ -1,8 +1,8 @@
-#include "tests/module/GatewayDatabase.h"
+#include "GatewayDatabase.h"
 
-#include "hostlibs/bwvlLib/GatewaySession.h"
-#include "services/ServiceError.h"
-#include "services/Session.h"
+#include "GatewaySession.h"
+#include "ServiceError.h"
+#include "Session.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
