@@ -25,7 +25,6 @@ namespace {
 
 constexpr int kRows = 100000;
 
-
 struct Screen
 {
     Screen()

@@ -30,7 +30,6 @@ namespace {
 
 constexpr int kRows = 100000;
 
-
 const RecordsetPtr &source()
 {
     static const RecordsetPtr rs = SyntheticListEntries(kRows);
@@ -49,18 +48,10 @@ RecordsetPtr queryResult()
         b.addRow();
         for (int c = 0; c < columns; ++c) {
             switch (rs->field(c).type) {
-            case FieldType::Text:
-                b.setText(c, rs->textAt(row, c));
-                break;
-            case FieldType::DateTime:
-                b.setDateTime(c, DateTime(rs->numberAt(row, c)));
-                break;
-            case FieldType::Integer:
-                b.setInt(c, qint64(rs->numberAt(row, c)));
-                break;
-            default:
-                b.setDouble(c, rs->numberAt(row, c));
-                break;
+            case FieldType::Text: b.setText(c, rs->textAt(row, c)); break;
+            case FieldType::DateTime: b.setDateTime(c, DateTime(rs->numberAt(row, c))); break;
+            case FieldType::Integer: b.setInt(c, qint64(rs->numberAt(row, c))); break;
+            default: b.setDouble(c, rs->numberAt(row, c)); break;
             }
         }
     }
@@ -90,8 +81,8 @@ struct Screen
         }
         grid->Columns()[3]->setKeyList({u"1"_s, u"2"_s, u"3"_s});
         grid->Columns()[3]->setPickList({u"上交所"_s, u"深交所"_s, u"北交所"_s});
-        grid->Columns()[5]->setKeyList({u"4100"_s, u"4101"_s, u"4102"_s, u"4103"_s, u"4104"_s, u"4105"_s,
-                                        u"4106"_s, u"4107"_s});
+        grid->Columns()[5]->setKeyList(
+            {u"4100"_s, u"4101"_s, u"4102"_s, u"4103"_s, u"4104"_s, u"4105"_s, u"4106"_s, u"4107"_s});
         grid->Columns()[5]->setPickList({u"承销缴款"_s, u"分销卖出"_s, u"承销手续费到账"_s, u"分销手续费支付"_s,
                                          u"确认承销收益"_s, u"承销手续费收款挂账"_s, u"分销手续费付款挂账"_s,
                                          u"承销转入"_s});

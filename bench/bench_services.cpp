@@ -42,9 +42,18 @@ QTemporaryDir &folder()
     return dir;
 }
 
-QString listFile() { return folder().filePath(u"list.sqlite"_s); }
-QString importFile() { return folder().filePath(u"import.sqlite"_s); }
-QString floorFile() { return folder().filePath(u"floor.sqlite"_s); }
+QString listFile()
+{
+    return folder().filePath(u"list.sqlite"_s);
+}
+QString importFile()
+{
+    return folder().filePath(u"import.sqlite"_s);
+}
+QString floorFile()
+{
+    return folder().filePath(u"floor.sqlite"_s);
+}
 
 // The items of the bulk import: the same rows for our side and the floor's.
 struct Item
@@ -81,12 +90,12 @@ const QString &importRequest()
         text.reserve(kImportItems * 260);
         for (const Item &it : items()) {
             const QString code = QString::number(600000 + it.security);
-            text += u"<Item date=\"%1\" zqnm=\"%2\" zqdm=\"%3\" zqmc=\"%4\" sclb=\"1\" cxs=\"1\" ywlb=\"%5\" tj=\"3\" "
-                    "jsfs=\"\" je=\"%6\" fy=\"%7\" sl=\"%8\" jyds=\"100001\" bfzh=\"B881001001\" memo=\"%9\"/>"_s
-                        .arg(QString::number(it.date), QString::number(it.security), code,
-                             u"证券名称%1号"_s.arg(it.security), QString::number(it.type),
-                             QString::number(it.amount, 'g', 15), QString::number(it.fee, 'g', 15),
-                             QString::number(it.quantity, 'g', 15), XmlEscapeAttr(it.memo));
+            text +=
+                u"<Item date=\"%1\" zqnm=\"%2\" zqdm=\"%3\" zqmc=\"%4\" sclb=\"1\" cxs=\"1\" ywlb=\"%5\" tj=\"3\" "
+                "jsfs=\"\" je=\"%6\" fy=\"%7\" sl=\"%8\" jyds=\"100001\" bfzh=\"B881001001\" memo=\"%9\"/>"_s.arg(
+                    QString::number(it.date), QString::number(it.security), code, u"证券名称%1号"_s.arg(it.security),
+                    QString::number(it.type), QString::number(it.amount, 'g', 15), QString::number(it.fee, 'g', 15),
+                    QString::number(it.quantity, 'g', 15), XmlEscapeAttr(it.memo));
         }
         text += u"</Param>"_s;
         return text;

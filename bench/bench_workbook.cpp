@@ -58,12 +58,13 @@ QString xlsPath()
 // The fifteen columns of the import: dates, codes, Chinese labels, amounts, memos.
 void writeWorkbook(const QString &path)
 {
-    static const char *titles[] = {"发生日期", "到账日期", "证券代码", "证券名称", "市场", "承销", "类型", "途径",
-                                   "交收方式", "金额（元）", "手续费（元）", "数量(张/股)", "交易对手", "本方账号", "备注"};
+    static const char *titles[] = {"发生日期",     "到账日期",    "证券代码", "证券名称", "市场",
+                                   "承销",         "类型",        "途径",     "交收方式", "金额（元）",
+                                   "手续费（元）", "数量(张/股)", "交易对手", "本方账号", "备注"};
     static const char *markets[] = {"上海", "深圳", "国内银行间", "北交所"};
     static const char *roles[] = {"主承销商", "分销商", "副主承销商"};
-    static const char *types[] = {"承销缴款", "分销卖出", "承销手续费到账", "分销手续费支付", "确认承销收益",
-                                  "承销手续费收款挂账", "分销手续费付款挂账", "承销转入"};
+    static const char *types[] = {"承销缴款",     "分销卖出",           "承销手续费到账",     "分销手续费支付",
+                                  "确认承销收益", "承销手续费收款挂账", "分销手续费付款挂账", "承销转入"};
     static const char *channels[] = {"上交所", "深交所", "网下"};
     static const char *settlements[] = {"见券付款", "见款付券", "券款对付", "纯券过户"};
 
@@ -116,8 +117,8 @@ bool convertToXls()
     QProcess p;
     p.setProgram(soffice);
     p.setArguments({u"--headless"_s, u"--norestore"_s,
-                    u"-env:UserInstallation=file://"_s + workDir().filePath(u"profile"_s), u"--convert-to"_s,
-                    u"xls"_s, u"--outdir"_s, workDir().path(), xlsxPath()});
+                    u"-env:UserInstallation=file://"_s + workDir().filePath(u"profile"_s), u"--convert-to"_s, u"xls"_s,
+                    u"--outdir"_s, workDir().path(), xlsxPath()});
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start();
     p.waitForFinished(600000);
@@ -197,7 +198,7 @@ void read_workbook_xlsx_floor(benchmark::State &state)
         for (pugi::xml_node row : doc.document_element().child("sheetData").children("row")) {
             for (pugi::xml_node c : row.children("c")) {
                 sum += std::strlen(c.attribute("r").value()) + std::strlen(c.attribute("t").value())
-                    + std::strlen(c.child("v").child_value());
+                       + std::strlen(c.child("v").child_value());
             }
         }
         benchmark::DoNotOptimize(sum);
@@ -246,16 +247,15 @@ void read_workbook_xls_floor(benchmark::State &state)
                 break;
             case 0x00BD: // MULRK
                 for (int i = 0; i < (length - 6) / 6; ++i)
-                    cells.push_back({u16(r), quint16(u16(r + 2) + i), u16(r + 4 + 6 * i), type,
-                                     double(u32(r + 6 + 6 * i))});
+                    cells.push_back(
+                        {u16(r), quint16(u16(r + 2) + i), u16(r + 4 + 6 * i), type, double(u32(r + 6 + 6 * i))});
                 break;
             case 0x0006: // FORMULA
             case 0x0205: // BOOLERR
             case 0x0204: // LABEL
                 cells.push_back({u16(r), u16(r + 2), u16(r + 4), type, 0});
                 break;
-            default:
-                break;
+            default: break;
             }
             p += 4 + std::size_t(length);
         }

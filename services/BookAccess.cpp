@@ -10,9 +10,8 @@ namespace {
 // The grant bits, or -1 without a grant entry.
 int grantOf(const Session &session, qint64 book)
 {
-    QSqlQuery q = session.prepare(
-        u"SELECT g.l_grant FROM account_books b LEFT JOIN book_grants g "
-        "ON g.l_ztbh = b.l_ztbh AND g.vc_user = ? WHERE b.l_ztbh = ?"_s);
+    QSqlQuery q = session.prepare(u"SELECT g.l_grant FROM account_books b LEFT JOIN book_grants g "
+                                  "ON g.l_ztbh = b.l_ztbh AND g.vc_user = ? WHERE b.l_ztbh = ?"_s);
     q.bindValue(0, session.userName());
     q.bindValue(1, book);
     Session::exec(q);

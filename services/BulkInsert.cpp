@@ -14,7 +14,10 @@ namespace {
 class QtBulkInsert final : public BulkInsert
 {
 public:
-    QtBulkInsert(const Session &session, const QString &sql) : m_query(session.prepare(sql)) {}
+    QtBulkInsert(const Session &session, const QString &sql)
+        : m_query(session.prepare(sql))
+    {
+    }
 
     void bindInt(int column, qint64 value) override { m_query.bindValue(column, value); }
     void bindDouble(int column, double value) override { m_query.bindValue(column, value); }
@@ -35,7 +38,8 @@ private:
 class SqliteBulkInsert final : public BulkInsert
 {
 public:
-    SqliteBulkInsert(sqlite3 *db, const QString &sql) : m_db(db)
+    SqliteBulkInsert(sqlite3 *db, const QString &sql)
+        : m_db(db)
     {
         const QByteArray text = sql.toUtf8();
         if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &m_statement, nullptr) != SQLITE_OK)

@@ -17,7 +17,10 @@ namespace {
 class Sequence
 {
 public:
-    explicit Sequence(quint64 seed) : m_state(seed) {}
+    explicit Sequence(quint64 seed)
+        : m_state(seed)
+    {
+    }
     quint32 next()
     {
         m_state = m_state * 6364136223846793005ULL + 1442695040888963407ULL;
@@ -54,9 +57,7 @@ QString stockName(int i)
 
 QString bondName(int i, const QString &kind)
 {
-    return u"2%1%2%3%4"_s.arg(i % 5)
-        .arg(kFirms[i % kFirms.size()], kind)
-        .arg(i % 90 + 1, 2, 10, QLatin1Char('0'));
+    return u"2%1%2%3%4"_s.arg(i % 5).arg(kFirms[i % kFirms.size()], kind).arg(i % 90 + 1, 2, 10, QLatin1Char('0'));
 }
 
 std::vector<DemoSecurity> securities()
@@ -65,8 +66,8 @@ std::vector<DemoSecurity> securities()
     qint64 id = 0;
     auto add = [&](QString code, QString name, int market, int kind, int detail, QString userCode,
                    QString marketCode = QString()) {
-        list.push_back(DemoSecurity{++id, std::move(code), std::move(name), market, kind, detail,
-                                    std::move(userCode), std::move(marketCode)});
+        list.push_back(DemoSecurity{++id, std::move(code), std::move(name), market, kind, detail, std::move(userCode),
+                                    std::move(marketCode)});
     };
     for (int i = 0; i < 700; ++i) {
         const QString code = QString::number(600000 + i);
@@ -120,7 +121,8 @@ std::vector<DemoParty> parties()
     std::vector<DemoParty> list;
     for (int i = 0; i < 60; ++i) {
         const int kind = i < 50 ? 1 : 2 + (i - 50) % 4;
-        const QString name = kFirms[i % kFirms.size()] + (i >= kFirms.size() ? QString::number(i / kFirms.size()) : QString())
+        const QString name = kFirms[i % kFirms.size()]
+                             + (i >= kFirms.size() ? QString::number(i / kFirms.size()) : QString())
                              + kinds[i % kinds.size()];
         list.push_back(DemoParty{QString::number(100001 + i), name, kind});
     }
@@ -178,8 +180,8 @@ int loadEntries(Writer &w, const std::vector<DemoSecurity> &secs, const std::vec
         u"INSERT INTO underwrite_trades (l_ztbh, d_rq, l_zqnm, vc_zqdm, vc_zqmc, l_sclb, l_cxs, l_ywlb, "
         "l_tj, l_jsfs, en_je, en_fy, l_sl, vc_jyds, vc_bfzh, vc_memo, vc_creator, d_created, vc_changer, "
         "d_changed) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
-    static const QStringList memos = {u""_s, u""_s, u"首次承销"_s, u"按合同约定交收"_s,
-                                      u"费用含印花税"_s, u"分两期到账"_s};
+    static const QStringList memos = {u""_s,          u""_s, u"首次承销"_s, u"按合同约定交收"_s, u"费用含印花税"_s,
+                                      u"分两期到账"_s};
     int count = 0;
     for (const Book &book : kBooks) {
         const QStringList accounts = ownAccounts(book.number);
@@ -187,7 +189,8 @@ int loadEntries(Writer &w, const std::vector<DemoSecurity> &secs, const std::vec
             for (int n = 0; n < 100; ++n) {
                 const DemoSecurity &s = secs[size_t(seq.below(int(secs.size())))];
                 const bool trade = type == 4100 || type == 4101 || type == 4107;
-                const bool freeChannel = (type == 4101 || type == 4107) && !(s.market == 52 && s.kind == 2 && s.detail == 4);
+                const bool freeChannel =
+                    (type == 4101 || type == 4107) && !(s.market == 52 && s.kind == 2 && s.detail == 4);
                 const bool hasParty = type != 4104;
                 const double amount = double(100000 + seq.below(50000000)) / 100.0 * 10;
                 const double fee = type == 4100 ? double(seq.below(500000)) / 100.0 : 0.0;
@@ -262,8 +265,8 @@ DemoData::Counts DemoData::load(Session &session, const QString &operatorUser)
         const std::vector<DemoSecurity> secs = securities();
         for (const DemoSecurity &s : secs)
             w.insert(u"securities"_s,
-                     {u"l_zqnm"_s, u"vc_zqdm"_s, u"vc_zqmc"_s, u"l_sclb"_s, u"l_zqlb"_s, u"l_zqlbmx1"_s,
-                      u"vc_isin"_s, u"vc_scbm"_s},
+                     {u"l_zqnm"_s, u"vc_zqdm"_s, u"vc_zqmc"_s, u"l_sclb"_s, u"l_zqlb"_s, u"l_zqlbmx1"_s, u"vc_isin"_s,
+                      u"vc_scbm"_s},
                      {s.id, s.code, s.name, s.market, s.kind, s.detail, s.userCode,
                       s.marketCode.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(s.marketCode)});
         counts.securities = int(secs.size());

@@ -32,8 +32,7 @@ QString EntryRules::checkAmount(double amount)
     return amount > 0 ? QString() : u"金额应大于0"_s;
 }
 
-QString EntryRules::checkTexts(QStringView name, QStringView counterparty, QStringView ownAccount,
-                               QStringView memo)
+QString EntryRules::checkTexts(QStringView name, QStringView counterparty, QStringView ownAccount, QStringView memo)
 {
     return checkTextLengths(name.size(), counterparty.size(), ownAccount.size(), memo.size());
 }

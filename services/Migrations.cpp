@@ -26,9 +26,9 @@ const QString kAudit = u"vc_creator VARCHAR(32) NOT NULL, d_created VARCHAR(19) 
 const std::vector<Migration> &migrations()
 {
     static const std::vector<Migration> list = {
-        {1, u"users, books and grants"_s,
-         {u"CREATE TABLE users (vc_code VARCHAR(32) PRIMARY KEY, vc_name VARCHAR(64) NOT NULL, "_s
-              + kAudit + u")"_s,
+        {1,
+         u"users, books and grants"_s,
+         {u"CREATE TABLE users (vc_code VARCHAR(32) PRIMARY KEY, vc_name VARCHAR(64) NOT NULL, "_s + kAudit + u")"_s,
           // l_lx: 1 fund book, 2 management book.
           u"CREATE TABLE account_books (l_ztbh INTEGER PRIMARY KEY, vc_ztmc VARCHAR(100) NOT NULL, "
           "l_lx INTEGER NOT NULL, "_s
@@ -37,7 +37,8 @@ const std::vector<Migration> &migrations()
           u"CREATE TABLE book_grants (vc_user VARCHAR(32) NOT NULL REFERENCES users (vc_code), "
           "l_ztbh INTEGER NOT NULL REFERENCES account_books (l_ztbh), l_grant INTEGER NOT NULL, "_s
               + kAudit + u", PRIMARY KEY (vc_user, l_ztbh))"_s}},
-        {2, u"markets, securities, counterparties, own accounts"_s,
+        {2,
+         u"markets, securities, counterparties, own accounts"_s,
          {u"CREATE TABLE markets (l_sclb INTEGER PRIMARY KEY, vc_name VARCHAR(32) NOT NULL)"_s,
           u"INSERT INTO markets (l_sclb, vc_name) VALUES (1, '上海')"_s,
           u"INSERT INTO markets (l_sclb, vc_name) VALUES (2, '深圳')"_s,
@@ -57,7 +58,8 @@ const std::vector<Migration> &migrations()
           u"CREATE TABLE own_accounts (l_ztbh INTEGER NOT NULL REFERENCES account_books (l_ztbh), "
           "vc_zh VARCHAR(64) NOT NULL, vc_zhmc VARCHAR(200) NOT NULL, "_s
               + kAudit + u", PRIMARY KEY (l_ztbh, vc_zh))"_s}},
-        {3, u"underwrite entries"_s,
+        {3,
+         u"underwrite entries"_s,
          {// d_rq: the business date as the number yyyymmdd.
           u"CREATE TABLE underwrite_trades (L_ID {ID}, "
           "l_ztbh INTEGER NOT NULL REFERENCES account_books (l_ztbh), d_rq INTEGER NOT NULL, "
@@ -120,8 +122,8 @@ int Migrations::apply(Session &session)
         try {
             for (const QString &statement : m.statements)
                 run(session, statement);
-            QSqlQuery q = session.prepare(
-                u"INSERT INTO schema_migrations (l_version, vc_name, d_applied) VALUES (?, ?, ?)"_s);
+            QSqlQuery q =
+                session.prepare(u"INSERT INTO schema_migrations (l_version, vc_name, d_applied) VALUES (?, ?, ?)"_s);
             q.bindValue(0, m.version);
             q.bindValue(1, m.name);
             q.bindValue(2, session.databaseNowText());

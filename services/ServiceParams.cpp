@@ -46,8 +46,8 @@ int decimal(std::string_view s)
 ServiceParams::ServiceParams(const QString &text)
 {
     m_buffer = text.trimmed().isEmpty() ? QByteArray("<Param/>") : text.toUtf8();
-    const pugi::xml_parse_result parsed = m_document.load_buffer_inplace(
-        m_buffer.data(), size_t(m_buffer.size()), pugi::parse_default, pugi::encoding_utf8);
+    const pugi::xml_parse_result parsed = m_document.load_buffer_inplace(m_buffer.data(), size_t(m_buffer.size()),
+                                                                         pugi::parse_default, pugi::encoding_utf8);
     if (!parsed)
         throw ServiceError(u"参数不是有效的XML文本（第%1个字符附近有误）"_s.arg(parsed.offset + 1));
     m_root = m_document.document_element();

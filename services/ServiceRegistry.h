@@ -42,8 +42,7 @@ public:
 
     // Runs one service in one transaction: answers its number and record set, or a
     // negative number with the reason in `errorText`, having written nothing.
-    int run(Session &session, const QString &name, const QString &params, RecordsetPtr &rows,
-            QString &errorText) const;
+    int run(Session &session, const QString &name, const QString &params, RecordsetPtr &rows, QString &errorText) const;
 
     // Every service of the system.
     static const ServiceRegistry &standard();

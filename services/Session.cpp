@@ -61,8 +61,8 @@ Session::Session(const DatabaseUrl &url, const QString &userName)
     try {
         if (url.kind == DatabaseUrl::Kind::Sqlite) {
             // WAL lets the host and bwctl use one file at the same time.
-            for (const QString &pragma : {u"PRAGMA foreign_keys = ON"_s, u"PRAGMA journal_mode = WAL"_s,
-                                          u"PRAGMA synchronous = NORMAL"_s})
+            for (const QString &pragma :
+                 {u"PRAGMA foreign_keys = ON"_s, u"PRAGMA journal_mode = WAL"_s, u"PRAGMA synchronous = NORMAL"_s})
                 execDirect(pragma);
         }
         Migrations::apply(*this);

@@ -19,7 +19,6 @@ QString SqlDialect::schemaText(QString ddl) const
 
 QString SqlDialect::nowQuery() const
 {
-    return m_kind == DatabaseUrl::Kind::Sqlite
-               ? u"SELECT strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime')"_s
-               : u"SELECT to_char(LOCALTIMESTAMP, 'YYYY-MM-DD HH24:MI:SS')"_s;
+    return m_kind == DatabaseUrl::Kind::Sqlite ? u"SELECT strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime')"_s
+                                               : u"SELECT to_char(LOCALTIMESTAMP, 'YYYY-MM-DD HH24:MI:SS')"_s;
 }

@@ -10,7 +10,10 @@
 class SERVICES_EXPORT SqlDialect
 {
 public:
-    explicit SqlDialect(DatabaseUrl::Kind kind) : m_kind(kind) {}
+    explicit SqlDialect(DatabaseUrl::Kind kind)
+        : m_kind(kind)
+    {
+    }
 
     DatabaseUrl::Kind kind() const { return m_kind; }
     QString driverName() const;

@@ -62,8 +62,7 @@ DateTime dateTimeFromText(const QString &text)
     return DateTime::fromDateTime(QDateTime::fromString(text, u"yyyy-MM-dd HH:mm:ss"_s));
 }
 
-RecordsetPtr selectSqlite(sqlite3 *db, const QString &sql, const QVariantList &values,
-                          const QList<SqlColumn> &columns)
+RecordsetPtr selectSqlite(sqlite3 *db, const QString &sql, const QVariantList &values, const QList<SqlColumn> &columns)
 {
     auto failure = [db] { return ServiceError(u"数据库操作失败：%1"_s.arg(QString::fromUtf8(sqlite3_errmsg(db)))); };
     const QByteArray text = sql.toUtf8();
@@ -170,9 +169,7 @@ RecordsetPtr SqlRowset::read(QSqlQuery &query, const QList<SqlColumn> &columns)
                     builder.setText(i, v.toString());
                 break;
             case Kind::Bool: builder.setBool(i, v.toBool()); break;
-            case Kind::DayNumber:
-                builder.setDateTime(i, DateTime::fromDate(fromDayNumber(v.toLongLong())));
-                break;
+            case Kind::DayNumber: builder.setDateTime(i, DateTime::fromDate(fromDayNumber(v.toLongLong()))); break;
             case Kind::DateTimeText: builder.setDateTime(i, dateTimeFromText(v.toString())); break;
             case Kind::DateTimeValue:
             case Kind::Any: builder.setValue(i, v); break;

@@ -38,7 +38,10 @@ SERVICES_EXPORT RecordsetPtr select(const Session &session, const QString &sql, 
 SERVICES_EXPORT QList<FieldDef> fields(const QList<SqlColumn> &columns);
 
 // The yyyymmdd number of a date, and back.
-inline int dayNumber(QDate date) { return date.year() * 10000 + date.month() * 100 + date.day(); }
+inline int dayNumber(QDate date)
+{
+    return date.year() * 10000 + date.month() * 100 + date.day();
+}
 SERVICES_EXPORT QDate fromDayNumber(qint64 number);
 
 } // namespace SqlRowset

@@ -26,7 +26,7 @@ const QList<SqlColumn> &columns()
             d.size = size;
             return SqlColumn{d, SqlStorage::Plain};
         };
-        QList<SqlColumn> c{f(u"l_zqnm"_s, FieldType::Integer),   f(u"vc_zqdm"_s, FieldType::Text, 32),
+        QList<SqlColumn> c{f(u"l_zqnm"_s, FieldType::Integer),    f(u"vc_zqdm"_s, FieldType::Text, 32),
                            f(u"vc_zqmc"_s, FieldType::Text, 100), f(u"l_sclb"_s, FieldType::Integer),
                            f(u"l_zqlb"_s, FieldType::Integer),    f(u"l_zqlbmx1"_s, FieldType::Integer),
                            f(u"vc_isin"_s, FieldType::Text, 32),  f(u"vc_scbm"_s, FieldType::Text, 16)};

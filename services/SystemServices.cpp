@@ -36,10 +36,9 @@ int bookKind(const QString &bookType)
 // The session user's books of that kind, in number order.
 QSqlQuery userBooks(const Session &session, int kind)
 {
-    QSqlQuery q = session.prepare(
-        u"SELECT b.l_ztbh, b.vc_ztmc, b.l_lx, g.l_grant FROM account_books b "
-        "JOIN book_grants g ON g.l_ztbh = b.l_ztbh AND g.vc_user = ? "
-        "WHERE ? = 0 OR b.l_lx = ? ORDER BY b.l_ztbh"_s);
+    QSqlQuery q = session.prepare(u"SELECT b.l_ztbh, b.vc_ztmc, b.l_lx, g.l_grant FROM account_books b "
+                                  "JOIN book_grants g ON g.l_ztbh = b.l_ztbh AND g.vc_user = ? "
+                                  "WHERE ? = 0 OR b.l_lx = ? ORDER BY b.l_ztbh"_s);
     q.bindValue(0, session.userName());
     q.bindValue(1, kind);
     q.bindValue(2, kind);

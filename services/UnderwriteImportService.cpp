@@ -51,7 +51,7 @@ struct Row
 
 enum Slot { Date, Zqnm, Zqdm, Zqmc, Sclb, Cxs, Ywlb, Tj, Jsfs, Je, Fy, Sl, Jyds, Bfzh, Memo, SlotCount };
 
-constexpr const char *kSlotNames[SlotCount] = {"date", "zqnm", "zqdm", "zqmc", "sclb", "cxs", "ywlb", "tj",
+constexpr const char *kSlotNames[SlotCount] = {"date", "zqnm", "zqdm", "zqmc", "sclb", "cxs",  "ywlb", "tj",
                                                "jsfs", "je",   "fy",   "sl",   "jyds", "bfzh", "memo"};
 
 int slotOf(const char *name)
@@ -241,10 +241,9 @@ int import(ServiceCall &call)
     const QByteArray user = call.session.userName().toUtf8();
     const QByteArray now = call.session.databaseNowText().toUtf8();
     const std::unique_ptr<BulkInsert> insert = BulkInsert::prepare(
-        call.session,
-        u"INSERT INTO underwrite_trades (l_ztbh, d_rq, l_zqnm, vc_zqdm, vc_zqmc, l_sclb, l_cxs, l_ywlb, "
-        "l_tj, l_jsfs, en_je, en_fy, l_sl, vc_jyds, vc_bfzh, vc_memo, vc_creator, d_created, vc_changer, "
-        "d_changed) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
+        call.session, u"INSERT INTO underwrite_trades (l_ztbh, d_rq, l_zqnm, vc_zqdm, vc_zqmc, l_sclb, l_cxs, l_ywlb, "
+                      "l_tj, l_jsfs, en_je, en_fy, l_sl, vc_jyds, vc_bfzh, vc_memo, vc_creator, d_created, vc_changer, "
+                      "d_changed) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
     const std::string_view userText(user.constData(), size_t(user.size()));
     const std::string_view nowText(now.constData(), size_t(now.size()));
     for (const Row &r : rows) {

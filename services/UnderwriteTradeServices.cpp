@@ -24,9 +24,8 @@ FieldDef field(const QString &name, FieldType type, int size = 0)
 
 // One entry has every column; the list only those of its grid and the key, as lists
 // run long and every column costs in the rowset text.
-const QString kEntryColumns =
-    u"L_ID, l_ztbh, d_rq, l_zqnm, vc_zqdm, vc_zqmc, l_sclb, l_cxs, l_ywlb, l_tj, l_jsfs, "
-    "en_je, en_fy, l_sl, vc_jyds, vc_bfzh, vc_memo"_s;
+const QString kEntryColumns = u"L_ID, l_ztbh, d_rq, l_zqnm, vc_zqdm, vc_zqmc, l_sclb, l_cxs, l_ywlb, l_tj, l_jsfs, "
+                              "en_je, en_fy, l_sl, vc_jyds, vc_bfzh, vc_memo"_s;
 const QString kListColumns =
     u"L_ID, d_rq, vc_zqdm, vc_zqmc, l_sclb, l_cxs, l_ywlb, l_tj, l_jsfs, en_je, en_fy, l_sl, vc_jyds, vc_bfzh, vc_memo"_s;
 
@@ -271,8 +270,8 @@ int accountCodes(ServiceCall &call)
 {
     const qint64 book = call.params.integer("FundID");
     BookAccess::requireRead(call.session, book);
-    QSqlQuery q = call.session.prepare(
-        u"SELECT vc_zh, vc_zhmc, l_ztbh FROM own_accounts WHERE l_ztbh = ? ORDER BY vc_zh"_s);
+    QSqlQuery q =
+        call.session.prepare(u"SELECT vc_zh, vc_zhmc, l_ztbh FROM own_accounts WHERE l_ztbh = ? ORDER BY vc_zh"_s);
     q.bindValue(0, book);
     Session::exec(q);
     FieldDef zh = field(u"vc_zh"_s, FieldType::Text, 64);
@@ -288,15 +287,15 @@ int isImported(ServiceCall &call)
     const qint64 book = call.params.integer("ztbh");
     const QDate date = call.params.date("date");
     BookAccess::requireRead(call.session, book);
-    QSqlQuery q = call.session.prepare(
-        u"SELECT L_ID, d_rq FROM underwrite_trades WHERE l_ztbh = ? AND d_rq = ? ORDER BY L_ID"_s);
+    QSqlQuery q =
+        call.session.prepare(u"SELECT L_ID, d_rq FROM underwrite_trades WHERE l_ztbh = ? AND d_rq = ? ORDER BY L_ID"_s);
     q.bindValue(0, book);
     q.bindValue(1, SqlRowset::dayNumber(date));
     Session::exec(q);
     FieldDef key = field(u"L_ID"_s, FieldType::Integer);
     key.key = true;
-    call.rows = SqlRowset::read(q, {{key, SqlStorage::Plain},
-                                    {field(u"d_rq"_s, FieldType::DateTime), SqlStorage::DayNumber}});
+    call.rows =
+        SqlRowset::read(q, {{key, SqlStorage::Plain}, {field(u"d_rq"_s, FieldType::DateTime), SqlStorage::DayNumber}});
     return int(call.rows->recordCount());
 }
 

@@ -82,21 +82,15 @@ QString Field::asStringAt(Bookmark row) const
     if (rs.isNullAt(row, m_column))
         return QString();
     switch (rs.cellTypeAt(row, m_column)) {
-    case FieldType::Text:
-        return rs.textAt(row, m_column).toString();
+    case FieldType::Text: return rs.textAt(row, m_column).toString();
     case FieldType::Integer:
-    case FieldType::BigInt:
-        return QString::number(static_cast<qlonglong>(rs.numberAt(row, m_column)));
+    case FieldType::BigInt: return QString::number(static_cast<qlonglong>(rs.numberAt(row, m_column)));
     case FieldType::Double:
     case FieldType::Currency:
-    case FieldType::Numeric:
-        return DisplayFormat::generalText(rs.numberAt(row, m_column));
-    case FieldType::DateTime:
-        return DisplayFormat::dateTimeText(rs.numberAt(row, m_column));
-    case FieldType::Boolean:
-        return rs.numberAt(row, m_column) != 0 ? u"True"_s : u"False"_s;
-    case FieldType::Variant:
-        break;
+    case FieldType::Numeric: return DisplayFormat::generalText(rs.numberAt(row, m_column));
+    case FieldType::DateTime: return DisplayFormat::dateTimeText(rs.numberAt(row, m_column));
+    case FieldType::Boolean: return rs.numberAt(row, m_column) != 0 ? u"True"_s : u"False"_s;
+    case FieldType::Variant: break;
     }
     return QString();
 }
@@ -104,8 +98,7 @@ QString Field::asStringAt(Bookmark row) const
 QString Field::displayTextAt(Bookmark row) const
 {
     const Recordset &rs = *m_dataSet->recordset();
-    if (!m_displayFormat.isEmpty() && !rs.isNullAt(row, m_column)
-        && isNumericType(rs.cellTypeAt(row, m_column))) {
+    if (!m_displayFormat.isEmpty() && !rs.isNullAt(row, m_column) && isNumericType(rs.cellTypeAt(row, m_column))) {
         return DisplayFormat::formatFloat(m_displayFormat, rs.numberAt(row, m_column));
     }
     return asStringAt(row);
@@ -387,8 +380,8 @@ bool DataSet::locate(const QString &keyFields, const QVariant &values, bool case
                 match = rs.textAt(row, key.column).compare(key.text, cs) == 0;
             else if (key.type == FieldType::Variant)
                 match = rs.cellTypeAt(row, key.column) == FieldType::Text
-                    ? rs.textAt(row, key.column).compare(key.text, cs) == 0
-                    : key.usable && rs.numberAt(row, key.column) == key.number;
+                            ? rs.textAt(row, key.column).compare(key.text, cs) == 0
+                            : key.usable && rs.numberAt(row, key.column) == key.number;
             else
                 match = rs.numberAt(row, key.column) == key.number;
             if (!match)

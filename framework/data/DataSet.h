@@ -30,9 +30,9 @@ public:
     // Current record; Null at BOF or EOF.
     QVariant value() const;
     bool isNull() const;
-    QString asString() const;   // plain text of the value, numbers unformatted
-    int asInteger() const;      // Variant::toInt rules; Null gives 0
-    double asFloat() const;     // Null gives 0
+    QString asString() const; // plain text of the value, numbers unformatted
+    int asInteger() const;    // Variant::toInt rules; Null gives 0
+    double asFloat() const;   // Null gives 0
     // What a grid shows: the display format applied to numbers, dates as the system shows them.
     QString displayText() const;
 

@@ -13,12 +13,14 @@ class FRAMEWORKDATA_EXPORT DateTime
 {
 public:
     constexpr DateTime() = default;
-    constexpr explicit DateTime(double days) : m_days(days) {}
+    constexpr explicit DateTime(double days)
+        : m_days(days)
+    {
+    }
 
     static DateTime fromDate(QDate date);
     static DateTime fromDateTime(const QDateTime &dateTime); // wall-clock fields, zone ignored
-    static DateTime fromParts(int year, int month, int day, int hour = 0, int minute = 0,
-                              int second = 0, int msec = 0);
+    static DateTime fromParts(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int msec = 0);
 
     constexpr double days() const { return m_days; }
     QDate date() const;

@@ -183,8 +183,8 @@ QString formatFloat(QStringView format, double value)
     QString intDigits;
     QString fracDigits;
     roundedDigits(value, positive.maxDecimals, intDigits, fracDigits);
-    const bool zero = intDigits.isEmpty()
-        && std::all_of(fracDigits.cbegin(), fracDigits.cend(), [](QChar c) { return c == u'0'; });
+    const bool zero =
+        intDigits.isEmpty() && std::all_of(fracDigits.cbegin(), fracDigits.cend(), [](QChar c) { return c == u'0'; });
 
     if (zero) {
         if (texts.size() >= 3 && !texts[2].isEmpty()) {

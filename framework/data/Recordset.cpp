@@ -33,10 +33,8 @@ bool isNumericType(FieldType type)
     case FieldType::BigInt:
     case FieldType::Double:
     case FieldType::Currency:
-    case FieldType::Numeric:
-        return true;
-    default:
-        return false;
+    case FieldType::Numeric: return true;
+    default: return false;
     }
 }
 
@@ -140,8 +138,7 @@ bool parseXmlDateTime(QStringView s, DateTime &out)
     }
     if (at < s.size() && s[at] == u'Z')
         ++at;
-    if (!ok || at != s.size() || !QDate::isValid(year, month, day) || hour > 23 || minute > 59
-        || second > 59)
+    if (!ok || at != s.size() || !QDate::isValid(year, month, day) || hour > 23 || minute > 59 || second > 59)
         return false;
     out = DateTime::fromParts(year, month, day, hour, minute, second, msec);
     return true;
@@ -149,8 +146,7 @@ bool parseXmlDateTime(QStringView s, DateTime &out)
 
 [[noreturn]] void badValue(const FieldDef &field, QStringView text)
 {
-    throw DataError(u"字段“%1”的值“%2”不是有效的%3"_s.arg(field.name, text.toString(),
-                                                            fieldTypeName(field.type)));
+    throw DataError(u"字段“%1”的值“%2”不是有效的%3"_s.arg(field.name, text.toString(), fieldTypeName(field.type)));
 }
 
 int compareText(QStringView a, QStringView b)
@@ -212,23 +208,13 @@ void RecordsetBuilder::setInt(int column, qint64 value)
             badValue(field(column), QString::number(value));
         cell.integer = value;
         break;
-    case FieldType::BigInt:
-        cell.integer = value;
-        break;
-    case FieldType::Boolean:
-        cell.integer = value != 0;
-        break;
-    case FieldType::Currency:
-        cell.integer = currencyUnits(static_cast<double>(value));
-        break;
+    case FieldType::BigInt: cell.integer = value; break;
+    case FieldType::Boolean: cell.integer = value != 0; break;
+    case FieldType::Currency: cell.integer = currencyUnits(static_cast<double>(value)); break;
     case FieldType::Double:
     case FieldType::Numeric:
-    case FieldType::DateTime:
-        cell.real = static_cast<double>(value);
-        break;
-    case FieldType::Text:
-        setText(column, QString::number(value));
-        return;
+    case FieldType::DateTime: cell.real = static_cast<double>(value); break;
+    case FieldType::Text: setText(column, QString::number(value)); return;
     case FieldType::Variant:
         cell.integer = value;
         m_store->column(column).kinds[row] = RecordsetStore::Kind::Integer;
@@ -248,12 +234,8 @@ void RecordsetBuilder::setDouble(int column, double value)
             badValue(field(column), Variant::shortestText(value));
         setInt(column, static_cast<qint64>(value));
         return;
-    case FieldType::Boolean:
-        cell.integer = value != 0;
-        break;
-    case FieldType::Currency:
-        cell.integer = currencyUnits(value);
-        break;
+    case FieldType::Boolean: cell.integer = value != 0; break;
+    case FieldType::Currency: cell.integer = currencyUnits(value); break;
     case FieldType::Double:
     case FieldType::Numeric:
     case FieldType::DateTime:
@@ -261,9 +243,7 @@ void RecordsetBuilder::setDouble(int column, double value)
             badValue(field(column), Variant::shortestText(value));
         cell.real = value;
         break;
-    case FieldType::Text:
-        setText(column, Variant::shortestText(value));
-        return;
+    case FieldType::Text: setText(column, Variant::shortestText(value)); return;
     case FieldType::Variant:
         if (!std::isfinite(value))
             badValue(field(column), Variant::shortestText(value));
@@ -360,9 +340,7 @@ void RecordsetBuilder::setFromXmlText(int column, QStringView text)
     const FieldDef &def = field(column);
     switch (def.type) {
     case FieldType::Text:
-    case FieldType::Variant:
-        setText(column, text);
-        return;
+    case FieldType::Variant: setText(column, text); return;
     case FieldType::Integer:
     case FieldType::BigInt: {
         bool ok = false;
@@ -457,7 +435,7 @@ struct Recordset::View
     std::vector<quint32> sorted; // every row in sort order; empty: natural order
     std::vector<quint32> rank;   // rank[row]: position in `sorted`
     bool filtered = false;
-    std::vector<quint32> rows;   // rows of the filter, in the current order
+    std::vector<quint32> rows; // rows of the filter, in the current order
 };
 
 Recordset::Recordset(std::shared_ptr<RecordsetStore> store)
@@ -593,9 +571,8 @@ qsizetype positionOf(const std::vector<quint32> &rows, const std::vector<quint32
 {
     const bool sorted = !rank.empty();
     const quint32 key = sorted ? rank[row] : static_cast<quint32>(row);
-    auto it = std::lower_bound(rows.begin(), rows.end(), key, [&](quint32 r, quint32 k) {
-        return (sorted ? rank[r] : r) < k;
-    });
+    auto it = std::lower_bound(rows.begin(), rows.end(), key,
+                               [&](quint32 r, quint32 k) { return (sorted ? rank[r] : r) < k; });
     if (it == rows.end() || *it != row)
         return -1;
     return it - rows.begin();
@@ -748,8 +725,9 @@ std::vector<FilterTerm> parseFilter(const QString &criteria, const Recordset &rs
             const qsizetype start = i;
             if (i < s.size() && (s[i] == u'-' || s[i] == u'+'))
                 ++i;
-            while (i < s.size() && (s[i].isDigit() || s[i] == u'.' || s[i] == u'e' || s[i] == u'E'
-                                    || ((s[i] == u'-' || s[i] == u'+') && (s[i - 1] == u'e' || s[i - 1] == u'E'))))
+            while (i < s.size()
+                   && (s[i].isDigit() || s[i] == u'.' || s[i] == u'e' || s[i] == u'E'
+                       || ((s[i] == u'-' || s[i] == u'+') && (s[i - 1] == u'e' || s[i - 1] == u'E'))))
                 ++i;
             valueText = s.mid(start, i - start).toString();
             bool ok = false;
@@ -767,8 +745,7 @@ std::vector<FilterTerm> parseFilter(const QString &criteria, const Recordset &rs
         } else if (type == FieldType::DateTime) {
             DateTime dt;
             if (!quoted || !parseXmlDateTime(valueText.trimmed(), dt)) {
-                throw DataError(u"过滤条件中字段“%1”的值“%2”不是日期"_s.arg(rs.field(term.column).name,
-                                                                            valueText));
+                throw DataError(u"过滤条件中字段“%1”的值“%2”不是日期"_s.arg(rs.field(term.column).name, valueText));
             }
             term.number = dt.days();
         } else if (type == FieldType::Boolean) {
@@ -781,23 +758,22 @@ std::vector<FilterTerm> parseFilter(const QString &criteria, const Recordset &rs
                 bool ok = false;
                 const double d = t.toDouble(&ok);
                 if (!ok)
-                    throw DataError(u"过滤条件中字段“%1”的值“%2”不是布尔值"_s.arg(rs.field(term.column).name, valueText));
+                    throw DataError(
+                        u"过滤条件中字段“%1”的值“%2”不是布尔值"_s.arg(rs.field(term.column).name, valueText));
                 term.number = d != 0 ? 1 : 0;
             }
         } else {
             bool ok = false;
             term.number = valueText.trimmed().toDouble(&ok);
             if (!ok)
-                throw DataError(u"过滤条件中字段“%1”的值“%2”不是数字"_s.arg(rs.field(term.column).name,
-                                                                            valueText));
+                throw DataError(u"过滤条件中字段“%1”的值“%2”不是数字"_s.arg(rs.field(term.column).name, valueText));
         }
         terms.push_back(std::move(term));
 
         skipBlanks(s, i);
         if (i >= s.size())
             break;
-        if (s.mid(i, 3).compare(u"and"_s, Qt::CaseInsensitive) != 0 || i + 3 >= s.size()
-            || !s[i + 3].isSpace())
+        if (s.mid(i, 3).compare(u"and"_s, Qt::CaseInsensitive) != 0 || i + 3 >= s.size() || !s[i + 3].isSpace())
             unsupported(criteria);
         i += 3;
     }
@@ -842,8 +818,8 @@ void Recordset::setFilter(const QString &criteria)
         if (terms[t].variant)
             continue;
         const RecordsetStore::Index &index = m_store->index(terms[t].column);
-        const quint64 key = terms[t].isText ? RecordsetStore::textKey(terms[t].text)
-                                            : RecordsetStore::numberKey(terms[t].number);
+        const quint64 key =
+            terms[t].isText ? RecordsetStore::textKey(terms[t].text) : RecordsetStore::numberKey(terms[t].number);
         auto it = index.ranges.find(key);
         static const RecordsetStore::Index::Range none{0, 0};
         const RecordsetStore::Index::Range *range = it == index.ranges.end() ? &none : &it->second;

@@ -31,9 +31,9 @@ struct FieldDef
 {
     QString name;
     FieldType type = FieldType::Text;
-    int size = 0;       // text: maximum length in characters; 0 when unknown
-    int precision = 0;  // Numeric: total digits
-    int scale = 0;      // Numeric: digits after the point
+    int size = 0;        // text: maximum length in characters; 0 when unknown
+    int precision = 0;   // Numeric: total digits
+    int scale = 0;       // Numeric: digits after the point
     bool hidden = false; // added by the cursor for updates; not a user field
     bool key = false;
 
@@ -64,8 +64,8 @@ public:
     // Appends a row of Nulls; the set* calls fill the last row.
     void addRow();
     void setNull(int column);
-    void setInt(int column, qint64 value);      // Integer, BigInt (also Double, Currency, Numeric)
-    void setDouble(int column, double value);   // Double, Currency, Numeric
+    void setInt(int column, qint64 value);       // Integer, BigInt (also Double, Currency, Numeric)
+    void setDouble(int column, double value);    // Double, Currency, Numeric
     void setText(int column, QStringView value); // Text
     void setDateTime(int column, DateTime value);
     void setBool(int column, bool value);

@@ -34,17 +34,13 @@ double RecordsetStore::number(qsizetype row, int c) const
     switch (cellType(row, c)) {
     case FieldType::Integer:
     case FieldType::BigInt:
-    case FieldType::Boolean:
-        return static_cast<double>(cell.integer);
-    case FieldType::Currency:
-        return static_cast<double>(cell.integer) / 10000.0;
+    case FieldType::Boolean: return static_cast<double>(cell.integer);
+    case FieldType::Currency: return static_cast<double>(cell.integer) / 10000.0;
     case FieldType::Double:
     case FieldType::Numeric:
-    case FieldType::DateTime:
-        return cell.real;
+    case FieldType::DateTime: return cell.real;
     case FieldType::Text:
-    case FieldType::Variant:
-        break;
+    case FieldType::Variant: break;
     }
     return 0;
 }
@@ -56,23 +52,15 @@ QVariant RecordsetStore::value(qsizetype row, int c) const
     const Column &col = m_columns[c];
     const Cell &cell = col.cells[row];
     switch (cellType(row, c)) {
-    case FieldType::Integer:
-        return QVariant(static_cast<int>(cell.integer));
-    case FieldType::BigInt:
-        return QVariant(static_cast<qlonglong>(cell.integer));
-    case FieldType::Boolean:
-        return QVariant(cell.integer != 0);
-    case FieldType::Currency:
-        return QVariant(static_cast<double>(cell.integer) / 10000.0);
+    case FieldType::Integer: return QVariant(static_cast<int>(cell.integer));
+    case FieldType::BigInt: return QVariant(static_cast<qlonglong>(cell.integer));
+    case FieldType::Boolean: return QVariant(cell.integer != 0);
+    case FieldType::Currency: return QVariant(static_cast<double>(cell.integer) / 10000.0);
     case FieldType::Double:
-    case FieldType::Numeric:
-        return QVariant(cell.real);
-    case FieldType::DateTime:
-        return QVariant::fromValue(DateTime(cell.real));
-    case FieldType::Text:
-        return QVariant(text(row, c).toString());
-    case FieldType::Variant:
-        break;
+    case FieldType::Numeric: return QVariant(cell.real);
+    case FieldType::DateTime: return QVariant::fromValue(DateTime(cell.real));
+    case FieldType::Text: return QVariant(text(row, c).toString());
+    case FieldType::Variant: break;
     }
     return QVariant();
 }

@@ -16,13 +16,15 @@
 class FRAMEWORKDATA_EXPORT RecordsetStore
 {
 public:
-    union Cell {
-        qint64 integer;   // Integer, BigInt, Boolean; Currency scaled by 10000
-        double real;      // Double, Numeric, DateTime
-        struct {
+    union Cell
+    {
+        qint64 integer; // Integer, BigInt, Boolean; Currency scaled by 10000
+        double real;    // Double, Numeric, DateTime
+        struct
+        {
             quint32 offset;
             quint32 length;
-        } text;           // Text: a slice of the column's pool
+        } text; // Text: a slice of the column's pool
     };
 
     // What a cell of a Variant column holds.
@@ -34,13 +36,14 @@ public:
         std::vector<Cell> cells;
         std::vector<quint64> nulls; // bit set: Null
         QString pool;
-        std::vector<Kind> kinds;    // Variant columns only
+        std::vector<Kind> kinds; // Variant columns only
     };
 
     // Rows of one column grouped by value, for equality filters.
     struct Index
     {
-        struct Range {
+        struct Range
+        {
             quint32 offset;
             quint32 count;
         };
@@ -55,10 +58,7 @@ public:
     const Column &column(int c) const { return m_columns[c]; }
     Column &column(int c) { return m_columns[c]; }
 
-    bool isNull(qsizetype row, int c) const
-    {
-        return (m_columns[c].nulls[row >> 6] >> (row & 63)) & 1u;
-    }
+    bool isNull(qsizetype row, int c) const { return (m_columns[c].nulls[row >> 6] >> (row & 63)) & 1u; }
     QStringView text(qsizetype row, int c) const
     {
         const Column &col = m_columns[c];

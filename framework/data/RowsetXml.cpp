@@ -40,11 +40,10 @@ QString fromUtf8(std::string_view text)
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size()
-           && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-                  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-                  return lower(x) == lower(y);
-              });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+               return lower(x) == lower(y);
+           });
 }
 
 std::string_view trimmed(std::string_view text)
@@ -264,8 +263,8 @@ void assignType(Column &column, const char *dtType, const char *dbType, int maxL
     } else if (is({"bin.hex"})) {
         column.def.type = FieldType::Text;
         column.kind = ValueKind::Hex;
-        column.def.size = maxLength > std::numeric_limits<int>::max() / 2 ? std::numeric_limits<int>::max()
-                                                                          : maxLength * 2;
+        column.def.size =
+            maxLength > std::numeric_limits<int>::max() / 2 ? std::numeric_limits<int>::max() : maxLength * 2;
     } else if (is({"dateTime", "date", "time", "dateTime.tz", "time.tz"})) {
         column.def.type = FieldType::DateTime;
         column.kind = ValueKind::Date;
@@ -298,8 +297,8 @@ Column readColumn(pugi::xml_node attributeType)
     if (column.def.type == FieldType::Numeric) {
         column.def.precision = integerFacet(facet(datatype, attributeType, kRowsetNs, "precision"),
                                             QStringLiteral("rs:precision"), column.def.name);
-        column.def.scale = integerFacet(facet(datatype, attributeType, kRowsetNs, "scale"),
-                                        QStringLiteral("rs:scale"), column.def.name);
+        column.def.scale = integerFacet(facet(datatype, attributeType, kRowsetNs, "scale"), QStringLiteral("rs:scale"),
+                                        column.def.name);
     }
     return column;
 }
@@ -380,8 +379,8 @@ bool parseDateTime(std::string_view text, DateTime &result)
     bool hasDate = false;
     bool separated = false; // a 'T' or blank after the date: a time must follow
     if (text.size() >= 10 && text[4] == '-') {
-        if (!parseDigits(p, end, 4, year) || *p++ != '-' || !parseDigits(p, end, 2, month) || p == end
-            || *p++ != '-' || !parseDigits(p, end, 2, day))
+        if (!parseDigits(p, end, 4, year) || *p++ != '-' || !parseDigits(p, end, 2, month) || p == end || *p++ != '-'
+            || !parseDigits(p, end, 2, day))
             return false;
         if (!QDate::isValid(year, month, day))
             return false;
@@ -472,7 +471,7 @@ bool parseDouble(std::string_view text, double &result)
     return error == std::errc() && end == text.data() + text.size();
 }
 
-template<typename T>
+template <typename T>
 bool parseInteger(std::string_view text, T &result)
 {
     if (!text.empty() && text.front() == '+')
@@ -540,20 +539,13 @@ bool isHexText(std::string_view text)
 QString kindName(ValueKind kind)
 {
     switch (kind) {
-    case ValueKind::Int32:
-        return QStringLiteral("32 位整数");
-    case ValueKind::Int64:
-        return QStringLiteral("64 位整数");
-    case ValueKind::Double:
-        return QStringLiteral("数值");
-    case ValueKind::Date:
-        return QStringLiteral("日期时间");
-    case ValueKind::Bool:
-        return QStringLiteral("布尔值");
-    case ValueKind::Hex:
-        return QStringLiteral("十六进制数据");
-    case ValueKind::Text:
-        break;
+    case ValueKind::Int32: return QStringLiteral("32 位整数");
+    case ValueKind::Int64: return QStringLiteral("64 位整数");
+    case ValueKind::Double: return QStringLiteral("数值");
+    case ValueKind::Date: return QStringLiteral("日期时间");
+    case ValueKind::Bool: return QStringLiteral("布尔值");
+    case ValueKind::Hex: return QStringLiteral("十六进制数据");
+    case ValueKind::Text: break;
     }
     return QStringLiteral("文本");
 }
@@ -575,8 +567,7 @@ public:
     void collect(pugi::xml_node row)
     {
         int previous = -1;
-        for (pugi::xml_attribute attribute = row.first_attribute(); attribute;
-             attribute = attribute.next_attribute()) {
+        for (pugi::xml_attribute attribute = row.first_attribute(); attribute; attribute = attribute.next_attribute()) {
             const char *name = attribute.name();
             int column = previous + 1;
             if (column >= int(m_columns.size()) || !sameName(m_columns[size_t(column)].xmlName, name)) {
@@ -644,9 +635,7 @@ private:
     {
         const Column &c = m_columns[size_t(column)];
         switch (c.kind) {
-        case ValueKind::Text:
-            setText(column, value, std::strlen(value));
-            return;
+        case ValueKind::Text: setText(column, value, std::strlen(value)); return;
         case ValueKind::Hex: {
             const std::string_view text(value);
             if (!isHexText(text))
@@ -969,12 +958,8 @@ private:
     static char *appendReference(char *out, char16_t c)
     {
         switch (c) {
-        case '<':
-            std::memcpy(out, "&lt;", 4);
-            return out + 4;
-        case '>':
-            std::memcpy(out, "&gt;", 4);
-            return out + 4;
+        case '<': std::memcpy(out, "&lt;", 4); return out + 4;
+        case '>': std::memcpy(out, "&gt;", 4); return out + 4;
         case 0: // not representable in XML at all
             std::memcpy(out, "\xEF\xBF\xBD", 3);
             return out + 3;
@@ -1007,8 +992,8 @@ bool isNameStart(char32_t c)
 
 bool isNameChar(char32_t c)
 {
-    return isNameStart(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7
-           || (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+    return isNameStart(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7 || (c >= 0x300 && c <= 0x36F)
+           || (c >= 0x203F && c <= 0x2040);
 }
 
 // An XML name without a colon (it would read as a prefix) and not reserved ("xml...").
@@ -1108,9 +1093,7 @@ void writeSchema(Output &out, const QList<FieldDef> &fields, const std::vector<Q
         case FieldType::DateTime:
             out.append(" dt:type='dateTime' rs:dbtype='variantdate' dt:maxLength='16' rs:fixedlength='true'");
             break;
-        case FieldType::Boolean:
-            out.append(" dt:type='boolean' dt:maxLength='2' rs:fixedlength='true'");
-            break;
+        case FieldType::Boolean: out.append(" dt:type='boolean' dt:maxLength='2' rs:fixedlength='true'"); break;
         }
         out.append("/>\n\t\t</s:AttributeType>\n");
     }
@@ -1161,31 +1144,15 @@ QByteArray write(const Recordset &recordset)
                 continue;
             out.append(openers[size_t(c)]);
             switch (fields[c].type) {
-            case FieldType::Integer:
-                out.appendInteger(qint64(rows->numberAt(row, c)));
-                break;
-            case FieldType::BigInt:
-                out.appendInteger(rows->valueAt(row, c).toLongLong());
-                break;
-            case FieldType::Double:
-                out.appendNumber(rows->numberAt(row, c), false);
-                break;
+            case FieldType::Integer: out.appendInteger(qint64(rows->numberAt(row, c))); break;
+            case FieldType::BigInt: out.appendInteger(rows->valueAt(row, c).toLongLong()); break;
+            case FieldType::Double: out.appendNumber(rows->numberAt(row, c), false); break;
             case FieldType::Currency:
-            case FieldType::Numeric:
-                out.appendNumber(rows->numberAt(row, c), true);
-                break;
-            case FieldType::Text:
-                out.appendEscaped(rows->textAt(row, c));
-                break;
-            case FieldType::DateTime:
-                out.appendDateTime(DateTime(rows->numberAt(row, c)));
-                break;
-            case FieldType::Boolean:
-                out.append(rows->valueAt(row, c).toBool() ? "True" : "False");
-                break;
-            case FieldType::Variant:
-                out.appendEscaped(Variant::toText(rows->valueAt(row, c)));
-                break;
+            case FieldType::Numeric: out.appendNumber(rows->numberAt(row, c), true); break;
+            case FieldType::Text: out.appendEscaped(rows->textAt(row, c)); break;
+            case FieldType::DateTime: out.appendDateTime(DateTime(rows->numberAt(row, c))); break;
+            case FieldType::Boolean: out.append(rows->valueAt(row, c).toBool() ? "True" : "False"); break;
+            case FieldType::Variant: out.appendEscaped(Variant::toText(rows->valueAt(row, c))); break;
             }
             out.append("'");
         }

@@ -37,12 +37,18 @@ QString typeLabel(const QVariant &v)
 bool isIntegerType(int id)
 {
     switch (id) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Long: case QMetaType::ULong:
-    case QMetaType::Char: case QMetaType::SChar: case QMetaType::UChar:
-        return true;
-    default:
-        return false;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar: return true;
+    default: return false;
     }
 }
 
@@ -134,8 +140,7 @@ QString shortestText(double value)
         return u"0"_s;
     char buffer[64];
     const double magnitude = std::fabs(value);
-    const auto format = (magnitude >= 1e-9 && magnitude < 1e17) ? std::chars_format::fixed
-                                                                : std::chars_format::general;
+    const auto format = (magnitude >= 1e-9 && magnitude < 1e17) ? std::chars_format::fixed : std::chars_format::general;
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, format);
     return QString::fromLatin1(buffer, result.ptr - buffer);
 }

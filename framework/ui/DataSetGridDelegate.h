@@ -12,8 +12,7 @@ class DataSetGridDelegate : public QStyledItemDelegate
 public:
     explicit DataSetGridDelegate(TDBGridEh *grid);
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option,
-               const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:
     TDBGridEh *m_grid; // Not owned.

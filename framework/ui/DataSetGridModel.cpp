@@ -5,7 +5,11 @@
 #include "TDBGridColumnsEh.h"
 #include "TDBGridEh.h"
 
-DataSetGridModel::DataSetGridModel(TDBGridEh *grid) : QAbstractTableModel(grid), m_grid(grid) {}
+DataSetGridModel::DataSetGridModel(TDBGridEh *grid)
+    : QAbstractTableModel(grid)
+    , m_grid(grid)
+{
+}
 
 int DataSetGridModel::currentRecordCount() const
 {
@@ -42,16 +46,14 @@ QVariant DataSetGridModel::data(const QModelIndex &index, int role) const
         const Bookmark row = bookmarkAt(index.row());
         return row < 0 ? QVariant() : QVariant(column->DisplayTextAt(row));
     }
-    case Qt::TextAlignmentRole:
-        return int(column->Alignment() | Qt::AlignVCenter);
+    case Qt::TextAlignmentRole: return int(column->Alignment() | Qt::AlignVCenter);
     case Qt::CheckStateRole: {
         if (!column->Checkboxes())
             return {};
         const Bookmark row = bookmarkAt(index.row());
         return row < 0 ? QVariant() : QVariant(int(column->FieldCheckState(row)));
     }
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -63,14 +65,10 @@ QVariant DataSetGridModel::headerData(int section, Qt::Orientation orientation, 
     if (!column)
         return {};
     switch (role) {
-    case Qt::DisplayRole:
-        return column->Title()->Caption();
-    case Qt::TextAlignmentRole:
-        return int(column->Title()->Alignment() | Qt::AlignVCenter);
-    case SortMarkerRole:
-        return int(column->Title()->SortMarker());
-    default:
-        return {};
+    case Qt::DisplayRole: return column->Title()->Caption();
+    case Qt::TextAlignmentRole: return int(column->Title()->Alignment() | Qt::AlignVCenter);
+    case SortMarkerRole: return int(column->Title()->SortMarker());
+    default: return {};
     }
 }
 

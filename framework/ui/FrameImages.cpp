@@ -149,10 +149,15 @@ void LoadFrameImages(TImageList &images)
     const Entry entries[30] = {
         {u"document-print", printer},
         {u"document-open", [](QPainter &p) { page(p, QColor(0xFF, 0xF1, 0xB8)); }},
-        {u"document-new", [](QPainter &p) { page(p); letter(p, u"+"_s, QColor(0x2E, 0x8B, 0x3A)); }},
+        {u"document-new",
+         [](QPainter &p) {
+             page(p);
+             letter(p, u"+"_s, QColor(0x2E, 0x8B, 0x3A));
+         }},
         {u"document-edit", pencil},
         {u"edit-delete", [red](QPainter &p) { cross(p, red, QRectF(3.5, 3.5, 9, 9)); }},
-        {u"document-save", [blue](QPainter &p) {
+        {u"document-save",
+         [blue](QPainter &p) {
              p.setPen(QPen(blue.darker(), 1));
              p.setBrush(blue);
              p.drawRect(QRectF(2.5, 2.5, 11, 11));
@@ -160,20 +165,23 @@ void LoadFrameImages(TImageList &images)
              p.drawRect(QRectF(4.5, 2.5, 7, 4));
          }},
         {u"edit-undo", [blue](QPainter &p) { circularArrow(p, blue, false); }},
-        {u"edit-copy", [](QPainter &p) {
+        {u"edit-copy",
+         [](QPainter &p) {
              p.translate(-1, -1);
              page(p);
              p.translate(3, 2);
              page(p);
          }},
-        {u"edit-cut", [](QPainter &p) {
+        {u"edit-cut",
+         [](QPainter &p) {
              p.setPen(QPen(QColor(0x44, 0x44, 0x44), 1.5));
              p.drawLine(QPointF(4, 2), QPointF(11, 11));
              p.drawLine(QPointF(12, 2), QPointF(5, 11));
              p.drawEllipse(QRectF(2, 10, 4, 4));
              p.drawEllipse(QRectF(10, 10, 4, 4));
          }},
-        {u"edit-paste", [](QPainter &p) {
+        {u"edit-paste",
+         [](QPainter &p) {
              p.setPen(QPen(QColor(0x6B, 0x4A, 0x1F), 1));
              p.setBrush(QColor(0xC8, 0x9B, 0x5A));
              p.drawRect(QRectF(2.5, 2.5, 9, 12));
@@ -182,61 +190,72 @@ void LoadFrameImages(TImageList &images)
          }},
         {u"go-up", [green](QPainter &p) { arrow(p, green, QPointF(8, 14), QPointF(8, 2)); }},
         {u"view-refresh", [green](QPainter &p) { circularArrow(p, green, true); }},
-        {u"window-close", [red](QPainter &p) {
+        {u"window-close",
+         [red](QPainter &p) {
              p.setPen(QPen(QColor(0x55, 0x55, 0x55), 1));
              p.setBrush(QColor(0xEE, 0xEE, 0xEE));
              p.drawRect(QRectF(1.5, 1.5, 13, 13));
              cross(p, red, QRectF(5, 5, 6, 6));
          }},
         {u"go-down", [green](QPainter &p) { arrow(p, green, QPointF(8, 2), QPointF(8, 14)); }},
-        {u"go-first", [blue](QPainter &p) {
+        {u"go-first",
+         [blue](QPainter &p) {
              arrow(p, blue, QPointF(14, 8), QPointF(5, 8));
              p.drawLine(QPointF(2.5, 3), QPointF(2.5, 13));
          }},
-        {u"go-last", [blue](QPainter &p) {
+        {u"go-last",
+         [blue](QPainter &p) {
              arrow(p, blue, QPointF(2, 8), QPointF(11, 8));
              p.drawLine(QPointF(13.5, 3), QPointF(13.5, 13));
          }},
         {u"go-previous", [blue](QPainter &p) { arrow(p, blue, QPointF(14, 8), QPointF(2, 8)); }},
-        {u"document-import", [green](QPainter &p) {
+        {u"document-import",
+         [green](QPainter &p) {
              sheet(p);
              arrow(p, green, QPointF(15, 1), QPointF(8, 8));
          }},
         {u"go-next", [blue](QPainter &p) { arrow(p, blue, QPointF(2, 8), QPointF(14, 8)); }},
-        {u"document-preview", [](QPainter &p) {
+        {u"document-preview",
+         [](QPainter &p) {
              page(p);
              p.scale(0.7, 0.7);
              p.translate(6, 6);
              magnifier(p, QColor(0xCF, 0xE8, 0xFF));
          }},
-        {u"help-contents", [blue](QPainter &p) {
+        {u"help-contents",
+         [blue](QPainter &p) {
              p.setPen(Qt::NoPen);
              p.setBrush(blue);
              p.drawEllipse(QRectF(1, 1, 14, 14));
              letter(p, u"?"_s, Qt::white);
          }},
         {u"edit-find", [](QPainter &p) { magnifier(p, QColor(0xCF, 0xE8, 0xFF)); }},
-        {u"x-office-spreadsheet", [green](QPainter &p) {
+        {u"x-office-spreadsheet",
+         [green](QPainter &p) {
              sheet(p);
              arrow(p, green, QPointF(8, 8), QPointF(15, 1));
          }},
-        {u"document-save-as", [blue](QPainter &p) {
+        {u"document-save-as",
+         [blue](QPainter &p) {
              p.setPen(QPen(blue.darker(), 1));
              p.setBrush(blue);
              p.drawRect(QRectF(2.5, 2.5, 11, 11));
              letter(p, u"A"_s, Qt::white);
          }},
-        {u"list-add", [green](QPainter &p) {
+        {u"list-add",
+         [green](QPainter &p) {
              p.setPen(QPen(green, 2.4, Qt::SolidLine, Qt::RoundCap));
              p.drawLine(QPointF(8, 3), QPointF(8, 13));
              p.drawLine(QPointF(3, 8), QPointF(13, 8));
          }},
         {u"dialog-ok-apply", [green](QPainter &p) { check(p, green); }},
-        {u"list-remove", [red](QPainter &p) {
+        {u"list-remove",
+         [red](QPainter &p) {
              p.setPen(QPen(red, 2.4, Qt::SolidLine, Qt::RoundCap));
              p.drawLine(QPointF(3, 8), QPointF(13, 8));
          }},
-        {u"system-run", [](QPainter &p) {
+        {u"system-run",
+         [](QPainter &p) {
              p.setPen(QPen(QColor(0x55, 0x55, 0x55), 2.5));
              p.setBrush(Qt::NoBrush);
              p.drawEllipse(QRectF(3.5, 3.5, 9, 9));
@@ -246,13 +265,15 @@ void LoadFrameImages(TImageList &images)
                  p.drawLine(QLineF(QLineF::fromPolar(5.5, i * 45).translated(8, 8).p2(), spoke.p2()));
              }
          }},
-        {u"dialog-information", [blue](QPainter &p) {
+        {u"dialog-information",
+         [blue](QPainter &p) {
              p.setPen(Qt::NoPen);
              p.setBrush(blue);
              p.drawEllipse(QRectF(1, 1, 14, 14));
              letter(p, u"i"_s, Qt::white);
          }},
-        {u"dialog-cancel", [green, red](QPainter &p) {
+        {u"dialog-cancel",
+         [green, red](QPainter &p) {
              check(p, green);
              cross(p, red, QRectF(8.5, 8.5, 5, 5));
          }},

@@ -8,7 +8,8 @@
 #include <QPolygon>
 
 GridHeaderView::GridHeaderView(Qt::Orientation orientation, TDBGridEh *grid)
-    : QHeaderView(orientation, grid), m_grid(grid)
+    : QHeaderView(orientation, grid)
+    , m_grid(grid)
 {
     setSectionsClickable(true);
     setHighlightSections(false);
@@ -26,13 +27,12 @@ void GridHeaderView::paintSection(QPainter *painter, const QRect &rect, int logi
     if (orientation() == Qt::Vertical) {
         if (logicalIndex == m_grid->currentIndex().row()) {
             const QPoint c = rect.center();
-            painter->drawPolygon(QPolygon({QPoint(c.x() - 2, c.y() - 4), QPoint(c.x() + 2, c.y()),
-                                           QPoint(c.x() - 2, c.y() + 4)}));
+            painter->drawPolygon(
+                QPolygon({QPoint(c.x() - 2, c.y() - 4), QPoint(c.x() + 2, c.y()), QPoint(c.x() - 2, c.y() + 4)}));
         }
     } else {
-        const auto marker = TSortMarkerEh(model()->headerData(logicalIndex, Qt::Horizontal,
-                                                              DataSetGridModel::SortMarkerRole)
-                                              .toInt());
+        const auto marker =
+            TSortMarkerEh(model()->headerData(logicalIndex, Qt::Horizontal, DataSetGridModel::SortMarkerRole).toInt());
         if (marker != TSortMarkerEh::smNoneEh && rect.width() > 12) {
             const int x = rect.right() - 8;
             const int y = rect.center().y();

@@ -34,7 +34,11 @@ class TFont : public QFont
 {
 public:
     TFont() = default;
-    TFont(const QFont &font, const QColor &color) : QFont(font), Color(color) {}
+    TFont(const QFont &font, const QColor &color)
+        : QFont(font)
+        , Color(color)
+    {
+    }
 
     QColor Color = Qt::black;
 };

@@ -51,7 +51,8 @@ private:
     {
         if (m_hooked || !QCoreApplication::instance())
             return;
-        QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread());
+        QAbstractEventDispatcher *dispatcher =
+            QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread());
         if (!dispatcher)
             return;
         m_hooked = true;
@@ -72,7 +73,8 @@ private:
 
 } // namespace
 
-TAction::TAction(QObject *owner) : QObject(owner)
+TAction::TAction(QObject *owner)
+    : QObject(owner)
 {
     ActionRegistry::instance().add(this);
     if (auto *list = qobject_cast<TActionList *>(owner))

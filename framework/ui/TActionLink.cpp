@@ -11,7 +11,9 @@
 using namespace Qt::StringLiterals;
 
 TActionLink::TActionLink(QObject *client, TAction *action, const TImageList *images)
-    : QObject(client), m_action(action), m_images(images)
+    : QObject(client)
+    , m_action(action)
+    , m_images(images)
 {
     setObjectName(u"TActionLink"_s);
     m_button = qobject_cast<QToolButton *>(client);

@@ -9,7 +9,11 @@ namespace {
 std::atomic<quint64> nextSerial{1};
 }
 
-TActionList::TActionList(QObject *owner) : QObject(owner), m_serial(nextSerial++) {}
+TActionList::TActionList(QObject *owner)
+    : QObject(owner)
+    , m_serial(nextSerial++)
+{
+}
 
 TActionList::~TActionList()
 {

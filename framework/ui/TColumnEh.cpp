@@ -45,7 +45,11 @@ void TColumnTitleEh::setSortMarker(TSortMarkerEh marker)
     m_column->changed(TColumnAspect::Title);
 }
 
-TColumnEh::TColumnEh(TDBGridColumnsEh *collection) : m_collection(collection), m_title(this) {}
+TColumnEh::TColumnEh(TDBGridColumnsEh *collection)
+    : m_collection(collection)
+    , m_title(this)
+{
+}
 
 TDBGridEh *TColumnEh::Grid() const
 {

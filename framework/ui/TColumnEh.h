@@ -20,7 +20,10 @@ class TDBGridEh;
 class FRAMEWORKUI_EXPORT TColumnTitleEh
 {
 public:
-    explicit TColumnTitleEh(TColumnEh *column) : m_column(column) {}
+    explicit TColumnTitleEh(TColumnEh *column)
+        : m_column(column)
+    {
+    }
 
     // The field name while no caption was given.
     QString Caption() const;

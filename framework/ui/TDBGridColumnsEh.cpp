@@ -3,7 +3,10 @@
 #include "TColumnEh.h"
 #include "TDBGridEh.h"
 
-TDBGridColumnsEh::TDBGridColumnsEh(TDBGridEh *grid) : m_grid(grid) {}
+TDBGridColumnsEh::TDBGridColumnsEh(TDBGridEh *grid)
+    : m_grid(grid)
+{
+}
 
 TDBGridColumnsEh::~TDBGridColumnsEh() = default;
 

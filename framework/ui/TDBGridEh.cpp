@@ -23,7 +23,8 @@ namespace {
 class RowCursor
 {
 public:
-    RowCursor(DataSet *dataSet, int row) : m_recordset(dataSet->recordset())
+    RowCursor(DataSet *dataSet, int row)
+        : m_recordset(dataSet->recordset())
     {
         m_position = m_recordset->absolutePosition();
         m_eof = m_recordset->eof();
@@ -83,11 +84,11 @@ QRect checkBoxRect(const QRect &cell)
 } // namespace
 
 TDBGridEh::TDBGridEh(QWidget *parent)
-    : QTableView(parent),
-      m_columns(std::make_unique<TDBGridColumnsEh>(this)),
-      m_model(new DataSetGridModel(this)),
-      m_titles(new GridHeaderView(Qt::Horizontal, this)),
-      m_indicator(new GridHeaderView(Qt::Vertical, this))
+    : QTableView(parent)
+    , m_columns(std::make_unique<TDBGridColumnsEh>(this))
+    , m_model(new DataSetGridModel(this))
+    , m_titles(new GridHeaderView(Qt::Horizontal, this))
+    , m_indicator(new GridHeaderView(Qt::Vertical, this))
 {
     setHorizontalHeader(m_titles);
     setVerticalHeader(m_indicator);
@@ -456,7 +457,8 @@ void TDBGridEh::paintCell(QPainter *painter, const QRect &rect, int row, int col
         } else {
             const int h = 2;
             const int v = m_flat ? h - 1 : 2;
-            const int flags = int(params.Alignment & Qt::AlignHorizontal_Mask)
+            const int flags =
+                int(params.Alignment & Qt::AlignHorizontal_Mask)
                 | (column->WordWrap() ? Qt::AlignTop | Qt::TextWordWrap : Qt::AlignVCenter | Qt::TextSingleLine);
             painter->setFont(params.Font);
             painter->setPen(params.Font.Color);
@@ -478,13 +480,13 @@ void TDBGridEh::paintCell(QPainter *painter, const QRect &rect, int row, int col
     painter->restore();
 }
 
-void TDBGridEh::PaintCheckBox(QPainter &canvas, const QRect &box, Qt::CheckState state, bool enabled,
-                              bool flat, const QWidget *widget)
+void TDBGridEh::PaintCheckBox(QPainter &canvas, const QRect &box, Qt::CheckState state, bool enabled, bool flat,
+                              const QWidget *widget)
 {
     QStyleOptionButton option;
     option.rect = box;
     option.state = enabled ? QStyle::State_Enabled : QStyle::State_None;
-    option.state |= state == Qt::Checked ? QStyle::State_On
+    option.state |= state == Qt::Checked            ? QStyle::State_On
                     : state == Qt::PartiallyChecked ? QStyle::State_NoChange
                                                     : QStyle::State_Off;
     if (!flat)
@@ -579,9 +581,9 @@ void TDBGridEh::applyColumnLayout(int col)
     if (!column)
         return;
     m_applyingLayout = true;
-    const QHeaderView::ResizeMode mode = column->AutoFitColWidth() ? QHeaderView::Stretch
-        : m_options.testFlag(TDBGridOption::dgColumnResize)        ? QHeaderView::Interactive
-                                                                   : QHeaderView::Fixed;
+    const QHeaderView::ResizeMode mode = column->AutoFitColWidth()                           ? QHeaderView::Stretch
+                                         : m_options.testFlag(TDBGridOption::dgColumnResize) ? QHeaderView::Interactive
+                                                                                             : QHeaderView::Fixed;
     m_titles->setSectionResizeMode(col, mode);
     if (!column->AutoFitColWidth())
         m_titles->resizeSection(col, column->Width());
@@ -631,14 +633,8 @@ void TDBGridEh::columnChanged(TColumnEh *column, TColumnAspect aspect)
     if (col < 0)
         return;
     switch (aspect) {
-    case TColumnAspect::Layout:
-        applyColumnLayout(col);
-        break;
-    case TColumnAspect::Title:
-        m_model->titleChanged(col);
-        break;
-    case TColumnAspect::Content:
-        m_model->contentChanged(col);
-        break;
+    case TColumnAspect::Layout: applyColumnLayout(col); break;
+    case TColumnAspect::Title: m_model->titleChanged(col); break;
+    case TColumnAspect::Content: m_model->contentChanged(col); break;
     }
 }

@@ -100,8 +100,8 @@ public:
     QPainter *Canvas() const { return m_canvas; }
 
     // Paints a 13 x 13 check box (the grid's own painter, for handlers that draw cells).
-    static void PaintCheckBox(QPainter &canvas, const QRect &box, Qt::CheckState state,
-                              bool enabled, bool flat, const QWidget *widget = nullptr);
+    static void PaintCheckBox(QPainter &canvas, const QRect &box, Qt::CheckState state, bool enabled, bool flat,
+                              const QWidget *widget = nullptr);
 
     // Repaints the cells, the titles and the indicator.
     void Invalidate();
@@ -109,15 +109,14 @@ public:
     std::function<void(QObject *Sender)> OnDblClick;
     std::function<void(TColumnEh *Column)> OnTitleClick;
     std::function<void(QObject *Sender, int ACol, TColumnEh *Column)> OnTitleBtnClick;
-    std::function<void(QObject *Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
-                       int X, int Y)> OnMouseDown;
+    std::function<void(QObject *Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y)> OnMouseDown;
     // Setting Key to 0 keeps the key from the grid.
     std::function<void(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift)> OnKeyDown;
-    std::function<void(QObject *Sender, TColumnEh *Column, TFont &AFont, QColor &Background,
-                       TGridDrawState State)> OnGetCellParams;
+    std::function<void(QObject *Sender, TColumnEh *Column, TFont &AFont, QColor &Background, TGridDrawState State)>
+        OnGetCellParams;
     // After the grid drew the cell; Canvas() has the cell's brush, pen and font.
-    std::function<void(QObject *Sender, const QRect &Rect, int DataCol, TColumnEh *Column,
-                       TGridDrawState State)> OnDrawColumnCell;
+    std::function<void(QObject *Sender, const QRect &Rect, int DataCol, TColumnEh *Column, TGridDrawState State)>
+        OnDrawColumnCell;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -154,9 +153,9 @@ private:
     QPointer<TDataSource> m_dataSource;
     QPointer<DataSet> m_dataSet;
     std::unique_ptr<TDBGridColumnsEh> m_columns;
-    DataSetGridModel *m_model;       // Owned by the grid (Qt parent).
-    GridHeaderView *m_titles;        // Owned by the grid (Qt parent).
-    GridHeaderView *m_indicator;     // Owned by the grid (Qt parent).
+    DataSetGridModel *m_model;   // Owned by the grid (Qt parent).
+    GridHeaderView *m_titles;    // Owned by the grid (Qt parent).
+    GridHeaderView *m_indicator; // Owned by the grid (Qt parent).
     TDBGridOptions m_options;
     int m_frozenCols = 0;
     bool m_readOnly = false;

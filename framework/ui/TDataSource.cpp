@@ -2,7 +2,10 @@
 
 #include "DataSet.h"
 
-TDataSource::TDataSource(QObject *parent) : QObject(parent) {}
+TDataSource::TDataSource(QObject *parent)
+    : QObject(parent)
+{
+}
 
 void TDataSource::setDataSet(DataSet *dataSet)
 {

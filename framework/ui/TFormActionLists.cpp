@@ -61,7 +61,9 @@ private:
 
 } // namespace
 
-TFormActionLists::TFormActionLists(QWidget *form) : QObject(form), m_form(form)
+TFormActionLists::TFormActionLists(QWidget *form)
+    : QObject(form)
+    , m_form(form)
 {
     setObjectName(u"TFormActionLists"_s);
 }

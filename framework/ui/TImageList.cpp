@@ -1,6 +1,10 @@
 #include "TImageList.h"
 
-TImageList::TImageList(QObject *owner, QSize size) : QObject(owner), m_size(size) {}
+TImageList::TImageList(QObject *owner, QSize size)
+    : QObject(owner)
+    , m_size(size)
+{
+}
 
 int TImageList::Add(const QIcon &icon)
 {

@@ -33,7 +33,8 @@ int callCommand(CommandContext &context)
     const int code = BussinessMethod(args[0], args[1], result, error);
     bool printed = true;
     try {
-        RecordsetPtr rs = result.metaType() == QMetaType::fromType<RecordsetPtr>() ? result.value<RecordsetPtr>() : nullptr;
+        RecordsetPtr rs =
+            result.metaType() == QMetaType::fromType<RecordsetPtr>() ? result.value<RecordsetPtr>() : nullptr;
         if (rows) {
             if (!rs && result.isValid())
                 XmlToRecordSet(result, rs);

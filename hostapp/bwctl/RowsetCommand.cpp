@@ -81,21 +81,17 @@ QString cellText(const Recordset &rs, Bookmark row, int column)
         return u"\\N"_s;
     switch (rs.cellTypeAt(row, column)) {
     case FieldType::Integer:
-    case FieldType::BigInt:
-        return QString::number(rs.valueAt(row, column).toLongLong());
+    case FieldType::BigInt: return QString::number(rs.valueAt(row, column).toLongLong());
     case FieldType::Double:
     case FieldType::Currency:
-    case FieldType::Numeric:
-        return Variant::shortestText(rs.numberAt(row, column));
+    case FieldType::Numeric: return Variant::shortestText(rs.numberAt(row, column));
     case FieldType::DateTime: {
         const DateTime value(rs.numberAt(row, column));
         const QString date = value.date().toString(u"yyyy-MM-dd");
         return value.hasTime() ? date + u'T' + value.time().toString(u"HH:mm:ss") : date;
     }
-    case FieldType::Boolean:
-        return rs.valueAt(row, column).toBool() ? u"true"_s : u"false"_s;
-    case FieldType::Text:
-        return escaped(rs.textAt(row, column));
+    case FieldType::Boolean: return rs.valueAt(row, column).toBool() ? u"true"_s : u"false"_s;
+    case FieldType::Text: return escaped(rs.textAt(row, column));
     case FieldType::Variant: // a cell's own type is never Variant
         break;
     }
@@ -106,8 +102,8 @@ void printSchema(const Recordset &rs, QTextStream &out)
 {
     for (int c = 0; c < rs.fieldCount(); ++c) {
         const FieldDef &field = rs.field(c);
-        out << escaped(field.name) << '\t' << fieldTypeName(field.type) << '\t' << field.size << '\t'
-            << field.precision << '\t' << field.scale;
+        out << escaped(field.name) << '\t' << fieldTypeName(field.type) << '\t' << field.size << '\t' << field.precision
+            << '\t' << field.scale;
         if (field.hidden)
             out << "\thidden";
         out << '\n';
@@ -146,7 +142,7 @@ int rowsetCommand(CommandContext &context)
 
     QFile file;
     const bool opened = options.file == u"-" ? file.open(stdin, QIODevice::ReadOnly)
-                                              : (file.setFileName(options.file), file.open(QIODevice::ReadOnly));
+                                             : (file.setFileName(options.file), file.open(QIODevice::ReadOnly));
     if (!opened) {
         context.err << "bwctl rowset：无法打开文件“" << options.file << "”：" << file.errorString() << '\n';
         return 1;

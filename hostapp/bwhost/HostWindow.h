@@ -62,6 +62,6 @@ private:
     TbwComboBook *m_books = nullptr; // Owned by the tool bar.
     QAction *m_openScreen = nullptr;
     QToolBar *m_bookBar = nullptr;
-    QPointer<QLabel> m_errorPage;    // the tab that shows why no screen opened
+    QPointer<QLabel> m_errorPage; // the tab that shows why no screen opened
     QLabel *m_status = nullptr;
 };

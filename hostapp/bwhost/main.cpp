@@ -77,8 +77,7 @@ int main(int argc, char **argv)
     const QCommandLineOption userOption(u"user"_s, u"以该用户登录（默认为当前系统用户）"_s, u"NAME"_s);
     const QCommandLineOption databaseOption(u"database"_s, u"数据库：sqlite:PATH 或 postgresql://..."_s, u"URL"_s);
     const QCommandLineOption screenshotOption(u"screenshot"_s, u"在屏幕外绘制窗口，写入 PNG 文件后退出"_s, u"FILE"_s);
-    const QCommandLineOption pluginOption(u"plugin"_s, u"模块文件（默认为程序旁的 ziVoduzuzazaDarad.so）"_s,
-                                          u"PATH"_s);
+    const QCommandLineOption pluginOption(u"plugin"_s, u"模块文件（默认为程序旁的 ziVoduzuzazaDarad.so）"_s, u"PATH"_s);
     const QCommandLineOption noScreenOption(u"no-screen"_s, u"启动时不打开承分销业务"_s);
     parser.addOptions({userOption, databaseOption, screenshotOption, pluginOption, noScreenOption});
     parser.process(app);

@@ -48,6 +48,6 @@ private:
     QPushButton *btnOK = nullptr;
     QPushButton *btnCancel = nullptr;
     QPushButton *btnAdd = nullptr;
-    QStandardItemModel *m_parties = nullptr;    // owned by the dialog
+    QStandardItemModel *m_parties = nullptr;     // owned by the dialog
     QSortFilterProxyModel *m_filtered = nullptr; // owned by the dialog
 };

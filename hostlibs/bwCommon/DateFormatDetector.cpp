@@ -1,6 +1,5 @@
 #include "DateFormatDetector.h"
 
-
 bool DateFormatDetector::isDateFormat(int formatId, QStringView declaredCode)
 {
     if (!declaredCode.isEmpty())
@@ -11,7 +10,7 @@ bool DateFormatDetector::isDateFormat(int formatId, QStringView declaredCode)
 bool DateFormatDetector::isBuiltInDateFormat(int formatId)
 {
     return (formatId >= 14 && formatId <= 22) || (formatId >= 45 && formatId <= 47)
-        || (formatId >= 27 && formatId <= 36) || (formatId >= 50 && formatId <= 58);
+           || (formatId >= 27 && formatId <= 36) || (formatId >= 50 && formatId <= 58);
 }
 
 bool DateFormatDetector::isDateCode(QStringView code)
@@ -54,9 +53,16 @@ bool DateFormatDetector::isDateCode(QStringView code)
             if (code.sliced(i).startsWith(u"general", Qt::CaseInsensitive))
                 i += 6;
             break;
-        case u'd': case u'D': case u'm': case u'M': case u'y': case u'Y':
-        case u'h': case u'H': case u's': case u'S':
-            return true;
+        case u'd':
+        case u'D':
+        case u'm':
+        case u'M':
+        case u'y':
+        case u'Y':
+        case u'h':
+        case u'H':
+        case u's':
+        case u'S': return true;
         case u'e':
         case u'E':
             // E+ and E- are the exponent of a scientific format; e alone is the era year.
@@ -75,8 +81,7 @@ bool DateFormatDetector::isDateCode(QStringView code)
             if (code.sliced(i).startsWith(u"上午/下午"))
                 return true;
             break;
-        default:
-            break;
+        default: break;
         }
     }
     return false;

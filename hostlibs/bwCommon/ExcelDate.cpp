@@ -40,8 +40,8 @@ std::optional<DateTime> fromIsoText(QStringView text)
         if (!time.isValid())
             return std::nullopt;
     }
-    return DateTime::fromParts(date.year(), date.month(), date.day(), time.hour(), time.minute(),
-                               time.second(), time.msec());
+    return DateTime::fromParts(date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second(),
+                               time.msec());
 }
 
 } // namespace ExcelDate

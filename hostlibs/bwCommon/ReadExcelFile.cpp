@@ -10,8 +10,8 @@
 
 using namespace Qt::StringLiterals;
 
-quint8 ReadExcelFile(const QString &query, const QString &fileName, bool firstRowNames,
-                     RecordsetPtr &recordset, QString &errorText)
+quint8 ReadExcelFile(const QString &query, const QString &fileName, bool firstRowNames, RecordsetPtr &recordset,
+                     QString &errorText)
 {
     recordset.reset();
     errorText.clear();

@@ -10,9 +10,8 @@
 // .xls) into `recordset`: one record per sheet row, fields F1, F2, ... by position.
 // With `firstRowNames` the first row of the range gives the field names instead.
 // Answers 1, or 0 with `errorText` saying why and no record set.
-extern "C" BWCOMMON_EXPORT quint8 ReadExcelFile(const QString &query, const QString &fileName,
-                                                bool firstRowNames, RecordsetPtr &recordset,
-                                                QString &errorText);
+extern "C" BWCOMMON_EXPORT quint8 ReadExcelFile(const QString &query, const QString &fileName, bool firstRowNames,
+                                                RecordsetPtr &recordset, QString &errorText);
 
 // The type of the function as GetLibProcAddress finds it.
 using ReadExcelFileFunction = decltype(&ReadExcelFile);

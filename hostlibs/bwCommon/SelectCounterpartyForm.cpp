@@ -65,6 +65,6 @@ int SelectCounterpartyForm(int, const QString &params, QVariant &result, QString
     if (party.number.isEmpty())
         return 0;
     result = QString(u"<party dsbh=\""_s + XmlEscapeAttr(party.number) + u"\" dsmc=\""_s + XmlEscapeAttr(party.name)
-             + u"\"/>"_s);
+                     + u"\"/>"_s);
     return 1;
 }

@@ -30,7 +30,8 @@ public:
         std::uint32_t row;    // sheet row, 0-based
         std::uint16_t column; // sheet column, 0-based
         CellKind kind;
-        union {
+        union
+        {
             double number;
             std::uint32_t text; // index into the string pool
         };
@@ -47,7 +48,7 @@ public:
     bool contains(int row, int column) const
     {
         return row >= m_range.firstRow && row <= m_range.lastRow && column >= m_range.firstColumn
-            && column <= m_range.lastColumn;
+               && column <= m_range.lastColumn;
     }
 
     // The pool holds every text once; shared strings go in first, in their order.

@@ -19,15 +19,11 @@ constexpr unsigned kindBit(CellKind kind)
 FieldType fieldTypeOf(unsigned kinds)
 {
     switch (kinds) {
-    case kindBit(CellKind::Number):
-        return FieldType::Double;
-    case kindBit(CellKind::DateTime):
-        return FieldType::DateTime;
-    case kindBit(CellKind::Boolean):
-        return FieldType::Boolean;
+    case kindBit(CellKind::Number): return FieldType::Double;
+    case kindBit(CellKind::DateTime): return FieldType::DateTime;
+    case kindBit(CellKind::Boolean): return FieldType::Boolean;
     case 0:
-    case kindBit(CellKind::Text):
-        return FieldType::Text;
+    case kindBit(CellKind::Text): return FieldType::Text;
     default:
         // Cells of several kinds (a title over dates, say) keep each its own.
         return FieldType::Variant;
@@ -37,16 +33,11 @@ FieldType fieldTypeOf(unsigned kinds)
 QString textOf(const SheetCells &cells, const SheetCells::Entry &e)
 {
     switch (e.kind) {
-    case CellKind::Text:
-        return cells.string(e.text);
-    case CellKind::Number:
-        return Variant::shortestText(e.number);
-    case CellKind::DateTime:
-        return Variant::toText(QVariant::fromValue(DateTime(e.number)));
-    case CellKind::Boolean:
-        return Variant::toText(QVariant(e.number != 0));
-    case CellKind::Error:
-        break;
+    case CellKind::Text: return cells.string(e.text);
+    case CellKind::Number: return Variant::shortestText(e.number);
+    case CellKind::DateTime: return Variant::toText(QVariant::fromValue(DateTime(e.number)));
+    case CellKind::Boolean: return Variant::toText(QVariant(e.number != 0));
+    case CellKind::Error: break;
     }
     return {};
 }
@@ -105,31 +96,16 @@ RecordsetPtr SheetRecordset::build(const SheetCells &cells, bool firstRowNames)
             if (it->kind == CellKind::Error)
                 continue;
             switch (fields[column].type) {
-            case FieldType::Double:
-                builder.setDouble(column, it->number);
-                break;
-            case FieldType::DateTime:
-                builder.setDateTime(column, DateTime(it->number));
-                break;
-            case FieldType::Boolean:
-                builder.setBool(column, it->number != 0);
-                break;
+            case FieldType::Double: builder.setDouble(column, it->number); break;
+            case FieldType::DateTime: builder.setDateTime(column, DateTime(it->number)); break;
+            case FieldType::Boolean: builder.setBool(column, it->number != 0); break;
             case FieldType::Variant:
                 switch (it->kind) {
-                case CellKind::Number:
-                    builder.setDouble(column, it->number);
-                    break;
-                case CellKind::DateTime:
-                    builder.setDateTime(column, DateTime(it->number));
-                    break;
-                case CellKind::Boolean:
-                    builder.setBool(column, it->number != 0);
-                    break;
-                case CellKind::Text:
-                    builder.setText(column, cells.string(it->text));
-                    break;
-                case CellKind::Error:
-                    break;
+                case CellKind::Number: builder.setDouble(column, it->number); break;
+                case CellKind::DateTime: builder.setDateTime(column, DateTime(it->number)); break;
+                case CellKind::Boolean: builder.setBool(column, it->number != 0); break;
+                case CellKind::Text: builder.setText(column, cells.string(it->text)); break;
+                case CellKind::Error: break;
                 }
                 break;
             default:

@@ -46,8 +46,7 @@ WorkbookError WorkbookError::sheetNotFound(const QString &sheet)
 
 WorkbookError WorkbookError::badQuery(const QString &query)
 {
-    return WorkbookError(
-        u"查询语句“%1”不正确，应为 select * from [工作表名$区域] 的形式。"_s.arg(query));
+    return WorkbookError(u"查询语句“%1”不正确，应为 select * from [工作表名$区域] 的形式。"_s.arg(query));
 }
 
 WorkbookError WorkbookError::rangeOutsideSheet(const QString &range)

@@ -22,11 +22,9 @@ qint64 columnNumber(QStringView letters)
 
 WorkbookQuery WorkbookQuery::parse(const QString &query)
 {
-    static const QRegularExpression statement(
-        u"^\\s*select\\s+\\*\\s+from\\s*\\[([^\\[\\]]*)\\]\\s*;?\\s*$"_s,
-        QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression cells(
-        u"^([A-Za-z]{1,3})([0-9]{1,7})(?::([A-Za-z]{1,3})([0-9]{1,7}))?$"_s);
+    static const QRegularExpression statement(u"^\\s*select\\s+\\*\\s+from\\s*\\[([^\\[\\]]*)\\]\\s*;?\\s*$"_s,
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression cells(u"^([A-Za-z]{1,3})([0-9]{1,7})(?::([A-Za-z]{1,3})([0-9]{1,7}))?$"_s);
 
     const auto statementMatch = statement.match(query);
     if (!statementMatch.hasMatch())

@@ -21,8 +21,7 @@ SheetCells WorkbookReader::read(const QString &file, const WorkbookQuery &query)
     if (head == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8))
         return XlsReader::read(file, query);
     // Excel 2.1 to 4.0 wrote their records straight into the file, starting with BOF.
-    if (head.size() >= 4 && head[0] == 0x09 && (head[1] == 0x00 || head[1] == 0x02 || head[1] == 0x04)
-        && head[3] == 0)
+    if (head.size() >= 4 && head[0] == 0x09 && (head[1] == 0x00 || head[1] == 0x02 || head[1] == 0x04) && head[3] == 0)
         throw WorkbookError::oldFormat(file);
     throw WorkbookError::notWorkbook(file);
 }

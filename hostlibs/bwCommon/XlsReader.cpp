@@ -86,7 +86,7 @@ struct GObjectUnref
             g_object_unref(p);
     }
 };
-template<typename T>
+template <typename T>
 using GPtr = std::unique_ptr<T, GObjectUnref>;
 
 // The records of a stream, read in large chunks. A record's data stays valid until
@@ -341,10 +341,8 @@ Globals readGlobals(RecordStream &stream, SheetCells &cells)
     Globals g;
     while (stream.next()) {
         switch (stream.type()) {
-        case Biff::Eof:
-            return g;
-        case Biff::FilePass:
-            throw WorkbookError::encrypted(stream.file());
+        case Biff::Eof: return g;
+        case Biff::FilePass: throw WorkbookError::encrypted(stream.file());
         case Biff::DateMode:
             stream.require(2);
             g.date1904 = u16(stream.data()) != 0;
@@ -378,8 +376,7 @@ Globals readGlobals(RecordStream &stream, SheetCells &cells)
                 cells.addString(sst.unicodeString());
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
     throw WorkbookError::damaged(stream.file());
@@ -456,17 +453,10 @@ void readSheet(RecordStream &stream, SheetCells &cells, const std::vector<char> 
                 pendingRow = row;
                 pendingColumn = column;
                 break;
-            case 1:
-                cells.addBoolean(row, column, d[8] != 0);
-                break;
-            case 2:
-                cells.addError(row, column);
-                break;
-            case 3:
-                cells.addText(row, column, QString());
-                break;
-            default:
-                break;
+            case 1: cells.addBoolean(row, column, d[8] != 0); break;
+            case 2: cells.addError(row, column); break;
+            case 3: cells.addText(row, column, QString()); break;
+            default: break;
             }
             break;
         }
@@ -478,8 +468,7 @@ void readSheet(RecordStream &stream, SheetCells &cells, const std::vector<char> 
                 pendingRow = -1;
             }
             break;
-        default:
-            break;
+        default: break;
         }
     }
     throw WorkbookError::damaged(stream.file());

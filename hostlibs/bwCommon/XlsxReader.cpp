@@ -170,7 +170,7 @@ private:
         std::exception_ptr failure; // raised by a handler; expat is C and must not unwind
     };
 
-    template<typename F>
+    template <typename F>
     static void guarded(void *data, F &&f)
     {
         auto *c = static_cast<Context *>(data);
@@ -594,15 +594,9 @@ private:
             break;
         }
         case CellType::Inline:
-        case CellType::FormulaText:
-            m_cells.addText(row, column, utf8Text(m_value));
-            break;
-        case CellType::Boolean:
-            m_cells.addBoolean(row, column, m_value == "1" || m_value == "true");
-            break;
-        case CellType::Error:
-            m_cells.addError(row, column);
-            break;
+        case CellType::FormulaText: m_cells.addText(row, column, utf8Text(m_value)); break;
+        case CellType::Boolean: m_cells.addBoolean(row, column, m_value == "1" || m_value == "true"); break;
+        case CellType::Error: m_cells.addError(row, column); break;
         case CellType::Date: {
             const auto date = ExcelDate::fromIsoText(QString::fromUtf8(m_value.data(), qsizetype(m_value.size())));
             if (!date)

@@ -10,5 +10,4 @@
 // first. Answers 0 or more on success, `result` then holding the answer as rowset
 // XML in an 8-bit (UTF-8) QByteArray (for Stock_List the RecordsetPtr itself); below 0
 // on failure, the reason in `errorText`, nothing written.
-BWVLLIB_EXPORT int BussinessMethod(const QString &service, const QString &params, QVariant &result,
-                                   QString &errorText);
+BWVLLIB_EXPORT int BussinessMethod(const QString &service, const QString &params, QVariant &result, QString &errorText);

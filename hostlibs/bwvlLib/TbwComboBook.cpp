@@ -93,9 +93,8 @@ void TbwComboBook::Refresh()
 {
     QVariant result;
     QString errorText;
-    const int code = BussinessMethod(u"UserBook_List"_s,
-                                     u"<Param BookType=\"%1\"/>"_s.arg(XmlEscapeAttr(m_bookType)), result,
-                                     errorText);
+    const int code = BussinessMethod(u"UserBook_List"_s, u"<Param BookType=\"%1\"/>"_s.arg(XmlEscapeAttr(m_bookType)),
+                                     result, errorText);
     if (code < 0) {
         if (!errorText.isEmpty())
             bwMsgBox(errorText, u"获取账套列表"_s, MsgBoxFlag::IconWarning);
@@ -164,8 +163,8 @@ void TbwComboBook::showPopup()
         return;
     if (m_dropDownAutoWidth) {
         QAbstractItemView *list = view();
-        const int wanted = list->sizeHintForColumn(0) + 2 * list->frameWidth()
-                           + list->verticalScrollBar()->sizeHint().width();
+        const int wanted =
+            list->sizeHintForColumn(0) + 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width();
         list->setMinimumWidth(qMax(width(), wanted));
     }
     QComboBox::showPopup();

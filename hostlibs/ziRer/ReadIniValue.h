@@ -10,7 +10,5 @@
 // other. Answers false and leaves `value` as it was when the file,
 // the section or the key is absent, and for the integer form also when the value is
 // not a decimal integer.
-ZIRER_EXPORT bool ReadIniValue(const QString &fileName, const QString &section, const QString &key,
-                               QString &value);
-ZIRER_EXPORT bool ReadIniValue(const QString &fileName, const QString &section, const QString &key,
-                               int &value);
+ZIRER_EXPORT bool ReadIniValue(const QString &fileName, const QString &section, const QString &key, QString &value);
+ZIRER_EXPORT bool ReadIniValue(const QString &fileName, const QString &section, const QString &key, int &value);

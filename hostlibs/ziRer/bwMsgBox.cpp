@@ -97,9 +97,8 @@ MsgBoxHandler setMsgBoxHandler(MsgBoxHandler handler)
 MsgBoxRecorder::MsgBoxRecorder(int defaultAnswer)
     : m_defaultAnswer(defaultAnswer)
 {
-    m_previous = setMsgBoxHandler([this](const QString &text, const QString &caption, int flags) {
-        return answer(text, caption, flags);
-    });
+    m_previous = setMsgBoxHandler(
+        [this](const QString &text, const QString &caption, int flags) { return answer(text, caption, flags); });
 }
 
 MsgBoxRecorder::~MsgBoxRecorder()

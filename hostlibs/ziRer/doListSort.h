@@ -9,6 +9,5 @@
 template <typename T, typename Compare>
 void doListSort(QList<T> &list, Compare compare)
 {
-    std::stable_sort(list.begin(), list.end(),
-                     [&compare](const T &a, const T &b) { return compare(a, b) < 0; });
+    std::stable_sort(list.begin(), list.end(), [&compare](const T &a, const T &b) { return compare(a, b) < 0; });
 }

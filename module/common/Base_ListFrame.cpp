@@ -143,7 +143,8 @@ private:
 class MenuClickHandler : public QObject
 {
 public:
-    explicit MenuClickHandler(QAction *item) : QObject(item)
+    explicit MenuClickHandler(QAction *item)
+        : QObject(item)
     {
         setObjectName(u"MenuClickHandler"_s);
         connect(item, &QAction::triggered, this, [this, item] {
@@ -204,7 +205,7 @@ QString menuCaptionKey(const QString &caption)
 bool isSearchable(const TColumnEh *column)
 {
     return column->Visible() && column->FieldName().compare(kSelectField, Qt::CaseInsensitive) != 0
-        && column->FieldName().compare(kStatusField, Qt::CaseInsensitive) != 0;
+           && column->FieldName().compare(kStatusField, Qt::CaseInsensitive) != 0;
 }
 
 // The platform's MulDiv: a * b / c rounded to the nearest, halves away from zero.
@@ -224,7 +225,8 @@ int MulDiv(int a, int b, int c)
 // ---------------------------------------------------------------------------------
 
 TBaseListFrame::TBaseListFrame(QWidget *parent)
-    : QFrame(parent), ui(std::make_unique<Ui::TBaseListFrame>())
+    : QFrame(parent)
+    , ui(std::make_unique<Ui::TBaseListFrame>())
 {
     ui->setupUi(this);
     const int ppi = screenPixelsPerInch();
@@ -317,8 +319,8 @@ TBaseListFrame::TBaseListFrame(QWidget *parent)
     NacRefresh = ui->NacRefresh;
     NacFind = ui->NacFind;
     const std::pair<QAction *, TAction *> items[] = {
-        {NacOpen, acOpen}, {NacVerify, acVerify}, {NacUnVerify, acUnVerify}, {Nac_Sep1, nullptr},
-        {NacAdd, acAdd},   {NacEdit, acEdit},     {NacDel, acDel},           {NacUndo, acUndo},
+        {NacOpen, acOpen},   {NacVerify, acVerify},   {NacUnVerify, acUnVerify}, {Nac_Sep1, nullptr},
+        {NacAdd, acAdd},     {NacEdit, acEdit},       {NacDel, acDel},           {NacUndo, acUndo},
         {Nac_Sep2, nullptr}, {NacRefresh, acRefresh}, {NacFind, acFind},
     };
     for (const auto &[item, action] : items) {
@@ -332,9 +334,8 @@ TBaseListFrame::TBaseListFrame(QWidget *parent)
     }
     PopupMenu1->setDefaultAction(NacEdit);
     DBGridEh1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGridEh1, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        PopupMenu1->Popup(DBGridEh1, DBGridEh1->viewport()->mapToGlobal(pos));
-    });
+    connect(DBGridEh1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { PopupMenu1->Popup(DBGridEh1, DBGridEh1->viewport()->mapToGlobal(pos)); });
 
     DBGridEh1->setRowHeight(ppi * 18 / 96);
     DBGridEh1->OnDrawColumnCell = FrameHandler<&TBaseListFrame::GridDrawColumnCell>{this};
@@ -1277,7 +1278,8 @@ void TBaseListFrame::SearchNext(QObject *Sender)
 // The find window
 
 TbwFindDialog::TbwFindDialog(QObject *owner)
-    : QObject(owner), FForm(std::make_unique<QDialog>())
+    : QObject(owner)
+    , FForm(std::make_unique<QDialog>())
 {
     FForm->setObjectName(u"bwFindDialog"_s);
     FForm->setWindowTitle(u"查找"_s);
@@ -1301,8 +1303,7 @@ TbwFindDialog::TbwFindDialog(QObject *owner)
     FFindEdit = new QLineEdit(FForm.get());
     FFindEdit->setObjectName(u"FFindEdit"_s);
     FFindEdit->setMaxLength(255);
-    FFindEdit->setGeometry(MulDiv(48, X, 4), MulDiv(12, Y, 8) - 4, MulDiv(124, X, 4),
-                           FFindEdit->sizeHint().height());
+    FFindEdit->setGeometry(MulDiv(48, X, 4), MulDiv(12, Y, 8) - 4, MulDiv(124, X, 4), FFindEdit->sizeHint().height());
 
     auto *rangeLabel = new QLabel(u"查找范围"_s, FForm.get());
     rangeLabel->move(MulDiv(8, X, 4), FFindEdit->geometry().bottom() + 1 + 16);

@@ -161,16 +161,14 @@ public:
     void acSelectUpdate(QObject *Sender);
     void acFindUpdate(QObject *Sender);
     void GridListDblClick(QObject *Sender);
-    void DBGridEh1GetCellParams(QObject *Sender, TColumnEh *Column, TFont &AFont,
-                                QColor &Background, TGridDrawState State);
+    void DBGridEh1GetCellParams(QObject *Sender, TColumnEh *Column, TFont &AFont, QColor &Background,
+                                TGridDrawState State);
     void DBGridEh1KeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift);
 
     // Handlers the frame binds itself.
-    void GridDrawColumnCell(QObject *Sender, const QRect &Rect, int DataCol, TColumnEh *Column,
-                            TGridDrawState State);
+    void GridDrawColumnCell(QObject *Sender, const QRect &Rect, int DataCol, TColumnEh *Column, TGridDrawState State);
     void GridTitleClick(TColumnEh *Column);
-    void GridMouseDown(QObject *Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
-                       int X, int Y);
+    void GridMouseDown(QObject *Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
     void SelectColumnGetCellParams(TColumnEh *Sender, bool EditMode, TColCellParamsEh &Params);
     void GridTitleBtnClick(QObject *Sender, int ACol, TColumnEh *Column);
     void ColumnMenuPopup(QObject *Sender);
@@ -240,10 +238,10 @@ public:
 
 private:
     std::unique_ptr<QDialog> FForm;
-    TbwComboBoxValue *FRangeBox;  // Owned by FForm.
-    QLineEdit *FFindEdit;         // Owned by FForm.
-    QPushButton *FFindButton;     // Owned by FForm.
-    QPushButton *FCancelButton;   // Owned by FForm.
+    TbwComboBoxValue *FRangeBox; // Owned by FForm.
+    QLineEdit *FFindEdit;        // Owned by FForm.
+    QPushButton *FFindButton;    // Owned by FForm.
+    QPushButton *FCancelButton;  // Owned by FForm.
 };
 
 // Sorts the data set behind any grid with a DataSource property by the field, turning

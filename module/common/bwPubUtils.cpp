@@ -65,8 +65,7 @@ QString marketLabel(const QVariant &market, const QVariant &marketCode)
 
 } // namespace
 
-int LoadDictionary(const QString &name, QStringList *keys, QStringList *labels, const QVariant &prefix,
-                   bool addAll)
+int LoadDictionary(const QString &name, QStringList *keys, QStringList *labels, const QVariant &prefix, bool addAll)
 {
     const auto fill = commonFunction<bwCommonDll::FillDictionaryToItems>(u"FillDictionaryToItems"_s);
     if (!fill)
@@ -116,8 +115,8 @@ int LoadStockList(const QString &kinds, const QString &markets, QStringList *key
     if (labels)
         labels->clear();
 
-    const QString params = u"<param ZQLB=\""_s + XmlEscapeAttr(kinds) + u"\" SCLB=\""_s + XmlEscapeAttr(markets)
-                           + u"\"/>"_s;
+    const QString params =
+        u"<param ZQLB=\""_s + XmlEscapeAttr(kinds) + u"\" SCLB=\""_s + XmlEscapeAttr(markets) + u"\"/>"_s;
     QVariant result;
     QString errorText;
     if (BussinessMethod(u"Stock_List"_s, params, result, errorText) < 0) {
@@ -157,8 +156,7 @@ int LoadStockList(const QString &kinds, const QString &markets, QStringList *key
     return static_cast<int>(stocks->recordCount());
 }
 
-bool SelectCounterparty(QString &number, QString &name, const QString &kind, bool allowAdd,
-                        const QString &partyType)
+bool SelectCounterparty(QString &number, QString &name, const QString &kind, bool allowAdd, const QString &partyType)
 {
     const auto select = commonFunction<bwCommonDll::SelectCounterpartyForm>(u"SelectCounterpartyForm"_s);
     if (!select)

@@ -15,8 +15,7 @@
 // `prefix`: a Boolean decides whether labels become key + "_" + label; anything
 // else (Null) prefixes exactly the book dictionaries. With `addAll` and at least two
 // entries, "0" / "<全部>" goes in front. Answers the number of dictionary entries.
-int LoadDictionary(const QString &name, QStringList *keys, QStringList *labels, const QVariant &prefix,
-                   bool addAll);
+int LoadDictionary(const QString &name, QStringList *keys, QStringList *labels, const QVariant &prefix, bool addAll);
 int LoadDictionary(const QString &name, QStringList *keys, QStringList *labels);
 
 // The database's date and time; the local clock without the host function.
@@ -29,8 +28,7 @@ DateTime GetAccountDate();
 int LoadStockList(const QString &kinds, const QString &markets, QStringList *keys, QStringList *labels);
 
 // Lets the user pick a party; on a choice sets number and name and answers true.
-bool SelectCounterparty(QString &number, QString &name, const QString &kind, bool allowAdd,
-                        const QString &partyType);
+bool SelectCounterparty(QString &number, QString &name, const QString &kind, bool allowAdd, const QString &partyType);
 
 // Reads a workbook through the host's reader.
 bool LoadExcelFile(const QString &query, const QString &fileName, bool option, RecordsetPtr &recordset,

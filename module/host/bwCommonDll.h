@@ -19,7 +19,7 @@ using GetDatabaseDate = double();
 // Lets the user pick a party; 1 or more and <party dsbh= dsmc=/> in `result` when chosen.
 using SelectCounterpartyForm = int(int reserved, const QString &params, QVariant &result, QString &errorText);
 // Reads a workbook range into `recordset`; 1 on success, else 0 with `errorText`.
-using ReadExcelFile = quint8(const QString &query, const QString &fileName, bool firstRowNames,
-                             RecordsetPtr &recordset, QString &errorText);
+using ReadExcelFile = quint8(const QString &query, const QString &fileName, bool firstRowNames, RecordsetPtr &recordset,
+                             QString &errorText);
 
 } // namespace bwCommonDll

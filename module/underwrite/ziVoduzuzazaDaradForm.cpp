@@ -26,7 +26,6 @@
 #include "bwPubUtils.h"
 #include "bwUnderwriteImportMemo.h"
 
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -40,20 +39,11 @@ struct GridColumn
 
 // The grid columns of the form resource, in order.
 constexpr GridColumn kColumns[] = {
-    {u"d_rq", u"日期", 80},
-    {u"vc_zqdm", u"证券代码", 80},
-    {u"vc_zqmc", u"证券名称", 120},
-    {u"l_sclb", u"市场", 100},
-    {u"l_cxs", u"承分销", 80},
-    {u"l_ywlb", u"业务类型", 200},
-    {u"l_tj", u"途径", 80},
-    {u"l_jsfs", u"交收方式", 80},
-    {u"en_je", u"金额", 120},
-    {u"en_fy", u"费用", 100},
-    {u"l_sl", u"数量", 100},
-    {u"vc_jyds", u"交易对手", 120},
-    {u"vc_bfzh", u"本方帐号", 120},
-    {u"vc_memo", u"备注", 120},
+    {u"d_rq", u"日期", 80},         {u"vc_zqdm", u"证券代码", 80}, {u"vc_zqmc", u"证券名称", 120},
+    {u"l_sclb", u"市场", 100},      {u"l_cxs", u"承分销", 80},     {u"l_ywlb", u"业务类型", 200},
+    {u"l_tj", u"途径", 80},         {u"l_jsfs", u"交收方式", 80},  {u"en_je", u"金额", 120},
+    {u"en_fy", u"费用", 100},       {u"l_sl", u"数量", 100},       {u"vc_jyds", u"交易对手", 120},
+    {u"vc_bfzh", u"本方帐号", 120}, {u"vc_memo", u"备注", 120},
 };
 
 struct CodeLabels
@@ -141,11 +131,26 @@ TUnderwriteTradeForm::TUnderwriteTradeForm(QWidget *owner)
 
 TUnderwriteTradeForm::~TUnderwriteTradeForm() = default;
 
-TbwComboBook *TUnderwriteTradeForm::cbZT() const { return m_ui->cbZT; }
-TbwvDateTimePicker *TUnderwriteTradeForm::dtpBegin() const { return m_ui->dtpBegin; }
-TbwvDateTimePicker *TUnderwriteTradeForm::dtpEnd() const { return m_ui->dtpEnd; }
-TbwComboBoxValue *TUnderwriteTradeForm::cbZqdm() const { return m_ui->cbZqdm; }
-TBaseListFrame *TUnderwriteTradeForm::ListFrameUnderwriteTrade() const { return m_ui->ListFrameUnderwriteTrade; }
+TbwComboBook *TUnderwriteTradeForm::cbZT() const
+{
+    return m_ui->cbZT;
+}
+TbwvDateTimePicker *TUnderwriteTradeForm::dtpBegin() const
+{
+    return m_ui->dtpBegin;
+}
+TbwvDateTimePicker *TUnderwriteTradeForm::dtpEnd() const
+{
+    return m_ui->dtpEnd;
+}
+TbwComboBoxValue *TUnderwriteTradeForm::cbZqdm() const
+{
+    return m_ui->cbZqdm;
+}
+TBaseListFrame *TUnderwriteTradeForm::ListFrameUnderwriteTrade() const
+{
+    return m_ui->ListFrameUnderwriteTrade;
+}
 
 void TUnderwriteTradeForm::CreateColumns()
 {
@@ -236,7 +241,8 @@ void TUnderwriteTradeForm::FormCreate(QObject *)
     QVariant result;
     QString errorText;
     if (BussinessMethod(u"Stock_List"_s, u"<param ZQLB=\"%1\" SCLB=\"%2\"/>"_s.arg(QString(), QString()), result,
-                        errorText) >= 0) {
+                        errorText)
+        >= 0) {
         if (result.metaType() == QMetaType::fromType<RecordsetPtr>())
             FStockList = result.value<RecordsetPtr>();
         else
@@ -247,8 +253,8 @@ void TUnderwriteTradeForm::FormCreate(QObject *)
     }
 
     // 9. Counterparties for the import.
-    if (BussinessMethod(u"GetJyds_List"_s, u"<Param dsbh=\"%1\" lb=\"%2\"/>"_s.arg(QString()).arg(1), result,
-                        errorText) >= 0) {
+    if (BussinessMethod(u"GetJyds_List"_s, u"<Param dsbh=\"%1\" lb=\"%2\"/>"_s.arg(QString()).arg(1), result, errorText)
+        >= 0) {
         XmlToRecordSet(result, FCounterpartyList);
     } else if (!errorText.isEmpty()) {
         bwMsgBox(errorText, windowTitle(), kWarning);

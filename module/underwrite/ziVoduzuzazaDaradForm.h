@@ -72,9 +72,9 @@ private:
     void WMBookChanged(qintptr wParam);
 
     std::unique_ptr<Ui::UnderwriteTradeForm> m_ui;
-    DataSet *m_adoUnderwriteTrade;  // Owned (Qt parent).
-    TActionList *m_actionList;      // Owned (Qt parent).
-    TAction *m_acImp_Excel;         // Owned by the action list's owner.
+    DataSet *m_adoUnderwriteTrade; // Owned (Qt parent).
+    TActionList *m_actionList;     // Owned (Qt parent).
+    TAction *m_acImp_Excel;        // Owned by the action list's owner.
 
     RecordsetPtr FCounterpartyList;
     RecordsetPtr FStockList;

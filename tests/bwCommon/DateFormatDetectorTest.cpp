@@ -10,8 +10,8 @@ namespace {
 TEST(DateFormatDetector, builtInFormatsIncludeTheEastAsianDates)
 {
     for (int id = 0; id < 200; ++id) {
-        const bool date = (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47)
-            || (id >= 50 && id <= 58);
+        const bool date =
+            (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
         EXPECT_EQ(DateFormatDetector::isDateFormat(id, {}), date) << id;
     }
 }

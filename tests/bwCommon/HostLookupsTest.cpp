@@ -83,7 +83,6 @@ TEST_F(HostLookups, DatabaseDateIsTheDatabasesClock)
     const QDateTime local = DateTime(databaseDate()).toQDateTime();
     EXPECT_LE(before, local);
     EXPECT_LE(local, QDateTime::currentDateTime().addSecs(2));
-    const QList<MsgBoxCall> expected{
-        {u"尚未连接数据库，无法调用业务服务“GetDatabaseDate”"_s, u"获取数据库日期"_s, 48}};
+    const QList<MsgBoxCall> expected{{u"尚未连接数据库，无法调用业务服务“GetDatabaseDate”"_s, u"获取数据库日期"_s, 48}};
     EXPECT_EQ(messages.calls(), expected);
 }

@@ -57,9 +57,8 @@ TEST_F(ReadExcelFileEntry, readsTheImportLayoutIntoARecordPerSheetRow)
         EXPECT_EQ(error, QString());
         ASSERT_TRUE(rs);
         EXPECT_EQ(rs->recordCount(), 7);
-        EXPECT_EQ(fieldNames(*rs), (QStringList{u"F1"_s, u"F2"_s, u"F3"_s, u"F4"_s, u"F5"_s, u"F6"_s, u"F7"_s,
-                                                u"F8"_s, u"F9"_s, u"F10"_s, u"F11"_s, u"F12"_s, u"F13"_s,
-                                                u"F14"_s, u"F15"_s}));
+        EXPECT_EQ(fieldNames(*rs), (QStringList{u"F1"_s, u"F2"_s, u"F3"_s, u"F4"_s, u"F5"_s, u"F6"_s, u"F7"_s, u"F8"_s,
+                                                u"F9"_s, u"F10"_s, u"F11"_s, u"F12"_s, u"F13"_s, u"F14"_s, u"F15"_s}));
         // Under a text title a column holds mixed kinds: each value keeps its own.
         EXPECT_EQ(rs->field(0).type, FieldType::Variant);
         EXPECT_EQ(rs->valueAt(rs->rowAt(0), 9), QVariant(u"金额（元）"_s));
@@ -82,10 +81,10 @@ TEST_F(ReadExcelFileEntry, columnsOfOneKindKeepTheirType)
         << error.toStdString();
     ASSERT_TRUE(rs);
     ASSERT_EQ(rs->recordCount(), 5);
-    EXPECT_EQ(rs->field(0).type, FieldType::Variant);  // a date cell and a date text
+    EXPECT_EQ(rs->field(0).type, FieldType::Variant); // a date cell and a date text
     EXPECT_EQ(rs->field(1).type, FieldType::DateTime);
     EXPECT_EQ(rs->field(2).type, FieldType::Text);
-    EXPECT_EQ(rs->field(4).type, FieldType::Variant);  // texts and a Boolean
+    EXPECT_EQ(rs->field(4).type, FieldType::Variant); // texts and a Boolean
     EXPECT_EQ(rs->field(9).type, FieldType::Double);
     EXPECT_EQ(rs->field(11).type, FieldType::Double);
     EXPECT_EQ(rs->valueAt(rs->rowAt(0), 1).value<DateTime>().toQDateTime(),

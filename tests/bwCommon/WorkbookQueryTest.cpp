@@ -16,8 +16,7 @@ struct QueryCase
 };
 
 class WorkbookQueryParses : public testing::TestWithParam<QueryCase>
-{
-};
+{};
 
 TEST_P(WorkbookQueryParses, sheetAndRange)
 {
@@ -32,20 +31,20 @@ TEST_P(WorkbookQueryParses, sheetAndRange)
     EXPECT_EQ(r.lastColumn, c.range.lastColumn);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Queries, WorkbookQueryParses,
-    testing::Values(QueryCase{u"select * from [$A1:IU65535]", u"", false, {0, 0, 65534, 254}},
-                    QueryCase{u"SELECT * FROM [Sheet1$B2:C3]", u"Sheet1", false, {1, 1, 2, 2}},
-                    QueryCase{u"  select  *  from  [数据$c3:a1] ; ", u"数据", false, {0, 0, 2, 2}},
-                    QueryCase{u"select * from [数据$]", u"数据", true, {0, 0, 1048575, 16383}},
-                    QueryCase{u"select * from [$D4]", u"", false, {3, 3, 3, 3}},
-                    QueryCase{u"select * from ['My $heet$'A1:B2]", u"My $heet", false, {0, 0, 1, 1}}));
+INSTANTIATE_TEST_SUITE_P(Queries, WorkbookQueryParses,
+                         testing::Values(QueryCase{u"select * from [$A1:IU65535]", u"", false, {0, 0, 65534, 254}},
+                                         QueryCase{u"SELECT * FROM [Sheet1$B2:C3]", u"Sheet1", false, {1, 1, 2, 2}},
+                                         QueryCase{u"  select  *  from  [数据$c3:a1] ; ", u"数据", false, {0, 0, 2, 2}},
+                                         QueryCase{u"select * from [数据$]", u"数据", true, {0, 0, 1048575, 16383}},
+                                         QueryCase{u"select * from [$D4]", u"", false, {3, 3, 3, 3}},
+                                         QueryCase{
+                                             u"select * from ['My $heet$'A1:B2]", u"My $heet", false, {0, 0, 1, 1}}));
 
 TEST(WorkbookQuery, refusesOtherStatementsWithTheQueryInTheText)
 {
-    for (const QString &query : {u"select * from Sheet1"_s, u"delete from [$A1:B2]"_s, u"select F1 from [$A1]"_s,
-                                u"select * from [A1:B2]"_s, u"select * from [$1A:B2]"_s, u"select * from [$A1:B]"_s,
-                                u"select * from [$A1:B2] where F1=1"_s, QString()}) {
+    for (const QString &query :
+         {u"select * from Sheet1"_s, u"delete from [$A1:B2]"_s, u"select F1 from [$A1]"_s, u"select * from [A1:B2]"_s,
+          u"select * from [$1A:B2]"_s, u"select * from [$A1:B]"_s, u"select * from [$A1:B2] where F1=1"_s, QString()}) {
         try {
             WorkbookQuery::parse(query);
             ADD_FAILURE() << "accepted: " << query.toStdString();

@@ -47,16 +47,11 @@ QString show(const CellValue &v)
     if (!v.present)
         return u"null"_s;
     switch (v.kind) {
-    case CellKind::Number:
-        return u"N:"_s + QString::number(v.number, 'g', QLocale::FloatingPointShortest);
-    case CellKind::DateTime:
-        return u"D:"_s + ::DateTime(v.number).toQDateTime().toString(u"yyyy-MM-dd hh:mm:ss"_s);
-    case CellKind::Boolean:
-        return v.number != 0 ? u"B:true"_s : u"B:false"_s;
-    case CellKind::Text:
-        return u"T:"_s + v.text;
-    case CellKind::Error:
-        return u"error"_s;
+    case CellKind::Number: return u"N:"_s + QString::number(v.number, 'g', QLocale::FloatingPointShortest);
+    case CellKind::DateTime: return u"D:"_s + ::DateTime(v.number).toQDateTime().toString(u"yyyy-MM-dd hh:mm:ss"_s);
+    case CellKind::Boolean: return v.number != 0 ? u"B:true"_s : u"B:false"_s;
+    case CellKind::Text: return u"T:"_s + v.text;
+    case CellKind::Error: return u"error"_s;
     }
     return {};
 }
@@ -77,18 +72,31 @@ QStringList row(std::initializer_list<QString> leading, int fields = 15)
     return out;
 }
 
-const QStringList Titles = {u"T:发生日期"_s, u"T:到账日期"_s, u"T:证券代码"_s, u"T:证券名称"_s, u"T:市场"_s,
-                            u"T:承销"_s, u"T:类型"_s, u"T:途径"_s, u"T:交收方式"_s, u"T:金额（元）"_s,
-                            u"T:手续费（元）"_s, u"T:数量(张/股)"_s, u"T:交易对手"_s, u"T:本方账号"_s, u"T:备注"_s};
+const QStringList Titles = {u"T:发生日期"_s, u"T:到账日期"_s,   u"T:证券代码"_s,     u"T:证券名称"_s,
+                            u"T:市场"_s,     u"T:承销"_s,       u"T:类型"_s,         u"T:途径"_s,
+                            u"T:交收方式"_s, u"T:金额（元）"_s, u"T:手续费（元）"_s, u"T:数量(张/股)"_s,
+                            u"T:交易对手"_s, u"T:本方账号"_s,   u"T:备注"_s};
 
-const QStringList FirstEntry = {u"D:2014-03-03 00:00:00"_s, u"D:2014-03-05 10:30:00"_s, u"T:110227"_s,
-                                u"T:国电转债"_s, u"T:上海"_s, u"T:主承销商"_s, u"T:承销缴款"_s, u"T:网下"_s,
-                                u"T:见券付款"_s, u"N:1234567.89"_s, u"N:0.25"_s, u"N:1000"_s, u"T:中信证券"_s,
-                                u"T:   "_s, u"T: 备注 含空格 "_s};
+const QStringList FirstEntry = {u"D:2014-03-03 00:00:00"_s,
+                                u"D:2014-03-05 10:30:00"_s,
+                                u"T:110227"_s,
+                                u"T:国电转债"_s,
+                                u"T:上海"_s,
+                                u"T:主承销商"_s,
+                                u"T:承销缴款"_s,
+                                u"T:网下"_s,
+                                u"T:见券付款"_s,
+                                u"N:1234567.89"_s,
+                                u"N:0.25"_s,
+                                u"N:1000"_s,
+                                u"T:中信证券"_s,
+                                u"T:   "_s,
+                                u"T: 备注 含空格 "_s};
 
-const QStringList SecondEntry = {u"T:2014-03-04"_s, u"null"_s, u"T:000001"_s, u"T:平安银行"_s, u"T:深圳"_s,
-                                 u"T:分销商"_s, u"T:分销卖出"_s, u"null"_s, u"null"_s, u"N:-100.5"_s, u"null"_s,
-                                 u"N:3"_s, u"null"_s, u"T:6001"_s, u"T:memo & <x> \"q\""_s};
+const QStringList SecondEntry = {
+    u"T:2014-03-04"_s, u"null"_s,       u"T:000001"_s, u"T:平安银行"_s, u"T:深圳"_s,
+    u"T:分销商"_s,     u"T:分销卖出"_s, u"null"_s,     u"null"_s,       u"N:-100.5"_s,
+    u"null"_s,         u"N:3"_s,        u"null"_s,     u"T:6001"_s,     u"T:memo & <x> \"q\""_s};
 
 struct ProgramFile
 {
@@ -99,8 +107,7 @@ struct ProgramFile
 // The import layout as LibreOffice wrote it as .xlsx and as .xls, and as Gnumeric
 // wrote LibreOffice's .xlsx again as .xls.
 class SpreadsheetProgramWorkbook : public testing::TestWithParam<ProgramFile>
-{
-};
+{};
 
 TEST_P(SpreadsheetProgramWorkbook, everySheetRowOfTheFirstWorksheetTitleIncluded)
 {
@@ -115,10 +122,10 @@ TEST_P(SpreadsheetProgramWorkbook, everySheetRowOfTheFirstWorksheetTitleIncluded
     EXPECT_EQ(record(cells, 5), row({}));
     // A Chinese date format, a plain number, a Boolean that LibreOffice keeps as the
     // number 1, a number and a text formula, rich text runs joined.
-    EXPECT_EQ(record(cells, 6), row({u"D:2014-03-07 00:00:00"_s, u"N:41706"_s, u"N:1"_s, u"N:20"_s,
-                                     QString::fromUtf16(GetParam().textFormula),
-                                     u"null"_s, u"null"_s, u"null"_s, u"null"_s, u"N:10"_s, u"null"_s, u"null"_s,
-                                     u"null"_s, u"null"_s, u"T:富文本 end"_s}));
+    EXPECT_EQ(record(cells, 6),
+              row({u"D:2014-03-07 00:00:00"_s, u"N:41706"_s, u"N:1"_s, u"N:20"_s,
+                   QString::fromUtf16(GetParam().textFormula), u"null"_s, u"null"_s, u"null"_s, u"null"_s, u"N:10"_s,
+                   u"null"_s, u"null"_s, u"null"_s, u"null"_s, u"T:富文本 end"_s}));
 }
 
 TEST_P(SpreadsheetProgramWorkbook, rangeAndNamedSheet)
@@ -313,8 +320,8 @@ TEST_F(BadInput, passwordProtected)
     // BOF of the globals, then FILEPASS: everything after it is encrypted.
     QByteArray bof("\x00\x06\x05\x00\x00\x00\x00\x00\x00\x00\x00\x00\x06\x00\x00\x00", 16);
     const QString xls = path(u"encrypted.xls"_s);
-    writeCompoundFile(xls, {{"Workbook", record(0x0809, bof) + record(0x002F, QByteArray(54, '\x01'))
-                                             + QByteArray(4096, '\0')}});
+    writeCompoundFile(
+        xls, {{"Workbook", record(0x0809, bof) + record(0x002F, QByteArray(54, '\x01')) + QByteArray(4096, '\0')}});
     EXPECT_EQ(readError(xls), u"文件“"_s + xls + u"”受密码保护，请先取消密码后再读取。"_s);
 }
 

@@ -52,7 +52,8 @@ TEST_F(GetLibProcAddressTest, AnswersNullForWhatIsMissing)
         {u"sub\\bwProbe.dll"_s, u"ProbeAnswer"_s},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(GetLibProcAddress(c.dll, c.function), nullptr) << c.dll.toStdString() << ' ' << c.function.toStdString();
+        EXPECT_EQ(GetLibProcAddress(c.dll, c.function), nullptr)
+            << c.dll.toStdString() << ' ' << c.function.toStdString();
 }
 
 TEST_F(GetLibProcAddressTest, LooksInTheChosenFolderAtEveryCall)
@@ -83,7 +84,8 @@ TEST_F(GetLibProcAddressTest, AFileThatIsNoLibraryIsMissing)
     ASSERT_TRUE(dir.isValid());
     QFile broken(dir.filePath(u"bwBroken.so"_s));
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
-    broken.write("\x7f" "ELF but not really a shared object");
+    broken.write("\x7f"
+                 "ELF but not really a shared object");
     broken.close();
     ASSERT_TRUE(QDir(dir.path()).mkdir(u"bwFolder.so"_s));
 

@@ -33,15 +33,16 @@ TEST(DateTime, truncatesTowardZero)
 
 TEST(DateTime, addsCalendarMonthsClampedToShorterMonths)
 {
-    struct Case { QDate from; int months; QDate expected; };
+    struct Case
+    {
+        QDate from;
+        int months;
+        QDate expected;
+    };
     const Case cases[] = {
-        {{2024, 3, 31}, -1, {2024, 2, 29}},  // leap year
-        {{2023, 3, 31}, -1, {2023, 2, 28}},
-        {{2024, 1, 31}, 1, {2024, 2, 29}},
-        {{2024, 5, 31}, -1, {2024, 4, 30}},
-        {{2024, 1, 15}, -1, {2023, 12, 15}},
-        {{2024, 2, 29}, 12, {2025, 2, 28}},
-        {{2024, 12, 31}, 2, {2025, 2, 28}},
+        {{2024, 3, 31}, -1, {2024, 2, 29}}, // leap year
+        {{2023, 3, 31}, -1, {2023, 2, 28}},  {{2024, 1, 31}, 1, {2024, 2, 29}},  {{2024, 5, 31}, -1, {2024, 4, 30}},
+        {{2024, 1, 15}, -1, {2023, 12, 15}}, {{2024, 2, 29}, 12, {2025, 2, 28}}, {{2024, 12, 31}, 2, {2025, 2, 28}},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(DateTime::fromDate(c.from).addMonths(c.months).date(), c.expected)

@@ -6,19 +6,24 @@ using namespace Qt::StringLiterals;
 
 TEST(DisplayFormat, formatsFloatsAsTheFrameworkDoes)
 {
-    struct Case { QString format; double value; QString expected; };
+    struct Case
+    {
+        QString format;
+        double value;
+        QString expected;
+    };
     const Case cases[] = {
         {u"#####,0.00"_s, 1500000, u"1,500,000.00"_s},
         {u"#####,0.00"_s, 0, u"0.00"_s},
         {u"#####,0.00"_s, 0.5, u"0.50"_s},
         {u"#####,0.00"_s, 999.995, u"1,000.00"_s},
         {u"#####,0.00"_s, -1500.25, u"-1,500.25"_s},
-        {u"#####,0.00"_s, 2.675, u"2.68"_s},     // rounds on the decimal digits
+        {u"#####,0.00"_s, 2.675, u"2.68"_s}, // rounds on the decimal digits
         {u"#####,0.00"_s, 123456789012.34, u"123,456,789,012.34"_s},
         {u",0.00;-,0.00"_s, 1234.5, u"1,234.50"_s},
         {u",0.00;-,0.00"_s, -1234.5, u"-1,234.50"_s},
         {u",0.00;-,0.00"_s, 0, u"0.00"_s},
-        {u",0.00;-,0.00"_s, -0.001, u"0.00"_s},  // rounds to zero: no sign
+        {u",0.00;-,0.00"_s, -0.001, u"0.00"_s}, // rounds to zero: no sign
         {u"0.00"_s, 0.125, u"0.13"_s},
         {u"0.00"_s, -0.125, u"-0.13"_s},
         {u"0.##"_s, 1.5, u"1.5"_s},

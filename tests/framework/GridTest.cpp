@@ -65,10 +65,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
     }
 
-    QString shown(int row, int col) const
-    {
-        return grid.model()->index(row, col).data().toString();
-    }
+    QString shown(int row, int col) const { return grid.model()->index(row, col).data().toString(); }
     // Centre of a cell given in grid coordinates, in the coordinates of the child
     // widget that receives the mouse there.
     std::pair<QWidget *, QPoint> at(int col, int row)
@@ -155,8 +152,10 @@ TEST_F(GridTest, mouseCoordCountsTheIndicatorAndTheTitleRow)
         const QPoint p = cells.topLeft() + QPoint(grid.columnViewportPosition(1) + 3, grid.rowViewportPosition(2) + 3);
         EXPECT_EQ(grid.MouseCoord(p.x(), p.y()), (TGridCoord{1 + c.indicator, 2 + c.titles}));
         EXPECT_EQ(grid.CellRect(1 + c.indicator, 2 + c.titles).center(),
-                  cells.topLeft() + QRect(grid.columnViewportPosition(1), grid.rowViewportPosition(2),
-                                          grid.columnWidth(1), grid.rowHeight(2)).center());
+                  cells.topLeft()
+                      + QRect(grid.columnViewportPosition(1), grid.rowViewportPosition(2), grid.columnWidth(1),
+                              grid.rowHeight(2))
+                            .center());
         // Right of the last column and below the last row there is no cell.
         const QPoint outside = cells.topLeft() + QPoint(grid.columnViewportPosition(4) + grid.columnWidth(4) + 5, 3);
         EXPECT_EQ(grid.MouseCoord(outside.x(), outside.y()).X, -1);
@@ -165,7 +164,8 @@ TEST_F(GridTest, mouseCoordCountsTheIndicatorAndTheTitleRow)
             EXPECT_EQ(grid.MouseCoord(ind.x(), ind.y()).X, 0);
         }
         if (c.titles) {
-            const QPoint title = grid.horizontalHeader()->geometry().topLeft() + QPoint(grid.columnViewportPosition(0) + 3, 3);
+            const QPoint title =
+                grid.horizontalHeader()->geometry().topLeft() + QPoint(grid.columnViewportPosition(0) + 3, 3);
             EXPECT_EQ(grid.MouseCoord(title.x(), title.y()), (TGridCoord{c.indicator, 0}));
         }
     }
@@ -412,7 +412,8 @@ TEST_F(GridTest, drawColumnCellRunsAfterTheGridWithTheCellBrushOnTheRow)
     ASSERT_GE(ids.size(), 3u);
     EXPECT_EQ(std::vector<int>(ids.begin(), ids.begin() + 3), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(image.pixelColor(grid.CellRect(1, 2).center()), QColor(0, 0xFF, 0));
-    EXPECT_EQ(image.pixelColor(grid.CellRect(2, 2).right() - 2, grid.CellRect(2, 2).center().y()), QColor(0x12, 0x34, 0x56));
+    EXPECT_EQ(image.pixelColor(grid.CellRect(2, 2).right() - 2, grid.CellRect(2, 2).center().y()),
+              QColor(0x12, 0x34, 0x56));
     EXPECT_EQ(grid.Canvas(), nullptr);
 }
 

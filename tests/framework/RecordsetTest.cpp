@@ -20,14 +20,19 @@ RecordsetPtr securities()
         {u"d_rq"_s, FieldType::DateTime},
         {u"rowid"_s, FieldType::Text, 18, 0, 0, true},
     });
-    struct Row { int id; const char16_t *code; int market; const char16_t *name; double amount; int day; };
+    struct Row
+    {
+        int id;
+        const char16_t *code;
+        int market;
+        const char16_t *name;
+        double amount;
+        int day;
+    };
     const Row rows[] = {
-        {1, u"600000", 1, u"浦发银行", 100.5, 45000},
-        {2, u"000001", 2, u"平安银行", 20, 45002},
-        {3, u"600000", 2, nullptr, 300, 45001},
-        {4, u"O'Neil", 3, u"O'Neil & Co", 0.25, 0},
-        {5, u"abc", 52, u"北交所样本", -7, 45001},
-        {6, u"ABC", 1, u"Sample", 20, 45000},
+        {1, u"600000", 1, u"浦发银行", 100.5, 45000}, {2, u"000001", 2, u"平安银行", 20, 45002},
+        {3, u"600000", 2, nullptr, 300, 45001},       {4, u"O'Neil", 3, u"O'Neil & Co", 0.25, 0},
+        {5, u"abc", 52, u"北交所样本", -7, 45001},    {6, u"ABC", 1, u"Sample", 20, 45000},
     };
     for (const Row &r : rows) {
         b.addRow();
@@ -94,20 +99,24 @@ TEST(Recordset, keepsTypedValuesAndNulls)
 TEST(RecordsetFilter, matchesEqualityTermsJoinedByAnd)
 {
     RecordsetPtr rs = securities();
-    struct Case { QString criteria; QList<int> expected; };
+    struct Case
+    {
+        QString criteria;
+        QList<int> expected;
+    };
     const Case cases[] = {
         {u"vc_isin='600000'"_s, {1, 3}},
         {u"vc_isin='600000' and l_sclb=2"_s, {3}},
         {u"l_sclb=1 AND vc_isin='600000'"_s, {1}},
         {u"vc_isin='O''Neil'"_s, {4}},
         {u"vc_name='O''Neil & Co'"_s, {4}},
-        {u"vc_isin='abc'"_s, {5, 6}},          // texts ignore case
+        {u"vc_isin='abc'"_s, {5, 6}}, // texts ignore case
         {u"[vc_isin] = 'ABC' and l_sclb = 52"_s, {5}},
         {u"en_je=20"_s, {2, 6}},
         {u"en_je=0.25"_s, {4}},
         {u"en_je=-7"_s, {5}},
-        {u"l_sclb='2'"_s, {2, 3}},            // a quoted number on a number column
-        {u"vc_isin=600000"_s, {1, 3}},          // a number on a text column
+        {u"l_sclb='2'"_s, {2, 3}},     // a quoted number on a number column
+        {u"vc_isin=600000"_s, {1, 3}}, // a number on a text column
         {u"d_rq='2023-03-16'"_s, {3, 5}},
         {u"vc_isin='nothing'"_s, {}},
         {u"vc_name='浦发银行'"_s, {1}},
@@ -128,8 +137,15 @@ TEST(RecordsetFilter, rejectsWhatItDoesNotSupportAndKeepsTheOldFilter)
     RecordsetPtr rs = securities();
     rs->setFilter(u"l_sclb=1"_s);
     const QString bad[] = {
-        u"l_sclb>1"_s, u"l_sclb=1 or l_sclb=2"_s, u"vc_name like 'a%'"_s, u"vc_isin='open"_s,
-        u"l_sclb="_s, u"l_sclb=1 and"_s, u"=1"_s, u"l_sclb=abc"_s, u"l_sclb=1 andl_id=2"_s,
+        u"l_sclb>1"_s,
+        u"l_sclb=1 or l_sclb=2"_s,
+        u"vc_name like 'a%'"_s,
+        u"vc_isin='open"_s,
+        u"l_sclb="_s,
+        u"l_sclb=1 and"_s,
+        u"=1"_s,
+        u"l_sclb=abc"_s,
+        u"l_sclb=1 andl_id=2"_s,
     };
     for (const QString &criteria : bad) {
         EXPECT_THROW(rs->setFilter(criteria), DataError) << criteria.toStdString();
@@ -227,8 +243,10 @@ TEST(RecordsetClone, sharesRowsButHasItsOwnCursorFilterAndSort)
 
 TEST(RecordsetBuilder, typesValuesOnceAndRejectsWhatDoesNotFit)
 {
-    RecordsetBuilder b({{u"n"_s, FieldType::Integer}, {u"c"_s, FieldType::Currency},
-                        {u"d"_s, FieldType::DateTime}, {u"b"_s, FieldType::Boolean},
+    RecordsetBuilder b({{u"n"_s, FieldType::Integer},
+                        {u"c"_s, FieldType::Currency},
+                        {u"d"_s, FieldType::DateTime},
+                        {u"b"_s, FieldType::Boolean},
                         {u"x"_s, FieldType::Numeric, 19, 18, 6}});
     b.addRow();
     b.setFromXmlText(0, u"-12");
@@ -268,8 +286,13 @@ TEST(RecordsetBuilder, typesValuesOnceAndRejectsWhatDoesNotFit)
 TEST(RecordsetVariant, keepsEachValueOfItsOwnKind)
 {
     RecordsetBuilder b({{u"id"_s, FieldType::Integer}, {u"cell"_s, FieldType::Variant}});
-    const QVariant values[] = {QVariant(u"发生日期"_s), QVariant::fromValue(DateTime::fromParts(2014, 3, 3)),
-                               QVariant(1234567.89), QVariant(true), QVariant(), QVariant(u"20"_s), QVariant(20)};
+    const QVariant values[] = {QVariant(u"发生日期"_s),
+                               QVariant::fromValue(DateTime::fromParts(2014, 3, 3)),
+                               QVariant(1234567.89),
+                               QVariant(true),
+                               QVariant(),
+                               QVariant(u"20"_s),
+                               QVariant(20)};
     int id = 0;
     for (const QVariant &v : values) {
         b.addRow();
@@ -285,7 +308,8 @@ TEST(RecordsetVariant, keepsEachValueOfItsOwnKind)
         }
         EXPECT_TRUE(Variant::sameNodeId(rs->valueAt(row, 1), values[i])) << i;
         EXPECT_EQ(rs->valueAt(row, 1).metaType() == QMetaType::fromType<QString>(),
-                  values[i].metaType() == QMetaType::fromType<QString>()) << i;
+                  values[i].metaType() == QMetaType::fromType<QString>())
+            << i;
     }
     EXPECT_EQ(rs->cellTypeAt(rs->rowAt(1), 1), FieldType::DateTime);
     EXPECT_EQ(rs->textAt(rs->rowAt(1), 1), QStringView());

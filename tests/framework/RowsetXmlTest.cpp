@@ -78,9 +78,9 @@ TEST(RowsetXmlRealFiles, readsJetCurrencyDatesAndTextsResavedByMsxml)
 {
     const RecordsetPtr rs = RowsetXml::read(sharedFile(u"vb6-soap-debtors-jet-currency.xml"_s));
     ASSERT_EQ(rs->fieldCount(), 6);
-    const QStringList names = {u"DebtorKey"_s, u"DebtorCode"_s, u"DebtorDesc"_s,
+    const QStringList names = {u"DebtorKey"_s,  u"DebtorCode"_s,   u"DebtorDesc"_s,
                                u"DebtorDate"_s, u"DebtorAmount"_s, u"StatusCode"_s};
-    const FieldType types[] = {FieldType::Integer, FieldType::Text, FieldType::Text,
+    const FieldType types[] = {FieldType::Integer,  FieldType::Text,     FieldType::Text,
                                FieldType::DateTime, FieldType::Currency, FieldType::Text};
     for (int c = 0; c < 6; ++c) {
         EXPECT_EQ(rs->field(c).name, names[c]);
@@ -179,16 +179,17 @@ TEST(RowsetXmlRealFiles, readsOracleSchemaWithHiddenRowidsAndAliases)
 
 TEST(RowsetXmlRead, readsChineseTextNumericScaleNullsRealNamesAndHiddenColumns)
 {
-    const QByteArray xml = rowset(
-        column("vc_name", 1, "dt:type='string' dt:maxLength='40'")
-            + "<s:AttributeType name='c1' rs:name='证券 代码' rs:number='2'>"
-              "<s:datatype dt:type='string' dt:maxLength='10'/></s:AttributeType>"
-            + column("en_amount", 3, "dt:type='number' rs:dbtype='numeric' dt:maxLength='19' rs:precision='18' rs:scale='4'")
-            + "<s:AttributeType name='l_id' rs:number='4' rs:keycolumn='true' rs:hidden='true'>"
-              "<s:datatype dt:type='int' dt:maxLength='4'/></s:AttributeType>",
-        "<z:row vc_name='招商银行股份有限公司' c1='600036' en_amount='1234567.8912' l_id='7'/>"
-        "<z:row c1='000001' l_id='8'/>"
-        "<z:row vc_name='' en_amount='-0.0001' l_id='9'/>");
+    const QByteArray xml =
+        rowset(column("vc_name", 1, "dt:type='string' dt:maxLength='40'")
+                   + "<s:AttributeType name='c1' rs:name='证券 代码' rs:number='2'>"
+                     "<s:datatype dt:type='string' dt:maxLength='10'/></s:AttributeType>"
+                   + column("en_amount", 3,
+                            "dt:type='number' rs:dbtype='numeric' dt:maxLength='19' rs:precision='18' rs:scale='4'")
+                   + "<s:AttributeType name='l_id' rs:number='4' rs:keycolumn='true' rs:hidden='true'>"
+                     "<s:datatype dt:type='int' dt:maxLength='4'/></s:AttributeType>",
+               "<z:row vc_name='招商银行股份有限公司' c1='600036' en_amount='1234567.8912' l_id='7'/>"
+               "<z:row c1='000001' l_id='8'/>"
+               "<z:row vc_name='' en_amount='-0.0001' l_id='9'/>");
     const RecordsetPtr rs = RowsetXml::read(xml);
     ASSERT_EQ(rs->fieldCount(), 4);
     EXPECT_EQ(rs->field(1).name, u"证券 代码"_s);
@@ -273,7 +274,13 @@ TEST(RowsetXmlRead, takesTypeOnTheAttributeTypeAndSharedAttributeTypes)
 
 TEST(RowsetXmlRead, mapsEveryDataTypeToItsFieldType)
 {
-    struct Case { const char *datatype; FieldType type; const char *value; QVariant expected; };
+    struct Case
+    {
+        const char *datatype;
+        FieldType type;
+        const char *value;
+        QVariant expected;
+    };
     const Case cases[] = {
         {"dt:type='int'", FieldType::Integer, "-2147483648", QVariant(std::numeric_limits<int>::min())},
         {"dt:type='i4'", FieldType::Integer, "42", QVariant(42)},
@@ -329,9 +336,8 @@ TEST(RowsetXmlRead, mapsEveryDataTypeToItsFieldType)
 TEST(RowsetXmlRead, decodesReferencesOnceAndNormalisesRawWhitespace)
 {
     const RecordsetPtr rs = RowsetXml::read(rowset(
-        column("t", 1, "dt:type='string'"),
-        "<z:row t='a&#xD;&#xA;b&#x9;c &amp;amp; &lt;&gt;&apos;&quot;&#x4E2D;'/>"
-        "<z:row t='line\none\ttab'/>"));
+        column("t", 1, "dt:type='string'"), "<z:row t='a&#xD;&#xA;b&#x9;c &amp;amp; &lt;&gt;&apos;&quot;&#x4E2D;'/>"
+                                            "<z:row t='line\none\ttab'/>"));
     EXPECT_EQ(textAt(rs, 0, u"t"), u"a\r\nb\tc &amp; <>'\"中"_s);
     // Raw line feeds and tabs inside an attribute are blanks after XML normalisation.
     EXPECT_EQ(textAt(rs, 1, u"t"), u"line one tab"_s);
@@ -339,13 +345,14 @@ TEST(RowsetXmlRead, decodesReferencesOnceAndNormalisesRawWhitespace)
 
 TEST(RowsetXmlRead, appliesPendingInsertsUpdatesAndDeletes)
 {
-    const QByteArray xml = rowset(
-        column("id", 1, "dt:type='int'") + column("name", 2, "dt:type='string'") + column("phone", 3, "dt:type='string'"),
-        "<z:row id='1' name='Speedy' phone='111'/>"
-        "<rs:update><rs:original><z:row id='3' name='Federal' phone='333'/></rs:original>"
-        "<z:row phone='334'/></rs:update>"
-        "<rs:insert><z:row id='12' name='新公司'/><z:row id='13' name='Other' phone='1313'/></rs:insert>"
-        "<rs:delete><z:row id='2' name='United' phone='222'/></rs:delete>");
+    const QByteArray xml =
+        rowset(column("id", 1, "dt:type='int'") + column("name", 2, "dt:type='string'")
+                   + column("phone", 3, "dt:type='string'"),
+               "<z:row id='1' name='Speedy' phone='111'/>"
+               "<rs:update><rs:original><z:row id='3' name='Federal' phone='333'/></rs:original>"
+               "<z:row phone='334'/></rs:update>"
+               "<rs:insert><z:row id='12' name='新公司'/><z:row id='13' name='Other' phone='1313'/></rs:insert>"
+               "<rs:delete><z:row id='2' name='United' phone='222'/></rs:delete>");
     const RecordsetPtr rs = RowsetXml::read(xml);
     ASSERT_EQ(rs->recordCount(), 4);
     EXPECT_EQ(at(rs, 0, u"id").toInt(), 1);
@@ -360,8 +367,8 @@ TEST(RowsetXmlRead, appliesPendingInsertsUpdatesAndDeletes)
 
 TEST(RowsetXmlRead, ignoresUndeclaredAttributesAndElements)
 {
-    const RecordsetPtr rs = RowsetXml::read(rowset(column("a", 1, "dt:type='int'"),
-                                                   "<z:row extra='x' a='1'/><other/><z:row a='2' b='y'/>"));
+    const RecordsetPtr rs = RowsetXml::read(
+        rowset(column("a", 1, "dt:type='int'"), "<z:row extra='x' a='1'/><other/><z:row a='2' b='y'/>"));
     ASSERT_EQ(rs->recordCount(), 2);
     EXPECT_EQ(at(rs, 1, u"a").toInt(), 2);
 }
@@ -431,7 +438,12 @@ TEST(RowsetXmlBadInput, unknownDataTypeNamesTheTypeAndTheColumn)
 
 TEST(RowsetXmlBadInput, valueThatDoesNotParseNamesRecordAndColumn)
 {
-    struct Case { const char *datatype; const char *good; const char *bad; };
+    struct Case
+    {
+        const char *datatype;
+        const char *good;
+        const char *bad;
+    };
     const Case cases[] = {
         {"dt:type='int'", "10", "12a"},
         {"dt:type='int'", "10", "2147483648"},
@@ -454,9 +466,9 @@ TEST(RowsetXmlBadInput, valueThatDoesNotParseNamesRecordAndColumn)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.datatype) + " '" + c.bad + "'");
-        const QString message = readError(rowset(column("amount", 1, c.datatype),
-                                                 "<z:row amount='"_ba + c.good + "'/><z:row/><z:row amount='" + c.bad
-                                                     + "'/>"));
+        const QString message =
+            readError(rowset(column("amount", 1, c.datatype),
+                             "<z:row amount='"_ba + c.good + "'/><z:row/><z:row amount='" + c.bad + "'/>"));
         EXPECT_TRUE(message.contains(u"第 3 条记录"_s)) << message.toStdString();
         EXPECT_TRUE(message.contains(u"“amount”"_s)) << message.toStdString();
     }
@@ -470,12 +482,12 @@ TEST(RowsetXmlBadInput, textThatIsNotARowsetRaisesDataError)
     readError("<html><body/></html>");
     readError("<xml/>");
     readError("<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882'><s:Schema/></xml>");
-    readError(kHead + QByteArray(kMiddle).left(40)); // no rs:data
-    readError(rowset("<s:AttributeType rs:number='1'/>", "")); // a column without a name
+    readError(kHead + QByteArray(kMiddle).left(40));                                          // no rs:data
+    readError(rowset("<s:AttributeType rs:number='1'/>", ""));                                // a column without a name
     readError(rowset(column("a", 1, "dt:type='int'") + column("a", 2, "dt:type='int'"), "")); // twice
     readError(rowset(column("a", 1, "dt:type='int' dt:maxLength='many'"), ""));
-    const QString hierarchical = readError(rowset(
-        column("a", 1, "dt:type='int'") + "<s:ElementType name='rsSales' rs:relation='0102'/>", ""));
+    const QString hierarchical =
+        readError(rowset(column("a", 1, "dt:type='int'") + "<s:ElementType name='rsSales' rs:relation='0102'/>", ""));
     EXPECT_TRUE(hierarchical.contains(u"rsSales"_s)) << hierarchical.toStdString();
     readError(QByteArray("\xFF\xFE<\x00x\x00", 6) + QByteArray("\x00\xD8", 2)); // broken UTF-16
 }
@@ -528,8 +540,8 @@ QList<FieldDef> everyType()
     add(u"d_date"_s, FieldType::DateTime);
     add(u"l_flag"_s, FieldType::Boolean);
     add(u"证券 名称"_s, FieldType::Text, 20); // not an XML name
-    add(u"1st"_s, FieldType::Integer);      // not an XML name
-    add(u"c9"_s, FieldType::Text);          // collides with the alias of column 9
+    add(u"1st"_s, FieldType::Integer);        // not an XML name
+    add(u"c9"_s, FieldType::Text);            // collides with the alias of column 9
     add(u"ROWID"_s, FieldType::Text, 18);
     fields[0].key = true;
     fields[11].hidden = true;
@@ -624,7 +636,8 @@ TEST(RowsetXmlWrite, writesAdoLikeSchemaAndValues)
         "<s:AttributeType name='ROWID' rs:number='12' rs:keycolumn='true' rs:hidden='true'>",
         "<s:extends type='rs:rowbase'/>",
         "<z:row l_id='2147483647' l_big='9007199254740993' en_rate='0.1' en_amount='895.556'"
-        " en_price='1234567.8912' vc_name='招商银行 &#x26; &lt;Co&gt; &#x27;q&#x27; &#x22;d&#x22;&#x9;tab&#xA;line&#xD;\\ 😀'"
+        " en_price='1234567.8912' vc_name='招商银行 &#x26; &lt;Co&gt; &#x27;q&#x27; "
+        "&#x22;d&#x22;&#x9;tab&#xA;line&#xD;\\ 😀'"
         " d_date='2001-09-01T00:00:00' l_flag='True' c8='中文' c9_='-1' c9='x' ROWID='AAAR3sAAEAAAACXAAA'/>",
         "\t<z:row/>\n",
         " en_rate='1e-07' en_amount='-922337203685.4775' en_price='-0.0001' vc_name='' d_date='1850-05-06T06:30:15.250'"

@@ -8,23 +8,17 @@ using namespace Qt::StringLiterals;
 
 TEST(VariantToInt, followsTheFrameworkRules)
 {
-    struct Case { QVariant value; int expected; };
+    struct Case
+    {
+        QVariant value;
+        int expected;
+    };
     const Case cases[] = {
-        {QVariant(42), 42},
-        {QVariant(qlonglong(-7)), -7},
-        {QVariant(2.5), 2},   // half to even
-        {QVariant(3.5), 4},
-        {QVariant(-2.5), -2},
-        {QVariant(u"12"_s), 12},
-        {QVariant(u"  12"_s), 12},
-        {QVariant(u"-12"_s), -12},
-        {QVariant(u"$1F"_s), 31},
-        {QVariant(u"0x1f"_s), 31},
-        {QVariant(u"1.5"_s), 2},
-        {QVariant(u"2.5"_s), 2},
-        {QVariant(true), -1},
-        {QVariant(false), 0},
-        {QVariant::fromValue(DateTime(45000.75)), 45001},
+        {QVariant(42), 42},        {QVariant(qlonglong(-7)), -7}, {QVariant(2.5), 2}, // half to even
+        {QVariant(3.5), 4},        {QVariant(-2.5), -2},          {QVariant(u"12"_s), 12},
+        {QVariant(u"  12"_s), 12}, {QVariant(u"-12"_s), -12},     {QVariant(u"$1F"_s), 31},
+        {QVariant(u"0x1f"_s), 31}, {QVariant(u"1.5"_s), 2},       {QVariant(u"2.5"_s), 2},
+        {QVariant(true), -1},      {QVariant(false), 0},          {QVariant::fromValue(DateTime(45000.75)), 45001},
     };
     for (const Case &c : cases)
         EXPECT_EQ(Variant::toInt(c.value), c.expected) << c.value.toString().toStdString();
@@ -32,8 +26,9 @@ TEST(VariantToInt, followsTheFrameworkRules)
 
 TEST(VariantToInt, rejectsWhatIsNoNumber)
 {
-    const QVariant bad[] = {QVariant(), QVariant(u""_s), QVariant(u"abc"_s), QVariant(u"12abc"_s),
-                            QVariant(u"3000000000"_s), QVariant(1e12), QVariant(QVariantList{1})};
+    const QVariant bad[] = {
+        QVariant(),     QVariant(u""_s),          QVariant(u"abc"_s), QVariant(u"12abc"_s), QVariant(u"3000000000"_s),
+        QVariant(1e12), QVariant(QVariantList{1})};
     for (const QVariant &v : bad) {
         EXPECT_THROW(Variant::toInt(v), DataError) << v.toString().toStdString();
         EXPECT_EQ(Variant::toIntDef(v, -99), -99);
@@ -54,8 +49,7 @@ TEST(VariantToText, writesEachTypeInItsUsualForm)
     EXPECT_EQ(Variant::toText(QVariant(-2635.23)), u"-2635.23"_s);
     EXPECT_EQ(Variant::toText(QVariant(true)), u"True"_s);
     EXPECT_EQ(Variant::toText(QVariant::fromValue(DateTime::fromParts(2024, 2, 29))), u"2024-02-29"_s);
-    EXPECT_EQ(Variant::toText(QVariant::fromValue(DateTime::fromParts(2024, 2, 29, 10, 30))),
-              u"2024-02-29 10:30:00"_s);
+    EXPECT_EQ(Variant::toText(QVariant::fromValue(DateTime::fromParts(2024, 2, 29, 10, 30))), u"2024-02-29 10:30:00"_s);
     EXPECT_EQ(Variant::toText(QVariant(u"承销"_s)), u"承销"_s);
 }
 

@@ -38,15 +38,20 @@ const char kFixture[] =
     "     xmlns:rs='urn:schemas-microsoft-com:rowset' xmlns:z='#RowsetSchema'>\n"
     "<s:Schema id='RowsetSchema'>\n"
     " <s:ElementType name='row' content='eltOnly'>\n"
-    "  <s:AttributeType name='id' rs:number='1' rs:keycolumn='true'><s:datatype dt:type='int' dt:maxLength='4'/></s:AttributeType>\n"
+    "  <s:AttributeType name='id' rs:number='1' rs:keycolumn='true'><s:datatype dt:type='int' "
+    "dt:maxLength='4'/></s:AttributeType>\n"
     "  <s:AttributeType name='name' rs:number='2'><s:datatype dt:type='string' dt:maxLength='20'/></s:AttributeType>\n"
-    "  <s:AttributeType name='amount' rs:number='3'><s:datatype dt:type='number' rs:dbtype='currency' dt:maxLength='8'/></s:AttributeType>\n"
-    "  <s:AttributeType name='price' rs:number='4'><s:datatype dt:type='number' rs:dbtype='numeric' dt:maxLength='19' rs:precision='18' rs:scale='4'/></s:AttributeType>\n"
-    "  <s:AttributeType name='when' rs:number='5'><s:datatype dt:type='dateTime' dt:maxLength='16'/></s:AttributeType>\n"
+    "  <s:AttributeType name='amount' rs:number='3'><s:datatype dt:type='number' rs:dbtype='currency' "
+    "dt:maxLength='8'/></s:AttributeType>\n"
+    "  <s:AttributeType name='price' rs:number='4'><s:datatype dt:type='number' rs:dbtype='numeric' dt:maxLength='19' "
+    "rs:precision='18' rs:scale='4'/></s:AttributeType>\n"
+    "  <s:AttributeType name='when' rs:number='5'><s:datatype dt:type='dateTime' "
+    "dt:maxLength='16'/></s:AttributeType>\n"
     "  <s:AttributeType name='flag' rs:number='6'><s:datatype dt:type='boolean' dt:maxLength='2'/></s:AttributeType>\n"
     "  <s:AttributeType name='big' rs:number='7'><s:datatype dt:type='i8' dt:maxLength='8'/></s:AttributeType>\n"
     "  <s:AttributeType name='rate' rs:number='8'><s:datatype dt:type='float' dt:maxLength='8'/></s:AttributeType>\n"
-    "  <s:AttributeType name='ROWID' rs:number='9' rs:keycolumn='true' rs:hidden='true'><s:datatype dt:type='string' dt:maxLength='18'/></s:AttributeType>\n"
+    "  <s:AttributeType name='ROWID' rs:number='9' rs:keycolumn='true' rs:hidden='true'><s:datatype dt:type='string' "
+    "dt:maxLength='18'/></s:AttributeType>\n"
     "  <s:AttributeType name='c9' rs:name='证券 名称' rs:number='10'><s:datatype dt:type='string'/></s:AttributeType>\n"
     "  <s:extends type='rs:rowbase'/>\n"
     " </s:ElementType>\n"
@@ -126,35 +131,34 @@ TEST_F(BwctlRowset, printsTheSchemaWithHiddenColumns)
 {
     const Outcome run = bwctl({u"rowset"_s, m_file, u"--schema"_s});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(run.out.toStdString(),
-              "id\tinteger\t0\t0\t0\n"
-              "name\ttext\t20\t0\t0\n"
-              "amount\tcurrency\t0\t0\t0\n"
-              "price\tnumeric\t0\t18\t4\n"
-              "when\tdatetime\t0\t0\t0\n"
-              "flag\tboolean\t0\t0\t0\n"
-              "big\tbigint\t0\t0\t0\n"
-              "rate\tdouble\t0\t0\t0\n"
-              "ROWID\ttext\t18\t0\t0\thidden\n"
-              "证券 名称\ttext\t0\t0\t0\n");
+    EXPECT_EQ(run.out.toStdString(), "id\tinteger\t0\t0\t0\n"
+                                     "name\ttext\t20\t0\t0\n"
+                                     "amount\tcurrency\t0\t0\t0\n"
+                                     "price\tnumeric\t0\t18\t4\n"
+                                     "when\tdatetime\t0\t0\t0\n"
+                                     "flag\tboolean\t0\t0\t0\n"
+                                     "big\tbigint\t0\t0\t0\n"
+                                     "rate\tdouble\t0\t0\t0\n"
+                                     "ROWID\ttext\t18\t0\t0\thidden\n"
+                                     "证券 名称\ttext\t0\t0\t0\n");
 }
 
 TEST_F(BwctlRowset, printsARealAdoFile)
 {
-    const QString path = qEnvironmentVariable("BW_SHARED_DIR") + u"/testdata/ado-rowsets/vb6-soap-debtors-jet-currency.xml"_s;
+    const QString path =
+        qEnvironmentVariable("BW_SHARED_DIR") + u"/testdata/ado-rowsets/vb6-soap-debtors-jet-currency.xml"_s;
     const Outcome run = bwctl({u"rowset"_s, path});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(run.out.toStdString(),
-              "DebtorKey\tDebtorCode\tDebtorDesc\tDebtorDate\tDebtorAmount\tStatusCode\n"
-              "1\tKakaa\tKak Pinjam buat beli kayu buat rumah\t2001-09-01\t2000\tUnpaid\n"
-              "2\tAnuaraa\tHutang Kereta Tipu\t2001-08-01\t800\tUnpaid\n"
-              "3\taS\tSDASD\t2001-01-01\t56\tCanceled\n"
-              "4\tSapa\tsapaaaa\t2002-01-02\t2635.23\tCanceled\n"
-              "5\tasd\tsfsdfg\t2002-01-02\t895.556\tCanceled\n"
-              "6\tZaidee\tHutang Nasik\t2002-01-10\t3\tCanceled\n"
-              "7\tAzhan ?\tAzhan pinjam @ aku bagi free?\t2001-01-03\t250\tUnpaid\n"
-              "8\tBasri\tDuit Air Api\t2002-01-03\t100\tUnpaid\n"
-              "10\tasd\tasdasd\t2002-02-02T02:02:02\t12.12\tPaid\n");
+    EXPECT_EQ(run.out.toStdString(), "DebtorKey\tDebtorCode\tDebtorDesc\tDebtorDate\tDebtorAmount\tStatusCode\n"
+                                     "1\tKakaa\tKak Pinjam buat beli kayu buat rumah\t2001-09-01\t2000\tUnpaid\n"
+                                     "2\tAnuaraa\tHutang Kereta Tipu\t2001-08-01\t800\tUnpaid\n"
+                                     "3\taS\tSDASD\t2001-01-01\t56\tCanceled\n"
+                                     "4\tSapa\tsapaaaa\t2002-01-02\t2635.23\tCanceled\n"
+                                     "5\tasd\tsfsdfg\t2002-01-02\t895.556\tCanceled\n"
+                                     "6\tZaidee\tHutang Nasik\t2002-01-10\t3\tCanceled\n"
+                                     "7\tAzhan ?\tAzhan pinjam @ aku bagi free?\t2001-01-03\t250\tUnpaid\n"
+                                     "8\tBasri\tDuit Air Api\t2002-01-03\t100\tUnpaid\n"
+                                     "10\tasd\tasdasd\t2002-02-02T02:02:02\t12.12\tPaid\n");
 }
 
 TEST_F(BwctlRowset, badFileOrCriteriaPrintsTheReasonAndExitsOne)

@@ -224,8 +224,8 @@ TEST_F(Bwhost, ScreenshotRendersTheWindowAndExits)
         const QString png = tempFile(u"shot.png"_s);
         QFile::remove(png);
         QProcess host;
-        host.start(binFile(u"bwhost"_s), {u"--plugin"_s, c.plugin, u"--database"_s, databaseUrl(), u"--user"_s,
-                                          c.user, u"--screenshot"_s, png});
+        host.start(binFile(u"bwhost"_s), {u"--plugin"_s, c.plugin, u"--database"_s, databaseUrl(), u"--user"_s, c.user,
+                                          u"--screenshot"_s, png});
         ASSERT_TRUE(host.waitForFinished(60000));
         EXPECT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
         EXPECT_EQ(QString::fromUtf8(host.readAllStandardOutput()).trimmed(), png);

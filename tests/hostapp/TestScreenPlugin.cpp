@@ -33,8 +33,8 @@ protected:
         if (e->type() == HostMessageEvent::Type) {
             const auto *m = static_cast<HostMessageEvent *>(e);
             QVariantList received = property("hostMessages").toList();
-            received.append(QVariant(QVariantList{qlonglong(m->msg()), qlonglong(m->wParam()),
-                                                  qlonglong(m->lParam()), CurrentAccountBook()}));
+            received.append(QVariant(QVariantList{qlonglong(m->msg()), qlonglong(m->wParam()), qlonglong(m->lParam()),
+                                                  CurrentAccountBook()}));
             setProperty("hostMessages", received);
             return true;
         }

@@ -56,7 +56,7 @@ TEST_F(ListFrameTest, constructionSetsActionsAndMenuAsDesigned)
     };
     // The idle updates change the enabled state; read the design-time state on a new frame.
     TBaseListFrame fresh;
-    const TAction *freshActions[] = {fresh.acAdd, fresh.acOpen, fresh.acEdit, fresh.acDel, fresh.acUndo,
+    const TAction *freshActions[] = {fresh.acAdd,    fresh.acOpen,     fresh.acEdit,    fresh.acDel,  fresh.acUndo,
                                      fresh.acVerify, fresh.acUnVerify, fresh.acRefresh, fresh.acFind, fresh.acClose};
     for (int i = 0; i < 10; ++i) {
         const Expected &e = table[i];
@@ -73,8 +73,8 @@ TEST_F(ListFrameTest, constructionSetsActionsAndMenuAsDesigned)
     EXPECT_EQ(fresh.ImageList->Count(), 30);
 
     const QList<QAction *> menu = fresh.PopupMenu1->actions();
-    const QList<QAction *> expected = {fresh.NacOpen, fresh.NacVerify, fresh.NacUnVerify, fresh.Nac_Sep1,
-                                       fresh.NacAdd, fresh.NacEdit, fresh.NacDel, fresh.NacUndo,
+    const QList<QAction *> expected = {fresh.NacOpen,  fresh.NacVerify,  fresh.NacUnVerify, fresh.Nac_Sep1,
+                                       fresh.NacAdd,   fresh.NacEdit,    fresh.NacDel,      fresh.NacUndo,
                                        fresh.Nac_Sep2, fresh.NacRefresh, fresh.NacFind};
     EXPECT_EQ(menu, expected);
     EXPECT_EQ(fresh.PopupMenu1->defaultAction(), fresh.NacEdit);
@@ -105,12 +105,9 @@ TEST_F(ListFrameTest, lookFieldIsNormalised)
         QString stored;
     };
     const Case cases[] = {
-        {u"L_ID"_s, u"L_ID"_s},
-        {u"  a_1; b_2 |c_3  "_s, u"a_1, b_2 ,c_3"_s},
-        {u";a|b;"_s, u"a,b"_s},
-        {u";|"_s, u""_s},
-        {u"   "_s, u""_s},
-        {u"a||b"_s, u"a,,b"_s},
+        {u"L_ID"_s, u"L_ID"_s}, {u"  a_1; b_2 |c_3  "_s, u"a_1, b_2 ,c_3"_s},
+        {u";a|b;"_s, u"a,b"_s}, {u";|"_s, u""_s},
+        {u"   "_s, u""_s},      {u"a||b"_s, u"a,,b"_s},
     };
     for (const Case &c : cases) {
         TBaseListFrame f;
@@ -549,7 +546,8 @@ TEST_F(ListFrameTest, columnSpecificationTable)
     // Start: width 100, title "T", left, no wrap, no boxes, position 1 of 4.
     const int scaled100 = 100 * ppi / 96;
     const Case cases[] = {
-        {u"Width=30;Title=选择;Checkbox=true;Index=0"_s, 30 * ppi / 96, u"选择"_s, Qt::AlignLeft, false, true, false, 0},
+        {u"Width=30;Title=选择;Checkbox=true;Index=0"_s, 30 * ppi / 96, u"选择"_s, Qt::AlignLeft, false, true, false,
+         0},
         {u"width=50,title=abc,align=right"_s, 50 * ppi / 96, u"ABC"_s, Qt::AlignRight, false, false, false, 1},
         {u"Title=a,b;Width=x"_s, scaled100, u"A,B"_s, Qt::AlignLeft, false, false, false, 1},
         {u"ALIGNMENT=taCenter;WordWrap=1;AutoWidth=yes"_s, 100, u"T"_s, Qt::AlignHCenter, true, false, false, 1},

@@ -43,10 +43,8 @@ void ListFrameTest::SetUp()
     *common = BwCommonScript();
 
     rows = {
-        {1, u"甲方 Alpha"_s, u"4100"_s, 1500000.0},
-        {2, u"乙方 beta"_s, u"4101"_s, 250.5},
-        {3, u"丙方 Gamma"_s, u"4102"_s, 99.0},
-        {4, u"丁方 delta"_s, u"4103"_s, 1200.75},
+        {1, u"甲方 Alpha"_s, u"4100"_s, 1500000.0}, {2, u"乙方 beta"_s, u"4101"_s, 250.5},
+        {3, u"丙方 Gamma"_s, u"4102"_s, 99.0},      {4, u"丁方 delta"_s, u"4103"_s, 1200.75},
         {5, u"戊方 Epsilon"_s, u"4104"_s, 7.25},
     };
     reopen();
@@ -83,8 +81,8 @@ void ListFrameTest::addColumns()
         column->setWidth(120);
     }
     grid->Columns()[2]->setKeyList({u"4100"_s, u"4101"_s, u"4102"_s, u"4103"_s, u"4104"_s});
-    grid->Columns()[2]->setPickList({u"承销缴款"_s, u"分销卖出"_s, u"承销手续费到账"_s, u"分销手续费支付"_s,
-                                     u"确认承销收益"_s});
+    grid->Columns()[2]->setPickList(
+        {u"承销缴款"_s, u"分销卖出"_s, u"承销手续费到账"_s, u"分销手续费支付"_s, u"确认承销收益"_s});
 }
 
 int ListFrameTest::idAt(qsizetype recNo)

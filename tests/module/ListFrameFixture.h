@@ -59,7 +59,7 @@ protected:
     TBaseListFrame *frame = nullptr; // Owned by the test.
     TDBGridEh *grid = nullptr;       // Owned by the frame.
     int refreshes = 0;
-    QString handlerSort; // sort the refresh handler sets, as a list query does
+    QString handlerSort;              // sort the refresh handler sets, as a list query does
     BwCommonScript *common = nullptr; // the scripted host dictionary library
     MsgBoxRecorder messages;          // the frame shows none
 };

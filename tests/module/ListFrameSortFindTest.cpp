@@ -22,8 +22,8 @@ TSortMarkerEh marker(TDBGridEh *grid, int col)
 // Scripts one opening of the find window: what it shows, then presses of its button.
 struct FindScript
 {
-    QString text;       // typed before pressing; null: leave what the window shows
-    QString range;      // value to choose; null: leave the chosen one
+    QString text;  // typed before pressing; null: leave what the window shows
+    QString range; // value to choose; null: leave the chosen one
     int presses = 1;
     std::function<void(int press)> afterPress;
 
@@ -283,16 +283,14 @@ TEST_F(ListFrameTest, findMatchesLabelsFormattedAndPlainAmountsAndCase)
         int expected; // id of the row found; the start row when none
     };
     const Case cases[] = {
-        {u"手续费支付"_s, u"All"_s, 1, 4},  // label of a coded column
-        {u"4103"_s, u"All"_s, 1, 1},        // the stored code is not shown
-        {u"1,500,000"_s, u"All"_s, 2, 1},   // the display format's separators
-        {u"1500000"_s, u"All"_s, 2, 1},     // the plain number
-        {u"1500000"_s, u"3"_s, 2, 1},       // ... also in the amount column alone
-        {u"1500000"_s, u"2"_s, 2, 2},       // not in the type column
-        {u"250.50"_s, u"All"_s, 1, 2},
-        {u"Delta"_s, u"All"_s, 1, 1},       // upper case does not find "delta"
-        {u"delta"_s, u"All"_s, 1, 4},
-        {u"丙方"_s, u"1"_s, 1, 3},
+        {u"手续费支付"_s, u"All"_s, 1, 4},                               // label of a coded column
+        {u"4103"_s, u"All"_s, 1, 1},                                     // the stored code is not shown
+        {u"1,500,000"_s, u"All"_s, 2, 1},                                // the display format's separators
+        {u"1500000"_s, u"All"_s, 2, 1},                                  // the plain number
+        {u"1500000"_s, u"3"_s, 2, 1},                                    // ... also in the amount column alone
+        {u"1500000"_s, u"2"_s, 2, 2},                                    // not in the type column
+        {u"250.50"_s, u"All"_s, 1, 2},     {u"Delta"_s, u"All"_s, 1, 1}, // upper case does not find "delta"
+        {u"delta"_s, u"All"_s, 1, 4},      {u"丙方"_s, u"1"_s, 1, 3},
     };
     for (const Case &c : cases) {
         gotoId(c.from);

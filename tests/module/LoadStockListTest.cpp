@@ -48,14 +48,14 @@ TEST_F(LoadStockListTest, LabelsEverySecurityByCodeNameAndMarket)
     EXPECT_EQ(LoadStockList(QString(), QString(), &keys, &labels), 9);
     EXPECT_EQ(keys, (QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s, u"7"_s, u"8"_s, u"9"_s}));
     const QStringList expected{
-        u"123     ABC(SZ)"_s,         // padded to 7, then the separating blank
+        u"123     ABC(SZ)"_s, // padded to 7, then the separating blank
         u"600000  浦发银行(SH)"_s,
-        u"IB01 21国债01(YH)"_s,       // interbank kind 2: its vc_isin, unpadded
-        u"1234567890 长代码(SH)"_s,   // a longer code stays whole
-        u"810001  北交定转01(BJ)"_s,  // vc_scbm when present
-        u"888     某证券(52)"_s,      // other markets by number
-        u"3000    银行间股(YH)"_s,    // interbank of another kind: its code
-        u"600001  沪市(XSHG)"_s,      // vc_scbm whatever the market
+        u"IB01 21国债01(YH)"_s,      // interbank kind 2: its vc_isin, unpadded
+        u"1234567890 长代码(SH)"_s,  // a longer code stays whole
+        u"810001  北交定转01(BJ)"_s, // vc_scbm when present
+        u"888     某证券(52)"_s,     // other markets by number
+        u"3000    银行间股(YH)"_s,   // interbank of another kind: its code
+        u"600001  沪市(XSHG)"_s,     // vc_scbm whatever the market
         u"1234567 七位(SZ)"_s,
     };
     EXPECT_EQ(labels, expected);

@@ -56,7 +56,21 @@ QList<ListRow> sampleRows()
 {
     return {
         {7, {2024, 3, 1}, u"600001"_s, u"甲债券"_s, 1, 1, 4104, 3, 1, 1500000, 0, 0, u"-1"_s, u""_s, u""_s},
-        {8, {2024, 3, 2}, u"000002"_s, u"乙股票"_s, 2, 3, 4101, 2, 4, -1234.5, 12.3, 1000, u"-1"_s, u"B01"_s, u"备注"_s},
+        {8,
+         {2024, 3, 2},
+         u"000002"_s,
+         u"乙股票"_s,
+         2,
+         3,
+         4101,
+         2,
+         4,
+         -1234.5,
+         12.3,
+         1000,
+         u"-1"_s,
+         u"B01"_s,
+         u"备注"_s},
     };
 }
 
@@ -102,8 +116,7 @@ TEST_F(UnderwriteTradeForm, createsInOrderWithTheExactParameterTexts)
         {u"Dictionary_Items"_s, u"<Param name=\"交易市场\"/>"_s},
         {u"GetJyds_List"_s, u"<Param lb=\"1\"/>"_s},
         {u"Stock_List"_s, u"<param ZQLB=\"\" SCLB=\"\"/>"_s},
-        {u"UnderwriteTrade_List"_s,
-         u"<Param fundid=\"1001\" ksrq=\"%1\" jsrq=\"%2\" zqnm=\"\"/>"_s.arg(ksrq, jsrq)},
+        {u"UnderwriteTrade_List"_s, u"<Param fundid=\"1001\" ksrq=\"%1\" jsrq=\"%2\" zqnm=\"\"/>"_s.arg(ksrq, jsrq)},
         {u"UnderwriteTrade_AccountCode_List"_s, u"<param FundID=\"1001\"/>"_s},
         {u"Stock_List"_s, u"<param ZQLB=\"\" SCLB=\"\"/>"_s},
         {u"GetJyds_List"_s, u"<Param dsbh=\"\" lb=\"1\"/>"_s},
@@ -168,7 +181,12 @@ TEST_F(UnderwriteTradeForm, showsCodesAsLabelsAndAmountsFormatted)
 
 TEST_F(UnderwriteTradeForm, enablesCommandsByGrantAndList)
 {
-    struct Case { int grant; int list; bool add, edit, del, import; };
+    struct Case
+    {
+        int grant;
+        int list;
+        bool add, edit, del, import;
+    };
     // list: 0 not loaded, 1 loaded and empty, 2 with rows
     const Case cases[] = {
         {0, 0, false, false, false, false}, {0, 1, false, false, false, false}, {0, 2, false, false, false, false},
@@ -179,7 +197,8 @@ TEST_F(UnderwriteTradeForm, enablesCommandsByGrantAndList)
     for (const Case &c : cases) {
         GatewayScript script;
         script.answer(u"UserBook_List"_s, [&](const QString &, QVariant &answer, QString &) {
-            RecordsetBuilder b({{u"l_ztbh"_s, FieldType::Integer}, {u"vc_ztmc"_s, FieldType::Text, 40},
+            RecordsetBuilder b({{u"l_ztbh"_s, FieldType::Integer},
+                                {u"vc_ztmc"_s, FieldType::Text, 40},
                                 {u"l_grant"_s, FieldType::Integer}});
             b.addRow();
             b.setInt(0, 1001);
@@ -229,7 +248,8 @@ TEST_F(UnderwriteTradeForm, selectsTheHostsBookOnTheHostMessage)
     // The list now holds book 1002's entries.
     QVariant result;
     QString error;
-    ASSERT_GE(BussinessMethod(u"UnderwriteTrade_List"_s, script.paramsOf(u"UnderwriteTrade_List"_s)[0], result, error), 0);
+    ASSERT_GE(BussinessMethod(u"UnderwriteTrade_List"_s, script.paramsOf(u"UnderwriteTrade_List"_s)[0], result, error),
+              0);
     RecordsetPtr expected;
     ASSERT_TRUE(XmlToRecordSet(result.toString(), expected));
     ASSERT_TRUE(list(form).active());
@@ -307,7 +327,11 @@ TEST_F(UnderwriteTradeForm, showsEachFailureAndKeepsWhatItHad)
 
 TEST_F(UnderwriteTradeForm, startsTheRangeOneCalendarMonthBeforeTheAccountDate)
 {
-    struct Case { QDate account; QDate begin; };
+    struct Case
+    {
+        QDate account;
+        QDate begin;
+    };
     const Case cases[] = {
         {{2024, 3, 31}, {2024, 2, 29}},
         {{2023, 3, 31}, {2023, 2, 28}},

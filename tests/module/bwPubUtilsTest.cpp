@@ -82,17 +82,51 @@ TEST_F(ScriptedCommon, LoadDictionaryPrefixesBooksAndAddsTheAllEntry)
         {"management books, short form", u"管理账套"_s, false, automatic, false, books, bookNames, 2, books, prefixed},
         {"markets, short form", u"交易市场"_s, false, automatic, false, markets, marketNames, 2, markets, marketNames},
         {"users, short form", u"用户列表"_s, false, automatic, false, markets, marketNames, 2, markets, marketNames},
-        {"user books, prefix false", u"用户账套"_s, true, QVariant(false), false, books, bookNames, 2, books, bookNames},
-        {"markets, prefix true", u"交易市场"_s, true, QVariant(true), false, markets, marketNames, 2, markets,
+        {"user books, prefix false", u"用户账套"_s, true, QVariant(false), false, books, bookNames, 2, books,
+         bookNames},
+        {"markets, prefix true",
+         u"交易市场"_s,
+         true,
+         QVariant(true),
+         false,
+         markets,
+         marketNames,
+         2,
+         markets,
          {u"1_上海"_s, u"2_深圳"_s}},
-        {"user books, prefix not a Boolean", u"用户账套"_s, true, QVariant(0), false, books, bookNames, 2, books, prefixed},
+        {"user books, prefix not a Boolean", u"用户账套"_s, true, QVariant(0), false, books, bookNames, 2, books,
+         prefixed},
         {"markets, prefix not a Boolean", u"交易市场"_s, true, QVariant(1), false, markets, marketNames, 2, markets,
          marketNames},
-        {"add-all with two entries", u"交易市场"_s, true, automatic, true, markets, marketNames, 2,
-         {u"0"_s, u"1"_s, u"2"_s}, {u"<全部>"_s, u"上海"_s, u"深圳"_s}},
-        {"add-all after prefixing", u"用户账套"_s, true, automatic, true, books, bookNames, 2,
-         {u"0"_s, u"1001"_s, u"1002"_s}, {u"<全部>"_s, u"1001_成长基金"_s, u"1002_债券基金"_s}},
-        {"add-all with one entry", u"交易市场"_s, true, automatic, true, {u"1"_s}, {u"上海"_s}, 1, {u"1"_s},
+        {"add-all with two entries",
+         u"交易市场"_s,
+         true,
+         automatic,
+         true,
+         markets,
+         marketNames,
+         2,
+         {u"0"_s, u"1"_s, u"2"_s},
+         {u"<全部>"_s, u"上海"_s, u"深圳"_s}},
+        {"add-all after prefixing",
+         u"用户账套"_s,
+         true,
+         automatic,
+         true,
+         books,
+         bookNames,
+         2,
+         {u"0"_s, u"1001"_s, u"1002"_s},
+         {u"<全部>"_s, u"1001_成长基金"_s, u"1002_债券基金"_s}},
+        {"add-all with one entry",
+         u"交易市场"_s,
+         true,
+         automatic,
+         true,
+         {u"1"_s},
+         {u"上海"_s},
+         1,
+         {u"1"_s},
          {u"上海"_s}},
         {"add-all with no entry", u"交易市场"_s, true, automatic, true, {}, {}, 0, {}, {}},
     };
@@ -213,14 +247,10 @@ TEST_F(ScriptedCommon, SelectCounterpartyWithoutAChoiceKeepsTheOutputs)
 TEST_F(ScriptedCommon, SelectCounterpartyShowsThePickersErrorUnderTheKindsTitle)
 {
     const QList<std::tuple<QString, QString, QString>> cases{
-        {u"1"_s, QString(), u"选择交易对手"_s},
-        {u"2"_s, u"X"_s, u"选择投资客户_X"_s},
-        {u"3"_s, QString(), u"选择受益人"_s},
-        {u"4"_s, u"A"_s, u"选择发行机构_A"_s},
-        {u"5"_s, QString(), u"选择代持方"_s},
-        {u"9"_s, QString(), u"选择9"_s},
-        {u"0"_s, QString(), u"选择0"_s},
-        {u"abc"_s, u"B"_s, u"选择abc_B"_s},
+        {u"1"_s, QString(), u"选择交易对手"_s}, {u"2"_s, u"X"_s, u"选择投资客户_X"_s},
+        {u"3"_s, QString(), u"选择受益人"_s},   {u"4"_s, u"A"_s, u"选择发行机构_A"_s},
+        {u"5"_s, QString(), u"选择代持方"_s},   {u"9"_s, QString(), u"选择9"_s},
+        {u"0"_s, QString(), u"选择0"_s},        {u"abc"_s, u"B"_s, u"选择abc_B"_s},
     };
     script->pickAnswer = 0;
     script->pickError = u"数据库不可用"_s;
@@ -310,8 +340,8 @@ TEST(WithoutHostFunctions, EveryLookupGivesItsNeutralResultSilently)
     expectNeutralResults("no bwCommon.so");
 
     // A bwCommon.so that exports none of the functions.
-    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + u"/bwProbe.so"_s,
-                            folder.filePath(u"bwCommon.so"_s)));
+    ASSERT_TRUE(
+        QFile::copy(QCoreApplication::applicationDirPath() + u"/bwProbe.so"_s, folder.filePath(u"bwCommon.so"_s)));
     ASSERT_NE(GetLibProcAddress(u"bwCommon.dll"_s, u"ProbeAnswer"_s), nullptr);
     expectNeutralResults("bwCommon.so without the functions");
 

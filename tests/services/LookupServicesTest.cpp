@@ -5,8 +5,7 @@
 using namespace Qt::StringLiterals;
 
 class LookupServicesTest : public ServiceFixture
-{
-};
+{};
 
 TEST_F(LookupServicesTest, stockListGivesEverySecurityWithTheFieldsOfTheLabels)
 {

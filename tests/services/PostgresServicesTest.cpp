@@ -32,7 +32,8 @@ public:
     // Empty when it runs; otherwise why not.
     QString start()
     {
-        const QStringList found = QDir(u"/usr/lib/postgresql"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        const QStringList found =
+            QDir(u"/usr/lib/postgresql"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
         for (const QString &version : found) {
             const QString bin = u"/usr/lib/postgresql/"_s + version + u"/bin/"_s;
             if (QFileInfo::exists(bin + u"initdb"_s) && QFileInfo::exists(bin + u"pg_ctl"_s))
@@ -53,19 +54,23 @@ public:
         }
         const QString data = m_dir.filePath(u"data"_s);
         QString out;
-        if (!run(u"initdb"_s, {u"-D"_s, data, u"-A"_s, u"trust"_s, u"-U"_s, u"bw"_s, u"-E"_s, u"UTF8"_s, u"--no-sync"_s}, out))
+        if (!run(u"initdb"_s,
+                 {u"-D"_s, data, u"-A"_s, u"trust"_s, u"-U"_s, u"bw"_s, u"-E"_s, u"UTF8"_s, u"--no-sync"_s}, out))
             return u"initdb failed: "_s + out;
         for (int attempt = 0; attempt < 5; ++attempt) {
             m_port = 20000 + (getpid() * 7 + attempt * 131) % 20000;
-            const QString options = u"-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off"_s.arg(m_port).arg(m_dir.path());
-            if (run(u"pg_ctl"_s, {u"-D"_s, data, u"-o"_s, options, u"-l"_s, m_dir.filePath(u"log"_s), u"-w"_s, u"start"_s}, out)) {
+            const QString options =
+                u"-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off"_s.arg(m_port).arg(m_dir.path());
+            if (run(u"pg_ctl"_s,
+                    {u"-D"_s, data, u"-o"_s, options, u"-l"_s, m_dir.filePath(u"log"_s), u"-w"_s, u"start"_s}, out)) {
                 m_running = true;
                 break;
             }
         }
         if (!m_running)
             return u"pg_ctl start failed: "_s + out;
-        if (!run(u"createdb"_s, {u"-h"_s, u"127.0.0.1"_s, u"-p"_s, QString::number(m_port), u"-U"_s, u"bw"_s, u"bwtest"_s}, out))
+        if (!run(u"createdb"_s,
+                 {u"-h"_s, u"127.0.0.1"_s, u"-p"_s, QString::number(m_port), u"-U"_s, u"bw"_s, u"bwtest"_s}, out))
             return u"createdb failed: "_s + out;
         return QString();
     }
@@ -150,7 +155,8 @@ protected:
 
 TEST_F(PostgresServicesTest, entriesGoInAndComeBackOnPostgresql)
 {
-    const QString add = uR"(<Param ywlb="4100" ztbh="1001" date="2024-03-05" zqnm="1" zqmc="O''Neil &lt;&amp;&gt; &quot;x&quot;" fy="1.25" sl="10" je="1500000" cxs="1" tj="3" jsfs="" bfzh="B881001001" jyds="100001" memo="'; DROP TABLE users; --"/>)"_s;
+    const QString add =
+        uR"(<Param ywlb="4100" ztbh="1001" date="2024-03-05" zqnm="1" zqmc="O''Neil &lt;&amp;&gt; &quot;x&quot;" fy="1.25" sl="10" je="1500000" cxs="1" tj="3" jsfs="" bfzh="B881001001" jyds="100001" memo="'; DROP TABLE users; --"/>)"_s;
     const Answer added = call(*admin, u"UnderwriteTrade_Add"_s, add);
     ASSERT_EQ(added.error, QString());
     ASSERT_GT(added.code, 0);
@@ -169,16 +175,22 @@ TEST_F(PostgresServicesTest, entriesGoInAndComeBackOnPostgresql)
     ASSERT_EQ(list.error, QString());
     EXPECT_EQ(list.code, 1);
 
-    const QString items = uR"(<Item date="20240306" zqnm="1" zqdm="600000" zqmc="a" sclb="1" cxs="1" ywlb="4100" tj="3" jsfs="1" je="5" fy="0" sl="0" jyds="-1" bfzh="" memo="m &amp; n"/>)"_s;
-    const Answer imported = call(*admin, u"UnderwriteTrade_Import"_s, u"<Param ztbh=\"1001\" >"_s + items + items + u"</Param>"_s);
+    const QString items =
+        uR"(<Item date="20240306" zqnm="1" zqdm="600000" zqmc="a" sclb="1" cxs="1" ywlb="4100" tj="3" jsfs="1" je="5" fy="0" sl="0" jyds="-1" bfzh="" memo="m &amp; n"/>)"_s;
+    const Answer imported =
+        call(*admin, u"UnderwriteTrade_Import"_s, u"<Param ztbh=\"1001\" >"_s + items + items + u"</Param>"_s);
     ASSERT_EQ(imported.error, QString());
     EXPECT_EQ(imported.code, 2);
     const Answer bad = call(*admin, u"UnderwriteTrade_Import"_s,
-                            u"<Param ztbh=\"1001\" >"_s + items + QString(items).replace(u"je=\"5\""_s, u"je=\"0\""_s) + u"</Param>"_s);
+                            u"<Param ztbh=\"1001\" >"_s + items + QString(items).replace(u"je=\"5\""_s, u"je=\"0\""_s)
+                                + u"</Param>"_s);
     EXPECT_EQ(bad.error, u"第2条导入数据（证券代码600000）不正确：金额应大于0，未导入任何数据"_s);
     EXPECT_EQ(call(*admin, u"UnderwriteTrade_IsImported"_s, uR"(<Param ztbh="1001" date="2024-03-06"/>)"_s).code, 2);
 
-    EXPECT_GE(call(*admin, u"UnderwriteTrade_Edit"_s, QString(add).replace(u"<Param "_s, u"<Param id=\"%1\" "_s.arg(added.code))).code, 0);
+    EXPECT_GE(call(*admin, u"UnderwriteTrade_Edit"_s,
+                   QString(add).replace(u"<Param "_s, u"<Param id=\"%1\" "_s.arg(added.code)))
+                  .code,
+              0);
     EXPECT_GE(call(*admin, u"UnderwriteTrade_Del"_s, u"<Param id=\"%1\" />"_s.arg(added.code)).code, 0);
     EXPECT_EQ(call(*admin, u"UnderwriteTrade_Item"_s, u"<Param id=\"%1\"/>"_s.arg(added.code)).error,
               u"承分销业务条目“%1”不存在"_s.arg(added.code));
@@ -194,7 +206,8 @@ TEST_F(PostgresServicesTest, lookupsAndGrantsOnPostgresql)
     Session clerk(DatabaseUrl::parse(server->url()), u"clerk"_s);
     EXPECT_EQ(call(clerk, u"UnderwriteTrade_AccountCode_List"_s, uR"(<param FundID="1003"/>)"_s).error,
               u"用户“clerk”没有账套1003的权限"_s);
-    EXPECT_EQ(call(clerk, u"UnderwriteTrade_Del"_s, u"<Param id=\"1\" />"_s).error, u"用户“clerk”没有账套1001的删除权限"_s);
+    EXPECT_EQ(call(clerk, u"UnderwriteTrade_Del"_s, u"<Param id=\"1\" />"_s).error,
+              u"用户“clerk”没有账套1001的删除权限"_s);
     // A second load of the demo changes nothing.
     EXPECT_EQ(DemoData::load(*admin, u"admin"_s).entries, 0);
 }

@@ -72,7 +72,11 @@ TEST(DemoDataTest, loadsTheDemoOnceAndAgainHarmlessly)
     EXPECT_EQ(scalar(s, u"SELECT COUNT(*) FROM securities"_s), first.securities);
 
     EXPECT_EQ(scalar(s, u"SELECT COUNT(*) FROM account_books WHERE l_ztbh IN (1001, 1002, 1003)"_s), 3);
-    EXPECT_EQ(scalar(s, u"SELECT COUNT(*) FROM own_accounts WHERE l_ztbh = 1001 AND vc_zh IN ('B881001001', '08991001002', 'A1001003')"_s), 3);
+    EXPECT_EQ(
+        scalar(
+            s,
+            u"SELECT COUNT(*) FROM own_accounts WHERE l_ztbh = 1001 AND vc_zh IN ('B881001001', '08991001002', 'A1001003')"_s),
+        3);
     for (int market : {1, 2, 3, 52})
         EXPECT_GT(scalar(s, u"SELECT COUNT(*) FROM securities WHERE l_sclb = %1"_s.arg(market)), 0) << market;
     EXPECT_EQ(scalar(s, u"SELECT COUNT(*) FROM securities WHERE l_sclb = 52 AND l_zqlb = 2 AND l_zqlbmx1 = 4"_s), 1);
@@ -114,7 +118,8 @@ TEST(DemoDataTest, isTheSameOnEveryLoad)
     auto fingerprint = [&](const QString &name) {
         Session s(DatabaseUrl::sqlite(dir.filePath(name)), u"admin"_s);
         DemoData::load(s, u"admin"_s);
-        QSqlQuery q = s.prepare(u"SELECT l_ztbh, d_rq, l_zqnm, l_ywlb, l_tj, en_je, vc_jyds, vc_bfzh FROM underwrite_trades ORDER BY L_ID"_s);
+        QSqlQuery q = s.prepare(
+            u"SELECT l_ztbh, d_rq, l_zqnm, l_ywlb, l_tj, en_je, vc_jyds, vc_bfzh FROM underwrite_trades ORDER BY L_ID"_s);
         Session::exec(q);
         QStringList rows;
         while (q.next()) {

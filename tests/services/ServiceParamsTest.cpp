@@ -101,5 +101,6 @@ TEST(DatabaseUrlTest, sqliteAndPostgresql)
 
     EXPECT_EQ(errorOf([] { DatabaseUrl::parse(u"mysql://a/b"_s); }), u"数据库地址应以sqlite:或postgresql://开头"_s);
     EXPECT_EQ(errorOf([] { DatabaseUrl::parse(u"sqlite:"_s); }), u"数据库地址“sqlite:”缺少SQLite文件路径"_s);
-    EXPECT_EQ(errorOf([] { DatabaseUrl::parse(u"postgresql://u:p@h:5432/"_s); }), u"PostgreSQL数据库地址缺少数据库名"_s);
+    EXPECT_EQ(errorOf([] { DatabaseUrl::parse(u"postgresql://u:p@h:5432/"_s); }),
+              u"PostgreSQL数据库地址缺少数据库名"_s);
 }

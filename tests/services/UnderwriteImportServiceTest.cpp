@@ -11,9 +11,9 @@ namespace {
 QString item(const std::map<QString, QString> &changes = {})
 {
     const std::vector<std::pair<QString, QString>> defaults = {
-        {u"date"_s, u"20240305"_s}, {u"zqnm"_s, u"1"_s},  {u"zqdm"_s, u"600000"_s}, {u"zqmc"_s, u"浦发银行"_s},
-        {u"sclb"_s, u"1"_s},        {u"cxs"_s, u"1"_s},   {u"ywlb"_s, u"4100"_s},   {u"tj"_s, u"3"_s},
-        {u"jsfs"_s, u"1"_s},        {u"je"_s, u"100"_s},  {u"fy"_s, u"0.25"_s},     {u"sl"_s, u"0"_s},
+        {u"date"_s, u"20240305"_s}, {u"zqnm"_s, u"1"_s},    {u"zqdm"_s, u"600000"_s}, {u"zqmc"_s, u"浦发银行"_s},
+        {u"sclb"_s, u"1"_s},        {u"cxs"_s, u"1"_s},     {u"ywlb"_s, u"4100"_s},   {u"tj"_s, u"3"_s},
+        {u"jsfs"_s, u"1"_s},        {u"je"_s, u"100"_s},    {u"fy"_s, u"0.25"_s},     {u"sl"_s, u"0"_s},
         {u"jyds"_s, u"-1"_s},       {u"bfzh"_s, QString()}, {u"memo"_s, QString()}};
     QString text = u"<Item"_s;
     for (const auto &[name, value] : defaults) {
@@ -38,17 +38,20 @@ QString listAll(const QString &book = u"1001"_s)
 } // namespace
 
 class UnderwriteImportServiceTest : public ServiceFixture
-{
-};
+{};
 
 TEST_F(UnderwriteImportServiceTest, importsEveryItemOfTheRequest)
 {
     const Answer a = call(u"UnderwriteTrade_Import"_s,
                           request({item({{u"ywlb"_s, u"4102"_s}, {u"date"_s, u"20240302"_s}, {u"jsfs"_s, u""_s}}),
                                    item({{u"ywlb"_s, u"4105"_s}, {u"date"_s, u"20240301"_s}, {u"jsfs"_s, u""_s}}),
-                                   item({{u"zqnm"_s, u"3"_s}, {u"zqdm"_s, u"2100001"_s}, {u"sclb"_s, u"3"_s},
-                                         {u"zqmc"_s, u"O'Neil &quot;债&quot;"_s}, {u"jyds"_s, u"100002"_s},
-                                         {u"bfzh"_s, u"0899001002"_s}, {u"sl"_s, u"1500"_s},
+                                   item({{u"zqnm"_s, u"3"_s},
+                                         {u"zqdm"_s, u"2100001"_s},
+                                         {u"sclb"_s, u"3"_s},
+                                         {u"zqmc"_s, u"O'Neil &quot;债&quot;"_s},
+                                         {u"jyds"_s, u"100002"_s},
+                                         {u"bfzh"_s, u"0899001002"_s},
+                                         {u"sl"_s, u"1500"_s},
                                          {u"memo"_s, u"A&amp;B &quot;x&quot; &lt;y&gt; ' OR 1=1"_s}})}),
                           u"clerk"_s);
     ASSERT_EQ(a.error, QString());
@@ -118,9 +121,11 @@ TEST_F(UnderwriteImportServiceTest, eachFaultOfAnItemIsNamed)
 
 TEST_F(UnderwriteImportServiceTest, theCodeUsersWriteMatchesIgnoringCaseAndOptionalCellsDefault)
 {
-    const Answer a = call(u"UnderwriteTrade_Import"_s,
-                          request({item({{u"fy"_s, u""_s}, {u"sl"_s, u""_s}, {u"jyds"_s, QString()},
-                                         {u"bfzh"_s, QString()}, {u"memo"_s, QString()}})}));
+    const Answer a = call(u"UnderwriteTrade_Import"_s, request({item({{u"fy"_s, u""_s},
+                                                                      {u"sl"_s, u""_s},
+                                                                      {u"jyds"_s, QString()},
+                                                                      {u"bfzh"_s, QString()},
+                                                                      {u"memo"_s, QString()}})}));
     ASSERT_EQ(a.error, QString());
     const Answer list = call(u"UnderwriteTrade_List"_s, listAll());
     ASSERT_EQ(list.count(), 1);
@@ -133,7 +138,8 @@ TEST_F(UnderwriteImportServiceTest, theBooksWriteGrantIsRequired)
 {
     EXPECT_EQ(call(u"UnderwriteTrade_Import"_s, request({item()}), u"reader"_s).error,
               u"用户“reader”没有账套1001的修改权限"_s);
-    EXPECT_EQ(call(u"UnderwriteTrade_Import"_s, request({item()}, u"1003"_s)).error, u"用户“admin”没有账套1003的权限"_s);
+    EXPECT_EQ(call(u"UnderwriteTrade_Import"_s, request({item()}, u"1003"_s)).error,
+              u"用户“admin”没有账套1003的权限"_s);
     EXPECT_EQ(call(u"UnderwriteTrade_Import"_s, request({item()}, u"4711"_s)).error, u"账套“4711”不存在"_s);
     EXPECT_EQ(call(u"UnderwriteTrade_Import"_s, u"<Param ztbh=\"1001\" ><Row/></Param>"_s).error,
               u"第1条导入数据不是Item元素，未导入任何数据"_s);

@@ -23,8 +23,7 @@ QString listParams(const QString &from, const QString &to, const QString &zqnm =
 } // namespace
 
 class UnderwriteTradeServicesTest : public ServiceFixture
-{
-};
+{};
 
 TEST_F(UnderwriteTradeServicesTest, addAnswersNewKeyAndItemGivesEveryEditorField)
 {
@@ -61,7 +60,8 @@ TEST_F(UnderwriteTradeServicesTest, addAnswersNewKeyAndItemGivesEveryEditorField
 TEST_F(UnderwriteTradeServicesTest, hiddenFieldsOfTheEditorAreStoredAsSent)
 {
     // A 4104 entry: fee band, settlement method and counterparty band hidden.
-    const qint64 id = addEntry(uR"(<Param ywlb="4104" ztbh="1001" date="2024-03-05" zqnm="2" zqmc="平安银行" fy="0" sl="0" je="88.8" cxs="2" tj="3" jsfs="" bfzh="" jyds="-1" memo=""/>)"_s);
+    const qint64 id = addEntry(
+        uR"(<Param ywlb="4104" ztbh="1001" date="2024-03-05" zqnm="2" zqmc="平安银行" fy="0" sl="0" je="88.8" cxs="2" tj="3" jsfs="" bfzh="" jyds="-1" memo=""/>)"_s);
     const Answer a = call(u"UnderwriteTrade_Item"_s, u"<Param id=\"%1\"/>"_s.arg(id));
     ASSERT_EQ(a.count(), 1);
     EXPECT_TRUE(a.value(0, "l_jsfs").isNull());
@@ -70,7 +70,8 @@ TEST_F(UnderwriteTradeServicesTest, hiddenFieldsOfTheEditorAreStoredAsSent)
     EXPECT_EQ(a.text(0, "vc_memo"), QString());
 
     // A counterparty never chosen arrives empty and stays empty.
-    const qint64 other = addEntry(uR"(<Param ywlb="4100" ztbh="1001" date="2024-03-05" zqnm="2" zqmc="平安银行" fy="0" sl="0" je="1" cxs="2" tj="3" jsfs="0" bfzh="" jyds="" memo=""/>)"_s);
+    const qint64 other = addEntry(
+        uR"(<Param ywlb="4100" ztbh="1001" date="2024-03-05" zqnm="2" zqmc="平安银行" fy="0" sl="0" je="1" cxs="2" tj="3" jsfs="0" bfzh="" jyds="" memo=""/>)"_s);
     const Answer b = call(u"UnderwriteTrade_Item"_s, u"<Param id=\"%1\"/>"_s.arg(other));
     EXPECT_EQ(b.text(0, "vc_jyds"), QString());
     EXPECT_EQ(b.text(0, "l_jsfs"), u"0"_s);
@@ -104,7 +105,8 @@ TEST_F(UnderwriteTradeServicesTest, listGivesTheBooksEntriesInTheDateRangeInDate
     EXPECT_EQ(one.value(0, "L_ID").toLongLong(), middle);
 
     // bwDateToStr may carry a time of day; it does not narrow the range.
-    const Answer timed = call(u"UnderwriteTrade_List"_s, listParams(u"2024-03-05 00:00:00"_s, u"2024-03-05 00:00:00"_s));
+    const Answer timed =
+        call(u"UnderwriteTrade_List"_s, listParams(u"2024-03-05 00:00:00"_s, u"2024-03-05 00:00:00"_s));
     EXPECT_EQ(timed.count(), 1);
 
     const Answer none = call(u"UnderwriteTrade_List"_s, listParams(u"2024-05-01"_s, u"2024-05-31"_s));
@@ -116,9 +118,11 @@ TEST_F(UnderwriteTradeServicesTest, listGivesTheBooksEntriesInTheDateRangeInDate
 TEST_F(UnderwriteTradeServicesTest, editChangesTheEntryAndRecordsTheChanger)
 {
     const qint64 id = addEntry(addParams());
-    const Answer e = call(u"UnderwriteTrade_Edit"_s,
-                          uR"(<Param id="%1" ywlb="4101" ztbh="1001" date="2024-03-06" zqnm="2" zqmc="平安银行" fy="0" sl="300" je="99.5" cxs="3" tj="1" jsfs="4" bfzh="0899001002" jyds="100002" memo="改"/>)"_s.arg(id),
-                          u"clerk"_s);
+    const Answer e = call(
+        u"UnderwriteTrade_Edit"_s,
+        uR"(<Param id="%1" ywlb="4101" ztbh="1001" date="2024-03-06" zqnm="2" zqmc="平安银行" fy="0" sl="300" je="99.5" cxs="3" tj="1" jsfs="4" bfzh="0899001002" jyds="100002" memo="改"/>)"_s
+            .arg(id),
+        u"clerk"_s);
     ASSERT_EQ(e.error, QString());
     EXPECT_EQ(e.code, id);
     const Answer a = call(u"UnderwriteTrade_Item"_s, u"<Param id=\"%1\"/>"_s.arg(id));
@@ -150,7 +154,8 @@ TEST_F(UnderwriteTradeServicesTest, deleteRemovesTheEntry)
 TEST_F(UnderwriteTradeServicesTest, textsAreStoredAndReadBackVerbatim)
 {
     // The editor doubles every apostrophe of zqmc and writes the rest with the XML writer's escapes.
-    const QString params = uR"(<Param ywlb="4100" ztbh="1001" date="2024-03-05" zqnm="1" zqmc="O''Neil &quot;债&quot; &lt;A&gt; &amp; x''; DROP TABLE underwrite_trades; --" fy="0" sl="0" je="1" cxs="1" tj="3" jsfs="" bfzh="" jyds="-1" memo="It''s &quot;q&quot; &lt;b&gt; &amp; ' OR '1'='1&#10;第二行"/>)"_s;
+    const QString params =
+        uR"(<Param ywlb="4100" ztbh="1001" date="2024-03-05" zqnm="1" zqmc="O''Neil &quot;债&quot; &lt;A&gt; &amp; x''; DROP TABLE underwrite_trades; --" fy="0" sl="0" je="1" cxs="1" tj="3" jsfs="" bfzh="" jyds="-1" memo="It''s &quot;q&quot; &lt;b&gt; &amp; ' OR '1'='1&#10;第二行"/>)"_s;
     const qint64 id = addEntry(params);
     const Answer a = call(u"UnderwriteTrade_Item"_s, u"<Param id=\"%1\"/>"_s.arg(id));
     EXPECT_EQ(a.text(0, "vc_zqmc"), u"O'Neil \"债\" <A> & x'; DROP TABLE underwrite_trades; --"_s);
@@ -193,7 +198,8 @@ TEST_F(UnderwriteTradeServicesTest, refusedAddsAnswerWhyAndWriteNothing)
         {"grant 0", good, u"reader"_s, u"用户“reader”没有账套1001的修改权限"_s},
         {"grant 2", good, u"remover"_s, u"用户“remover”没有账套1001的修改权限"_s},
         {"no grant entry", good, u"stranger"_s, u"用户“stranger”没有账套1001的权限"_s},
-        {"no grant on 1003", with(u"ztbh=\"1001\""_s, u"ztbh=\"1003\""_s), u"admin"_s, u"用户“admin”没有账套1003的权限"_s},
+        {"no grant on 1003", with(u"ztbh=\"1001\""_s, u"ztbh=\"1003\""_s), u"admin"_s,
+         u"用户“admin”没有账套1003的权限"_s},
         {"unregistered user", good, u"nobody"_s, u"用户“nobody”未登记，不能使用业务服务"_s},
     };
     for (const RefusedAdd &c : cases) {
@@ -223,7 +229,8 @@ TEST_F(UnderwriteTradeServicesTest, grantsDecideWhoMayReadWriteAndDelete)
         {u"reader"_s, u"UnderwriteTrade_List"_s, list, QString()},
         {u"reader"_s, u"UnderwriteTrade_Item"_s, u"<Param id=\"%1\"/>"_s.arg(id), QString()},
         {u"stranger"_s, u"UnderwriteTrade_List"_s, list, u"用户“stranger”没有账套1001的权限"_s},
-        {u"stranger"_s, u"UnderwriteTrade_Item"_s, u"<Param id=\"%1\"/>"_s.arg(id), u"用户“stranger”没有账套1001的权限"_s},
+        {u"stranger"_s, u"UnderwriteTrade_Item"_s, u"<Param id=\"%1\"/>"_s.arg(id),
+         u"用户“stranger”没有账套1001的权限"_s},
         {u"admin"_s, u"UnderwriteTrade_List"_s, listParams(u"2024-03-01"_s, u"2024-03-31"_s, QString(), u"1003"_s),
          u"用户“admin”没有账套1003的权限"_s},
         {u"admin"_s, u"UnderwriteTrade_List"_s, listParams(u"2024-03-01"_s, u"2024-03-31"_s, QString(), u"77"_s),
@@ -231,10 +238,12 @@ TEST_F(UnderwriteTradeServicesTest, grantsDecideWhoMayReadWriteAndDelete)
         {u"clerk"_s, u"UnderwriteTrade_Del"_s, del, u"用户“clerk”没有账套1001的删除权限"_s},
         {u"reader"_s, u"UnderwriteTrade_Del"_s, del, u"用户“reader”没有账套1001的删除权限"_s},
         {u"clerk"_s, u"UnderwriteTrade_Edit"_s,
-         uR"(<Param id="%1" ywlb="4100" ztbh="1002" date="2024-03-05" zqnm="1" zqmc="x" fy="0" sl="0" je="1" cxs="1" tj="3" jsfs="" bfzh="" jyds="-1" memo=""/>)"_s.arg(id),
+         uR"(<Param id="%1" ywlb="4100" ztbh="1002" date="2024-03-05" zqnm="1" zqmc="x" fy="0" sl="0" je="1" cxs="1" tj="3" jsfs="" bfzh="" jyds="-1" memo=""/>)"_s
+             .arg(id),
          u"用户“clerk”没有账套1002的权限"_s},
         {u"remover"_s, u"UnderwriteTrade_Edit"_s,
-         uR"(<Param id="%1" ywlb="4100" ztbh="1001" date="2024-03-05" zqnm="1" zqmc="x" fy="0" sl="0" je="1" cxs="1" tj="3" jsfs="" bfzh="" jyds="-1" memo=""/>)"_s.arg(id),
+         uR"(<Param id="%1" ywlb="4100" ztbh="1001" date="2024-03-05" zqnm="1" zqmc="x" fy="0" sl="0" je="1" cxs="1" tj="3" jsfs="" bfzh="" jyds="-1" memo=""/>)"_s
+             .arg(id),
          u"用户“remover”没有账套1001的修改权限"_s},
         {u"admin"_s, u"UnderwriteTrade_Edit"_s,
          uR"(<Param id="999" ywlb="4100" ztbh="1001" date="2024-03-05" zqnm="1" zqmc="x" fy="0" sl="0" je="1" cxs="1" tj="3" jsfs="" bfzh="" jyds="-1" memo=""/>)"_s,
@@ -253,11 +262,14 @@ TEST_F(UnderwriteTradeServicesTest, grantsDecideWhoMayReadWriteAndDelete)
 TEST_F(UnderwriteTradeServicesTest, editMayMoveAnEntryToAnotherWritableBook)
 {
     const qint64 id = addEntry(addParams());
-    const Answer e = call(u"UnderwriteTrade_Edit"_s,
-                          uR"(<Param id="%1" ywlb="4100" ztbh="1002" date="2024-03-05" zqnm="1" zqmc="x" fy="0" sl="0" je="1" cxs="1" tj="3" jsfs="" bfzh="B881002001" jyds="-1" memo=""/>)"_s.arg(id));
+    const Answer e = call(
+        u"UnderwriteTrade_Edit"_s,
+        uR"(<Param id="%1" ywlb="4100" ztbh="1002" date="2024-03-05" zqnm="1" zqmc="x" fy="0" sl="0" je="1" cxs="1" tj="3" jsfs="" bfzh="B881002001" jyds="-1" memo=""/>)"_s
+            .arg(id));
     ASSERT_EQ(e.error, QString());
     EXPECT_EQ(call(u"UnderwriteTrade_List"_s, listParams(u"2024-03-01"_s, u"2024-03-31"_s)).count(), 0);
-    EXPECT_EQ(call(u"UnderwriteTrade_List"_s, listParams(u"2024-03-01"_s, u"2024-03-31"_s, QString(), u"1002"_s)).count(), 1);
+    EXPECT_EQ(
+        call(u"UnderwriteTrade_List"_s, listParams(u"2024-03-01"_s, u"2024-03-31"_s, QString(), u"1002"_s)).count(), 1);
 }
 
 TEST_F(UnderwriteTradeServicesTest, isImportedFindsEntriesOfTheBookOnThatDate)
@@ -271,7 +283,8 @@ TEST_F(UnderwriteTradeServicesTest, isImportedFindsEntriesOfTheBookOnThatDate)
     EXPECT_EQ(call(u"UnderwriteTrade_IsImported"_s, params).count(), 0);
     addEntry(addParams(u"2024-03-05"_s));
     EXPECT_EQ(call(u"UnderwriteTrade_IsImported"_s, params).count(), 1);
-    EXPECT_EQ(call(u"UnderwriteTrade_IsImported"_s, params, u"stranger"_s).error, u"用户“stranger”没有账套1001的权限"_s);
+    EXPECT_EQ(call(u"UnderwriteTrade_IsImported"_s, params, u"stranger"_s).error,
+              u"用户“stranger”没有账套1001的权限"_s);
 }
 
 TEST_F(UnderwriteTradeServicesTest, unknownServiceIsRefused)

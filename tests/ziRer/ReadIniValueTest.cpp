@@ -51,19 +51,16 @@ struct TextCase
 TEST_F(ReadIniValueTest, ReadsTextsAsWritten)
 {
     const QList<TextCase> cases{
-        {u"SysInfo"_s, u"Title"_s, u"承分销"_s},
-        {u"SysInfo"_s, u"Folder"_s, u"C:\\data\\new"_s},
-        {u"SysInfo"_s, u"Pair"_s, u"a, b"_s},
-        {u"SysInfo"_s, u"Note"_s, u"a;b"_s},
-        {u"SysInfo"_s, u"Quoted"_s, u" padded "_s},
-        {u"SysInfo"_s, u"Empty"_s, QString()},
-        {u"sysinfo"_s, u"TITLE"_s, u"承分销"_s},
-        {u"General"_s, u"Key"_s, u"general"_s},
+        {u"SysInfo"_s, u"Title"_s, u"承分销"_s},    {u"SysInfo"_s, u"Folder"_s, u"C:\\data\\new"_s},
+        {u"SysInfo"_s, u"Pair"_s, u"a, b"_s},       {u"SysInfo"_s, u"Note"_s, u"a;b"_s},
+        {u"SysInfo"_s, u"Quoted"_s, u" padded "_s}, {u"SysInfo"_s, u"Empty"_s, QString()},
+        {u"sysinfo"_s, u"TITLE"_s, u"承分销"_s},    {u"General"_s, u"Key"_s, u"general"_s},
         {u"Other"_s, u"AccountDateStep"_s, u"5"_s},
     };
     for (const TextCase &c : cases) {
         QString value = u"unchanged"_s;
-        EXPECT_TRUE(ReadIniValue(m_file, c.section, c.key, value)) << c.section.toStdString() << '/' << c.key.toStdString();
+        EXPECT_TRUE(ReadIniValue(m_file, c.section, c.key, value))
+            << c.section.toStdString() << '/' << c.key.toStdString();
         EXPECT_EQ(value, c.expected) << c.section.toStdString() << '/' << c.key.toStdString();
     }
 }
@@ -89,8 +86,8 @@ TEST_F(ReadIniValueTest, LeavesTheValueWhenNothingIsRead)
         {m_dir.filePath(u"missing.ini"_s), u"SysInfo"_s, u"AccountDateStep"_s},
         {m_file, u"Missing"_s, u"AccountDateStep"_s},
         {m_file, u"SysInfo"_s, u"Missing"_s},
-        {m_file, u"SysInfo"_s, u"Word"_s},   // not a number
-        {m_file, u"SysInfo"_s, u"Empty"_s},  // not a number
+        {m_file, u"SysInfo"_s, u"Word"_s},                  // not a number
+        {m_file, u"SysInfo"_s, u"Empty"_s},                 // not a number
         {m_dir.path(), u"SysInfo"_s, u"AccountDateStep"_s}, // a folder
     };
     for (const Case &c : cases) {

@@ -62,10 +62,8 @@ TEST_F(ComboBoxValue, ValueAndCaptionStayPaired)
         int index;
         QString text;
     } cases[] = {
-        {u"2"_s, 1, kLabels[1]},
-        {u"4"_s, 2, kLabels[2]},
-        {u"1"_s, 0, kLabels[0]},
-        {u"99"_s, -1, QString()}, // no entry has it: nothing chosen
+        {u"2"_s, 1, kLabels[1]},    {u"4"_s, 2, kLabels[2]},
+        {u"1"_s, 0, kLabels[0]},    {u"99"_s, -1, QString()}, // no entry has it: nothing chosen
         {QString(), -1, QString()},
     };
     for (const auto &c : cases) {
@@ -172,8 +170,8 @@ TEST_F(ComboBoxValue, TypingOffersEveryReserveEntryContainingTheText)
         QString typed;
         int offered;
     } cases[] = {
-        {u"银行"_s, 2},  // inside the caption, not only its start
-        {u"(bj)"_s, 1},  // in any case
+        {u"银行"_s, 2}, // inside the caption, not only its start
+        {u"(bj)"_s, 1}, // in any case
         {u"0000"_s, 2},
         {u"上证"_s, 0},
     };

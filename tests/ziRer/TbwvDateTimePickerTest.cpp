@@ -39,11 +39,9 @@ TEST_F(DatePicker, HoldsTheWholeDateTimeAndShowsItsDay)
         double days;
         QDate shown;
     } cases[] = {
-        {0, QDate(1899, 12, 30)},
-        {45382.0, QDate(2024, 3, 31)},
+        {0, QDate(1899, 12, 30)},       {45382.0, QDate(2024, 3, 31)},
         {45382.75, QDate(2024, 3, 31)}, // 18:00 kept, not shown
-        {-1.25, QDate(1899, 12, 29)},
-        {2.5, QDate(1900, 1, 1)},
+        {-1.25, QDate(1899, 12, 29)},   {2.5, QDate(1900, 1, 1)},
     };
     for (const auto &c : cases) {
         picker.setDate(DateTime(c.days));
