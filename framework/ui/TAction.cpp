@@ -1,5 +1,7 @@
 #include "TAction.h"
 
+#include "HandleException.h"
+
 #include "TActionList.h"
 
 #include <QAbstractEventDispatcher>
@@ -158,7 +160,7 @@ bool TAction::Execute()
     Update();
     if (!m_enabled || !OnExecute)
         return false;
-    OnExecute(this);
+    RunHandler([this] { OnExecute(this); });
     return true;
 }
 
@@ -166,7 +168,7 @@ bool TAction::Update()
 {
     if (!OnUpdate)
         return false;
-    OnUpdate(this);
+    RunHandler([this] { OnUpdate(this); });
     return true;
 }
 

@@ -46,10 +46,10 @@ public:
     int Tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }
 
-    // Runs the update, then OnExecute unless the action is disabled. True when
-    // OnExecute ran.
+    // Runs the update, then OnExecute unless the action is disabled; an error that
+    // OnExecute raises goes to the default error display. True when OnExecute ran.
     virtual bool Execute();
-    // Runs OnUpdate; true when there is one.
+    // Runs OnUpdate (errors to the default error display); true when there is one.
     virtual bool Update();
 
     // Whether the key is the action's shortcut (Enter and the keypad's Enter alike).

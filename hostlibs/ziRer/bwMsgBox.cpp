@@ -1,5 +1,7 @@
 #include "bwMsgBox.h"
 
+#include "HandleException.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -79,6 +81,15 @@ int showMessageBox(const QString &text, const QString &caption, int flags)
     }
     return specs.first().answer;
 }
+
+// Loading the host's library makes its message box the framework's error display,
+// so an error a handler raises shows with the error icon and the application's title.
+const bool kErrorDisplayInstalled = [] {
+    setExceptionDisplay([](const QString &message) {
+        bwMsgBox(message, QApplication::applicationDisplayName(), MsgBoxFlag::IconError);
+    });
+    return true;
+}();
 
 } // namespace
 

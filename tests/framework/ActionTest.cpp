@@ -1,4 +1,6 @@
+#include "DataError.h"
 #include "FrameImages.h"
+#include "HandleException.h"
 #include "TAction.h"
 #include "TActionLink.h"
 #include "TActionList.h"
@@ -73,6 +75,32 @@ TEST(Action, executeRunsTheUpdateFirstAndNothingWhileDisabled)
     EXPECT_EQ(runs, 1);
     plain.OnExecute = nullptr;
     EXPECT_FALSE(plain.Execute());
+}
+
+TEST(Action, anErrorItsHandlersRaiseGoesToTheDefaultErrorDisplay)
+{
+    QStringList shown;
+    const ExceptionDisplay previous = setExceptionDisplay([&](const QString &message) { shown.append(message); });
+
+    TAction action;
+    int ran = 0;
+    action.OnUpdate = [](QObject *) { throw std::runtime_error("更新失败"); };
+    action.OnExecute = [&](QObject *) {
+        ++ran;
+        throw DataError(u"字段“x”不存在"_s);
+    };
+    EXPECT_TRUE(action.Execute());
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(shown, (QStringList{u"更新失败"_s, u"字段“x”不存在"_s}));
+
+    // An error of no known kind still shows, with a text of its own.
+    shown.clear();
+    action.OnUpdate = nullptr;
+    action.OnExecute = [](QObject *) { throw 42; };
+    EXPECT_TRUE(action.Execute());
+    EXPECT_EQ(shown, QStringList{u"未知错误"_s});
+
+    setExceptionDisplay(previous);
 }
 
 TEST(Action, updatesRunAtTheIdleMoment)

@@ -1,5 +1,7 @@
 #include "bwMsgBox.h"
 
+#include "HandleException.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -41,6 +43,15 @@ TEST(MsgBoxRecorder, NestedRecorderHandsBackToTheOuterOne)
     EXPECT_EQ(bwMsgBox(u"外"_s, u"T"_s, 0), 1);
     const QList<MsgBoxCall> expected{{u"外"_s, u"T"_s, 0}};
     EXPECT_EQ(outer.calls(), expected);
+}
+
+TEST(MsgBoxRecorder, TheFrameworksErrorDisplayIsTheHostsErrorBox)
+{
+    MsgBoxRecorder recorder;
+    QApplication::setApplicationDisplayName(u"承分销业务"_s);
+    HandleException(std::runtime_error("数据库连接已断开"));
+    const QList<MsgBoxCall> expected{{u"数据库连接已断开"_s, u"承分销业务"_s, MsgBoxFlag::IconError}};
+    EXPECT_EQ(recorder.calls(), expected);
 }
 
 TEST(MsgBoxRecorder, ConstantsAreTheWindowsValues)
