@@ -1,0 +1,134 @@
+#include "bwFileDialog.h"
+
+#include "bwExecModal.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+FileDialogHandler &installedHandler()
+{
+    static FileDialogHandler handler;
+    return handler;
+}
+
+struct FilterEntry
+{
+    QString label;
+    QStringList patterns;
+};
+
+QList<FilterEntry> filterEntries(const QString &filter)
+{
+    const QStringList parts = filter.split(u'|');
+    QList<FilterEntry> entries;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns = parts[i + 1].split(u';', Qt::SkipEmptyParts);
+        for (QString &p : patterns)
+            p = p.trimmed();
+        entries.append({parts[i].trimmed(), patterns});
+    }
+    return entries;
+}
+
+// The extension of the first pattern of a filter ("*.xlsx" gives "xlsx"); empty for "*.*".
+QString patternExtension(const QStringList &patterns)
+{
+    if (patterns.isEmpty())
+        return QString();
+    const QString first = patterns.first();
+    const qsizetype dot = first.lastIndexOf(u'.');
+    const QString ext = dot < 0 ? QString() : first.mid(dot + 1);
+    return ext.contains(u'*') || ext.contains(u'?') ? QString() : ext;
+}
+
+} // namespace
+
+QStringList QtNameFilters(const QString &filter)
+{
+    // Qt takes the last parenthesised group of a filter as its patterns, so a label's
+    // own "(*.xls,*.xlsx)" becomes full-width brackets that Qt leaves alone.
+    QStringList filters;
+    for (const FilterEntry &entry : filterEntries(filter)) {
+        QString label = entry.label;
+        label.replace(u'(', u'（').replace(u')', u'）');
+        filters.append(label + u" ("_s + entry.patterns.join(u' ') + u')');
+    }
+    return filters;
+}
+
+void ConfigureFileDialog(QFileDialog &dialog, const FileDialogRequest &request)
+{
+    const bool save = request.kind == FileDialogRequest::Kind::Save;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
+    dialog.setWindowTitle(request.title);
+
+    const QList<FilterEntry> entries = filterEntries(request.filter);
+    const QStringList names = QtNameFilters(request.filter);
+    if (!names.isEmpty()) {
+        dialog.setNameFilters(names);
+        const qsizetype index = std::clamp<qsizetype>(request.filterIndex - 1, 0, names.size() - 1);
+        dialog.selectNameFilter(names[index]);
+    }
+
+    // The suffix follows the chosen filter; the request's extension serves a filter
+    // that names none.
+    const auto suffixFor = [entries, request](const QString &chosen, const QStringList &names) {
+        const qsizetype index = names.indexOf(chosen);
+        const QString ext = index < 0 ? QString() : patternExtension(entries[index].patterns);
+        return ext.isEmpty() ? request.defaultExtension : ext;
+    };
+    if (save) {
+        dialog.setDefaultSuffix(suffixFor(dialog.selectedNameFilter(), names));
+        QObject::connect(
+            &dialog, &QFileDialog::filterSelected, &dialog,
+            [&dialog, suffixFor, names](const QString &chosen) { dialog.setDefaultSuffix(suffixFor(chosen, names)); });
+    }
+
+    if (!request.initialFile.isEmpty()) {
+        const QFileInfo info(request.initialFile);
+        if (info.path() != u"."_s || request.initialFile.startsWith(u"./"_s))
+            dialog.setDirectory(info.absolutePath());
+        dialog.selectFile(info.fileName());
+    }
+}
+
+FileDialogAnswer bwFileDialog(const FileDialogRequest &request)
+{
+    if (const FileDialogHandler &handler = installedHandler())
+        return handler(request);
+
+    QFileDialog dialog(request.owner);
+    ConfigureFileDialog(dialog, request);
+    if (bwExecModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    const qsizetype index = dialog.nameFilters().indexOf(dialog.selectedNameFilter());
+    return {true, dialog.selectedFiles().first(), int(index < 0 ? 1 : index + 1)};
+}
+
+FileDialogHandler setFileDialogHandler(FileDialogHandler handler)
+{
+    return std::exchange(installedHandler(), std::move(handler));
+}
+
+FileDialogRecorder::FileDialogRecorder()
+{
+    m_previous = setFileDialogHandler([this](const FileDialogRequest &request) {
+        m_requests.append(request);
+        return m_answers.isEmpty() ? FileDialogAnswer{} : m_answers.takeFirst();
+    });
+}
+
+FileDialogRecorder::~FileDialogRecorder()
+{
+    setFileDialogHandler(std::move(m_previous));
+}
