@@ -17,6 +17,8 @@ FieldType RecordsetStore::cellType(qsizetype row, int c) const
     const Column &col = m_columns[c];
     if (col.type != FieldType::Variant)
         return col.type;
+    if (std::size_t(row) >= col.kinds.size())
+        return FieldType::Text; // past the column's end: Null
     switch (col.kinds[row]) {
     case Kind::Integer: return FieldType::BigInt;
     case Kind::Double: return FieldType::Double;
@@ -30,6 +32,8 @@ FieldType RecordsetStore::cellType(qsizetype row, int c) const
 double RecordsetStore::number(qsizetype row, int c) const
 {
     const Column &col = m_columns[c];
+    if (std::size_t(row) >= col.cells.size())
+        return 0;
     const Cell &cell = col.cells[row];
     switch (cellType(row, c)) {
     case FieldType::Integer:
@@ -73,6 +77,13 @@ void RecordsetStore::addRow()
     Cell cell;
     cell.integer = 0;
     for (Column &col : m_columns) {
+        if (qsizetype(col.cells.size()) < row) {
+            // A column that ended early (setNullRows) reaches this row first.
+            col.cells.resize(std::size_t(row), cell);
+            col.nulls.resize((std::size_t(row) + 63) >> 6, ~quint64(0));
+            if (col.type == FieldType::Variant)
+                col.kinds.resize(std::size_t(row), Kind::Text);
+        }
         col.cells.push_back(cell);
         if (col.type == FieldType::Variant)
             col.kinds.push_back(Kind::Text);
@@ -86,6 +97,20 @@ void RecordsetStore::addRow()
             index.reset();
         m_indexed = false;
     }
+}
+
+void RecordsetStore::setNullRows(qsizetype rows)
+{
+    for (Column &col : m_columns) {
+        col.cells.clear();
+        col.nulls.clear();
+        col.kinds.clear();
+        col.pool.clear();
+    }
+    m_rows = rows;
+    for (auto &index : m_indexes)
+        index.reset();
+    m_indexed = false;
 }
 
 quint64 RecordsetStore::textKey(QStringView text)

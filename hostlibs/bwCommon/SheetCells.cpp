@@ -9,13 +9,13 @@ SheetCells::SheetCells(CellRange range)
 {
 }
 
-std::uint32_t SheetCells::addString(QString text)
+std::uint32_t SheetCells::addString(QStringView text)
 {
-    m_textCharacters += text.size();
-    if (m_textCharacters > MaxTextCharacters)
+    if (qsizetype(m_stringEnds.size()) >= MaxStrings || m_pool.size() + text.size() > MaxTextCharacters)
         throw WorkbookError::tooLarge();
-    m_strings.push_back(std::move(text));
-    return std::uint32_t(m_strings.size() - 1);
+    m_pool.append(text);
+    m_stringEnds.push_back(std::uint32_t(m_pool.size()));
+    return std::uint32_t(m_stringEnds.size() - 1);
 }
 
 void SheetCells::addText(int row, int column, std::uint32_t stringIndex)
@@ -25,11 +25,11 @@ void SheetCells::addText(int row, int column, std::uint32_t stringIndex)
     append(row, column, CellKind::Text).text = stringIndex;
 }
 
-void SheetCells::addText(int row, int column, QString text)
+void SheetCells::addText(int row, int column, QStringView text)
 {
     if (!contains(row, column))
         return;
-    const std::uint32_t index = addString(std::move(text));
+    const std::uint32_t index = addString(text);
     append(row, column, CellKind::Text).text = index;
 }
 
@@ -73,13 +73,31 @@ void SheetCells::finish()
         m_entries.erase(out, m_entries.end());
         m_ordered = true;
     }
+    // A field costs the record set its rows up to its last value only, so a stray
+    // cell far from the others is cheap; the limit counts what will be held.
+    std::vector<std::uint32_t> lastRow(std::size_t(m_range.lastColumn - m_range.firstColumn + 1), 0);
+    std::vector<bool> used(lastRow.size(), false);
     int lastColumn = -1;
-    for (const Entry &e : m_entries)
+    qint64 text = 0;
+    for (const Entry &e : m_entries) {
+        const std::size_t field = e.column - m_range.firstColumn;
+        lastRow[field] = e.row; // entries are in row order
+        used[field] = true;
         lastColumn = std::max(lastColumn, int(e.column));
+        if (e.kind == CellKind::Text) {
+            const std::uint32_t begin = e.text == 0 ? 0 : m_stringEnds[e.text - 1];
+            text += m_stringEnds[e.text] - begin;
+        }
+    }
+    qint64 grid = 0;
+    for (std::size_t field = 0; field < lastRow.size(); ++field) {
+        if (used[field])
+            grid += qint64(lastRow[field]) - m_range.firstRow + 1;
+    }
+    if (grid > MaxGrid || text > MaxRecordText)
+        throw WorkbookError::tooLarge();
     m_recordCount = m_entries.empty() ? 0 : int(m_entries.back().row) - m_range.firstRow + 1;
     m_fieldCount = lastColumn < 0 ? 0 : lastColumn - m_range.firstColumn + 1;
-    if (qint64(m_recordCount) * qint64(std::max(m_fieldCount, 1)) > MaxGrid)
-        throw WorkbookError::tooLarge();
 }
 
 CellValue SheetCells::value(int record, int field) const
@@ -96,7 +114,7 @@ CellValue SheetCells::value(int record, int field) const
     v.present = true;
     v.kind = it->kind;
     if (it->kind == CellKind::Text)
-        v.text = m_strings[it->text];
+        v.text = string(it->text).toString();
     else
         v.number = it->number;
     return v;

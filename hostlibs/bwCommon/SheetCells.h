@@ -3,6 +3,7 @@
 #include "WorkbookQuery.h"
 
 #include <QString>
+#include <QStringView>
 
 #include <cstdint>
 #include <vector>
@@ -21,7 +22,8 @@ struct CellValue
 
 // The valued cells of one sheet inside the range of a query, collected by a reader
 // in any order and then put in sheet order. It bounds what a workbook can make it
-// hold, so a file that claims huge dimensions or holds huge parts fails cleanly.
+// hold, so that a file claiming huge dimensions or holding huge parts fails cleanly
+// and memory follows the cells that exist, not the space between them.
 class SheetCells
 {
 public:
@@ -37,10 +39,16 @@ public:
         };
     };
 
+    // Cells inside the range.
     static constexpr qsizetype MaxCells = 4'000'000;
+    // Texts of the workbook (its shared strings and the cells' own), empty ones included.
+    static constexpr qsizetype MaxStrings = 8'000'000;
     static constexpr qsizetype MaxTextCharacters = 64 * 1024 * 1024;
-    // Records times fields, Null cells included.
-    static constexpr qint64 MaxGrid = 8'000'000;
+    // Values the record set will hold: for each field, its records up to its last
+    // value. Every range of an .xls sheet and the import's A1:IU65535 fit.
+    static constexpr qint64 MaxGrid = 65536ll * 256;
+    // Characters of the record set's texts; a text shown by many cells counts in each.
+    static constexpr qint64 MaxRecordText = 128ll * 1024 * 1024;
 
     explicit SheetCells(CellRange range);
 
@@ -52,20 +60,26 @@ public:
     }
 
     // The pool holds every text once; shared strings go in first, in their order.
-    std::uint32_t addString(QString text);
-    std::uint32_t stringCount() const { return std::uint32_t(m_strings.size()); }
-    const QString &string(std::uint32_t index) const { return m_strings[index]; }
+    std::uint32_t addString(QStringView text);
+    std::uint32_t stringCount() const { return std::uint32_t(m_stringEnds.size()); }
+    QStringView string(std::uint32_t index) const
+    {
+        const std::uint32_t begin = index == 0 ? 0 : m_stringEnds[index - 1];
+        return QStringView(m_pool).sliced(begin, m_stringEnds[index] - begin);
+    }
 
     // Cells outside the range are ignored. A later cell at the same place wins.
     void addNumber(int row, int column, double value) { add(row, column, CellKind::Number, value); }
     void addDateTime(int row, int column, double days) { add(row, column, CellKind::DateTime, days); }
     void addBoolean(int row, int column, bool value) { add(row, column, CellKind::Boolean, value ? 1 : 0); }
+    // An error value, a number that is none (NaN) or a date out of range: an empty
+    // cell that still belongs to the sheet's extent.
     void addError(int row, int column) { add(row, column, CellKind::Error, 0); }
     void addText(int row, int column, std::uint32_t stringIndex);
-    void addText(int row, int column, QString text);
+    void addText(int row, int column, QStringView text);
 
     // Puts the cells in sheet order; raises WorkbookError::tooLarge when the records
-    // would be too many.
+    // would hold too much.
     void finish();
 
     // Records run from the range's first row to the last row holding a cell; fields
@@ -83,8 +97,8 @@ private:
 
     CellRange m_range;
     std::vector<Entry> m_entries;
-    std::vector<QString> m_strings;
-    qsizetype m_textCharacters = 0;
+    QString m_pool;
+    std::vector<std::uint32_t> m_stringEnds; // end of each string in m_pool
     bool m_ordered = true;
     int m_recordCount = 0;
     int m_fieldCount = 0;

@@ -1,7 +1,8 @@
 #include "SheetRecordset.h"
 
-#include "Variant.h"
+#include "RecordsetStore.h"
 #include "SheetCells.h"
+#include "Variant.h"
 
 #include <QSet>
 
@@ -33,7 +34,7 @@ FieldType fieldTypeOf(unsigned kinds)
 QString textOf(const SheetCells &cells, const SheetCells::Entry &e)
 {
     switch (e.kind) {
-    case CellKind::Text: return cells.string(e.text);
+    case CellKind::Text: return cells.string(e.text).toString();
     case CellKind::Number: return Variant::shortestText(e.number);
     case CellKind::DateTime: return Variant::toText(QVariant::fromValue(DateTime(e.number)));
     case CellKind::Boolean: return Variant::toText(QVariant(e.number != 0));
@@ -41,6 +42,14 @@ QString textOf(const SheetCells &cells, const SheetCells::Entry &e)
     }
     return {};
 }
+
+// What a field will hold, gathered before anything is stored.
+struct FieldPlan
+{
+    unsigned kinds = 0;
+    std::size_t extent = 0; // records up to the field's last value
+    qsizetype textLength = 0;
+};
 
 } // namespace
 
@@ -70,52 +79,71 @@ RecordsetPtr SheetRecordset::build(const SheetCells &cells, bool firstRowNames)
     }
     const auto dataBegin = it;
 
-    std::vector<unsigned> kinds(std::size_t(fieldCount), 0);
+    std::vector<FieldPlan> plans(static_cast<std::size_t>(fieldCount));
     for (auto e = dataBegin; e != entries.end(); ++e) {
-        if (e->kind != CellKind::Error)
-            kinds[e->column - range.firstColumn] |= kindBit(e->kind);
+        if (e->kind == CellKind::Error)
+            continue; // an empty cell: Null, as every row past a field's end is
+        FieldPlan &plan = plans[std::size_t(e->column - range.firstColumn)];
+        plan.kinds |= kindBit(e->kind);
+        plan.extent = e->row - dataFirstRow + 1;
+        if (e->kind == CellKind::Text)
+            plan.textLength += cells.string(e->text).size();
     }
     QList<FieldDef> fields;
     fields.reserve(fieldCount);
     for (int i = 0; i < fieldCount; ++i) {
         FieldDef f;
         f.name = names[i];
-        f.type = fieldTypeOf(kinds[std::size_t(i)]);
+        f.type = fieldTypeOf(plans[std::size_t(i)].kinds);
         fields.append(f);
     }
 
-    RecordsetBuilder builder(fields);
-    const qsizetype records = qsizetype(cells.recordCount()) - (firstRowNames ? 1 : 0);
-    if (records > 0)
-        builder.reserve(records);
-    std::uint32_t row = dataFirstRow;
-    for (qsizetype r = 0; r < records; ++r, ++row) {
-        builder.addRow();
-        for (; it != entries.end() && it->row == row; ++it) {
-            const int column = it->column - range.firstColumn;
-            if (it->kind == CellKind::Error)
-                continue;
-            switch (fields[column].type) {
-            case FieldType::Double: builder.setDouble(column, it->number); break;
-            case FieldType::DateTime: builder.setDateTime(column, DateTime(it->number)); break;
-            case FieldType::Boolean: builder.setBool(column, it->number != 0); break;
-            case FieldType::Variant:
-                switch (it->kind) {
-                case CellKind::Number: builder.setDouble(column, it->number); break;
-                case CellKind::DateTime: builder.setDateTime(column, DateTime(it->number)); break;
-                case CellKind::Boolean: builder.setBool(column, it->number != 0); break;
-                case CellKind::Text: builder.setText(column, cells.string(it->text)); break;
-                case CellKind::Error: break;
-                }
-                break;
-            default:
-                if (it->kind == CellKind::Text)
-                    builder.setText(column, cells.string(it->text));
-                else
-                    builder.setText(column, textOf(cells, *it));
-                break;
+    // Filled by position: a field holds cells only as far as its last value, so the
+    // space between a sheet's cells costs nothing.
+    auto store = std::make_shared<RecordsetStore>(fields);
+    const qsizetype records = std::max<qsizetype>(qsizetype(cells.recordCount()) - (firstRowNames ? 1 : 0), 0);
+    store->setNullRows(records);
+    RecordsetStore::Cell zero;
+    zero.integer = 0;
+    for (int i = 0; i < fieldCount; ++i) {
+        const FieldPlan &plan = plans[std::size_t(i)];
+        RecordsetStore::Column &column = store->column(i);
+        column.cells.assign(plan.extent, zero);
+        column.nulls.assign((plan.extent + 63) / 64, ~quint64(0));
+        if (column.type == FieldType::Variant)
+            column.kinds.assign(plan.extent, RecordsetStore::Kind::Text);
+        column.pool.reserve(plan.textLength);
+    }
+    for (auto e = dataBegin; e != entries.end(); ++e) {
+        if (e->kind == CellKind::Error)
+            continue;
+        const int c = e->column - range.firstColumn;
+        const std::size_t row = e->row - dataFirstRow;
+        RecordsetStore::Column &column = store->column(c);
+        RecordsetStore::Cell &cell = column.cells[row];
+        switch (e->kind) {
+        case CellKind::Number:
+        case CellKind::DateTime: cell.real = e->number; break;
+        case CellKind::Boolean: cell.integer = e->number != 0; break;
+        case CellKind::Text: {
+            const QStringView text = cells.string(e->text);
+            cell.text.offset = quint32(column.pool.size());
+            cell.text.length = quint32(text.size());
+            column.pool.append(text);
+            break;
+        }
+        case CellKind::Error: break;
+        }
+        if (column.type == FieldType::Variant) {
+            switch (e->kind) {
+            case CellKind::Number: column.kinds[row] = RecordsetStore::Kind::Double; break;
+            case CellKind::DateTime: column.kinds[row] = RecordsetStore::Kind::DateTime; break;
+            case CellKind::Boolean: column.kinds[row] = RecordsetStore::Kind::Boolean; break;
+            case CellKind::Text:
+            case CellKind::Error: break;
             }
         }
+        column.nulls[row >> 6] &= ~(quint64(1) << (row & 63));
     }
-    return builder.build();
+    return std::make_shared<Recordset>(std::move(store));
 }
