@@ -6,7 +6,14 @@
 
 SheetCells::SheetCells(CellRange range)
     : m_range(range)
+    , m_lastRows(std::size_t(range.lastColumn - range.firstColumn + 1), 0)
 {
+}
+
+void SheetCells::reserve(qint64 cells)
+{
+    // Untouched, the room costs address space only.
+    m_entries.reserve(std::size_t(std::clamp<qint64>(cells, 0, MaxCells)));
 }
 
 std::uint32_t SheetCells::addString(QStringView text)
@@ -23,6 +30,7 @@ void SheetCells::addText(int row, int column, std::uint32_t stringIndex)
     if (!contains(row, column))
         return;
     append(row, column, CellKind::Text).text = stringIndex;
+    m_textInCells += stringLength(stringIndex);
 }
 
 void SheetCells::addText(int row, int column, QStringView text)
@@ -31,6 +39,7 @@ void SheetCells::addText(int row, int column, QStringView text)
         return;
     const std::uint32_t index = addString(text);
     append(row, column, CellKind::Text).text = index;
+    m_textInCells += text.size();
 }
 
 void SheetCells::add(int row, int column, CellKind kind, double number)
@@ -49,6 +58,8 @@ SheetCells::Entry &SheetCells::append(int row, int column, CellKind kind)
         if (std::uint32_t(row) < last.row || (std::uint32_t(row) == last.row && column <= last.column))
             m_ordered = false;
     }
+    std::uint32_t &lastRow = m_lastRows[std::size_t(column - m_range.firstColumn)];
+    lastRow = std::max(lastRow, std::uint32_t(row) + 1);
     Entry &e = m_entries.emplace_back();
     e.row = std::uint32_t(row);
     e.column = std::uint16_t(column);
@@ -74,27 +85,17 @@ void SheetCells::finish()
         m_ordered = true;
     }
     // A field costs the record set its rows up to its last value only, so a stray
-    // cell far from the others is cheap; the limit counts what will be held.
-    std::vector<std::uint32_t> lastRow(std::size_t(m_range.lastColumn - m_range.firstColumn + 1), 0);
-    std::vector<bool> used(lastRow.size(), false);
-    int lastColumn = -1;
-    qint64 text = 0;
-    for (const Entry &e : m_entries) {
-        const std::size_t field = e.column - m_range.firstColumn;
-        lastRow[field] = e.row; // entries are in row order
-        used[field] = true;
-        lastColumn = std::max(lastColumn, int(e.column));
-        if (e.kind == CellKind::Text) {
-            const std::uint32_t begin = e.text == 0 ? 0 : m_stringEnds[e.text - 1];
-            text += m_stringEnds[e.text] - begin;
-        }
-    }
+    // cell far from the others is cheap; the limit counts what will be held. A text
+    // replaced by a later cell at its place still counts: the limit errs on the safe side.
     qint64 grid = 0;
-    for (std::size_t field = 0; field < lastRow.size(); ++field) {
-        if (used[field])
-            grid += qint64(lastRow[field]) - m_range.firstRow + 1;
+    int lastColumn = -1;
+    for (std::size_t field = 0; field < m_lastRows.size(); ++field) {
+        if (m_lastRows[field] == 0)
+            continue;
+        grid += qint64(m_lastRows[field]) - m_range.firstRow;
+        lastColumn = m_range.firstColumn + int(field);
     }
-    if (grid > MaxGrid || text > MaxRecordText)
+    if (grid > MaxGrid || m_textInCells > MaxRecordText)
         throw WorkbookError::tooLarge();
     m_recordCount = m_entries.empty() ? 0 : int(m_entries.back().row) - m_range.firstRow + 1;
     m_fieldCount = lastColumn < 0 ? 0 : lastColumn - m_range.firstColumn + 1;

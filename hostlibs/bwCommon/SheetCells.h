@@ -59,14 +59,19 @@ public:
                && column <= m_range.lastColumn;
     }
 
+    // Room for about that many cells, from the size of the sheet's data; a guess
+    // past MaxCells reserves MaxCells.
+    void reserve(qint64 cells);
+
     // The pool holds every text once; shared strings go in first, in their order.
     std::uint32_t addString(QStringView text);
     std::uint32_t stringCount() const { return std::uint32_t(m_stringEnds.size()); }
     QStringView string(std::uint32_t index) const
     {
-        const std::uint32_t begin = index == 0 ? 0 : m_stringEnds[index - 1];
+        const std::uint32_t begin = stringBegin(index);
         return QStringView(m_pool).sliced(begin, m_stringEnds[index] - begin);
     }
+    std::uint32_t stringLength(std::uint32_t index) const { return m_stringEnds[index] - stringBegin(index); }
 
     // Cells outside the range are ignored. A later cell at the same place wins.
     void addNumber(int row, int column, double value) { add(row, column, CellKind::Number, value); }
@@ -92,6 +97,7 @@ public:
     CellValue value(int record, int field) const;
 
 private:
+    std::uint32_t stringBegin(std::uint32_t index) const { return index == 0 ? 0 : m_stringEnds[index - 1]; }
     void add(int row, int column, CellKind kind, double number);
     Entry &append(int row, int column, CellKind kind);
 
@@ -99,6 +105,9 @@ private:
     std::vector<Entry> m_entries;
     QString m_pool;
     std::vector<std::uint32_t> m_stringEnds; // end of each string in m_pool
+    // For the limits: each field's last row, and the characters of the text cells.
+    std::vector<std::uint32_t> m_lastRows; // one more than the row; 0: no cell
+    qint64 m_textInCells = 0;
     bool m_ordered = true;
     int m_recordCount = 0;
     int m_fieldCount = 0;

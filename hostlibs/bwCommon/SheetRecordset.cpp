@@ -87,7 +87,7 @@ RecordsetPtr SheetRecordset::build(const SheetCells &cells, bool firstRowNames)
         plan.kinds |= kindBit(e->kind);
         plan.extent = e->row - dataFirstRow + 1;
         if (e->kind == CellKind::Text)
-            plan.textLength += cells.string(e->text).size();
+            plan.textLength += cells.stringLength(e->text);
     }
     QList<FieldDef> fields;
     fields.reserve(fieldCount);
@@ -103,6 +103,15 @@ RecordsetPtr SheetRecordset::build(const SheetCells &cells, bool firstRowNames)
     auto store = std::make_shared<RecordsetStore>(fields);
     const qsizetype records = std::max<qsizetype>(qsizetype(cells.recordCount()) - (firstRowNames ? 1 : 0), 0);
     store->setNullRows(records);
+    struct Target
+    {
+        RecordsetStore::Cell *cells;
+        quint64 *nulls;
+        RecordsetStore::Kind *kinds; // Variant fields only
+        char16_t *text;
+        quint32 textUsed;
+    };
+    std::vector<Target> targets(static_cast<std::size_t>(fieldCount));
     RecordsetStore::Cell zero;
     zero.integer = 0;
     for (int i = 0; i < fieldCount; ++i) {
@@ -112,38 +121,44 @@ RecordsetPtr SheetRecordset::build(const SheetCells &cells, bool firstRowNames)
         column.nulls.assign((plan.extent + 63) / 64, ~quint64(0));
         if (column.type == FieldType::Variant)
             column.kinds.assign(plan.extent, RecordsetStore::Kind::Text);
-        column.pool.reserve(plan.textLength);
+        column.pool.resize(plan.textLength);
+        targets[std::size_t(i)] = {column.cells.data(), column.nulls.data(),
+                                   column.type == FieldType::Variant ? column.kinds.data() : nullptr,
+                                   reinterpret_cast<char16_t *>(column.pool.data()), 0};
     }
     for (auto e = dataBegin; e != entries.end(); ++e) {
         if (e->kind == CellKind::Error)
             continue;
-        const int c = e->column - range.firstColumn;
+        Target &t = targets[std::size_t(e->column - range.firstColumn)];
         const std::size_t row = e->row - dataFirstRow;
-        RecordsetStore::Column &column = store->column(c);
-        RecordsetStore::Cell &cell = column.cells[row];
+        RecordsetStore::Cell &cell = t.cells[row];
+        RecordsetStore::Kind kind = RecordsetStore::Kind::Text;
         switch (e->kind) {
         case CellKind::Number:
-        case CellKind::DateTime: cell.real = e->number; break;
-        case CellKind::Boolean: cell.integer = e->number != 0; break;
+            cell.real = e->number;
+            kind = RecordsetStore::Kind::Double;
+            break;
+        case CellKind::DateTime:
+            cell.real = e->number;
+            kind = RecordsetStore::Kind::DateTime;
+            break;
+        case CellKind::Boolean:
+            cell.integer = e->number != 0;
+            kind = RecordsetStore::Kind::Boolean;
+            break;
         case CellKind::Text: {
             const QStringView text = cells.string(e->text);
-            cell.text.offset = quint32(column.pool.size());
+            cell.text.offset = t.textUsed;
             cell.text.length = quint32(text.size());
-            column.pool.append(text);
+            std::copy(text.utf16(), text.utf16() + text.size(), t.text + t.textUsed);
+            t.textUsed += quint32(text.size());
             break;
         }
         case CellKind::Error: break;
         }
-        if (column.type == FieldType::Variant) {
-            switch (e->kind) {
-            case CellKind::Number: column.kinds[row] = RecordsetStore::Kind::Double; break;
-            case CellKind::DateTime: column.kinds[row] = RecordsetStore::Kind::DateTime; break;
-            case CellKind::Boolean: column.kinds[row] = RecordsetStore::Kind::Boolean; break;
-            case CellKind::Text:
-            case CellKind::Error: break;
-            }
-        }
-        column.nulls[row >> 6] &= ~(quint64(1) << (row & 63));
+        if (t.kinds)
+            t.kinds[row] = kind;
+        t.nulls[row >> 6] &= ~(quint64(1) << (row & 63));
     }
     return std::make_shared<Recordset>(std::move(store));
 }

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -135,6 +136,7 @@ public:
         m_pos = m_end = m_start = 0;
     }
 
+    qint64 size() const { return m_size; }
     quint16 type() const { return m_type; }
     quint16 length() const { return m_length; }
     const uchar *data() const { return &m_buffer[m_start + 4]; }
@@ -635,6 +637,14 @@ SheetCells XlsReader::read(const QString &file, const WorkbookQuery &query)
     for (int id : globals.xfFormats)
         dateXf.push_back(DateFormatDetector::isDateFormat(id, globals.formats.value(id)) ? 1 : 0);
 
+    // The sheet's records run to the next sheet's; the smallest cell takes 6 bytes
+    // (in MULRK), most take more.
+    qint64 sheetEnd = records.size();
+    for (const SheetInfo &s : globals.sheets) {
+        if (s.offset > sheet->offset)
+            sheetEnd = std::min(sheetEnd, s.offset);
+    }
+    cells.reserve((sheetEnd - sheet->offset) / 8);
     records.seek(sheet->offset);
     readSheet(records, cells, dateXf, globals.date1904);
     cells.finish();

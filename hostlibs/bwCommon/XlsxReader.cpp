@@ -184,6 +184,17 @@ public:
 
     bool has(const QString &part) const { return index(part) >= 0; }
 
+    // The part's size inflated, as the package's directory claims it; 0 when unknown.
+    qint64 claimedSize(const QString &part) const
+    {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        const zip_int64_t i = index(part);
+        if (i < 0 || zip_stat_index(m_zip, zip_uint64_t(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+            return 0;
+        return qint64(std::min<zip_uint64_t>(stat.size, zip_uint64_t(MaxSheetPart)));
+    }
+
     // Streams a part through expat; raises WorkbookError when the part is missing,
     // damaged, too big, or not well-formed XML.
     void parse(const QString &part, XmlHandler &handler, qint64 maxBytes) const
@@ -666,6 +677,9 @@ private:
         m_cellRow = row;
         m_column = column;
         m_skip = !m_cells.contains(row, column);
+        // Cells come in row order too, whatever their <row> says.
+        if (row > m_cells.range().lastRow)
+            stopped = true;
     }
 
     CellType cellType(std::string_view t) const
@@ -878,6 +892,8 @@ SheetCells XlsxReader::read(const QString &file, const WorkbookQuery &query)
         package.parse(sharedPart, shared, MaxSharedStrings);
     }
 
+    // A cell takes some 25 bytes of XML and more; the guess only saves regrowing.
+    cells.reserve(package.claimedSize(sheetPart) / 25);
     SheetHandler sheet(cells, std::move(dateStyles), cells.stringCount(), workbook.date1904, file);
     package.parse(sheetPart, sheet, MaxSheetPart);
     cells.finish();

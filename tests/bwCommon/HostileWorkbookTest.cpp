@@ -90,6 +90,12 @@ struct HostileCase
     QString text; // %1: the file
 };
 
+// A failing case shows its name, not its bytes.
+void PrintTo(const HostileCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class HostileWorkbook : public testing::TestWithParam<HostileCase>
 {
 protected:

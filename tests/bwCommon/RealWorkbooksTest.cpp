@@ -27,6 +27,12 @@ struct RealFile
     QString why;      // why the test reads another range than the manifest says
 };
 
+// A failing case shows its name, not its bytes.
+void PrintTo(const RealFile &c, std::ostream *os)
+{
+    *os << c.label;
+}
+
 // Two expected files cover less than their workbooks hold: the reading of them
 // compares the part the expected file covers.
 QString narrowedQuery(const QString &file, QString &why)

@@ -45,6 +45,12 @@ struct XlsCase
     QByteArray streamName = "Workbook";
 };
 
+// A failing case shows its name, not its bytes.
+void PrintTo(const XlsCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class XlsFault : public testing::TestWithParam<XlsCase>
 {
 protected:

@@ -26,6 +26,12 @@ struct XlsxCase
     QList<QStringList> records;
 };
 
+// A failing case shows its name, not its bytes.
+void PrintTo(const XlsxCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 QString writePackage(const QTemporaryDir &dir, const XlsxCase &c)
 {
     const QString file = dir.filePath(u"case.xlsx"_s);
@@ -138,6 +144,19 @@ TEST_F(XlsxSheet, strayFarCellKeepsTheImportQueryCheap)
     EXPECT_EQ(rs->valueAt(rs->rowAt(39999), 254), QVariant(u"远处"_s));
     EXPECT_TRUE(rs->isNullAt(rs->rowAt(20000), 254));
     EXPECT_LT(rs->storageBytes(), 1024 * 1024);
+
+    // Rows past a field's last value are Null to sorting, filtering and clones alike.
+    rs->setSort(u"F255 DESC"_s);
+    EXPECT_EQ(rs->valueAt(rs->rowAt(0), 254), QVariant(u"远处"_s));
+    EXPECT_TRUE(rs->isNullAt(rs->rowAt(1), 254));
+    rs->setFilter(u"F1=1"_s);
+    ASSERT_EQ(rs->recordCount(), 1);
+    EXPECT_EQ(rs->valueAt(rs->rowAt(0), 0), QVariant(1.0));
+    rs->setFilter(u"F255='远处'"_s);
+    EXPECT_EQ(rs->recordCount(), 1);
+    const RecordsetPtr copy = rs->clone();
+    EXPECT_EQ(copy->recordCount(), 40000);
+    EXPECT_TRUE(copy->isNullAt(copy->rowAt(39999), 100));
 }
 
 // A time alone, 0.5 shown as h:mm, is noon of the framework's day 0.
