@@ -112,7 +112,8 @@ void ShowWaitProgress(qint64 done, qint64 total)
         }
         return;
     }
-    if (state.progressShown.isValid() && state.progressShown.elapsed() < kProgressIntervalMs)
+    // The last row always shows, so the window never stops short of the end.
+    if (done < total && state.progressShown.isValid() && state.progressShown.elapsed() < kProgressIntervalMs)
         return;
     const bool first = !bar->isVisible();
     // QProgressBar counts in int; rows of a sheet fit, but keep larger totals in range.

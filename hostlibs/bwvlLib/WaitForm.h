@@ -8,10 +8,10 @@
 // A second show replaces the text of the window already shown.
 BWVLLIB_EXPORT void ShowWaitForm(const QString &text);
 // Shows under the text how far the work has come: `done` of `total` rows, with a bar.
-// It changes at most four times a second; calls in between return at once. Each change
-// also paints whatever waits to be painted, so the window stays drawn while the
-// caller keeps the event loop busy. A total of 0 or less hides the progress.
-// Nothing happens while no window is shown.
+// It changes at most four times a second, and when `done` reaches `total`; calls in
+// between return at once. Each change also paints whatever waits to be painted, so the
+// window stays drawn while the caller keeps the event loop busy. A total of 0 or less
+// hides the progress. Nothing happens while no window is shown.
 BWVLLIB_EXPORT void ShowWaitProgress(qint64 done, qint64 total);
 // Removes the window; harmless when none is shown.
 BWVLLIB_EXPORT void CloseWaitForm();
