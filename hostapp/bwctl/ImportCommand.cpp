@@ -15,6 +15,7 @@
 #include "UnderwriteImport.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
@@ -137,11 +138,14 @@ bool accountDate(DateTime &date, QString &reason)
     return true;
 }
 
-// A check line names its row; a failure raised while reading a row says only what failed.
+// A check line names its row: the rules' messages do, a failure raised while reading a
+// row says only what failed and gets the row in front.
 QString checkLine(const UnderwriteImportFailure &failure)
 {
-    const QString row = u"第%1行"_s.arg(failure.row);
-    return failure.text.startsWith(row) ? failure.text : row + u"："_s + failure.text;
+    static const QRegularExpression namesRow(u"^第\\d+行"_s);
+    if (namesRow.match(failure.text).hasMatch())
+        return failure.text;
+    return u"第%1行："_s.arg(failure.row) + failure.text;
 }
 
 int run(CommandContext &context, const ImportOptions &options, CommandImportHost &host)
