@@ -101,7 +101,12 @@ void appendAttribute(QString &out, QStringView head, QStringView value)
 {
     out += head;
     AppendXmlEscapedAttr(out, value);
-    out += u'"';
+}
+
+void appendNumber(QString &out, QStringView head, double value)
+{
+    out += head;
+    AppendImportNumber(out, value);
 }
 
 } // namespace
@@ -149,14 +154,16 @@ struct UnderwriteImport::Record
         requireColumn(column);
         return rs.valueAt(row, column);
     }
-    QString text(int column) const
+    // The stripped text of a cell: a view of a text cell, or of `buffer` holding the
+    // text of another value.
+    QStringView text(int column, QString &buffer) const
     {
         if (isNull(column))
             return {};
         if (rs.cellTypeAt(row, column) == FieldType::Text)
-            return StripBlanks(rs.textAt(row, column)).toString();
-        const QString text = Variant::toText(rs.valueAt(row, column));
-        return StripBlanks(text).toString();
+            return StripBlanks(rs.textAt(row, column));
+        buffer = Variant::toText(rs.valueAt(row, column));
+        return StripBlanks(buffer);
     }
     // Empty is 0; anything else converts or raises.
     double number(int column) const
@@ -201,19 +208,30 @@ bool UnderwriteImport::ConfirmImport(const QString &book, const QString &date, c
     return m_host.MessageBox(kAlreadyImportedQuestion, u"确认导入"_s, kQuestion) == kOk;
 }
 
+QString UnderwriteImport::Lookup(const RecordsetPtr &list, const QString &criteria, QStringView field,
+                                 const QString &fallback)
+{
+    // Rows repeat their securities and parties: each criterion is filtered once a run.
+    if (const auto known = m_found.constFind(criteria); known != m_found.cend())
+        return *known;
+    const QString found = lookup(list, criteria, field, fallback);
+    m_found.insert(criteria, found);
+    return found;
+}
+
 QString UnderwriteImport::GetSecurityNo(QStringView code, QStringView market)
 {
-    return lookup(m_lookups.stocks, u"vc_isin="_s + quoted(code) + u" and l_sclb="_s + market, u"l_zqnm", u"-1"_s);
+    return Lookup(m_lookups.stocks, u"vc_isin="_s + quoted(code) + u" and l_sclb="_s + market, u"l_zqnm", u"-1"_s);
 }
 
 QString UnderwriteImport::GetCounterpartyNo(QStringView name)
 {
-    return lookup(m_lookups.counterparties, u"vc_name="_s + quoted(name), u"vc_dsbh", u"-1"_s);
+    return Lookup(m_lookups.counterparties, u"vc_name="_s + quoted(name), u"vc_dsbh", u"-1"_s);
 }
 
 QString UnderwriteImport::GetOwnAccount(QStringView account)
 {
-    return lookup(m_lookups.ownAccounts, u"vc_zh="_s + quoted(account), u"vc_zh", QString());
+    return Lookup(m_lookups.ownAccounts, u"vc_zh="_s + quoted(account), u"vc_zh", QString());
 }
 
 bool UnderwriteImport::IsOffExchangeOnly(QStringView market, QStringView channel, QStringView securityNo)
@@ -238,9 +256,12 @@ bool UnderwriteImport::IsOffExchangeOnly(QStringView market, QStringView channel
 std::optional<UnderwriteImportFailure> UnderwriteImport::CheckRequiredColumns(const Record &record,
                                                                               int rowCounter) const
 {
-    for (int column = 0; column < record.rs.fieldCount(); ++column) {
-        const QStringView title = requiredTitle(column);
-        if (!title.isEmpty() && record.isNull(column)) {
+    // The record's columns from the first, the first empty required one named.
+    for (const int column : {ColC, ColD, ColE, ColF, ColG, ColJ}) {
+        if (column >= record.rs.fieldCount())
+            break;
+        if (record.isNull(column)) {
+            const QStringView title = requiredTitle(column);
             return failure(rowCounter + 1, rowMessage(rowCounter, title, u"为空，请检查[") + title + u']',
                            u"校验是否为空"_s);
         }
@@ -260,7 +281,11 @@ std::optional<UnderwriteImportFailure> UnderwriteImport::ProcessPass(const Recor
         return failure(n, rowMessage(n, title, u"不正确，请检查[") + title + u"]列内容");
     }
 
-    QString type = GetBusinessTypeCode(record.text(ColG));
+    // Texts of values other than text cells live in these.
+    QString buffers[ColO + 1];
+    const auto text = [&](int column) { return record.text(column, buffers[column]); };
+
+    QStringView type = GetBusinessTypeCode(text(ColG));
     if (pass.kind == PassKind::SecondOfTwo)
         type = SecondItemBusinessType(type);
     if (type == u"-1")
@@ -269,13 +294,13 @@ std::optional<UnderwriteImportFailure> UnderwriteImport::ProcessPass(const Recor
     if (std::optional<UnderwriteImportFailure> empty = CheckRequiredColumns(record, record.counter))
         return empty;
 
-    const QString market = GetMarketCode(record.text(ColE));
-    const QString code = record.text(ColC);
+    const QStringView market = GetMarketCode(text(ColE));
+    const QStringView code = text(ColC);
     const QString security = GetSecurityNo(code, market);
-    const QString name = record.text(ColD);
-    const QString role = GetUnderwriterRoleCode(record.text(ColF));
-    const QString channel = GetChannelCode(record.text(ColH));
-    const QString settlement = GetSettlementCode(record.text(ColI));
+    const QStringView name = text(ColD);
+    const QStringView role = GetUnderwriterRoleCode(text(ColF));
+    const QStringView channel = GetChannelCode(text(ColH));
+    const QStringView settlement = GetSettlementCode(text(ColI));
 
     if (IsOffExchangeOnly(market, channel, security))
         return failure(n, rowMessage(n, u"途径", u"不正确，北交所目前只支持网下分销"));
@@ -283,9 +308,9 @@ std::optional<UnderwriteImportFailure> UnderwriteImport::ProcessPass(const Recor
     const double amount = record.number(ColJ);
     const double fee = record.number(ColK);
     const double quantity = record.number(ColL);
-    const QString counterparty = GetCounterpartyNo(record.text(ColM));
-    const QString account = GetOwnAccount(record.text(ColN));
-    const QString memo = record.text(ColO);
+    const QString counterparty = GetCounterpartyNo(text(ColM));
+    const QString account = GetOwnAccount(text(ColN));
+    const QStringView memo = text(ColO);
 
     if (security == u"-1")
         return failure(n, rowMessage(n, u"证券代码", u"不正确，请先维护[证券代码]"));
@@ -299,22 +324,24 @@ std::optional<UnderwriteImportFailure> UnderwriteImport::ProcessPass(const Recor
     if (!(fee >= 0 && fee <= kImportMaxAmount))
         return failure(n, rowMessage(n, u"手续费", u"应在0到999,999,999,999.99之间，请检查[手续费]列内容"));
 
-    appendAttribute(items, u"<Item date=\"", date->toString(u"yyyyMMdd"));
-    appendAttribute(items, u" zqnm=\"", security);
-    appendAttribute(items, u" zqdm=\"", code);
-    appendAttribute(items, u" zqmc=\"", name);
-    appendAttribute(items, u" sclb=\"", market);
-    appendAttribute(items, u" cxs=\"", role);
-    appendAttribute(items, u" ywlb=\"", type);
-    appendAttribute(items, u" tj=\"", channel);
-    appendAttribute(items, u" jsfs=\"", settlement);
-    appendAttribute(items, u" je=\"", ImportNumberText(amount));
-    appendAttribute(items, u" fy=\"", ImportNumberText(fee));
-    appendAttribute(items, u" sl=\"", ImportNumberText(quantity));
-    appendAttribute(items, u" jyds=\"", counterparty);
-    appendAttribute(items, u" bfzh=\"", account);
-    appendAttribute(items, u" memo=\"", memo);
-    items += u"/>";
+    // Each head closes the value before it.
+    items += u"<Item date=\"";
+    AppendImportDate(items, *date);
+    appendAttribute(items, u"\" zqnm=\"", security);
+    appendAttribute(items, u"\" zqdm=\"", code);
+    appendAttribute(items, u"\" zqmc=\"", name);
+    appendAttribute(items, u"\" sclb=\"", market);
+    appendAttribute(items, u"\" cxs=\"", role);
+    appendAttribute(items, u"\" ywlb=\"", type);
+    appendAttribute(items, u"\" tj=\"", channel);
+    appendAttribute(items, u"\" jsfs=\"", settlement);
+    appendNumber(items, u"\" je=\"", amount);
+    appendNumber(items, u"\" fy=\"", fee);
+    appendNumber(items, u"\" sl=\"", quantity);
+    appendAttribute(items, u"\" jyds=\"", counterparty);
+    appendAttribute(items, u"\" bfzh=\"", account);
+    appendAttribute(items, u"\" memo=\"", memo);
+    items += u"\"/>";
     return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Recordset.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -109,7 +110,10 @@ private:
     // Steps of one pass over a record; a failure is the row's stop.
     std::optional<UnderwriteImportFailure> ProcessPass(const Record &record, const Pass &pass, QString &items);
     std::optional<UnderwriteImportFailure> CheckRequiredColumns(const Record &record, int rowCounter) const;
+    QString Lookup(const RecordsetPtr &list, const QString &criteria, QStringView field, const QString &fallback);
 
     UnderwriteImportHost &m_host;
     UnderwriteImportLookups m_lookups;
+    // Answers by filter criteria: the lists do not change while an import runs.
+    QHash<QString, QString> m_found;
 };

@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <charconv>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -30,13 +32,13 @@ constexpr Label kChannels[] = {{u"上交所", u"1"}, {u"深交所", u"2"}, {u"�
 constexpr Label kSettlements[] = {{u"见券付款", u"1"}, {u"见款付券", u"2"}, {u"券款对付", u"3"}, {u"纯券过户", u"4"}};
 
 template <std::size_t N>
-QString codeOf(const Label (&table)[N], QStringView label, QStringView fallback)
+QStringView codeOf(const Label (&table)[N], QStringView label, QStringView fallback)
 {
     for (const Label &entry : table) {
         if (entry.label == label)
-            return entry.code.toString();
+            return entry.code;
     }
-    return fallback.toString();
+    return fallback;
 }
 
 bool isBlank(QChar c)
@@ -74,37 +76,37 @@ QStringView StripBlanks(QStringView text)
     return text.sliced(begin, end - begin);
 }
 
-QString GetMarketCode(QStringView label)
+QStringView GetMarketCode(QStringView label)
 {
     return codeOf(kMarkets, label, u"-1");
 }
 
-QString GetBusinessTypeCode(QStringView label)
+QStringView GetBusinessTypeCode(QStringView label)
 {
     return codeOf(kBusinessTypes, label, u"-1");
 }
 
-QString GetUnderwriterRoleCode(QStringView label)
+QStringView GetUnderwriterRoleCode(QStringView label)
 {
     return codeOf(kRoles, label, u"-1");
 }
 
-QString GetChannelCode(QStringView label)
+QStringView GetChannelCode(QStringView label)
 {
     return codeOf(kChannels, label, u"3");
 }
 
-QString GetSettlementCode(QStringView label)
+QStringView GetSettlementCode(QStringView label)
 {
     return codeOf(kSettlements, label, u"");
 }
 
-QString SecondItemBusinessType(const QString &code)
+QStringView SecondItemBusinessType(QStringView code)
 {
     if (code == u"4102")
-        return u"4105"_s;
+        return u"4105";
     if (code == u"4103")
-        return u"4106"_s;
+        return u"4106";
     return code;
 }
 
@@ -126,7 +128,32 @@ std::optional<QDate> ImportDate(const QVariant &cell)
 
 QString ImportNumberText(double value)
 {
-    if (value == 0)
-        return u"0"_s; // also for -0
-    return QString::number(value, 'g', 15);
+    QString text;
+    AppendImportNumber(text, value);
+    return text;
+}
+
+void AppendImportNumber(QString &out, double value)
+{
+    if (value == 0) {
+        out += u'0'; // also for -0
+        return;
+    }
+    char text[32];
+    const std::to_chars_result end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 15);
+    out += QLatin1StringView(text, end.ptr);
+}
+
+void AppendImportDate(QString &out, QDate day)
+{
+    int year = 0;
+    int month = 0;
+    int dayOfMonth = 0;
+    day.getDate(&year, &month, &dayOfMonth);
+    const char16_t digits[8] = {
+        char16_t(u'0' + year / 1000 % 10), char16_t(u'0' + year / 100 % 10), char16_t(u'0' + year / 10 % 10),
+        char16_t(u'0' + year % 10),        char16_t(u'0' + month / 10),      char16_t(u'0' + month % 10),
+        char16_t(u'0' + dayOfMonth / 10),  char16_t(u'0' + dayOfMonth % 10),
+    };
+    out += QStringView(digits, 8);
 }
