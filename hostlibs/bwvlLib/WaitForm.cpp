@@ -131,6 +131,21 @@ void ShowWaitProgress(qint64 done, qint64 total)
     state.progressShown.start();
 }
 
+bool SetWaitFormVisible(bool visible)
+{
+    QFrame *window = waitWindow().window;
+    if (!window)
+        return false;
+    if (visible && !window->isVisible()) {
+        window->show();
+        window->raise();
+        paintNow(window);
+    } else if (!visible) {
+        window->hide();
+    }
+    return true;
+}
+
 void CloseWaitForm()
 {
     delete waitWindow().window.data();

@@ -13,5 +13,8 @@ BWVLLIB_EXPORT void ShowWaitForm(const QString &text);
 // window stays drawn while the caller keeps the event loop busy. A total of 0 or less
 // hides the progress. Nothing happens while no window is shown.
 BWVLLIB_EXPORT void ShowWaitProgress(qint64 done, qint64 total);
+// Hides the window (false) or shows it again (true) as it was, for a message box that
+// must not lie under it. False when there is no window.
+BWVLLIB_EXPORT bool SetWaitFormVisible(bool visible);
 // Removes the window; harmless when none is shown.
 BWVLLIB_EXPORT void CloseWaitForm();

@@ -23,7 +23,18 @@ bool SelectImportFile(QString &fileName)
 
 int UnderwriteImportScreenHost::MessageBox(const QString &text, const QString &title, int flags)
 {
-    return bwMsgBox(text, title, flags);
+    // The wait window stays on top and the hourglass would say the box is busy: both make
+    // way while the user reads, and come back for the rest of the work.
+    const bool busy = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    if (busy)
+        QApplication::restoreOverrideCursor();
+    const bool waiting = SetWaitFormVisible(false);
+    const int answer = bwMsgBox(text, title, flags);
+    if (waiting)
+        SetWaitFormVisible(true);
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    return answer;
 }
 
 void UnderwriteImportScreenHost::ShowWaitText(const QString &text)

@@ -144,3 +144,23 @@ TEST(WaitForm, ProgressChangesAFewTimesASecondAndPaintsWhileTheCallerIsBusy)
     EXPECT_GE(counter.paints, 3) << "each change paints what waits";
     CloseWaitForm();
 }
+
+TEST(WaitForm, MakesWayForAMessageAndComesBackAsItWas)
+{
+    EXPECT_FALSE(SetWaitFormVisible(false)) << "no window, nothing to hide";
+    EXPECT_TRUE(waitWindows().isEmpty());
+
+    ShowWaitForm(u"读取承分销数据开始，请稍候..."_s);
+    ShowWaitProgress(10, 20);
+    QWidget *window = waitWindows().value(0);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(SetWaitFormVisible(false));
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(SetWaitFormVisible(true));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(shownText(window), u"读取承分销数据开始，请稍候..."_s);
+    EXPECT_EQ(shownProgress(window), u"10 / 20 行"_s);
+    CloseWaitForm();
+    EXPECT_FALSE(SetWaitFormVisible(true));
+    EXPECT_TRUE(waitWindows().isEmpty());
+}

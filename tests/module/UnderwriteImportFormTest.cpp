@@ -44,13 +44,18 @@ QWidget *waitWindow()
     return nullptr;
 }
 
+// The wait window's text, shown or not; empty when there is none.
 QString waitText(const QString &label = u"lblText"_s)
 {
     QWidget *window = waitWindow();
-    if (!window || !window->isVisible())
-        return QString();
-    auto *text = window->findChild<QLabel *>(label);
-    return text && text->isVisible() ? text->text() : QString();
+    auto *text = window ? window->findChild<QLabel *>(label) : nullptr;
+    return text && !text->isHidden() ? text->text() : QString();
+}
+
+bool waitShown()
+{
+    QWidget *window = waitWindow();
+    return window && window->isVisible();
 }
 
 bool hourglass()
@@ -66,6 +71,7 @@ struct Moment
     int flags = 0;
     bool hourglass = false;
     QString waitText;
+    bool waitShown = false;
     QString lastService;
 
     bool operator==(const Moment &) const = default;
@@ -75,7 +81,7 @@ void PrintTo(const Moment &m, std::ostream *os)
 {
     *os << '{' << m.text.toStdString() << " | " << m.caption.toStdString() << " | " << m.flags
         << (m.hourglass ? " | hourglass" : "") << " | wait: " << m.waitText.toStdString()
-        << " | after: " << m.lastService.toStdString() << '}';
+        << (m.waitShown ? " (shown)" : "") << " | after: " << m.lastService.toStdString() << '}';
 }
 
 // Answers every message box (OK unless queued otherwise) and notes the moment.
@@ -87,8 +93,8 @@ public:
     {
         m_previous = setMsgBoxHandler([this](const QString &text, const QString &caption, int flags) {
             const QList<GatewayCall> &calls = m_script.calls();
-            moments.append(
-                {text, caption, flags, hourglass(), waitText(), calls.isEmpty() ? QString() : calls.last().service});
+            moments.append({text, caption, flags, hourglass(), waitText(), waitShown(),
+                            calls.isEmpty() ? QString() : calls.last().service});
             return answers.isEmpty() ? MsgBoxAnswer::Ok : answers.takeFirst();
         });
     }
@@ -211,7 +217,7 @@ TEST_F(UnderwriteImportForm, ImportsAGoodFileInOneRequestAndShowsItsEntries)
     QString waitWhileSending;
     QString progressWhileSending;
     script.answer(u"UnderwriteTrade_Import"_s, [&](const QString &params, QVariant &result, QString &errorText) {
-        hourglassWhileSending = hourglass();
+        hourglassWhileSending = hourglass() && waitShown();
         waitWhileSending = waitText();
         progressWhileSending = waitText(u"lblProgress"_s);
         RecordsetPtr rows;
@@ -277,6 +283,7 @@ TEST_F(UnderwriteImportForm, AlreadyImportedQuestionCancelledSendsNothing)
                           289,
                           false,
                           QString(),
+                          false,
                           u"UnderwriteTrade_IsImported"_s};
     EXPECT_EQ(boxes.moments, QList<Moment>{question});
     EXPECT_EQ(services(script), (QStringList{u"UnderwriteTrade_IsImported"_s, u"UnderwriteTrade_List"_s}));
@@ -303,7 +310,7 @@ TEST_F(UnderwriteImportForm, FailedAlreadyImportedCheckShowsItsTextAndGoesOn)
     dialogs.queueFile(workbook({entry()}));
     Moments boxes(script);
     importOnce(form);
-    EXPECT_EQ(boxes.moments, (QList<Moment>{{u"查询导入记录失败"_s, u"承分销业务"_s, 48, false, QString(),
+    EXPECT_EQ(boxes.moments, (QList<Moment>{{u"查询导入记录失败"_s, u"承分销业务"_s, 48, false, QString(), false,
                                              u"UnderwriteTrade_IsImported"_s}}));
     EXPECT_EQ(entries(1001), before + 1);
 }
@@ -327,12 +334,12 @@ TEST_F(UnderwriteImportForm, UnreadableWorkbookShowsTheReadersTextAndReloads)
     dialogs.queueFile(file);
     Moments boxes(script);
     importOnce(form);
-    EXPECT_EQ(boxes.moments,
-              (QList<Moment>{{readerText, u"导入数据"_s, 48, false, QString(), u"UnderwriteTrade_IsImported"_s}}));
+    EXPECT_EQ(boxes.moments, (QList<Moment>{{readerText, u"导入数据"_s, 48, false, QString(), false,
+                                             u"UnderwriteTrade_IsImported"_s}}));
     EXPECT_EQ(services(script), (QStringList{u"UnderwriteTrade_IsImported"_s, u"UnderwriteTrade_List"_s}));
 }
 
-TEST_F(UnderwriteImportForm, BadRowStopsWithItsMessageUnderTheWaitWindowAndSendsNothing)
+TEST_F(UnderwriteImportForm, BadRowStopsWithItsMessageAndSendsNothing)
 {
     TUnderwriteTradeForm form;
     const int before = entries(1001);
@@ -341,8 +348,9 @@ TEST_F(UnderwriteImportForm, BadRowStopsWithItsMessageUnderTheWaitWindowAndSends
     dialogs.queueFile(workbook({entry(), entry(), entry({{5, u"承销商"_s}})}));
     Moments boxes(script);
     importOnce(form);
-    EXPECT_EQ(boxes.moments, (QList<Moment>{{u"第4行[承分销]列不正确，请检查[承分销]列内容"_s, kTitle, 48, true,
-                                             u"读取承分销数据开始，请稍候..."_s, u"UnderwriteTrade_IsImported"_s}}));
+    EXPECT_EQ(boxes.moments,
+              (QList<Moment>{{u"第4行[承分销]列不正确，请检查[承分销]列内容"_s, kTitle, 48, false,
+                              u"读取承分销数据开始，请稍候..."_s, false, u"UnderwriteTrade_IsImported"_s}}));
     EXPECT_EQ(services(script), (QStringList{u"UnderwriteTrade_IsImported"_s, u"UnderwriteTrade_List"_s}));
     EXPECT_EQ(entries(1001), before);
 }
@@ -368,8 +376,8 @@ TEST_F(UnderwriteImportForm, FailureRaisedInARowStopsWithItsOwnText)
     dialogs.queueFile(workbook({entry({{2, u"810001"_s}, {3, u"北交定转01"_s}, {4, u"北交所"_s}})}));
     Moments boxes(script);
     importOnce(form);
-    EXPECT_EQ(boxes.moments,
-              (QList<Moment>{{raised, kTitle, 48, true, u"读取承分销数据开始，请稍候..."_s, u"Stock_Info_Item"_s}}));
+    EXPECT_EQ(boxes.moments, (QList<Moment>{{raised, kTitle, 48, false, u"读取承分销数据开始，请稍候..."_s, false,
+                                             u"Stock_Info_Item"_s}}));
     EXPECT_EQ(services(script),
               (QStringList{u"UnderwriteTrade_IsImported"_s, u"Stock_Info_Item"_s, u"UnderwriteTrade_List"_s}));
 }
@@ -382,9 +390,38 @@ TEST_F(UnderwriteImportForm, BeijingDirectedConvertibleOnAnExchangeStopsOnTheRea
     dialogs.queueFile(workbook({entry({{2, u"810001"_s}, {3, u"北交定转01"_s}, {4, u"北交所"_s}})}));
     Moments boxes(script);
     importOnce(form);
-    EXPECT_EQ(boxes.moments, (QList<Moment>{{u"第2行[途径]列不正确，北交所目前只支持网下分销"_s, kTitle, 48, true,
-                                             u"读取承分销数据开始，请稍候..."_s, u"Stock_Info_Item"_s}}));
+    EXPECT_EQ(boxes.moments, (QList<Moment>{{u"第2行[途径]列不正确，北交所目前只支持网下分销"_s, kTitle, 48, false,
+                                             u"读取承分销数据开始，请稍候..."_s, false, u"Stock_Info_Item"_s}}));
     ASSERT_EQ(script.paramsOf(u"Stock_Info_Item"_s).size(), 1);
+}
+
+TEST_F(UnderwriteImportForm, MessageThatLetsTheImportGoOnMakesWayAndTheWaitComesBack)
+{
+    TUnderwriteTradeForm form;
+    const int before = entries(1001);
+    GatewayScript script;
+    script.fail(u"Stock_Info_Item"_s, u"证券信息暂不可用"_s);
+    bool hourglassWhileSending = false;
+    bool waitShownWhileSending = false;
+    script.answer(u"UnderwriteTrade_Import"_s, [&](const QString &params, QVariant &result, QString &errorText) {
+        hourglassWhileSending = hourglass();
+        waitShownWhileSending = waitShown();
+        RecordsetPtr rows;
+        result = QVariant();
+        return ServiceRegistry::standard().run(*CurrentGatewaySession(), u"UnderwriteTrade_Import"_s, params, rows,
+                                               errorText);
+    });
+    FileDialogRecorder dialogs;
+    dialogs.queueFile(workbook({entry({{2, u"810001"_s}, {3, u"北交定转01"_s}, {4, u"北交所"_s}}), entry()}));
+    Moments boxes(script);
+    importOnce(form);
+    // The box lies over neither the wait window nor the hourglass ...
+    EXPECT_EQ(boxes.moments, (QList<Moment>{{u"证券信息暂不可用"_s, u"获取证券信息"_s, 48, false,
+                                             u"读取承分销数据开始，请稍候..."_s, false, u"Stock_Info_Item"_s}}));
+    // ... which come back for the rest of the import.
+    EXPECT_TRUE(hourglassWhileSending);
+    EXPECT_TRUE(waitShownWhileSending);
+    EXPECT_EQ(entries(1001), before + 2);
 }
 
 TEST_F(UnderwriteImportForm, RefusedImportShowsTheServicesTextWithoutTheDoneText)
@@ -396,8 +433,8 @@ TEST_F(UnderwriteImportForm, RefusedImportShowsTheServicesTextWithoutTheDoneText
     dialogs.queueFile(workbook({entry()}));
     Moments boxes(script);
     importOnce(form);
-    EXPECT_EQ(boxes.moments, (QList<Moment>{{u"第1条导入数据不正确，未导入任何数据"_s, kTitle, 48, true,
-                                             u"导入承分销数据开始，请稍候..."_s, u"UnderwriteTrade_Import"_s}}));
+    EXPECT_EQ(boxes.moments, (QList<Moment>{{u"第1条导入数据不正确，未导入任何数据"_s, kTitle, 48, false,
+                                             u"导入承分销数据开始，请稍候..."_s, false, u"UnderwriteTrade_Import"_s}}));
     EXPECT_EQ(services(script).last(), u"UnderwriteTrade_List"_s);
 }
 
@@ -413,7 +450,7 @@ TEST_F(UnderwriteImportForm, ErrorRaisedWhileSendingRestoresTheScreenReloadsAndR
     importOnce(form);
     // Shown after the reload, with the screen back to normal.
     EXPECT_EQ(boxes.moments, (QList<Moment>{{u"与数据库的连接已断开"_s, QApplication::applicationDisplayName(), 16,
-                                             false, QString(), u"UnderwriteTrade_List"_s}}));
+                                             false, QString(), false, u"UnderwriteTrade_List"_s}}));
     EXPECT_EQ(services(script),
               (QStringList{u"UnderwriteTrade_IsImported"_s, u"UnderwriteTrade_Import"_s, u"UnderwriteTrade_List"_s}));
 }
