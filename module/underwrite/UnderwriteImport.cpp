@@ -323,6 +323,8 @@ std::optional<UnderwriteImportFailure> UnderwriteImport::ProcessPass(const Recor
         return failure(n, rowMessage(n, u"金额", u"不能大于999,999,999,999.99，请检查[金额]列内容"));
     if (!(fee >= 0 && fee <= kImportMaxAmount))
         return failure(n, rowMessage(n, u"手续费", u"应在0到999,999,999,999.99之间，请检查[手续费]列内容"));
+    if (!(quantity >= 0 && quantity <= kImportMaxAmount))
+        return failure(n, rowMessage(n, u"数量", u"应在0到999,999,999,999.99之间，请检查[数量]列内容"));
 
     // Each head closes the value before it.
     items += u"<Item date=\"";

@@ -40,5 +40,5 @@ void AppendImportNumber(QString &out, double value);
 // A day as the request writes it: "yyyymmdd".
 void AppendImportDate(QString &out, QDate day);
 
-// The largest amount and fee an entry keeps: 999,999,999,999.99.
+// The largest amount, fee and quantity an entry keeps: 999,999,999,999.99.
 inline constexpr double kImportMaxAmount = 999999999999.99;
