@@ -565,18 +565,24 @@ public:
     QuietLibgsf &operator=(const QuietLibgsf &) = delete;
 
 private:
-    static constexpr const char *Domains[] = {"libgsf", "libgsf:msole"};
+    // Parts of libgsf log without a domain of their own.
+    static constexpr const char *Domains[] = {"libgsf", "libgsf:msole", nullptr};
     std::vector<guint> m_handlers;
 };
 
 // The child of that name, in any case: Excel writes "Workbook", other programs "BOOK".
-GsfInput *childByName(GsfInfile *storage, const char *name)
+// A child that is there but cannot be opened is damage, not absence.
+GsfInput *childByName(GsfInfile *storage, const char *name, const QString &file)
 {
     const int count = gsf_infile_num_children(storage);
     for (int i = 0; i < count; ++i) {
         const char *child = gsf_infile_name_by_index(storage, i);
-        if (child && g_ascii_strcasecmp(child, name) == 0)
-            return gsf_infile_child_by_index(storage, i);
+        if (!child || g_ascii_strcasecmp(child, name) != 0)
+            continue;
+        GsfInput *input = gsf_infile_child_by_index(storage, i);
+        if (!input)
+            throw WorkbookError::damaged(file);
+        return input;
     }
     return nullptr;
 }
@@ -602,12 +608,12 @@ SheetCells XlsReader::read(const QString &file, const WorkbookQuery &query)
         throw WorkbookError::damaged(file);
     }
     // Excel 95 and earlier named the stream Book; its first record tells the version.
-    GPtr<GsfInput> stream(childByName(storage.get(), "Workbook"));
+    GPtr<GsfInput> stream(childByName(storage.get(), "Workbook", file));
     if (!stream)
-        stream.reset(childByName(storage.get(), "Book"));
+        stream.reset(childByName(storage.get(), "Book", file));
     if (!stream) {
         // A password-protected .xlsx is a compound file holding the encrypted package.
-        GPtr<GsfInput> encrypted(childByName(storage.get(), "EncryptionInfo"));
+        GPtr<GsfInput> encrypted(childByName(storage.get(), "EncryptionInfo", file));
         if (encrypted)
             throw WorkbookError::encrypted(file);
         throw WorkbookError::notWorkbook(file);

@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <exception>
 #include <cstring>
 #include <memory>
@@ -38,9 +37,9 @@ constexpr qint64 InflateFloor = 32ll * 1024 * 1024;
 constexpr qint64 MaxInflateRatio = 50;
 // Spreadsheet parts nest a dozen elements deep.
 constexpr int MaxDepth = 256;
-// What expat may allocate for one part: its buffer, the open elements, one tag's
-// attributes. Only a single huge token (a tag, a comment) comes near it.
-constexpr std::size_t MaxParserMemory = 16 * 1024 * 1024;
+// Expat keeps a token (a tag with its attributes, a comment) whole until it ends, and
+// reads it again with every chunk that comes; real tokens take a few hundred bytes.
+constexpr qint64 MaxPendingToken = 4 * 1024 * 1024;
 constexpr std::size_t MaxCellText = 1024 * 1024; // bytes of UTF-8 in one cell
 constexpr std::size_t ChunkSize = 256 * 1024;
 
@@ -86,66 +85,6 @@ QString utf8Text(const std::string &bytes)
 {
     return decodeEscapes(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
 }
-
-// Expat's allocations for one parse, counted against MaxParserMemory. Each block
-// carries its size and its budget, so that it is counted back where it came from.
-struct ParserBudget
-{
-    std::size_t used = 0;
-};
-
-thread_local ParserBudget *t_budget = nullptr;
-
-struct alignas(std::max_align_t) BlockHeader
-{
-    std::size_t size;
-    ParserBudget *budget;
-};
-
-void *budgetMalloc(std::size_t size)
-{
-    ParserBudget *budget = t_budget;
-    if (budget && size > MaxParserMemory - std::min(budget->used, MaxParserMemory))
-        return nullptr;
-    auto *header = static_cast<BlockHeader *>(std::malloc(sizeof(BlockHeader) + size));
-    if (!header)
-        return nullptr;
-    header->size = size;
-    header->budget = budget;
-    if (budget)
-        budget->used += size;
-    return header + 1;
-}
-
-void budgetFree(void *block)
-{
-    if (!block)
-        return;
-    BlockHeader *header = static_cast<BlockHeader *>(block) - 1;
-    if (header->budget)
-        header->budget->used -= header->size;
-    std::free(header);
-}
-
-void *budgetRealloc(void *block, std::size_t size)
-{
-    if (!block)
-        return budgetMalloc(size);
-    BlockHeader *header = static_cast<BlockHeader *>(block) - 1;
-    ParserBudget *budget = header->budget;
-    const std::size_t old = header->size;
-    if (budget && size > old && size - old > MaxParserMemory - std::min(budget->used, MaxParserMemory))
-        return nullptr;
-    auto *grown = static_cast<BlockHeader *>(std::realloc(header, sizeof(BlockHeader) + size));
-    if (!grown)
-        return nullptr;
-    grown->size = size;
-    if (budget)
-        budget->used = budget->used - old + size;
-    return grown + 1;
-}
-
-const XML_Memory_Handling_Suite BudgetSuite = {&budgetMalloc, &budgetRealloc, &budgetFree};
 
 // Receives the events of one part; the reader stops the parse early through `stop`.
 class XmlHandler
@@ -216,9 +155,7 @@ public:
                 throw WorkbookError::encrypted(m_file);
             throw WorkbookError::damaged(m_file);
         }
-        ParserBudget budget;
-        const BudgetScope scope(&budget);
-        XML_Parser parser = XML_ParserCreate_MM("UTF-8", &BudgetSuite, nullptr);
+        XML_Parser parser = XML_ParserCreate("UTF-8");
         if (!parser)
             throw std::bad_alloc();
         std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> owner(parser, &XML_ParserFree);
@@ -233,7 +170,7 @@ public:
         for (;;) {
             void *buffer = XML_GetBuffer(parser, int(ChunkSize));
             if (!buffer)
-                throw WorkbookError::tooLarge();
+                throw std::bad_alloc();
             const zip_int64_t n = zip_fread(f.get(), buffer, ChunkSize);
             if (n < 0)
                 throw WorkbookError::damaged(m_file);
@@ -254,9 +191,13 @@ public:
                 return;
             if (status != XML_STATUS_OK) {
                 if (XML_GetErrorCode(parser) == XML_ERROR_NO_MEMORY)
-                    throw WorkbookError::tooLarge();
+                    throw std::bad_alloc();
                 throw WorkbookError::damaged(m_file);
             }
+            // What expat holds back is the token it has not seen the end of.
+            const XML_Index pending = XML_GetCurrentByteIndex(parser);
+            if (pending >= 0 && total - pending > MaxPendingToken)
+                throw WorkbookError::tooLarge();
             if (n == 0)
                 return;
         }
@@ -274,23 +215,6 @@ private:
         Refusal refusal;
         int depth;
         std::exception_ptr failure; // raised by a handler; expat is C and must not unwind
-    };
-
-    // Expat's allocations during one parse count against one budget.
-    class BudgetScope
-    {
-    public:
-        explicit BudgetScope(ParserBudget *budget)
-            : m_previous(t_budget)
-        {
-            t_budget = budget;
-        }
-        ~BudgetScope() { t_budget = m_previous; }
-        BudgetScope(const BudgetScope &) = delete;
-        BudgetScope &operator=(const BudgetScope &) = delete;
-
-    private:
-        ParserBudget *m_previous;
     };
 
     static void refuse(Context *c, Refusal refusal)

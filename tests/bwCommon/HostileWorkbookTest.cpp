@@ -180,6 +180,11 @@ INSTANTIATE_TEST_SUITE_P(
                                                       25'000'000, "\"/></row>" + SheetEnd));
                     },
                     defaultQuery(), TooLarge},
+        HostileCase{"hugeComment", "xlsx", "one comment of 200 MB",
+                    [](const QString &f) {
+                        return writeSheet(f, repeated(SheetStart + "<!--", "comment ", 25'000'000, "-->" + SheetEnd));
+                    },
+                    defaultQuery(), TooLarge},
         HostileCase{"millionsOfCells", "xlsx", "4.1 million cells inside the query's range",
                     [](const QString &f) {
                         // Rows of 255 cells, eight distinct ones repeated: too far apart for

@@ -250,6 +250,22 @@ TEST_F(XlsSheet, truncatedFileLeavesStderrAlone)
         EXPECT_EQ(stderrOfRead(file, m_dir.filePath(u"stderr.txt"_s)), QByteArray()) << cut;
         EXPECT_EQ(readError(file), u"文件“"_s + file + u"”已损坏或不完整，无法读取。"_s) << cut;
     }
+    // The directory claims the workbook stream longer than its blocks: libgsf warns
+    // twice, once without a domain of its own, and the stream cannot be opened.
+    QFile small(fixture(u"libreoffice_import.xls"_s));
+    ASSERT_TRUE(small.open(QIODevice::ReadOnly));
+    QByteArray claimed = small.readAll();
+    const qsizetype entry = claimed.indexOf(QByteArray("W\0o\0r\0k\0b\0o\0o\0k\0", 16));
+    ASSERT_GT(entry, 0);
+    claimed[entry + 120] = char(0xA0); // 4000 bytes where 57 small blocks hold 3648
+    claimed[entry + 121] = char(0x0F);
+    const QString file = m_dir.filePath(u"claimed.xls"_s);
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(claimed);
+    out.close();
+    EXPECT_EQ(stderrOfRead(file, m_dir.filePath(u"stderr.txt"_s)), QByteArray());
+    EXPECT_EQ(readError(file), u"文件“"_s + file + u"”已损坏或不完整，无法读取。"_s);
 }
 
 } // namespace
