@@ -121,6 +121,7 @@ RecordsetPtr SheetRecordset::build(const SheetCells &cells, bool firstRowNames)
         column.nulls.assign((plan.extent + 63) / 64, ~quint64(0));
         if (column.type == FieldType::Variant)
             column.kinds.assign(plan.extent, RecordsetStore::Kind::Text);
+        column.pool.reserve(plan.textLength); // exactly: a plain resize would leave room to grow
         column.pool.resize(plan.textLength);
         targets[std::size_t(i)] = {column.cells.data(), column.nulls.data(),
                                    column.type == FieldType::Variant ? column.kinds.data() : nullptr,
