@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMetaProperty>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -21,6 +22,8 @@
 
 #include <algorithm>
 #include <limits>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -237,10 +240,15 @@ void ApplyTabOrder(QWidget *window)
 
 QPixmap TransparentBitmap(const QString &resource)
 {
-    QPixmap bitmap(resource);
-    if (bitmap.isNull())
+    // Resources do not change: each is decoded and masked once.
+    const QString key = u"TransparentBitmap:"_s + resource;
+    QPixmap bitmap;
+    if (QPixmapCache::find(key, &bitmap))
+        return bitmap;
+    if (!bitmap.load(resource))
         return bitmap;
     const QImage image = bitmap.toImage();
     bitmap.setMask(QBitmap::fromImage(image.createMaskFromColor(image.pixel(0, image.height() - 1))));
+    QPixmapCache::insert(key, bitmap);
     return bitmap;
 }

@@ -2,7 +2,9 @@
 
 #include "DisplayFormat.h"
 
+#include <QCoreApplication>
 #include <QFocusEvent>
+#include <QPointer>
 #include <QRegularExpressionValidator>
 
 #include <algorithm>
@@ -11,11 +13,26 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// Digits with one point, a sign and thousands separators; one for every edit.
+QValidator *numberValidator()
+{
+    static QPointer<QRegularExpressionValidator> validator;
+    if (!validator) {
+        validator = new QRegularExpressionValidator(QRegularExpression(u"[-+]?[0-9,]*\\.?[0-9]*"_s));
+        validator->setParent(QCoreApplication::instance());
+    }
+    return validator;
+}
+
+} // namespace
+
 TCurrencyEdit::TCurrencyEdit(QWidget *parent)
     : QLineEdit(parent)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setValidator(new QRegularExpressionValidator(QRegularExpression(u"[-+]?[0-9,]*\\.?[0-9]*"_s), this));
+    setValidator(numberValidator());
     connect(this, &QLineEdit::textEdited, this, &TCurrencyEdit::userEdited);
     connect(this, &QLineEdit::editingFinished, this, &TCurrencyEdit::commitTyped);
     showValue();

@@ -207,10 +207,7 @@ void TUnderwriteTradeEditForm::FormCreate(QObject *Sender)
     cbZqdm->setValues(values);
     cbZqdm->setReserveValues(values);
     cbZqdm->setReserveItems(items);
-    FStockNames.clear();
-    FStockNames.reserve(values.size());
-    for (qsizetype i = 0; i < values.size() && i < names.size(); ++i)
-        FStockNames.insert(values[i], names[i]);
+    FStockNames = names;
 
     cbZTChange(this);
 }
@@ -301,7 +298,7 @@ void TUnderwriteTradeEditForm::cbZqdmChange(QObject *)
     // 1. The name box shows the chosen security's own name.
     if (const QString text = cbZqdm->Text(); !text.isEmpty()) {
         if (cbZqdm->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0)
-            edtZqmc->setText(FStockNames.value(cbZqdm->Value()).left(999));
+            edtZqmc->setText(FStockNames.value(cbZqdm->ReserveValues().indexOf(cbZqdm->Value())).left(999));
         else
             edtZqmc->clear();
     }

@@ -3,7 +3,7 @@
 #include "Base_DlgForm.h"
 #include "UnderwriteEditRules.h"
 
-#include <QHash>
+#include <QStringList>
 #include <QString>
 #include <QVariant>
 
@@ -118,8 +118,8 @@ private:
     QVariant FID;
     QString FJydsID;
     int FEditMode = emNew;
-    // Names of the listed securities by internal number.
-    QHash<QString, QString> FStockNames;
+    // Own names of the securities, at the places of the combo's reserve values.
+    QStringList FStockNames;
 };
 
 // Entry points of the list window. Each opens the dialog modally and frees it on

@@ -5,6 +5,7 @@
 #include "bwExecModal.h"
 
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 #include <ostream>
@@ -13,6 +14,11 @@
 inline void PrintTo(const QString &text, std::ostream *os)
 {
     *os << '"' << text.toStdString() << '"';
+}
+
+inline void PrintTo(const QVariant &value, std::ostream *os)
+{
+    *os << value.typeName() << '(' << value.toString().toStdString() << ')';
 }
 
 struct GatewayCall;
