@@ -128,9 +128,18 @@ void TBaseDialogForm::setBorderStyle(TFormBorderStyle style)
 {
     m_borderStyle = style;
     const bool fixed = style == bsDialog || style == bsSingle || style == bsToolWindow || style == bsNone;
-    setWindowFlag(Qt::FramelessWindowHint, style == bsNone);
-    setWindowFlag(Qt::Tool, style == bsToolWindow || style == bsSizeToolWin);
-    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, fixed);
+    // The window type stays a dialog (a tool window for the tool styles); only the hints change.
+    Qt::WindowFlags flags = windowFlags() & ~Qt::WindowType_Mask;
+    flags |= style == bsToolWindow || style == bsSizeToolWin ? Qt::Tool : Qt::Dialog;
+    flags.setFlag(Qt::FramelessWindowHint, style == bsNone);
+    flags.setFlag(Qt::MSWindowsFixedSizeDialogHint, fixed);
+    // A dialog's title bar has its close button only.
+    const bool dialog = style == bsDialog;
+    flags.setFlag(Qt::CustomizeWindowHint, dialog);
+    flags.setFlag(Qt::WindowTitleHint, dialog);
+    flags.setFlag(Qt::WindowSystemMenuHint, dialog);
+    flags.setFlag(Qt::WindowCloseButtonHint, dialog);
+    setWindowFlags(flags);
     setSizeGripEnabled(false);
     if (fixed) {
         setFixedSize(size());

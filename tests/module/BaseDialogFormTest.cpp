@@ -85,7 +85,10 @@ public:
 
 TEST(BaseDialogForm, hasTheResourcesBandsAndButtons)
 {
-    TBaseDialogForm form;
+    QWidget owner;
+    TBaseDialogForm form(&owner);
+    EXPECT_TRUE(form.isWindow());
+    EXPECT_EQ(form.windowType(), Qt::Dialog);
     EXPECT_EQ(form.windowTitle(), u"BaseDialogForm"_s);
     EXPECT_EQ(form.size(), QSize(392, 280));
     EXPECT_EQ(form.PanelHead->minimumHeight(), 48);
@@ -258,9 +261,13 @@ class EnterKeyOnOtherForms : public testing::TestWithParam<StyleCase>
 
 TEST_P(EnterKeyOnOtherForms, isLeftToTheControl)
 {
+    QWidget owner;
     FieldsDialog form;
+    form.setParent(&owner, form.windowFlags());
     form.setFormStyle(GetParam().formStyle);
     form.setBorderStyle(GetParam().borderStyle);
+    // Whatever its style, the form stays a window of its own over its owner.
+    EXPECT_TRUE(form.isWindow());
     activate(form);
     form.edit->setFocus(Qt::TabFocusReason);
     QChar key(13);
@@ -273,7 +280,10 @@ INSTANTIATE_TEST_SUITE_P(Styles, EnterKeyOnOtherForms,
                          testing::Values(StyleCase{"Sizeable", TBaseDialogForm::fsNormal, TBaseDialogForm::bsSizeable},
                                          StyleCase{"Single", TBaseDialogForm::fsNormal, TBaseDialogForm::bsSingle},
                                          StyleCase{"StayOnTop", TBaseDialogForm::fsStayOnTop,
-                                                   TBaseDialogForm::bsDialog}),
+                                                   TBaseDialogForm::bsDialog},
+                                         StyleCase{"ToolWindow", TBaseDialogForm::fsNormal,
+                                                   TBaseDialogForm::bsToolWindow},
+                                         StyleCase{"NoBorder", TBaseDialogForm::fsNormal, TBaseDialogForm::bsNone}),
                          [](const testing::TestParamInfo<StyleCase> &info) { return std::string(info.param.name); });
 
 TEST(FormKeyPress, discardsEnterOnANormalDialogAndMovesOn)

@@ -68,7 +68,9 @@ using Editor = EditorFixture;
 TEST_F(Editor, opensAsASaleWithItsRuleApplied)
 {
     GatewayScript script;
-    TUnderwriteTradeEditForm form;
+    QWidget owner;
+    TUnderwriteTradeEditForm form(&owner);
+    EXPECT_TRUE(form.isWindow());
     EXPECT_EQ(form.windowTitle(), u"新建－承分销业务"_s);
     EXPECT_EQ(form.LabelTitle->text(), u"新建－承分销业务"_s);
     EXPECT_EQ(form.LabelDesc->text(), u"维护承分销业务"_s);
