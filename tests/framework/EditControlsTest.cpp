@@ -1,5 +1,6 @@
 // The edit controls of the framework and the properties code reaches by name.
 
+#include "ActiveWindow.h"
 #include "ControlProperties.h"
 #include "TComboEdit.h"
 #include "TCurrencyEdit.h"
@@ -28,13 +29,6 @@ void PrintTo(const QString &text, std::ostream *os)
 
 namespace {
 
-// A shown, active window, so that focus and keys behave as on a desktop.
-void activate(QWidget &window)
-{
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-}
 
 // ---- TCurrencyEdit ----
 

@@ -110,35 +110,27 @@ else
     fail "Insert opened no 新建－承分销业务"
 fi
 
-# Enter: the current row, viewed.
-xdotool key Return
-if editor=$(window_named "查看－承分销业务"); then
-    shoot "$editor" editor-view
-    xdotool key Escape
-    window_gone "查看－承分销业务" || fail "Esc did not close the view"
-else
-    fail "Enter opened no 查看－承分销业务"
-fi
+# Runs the command after $1 and $2, expects a window called $1, shoots it as $2 and
+# closes it again with Esc.
+opens_and_closes() {
+    local name=$1 shot=$2 id
+    shift 2
+    "$@"
+    if id=$(window_named "$name"); then
+        shoot "$id" "$shot"
+        xdotool key Escape
+        window_gone "$name" || fail "Esc did not close $name"
+    else
+        fail "$* opened no $name"
+    fi
+}
 
-# The 编辑 button of the tool bar.
-xdotool mousemove --window "$host" "$(scaled 110)" "$(scaled 92)" click 1
-if editor=$(window_named "编辑－承分销业务"); then
-    shoot "$editor" editor-edit
-    xdotool key Escape
-    window_gone "编辑－承分销业务" || fail "Esc did not close the edit"
-else
-    fail "the 编辑 button opened no 编辑－承分销业务"
-fi
-
-# Delete: the confirmation, answered Cancel.
-xdotool key Delete
-if box=$(window_named "确认删除"); then
-    shoot "$box" confirm-delete
-    xdotool key Escape
-    window_gone "确认删除" || fail "Esc did not close the confirmation"
-else
-    fail "Delete asked nothing"
-fi
+# Enter views the current row; the 编辑 button of the tool bar edits it; Delete asks,
+# and Esc answers Cancel.
+opens_and_closes "查看－承分销业务" editor-view xdotool key Return
+opens_and_closes "编辑－承分销业务" editor-edit \
+    xdotool mousemove --window "$host" "$(scaled 110)" "$(scaled 92)" click 1
+opens_and_closes "确认删除" confirm-delete xdotool key Delete
 
 kill -0 "${pids[2]}" 2>/dev/null || fail "bwhost ended"
 command -v import >/dev/null && echo "screenshots in $out"

@@ -3,6 +3,7 @@
 
 #include "Base_DlgForm.h"
 
+#include "ActiveWindow.h"
 #include "ControlProperties.h"
 #include "TComboEdit.h"
 #include "TCurrencyEdit.h"
@@ -33,12 +34,6 @@ void PrintTo(const QString &text, std::ostream *os)
 
 namespace {
 
-void activate(QWidget &window)
-{
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-}
 
 // A descendant with one band of fields between header and footer.
 class FieldsDialog : public TBaseDialogForm

@@ -1,5 +1,7 @@
 #include "EditorFixture.h"
 
+#include "ActiveWindow.h"
+
 #include "BussinessMethod.h"
 #include "GatewayScript.h"
 #include "GatewaySession.h"
@@ -102,9 +104,7 @@ EditorRun::EditorRun(Drive drive, Other other)
             return m_other ? m_other(dialog) : int(QDialog::Rejected);
         }
         ++m_editors;
-        dialog.show();
-        dialog.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        activate(dialog);
         m_drive(*editor);
         dialog.hide();
         return dialog.result();
