@@ -29,7 +29,6 @@ void PrintTo(const QString &text, std::ostream *os)
 
 namespace {
 
-
 // ---- TCurrencyEdit ----
 
 struct CurrencyForm

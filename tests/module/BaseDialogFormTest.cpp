@@ -34,7 +34,6 @@ void PrintTo(const QString &text, std::ostream *os)
 
 namespace {
 
-
 // A descendant with one band of fields between header and footer.
 class FieldsDialog : public TBaseDialogForm
 {
@@ -271,15 +270,14 @@ TEST_P(EnterKeyOnOtherForms, isLeftToTheControl)
     EXPECT_EQ(QApplication::focusWidget(), form.edit);
 }
 
-INSTANTIATE_TEST_SUITE_P(Styles, EnterKeyOnOtherForms,
-                         testing::Values(StyleCase{"Sizeable", TBaseDialogForm::fsNormal, TBaseDialogForm::bsSizeable},
-                                         StyleCase{"Single", TBaseDialogForm::fsNormal, TBaseDialogForm::bsSingle},
-                                         StyleCase{"StayOnTop", TBaseDialogForm::fsStayOnTop,
-                                                   TBaseDialogForm::bsDialog},
-                                         StyleCase{"ToolWindow", TBaseDialogForm::fsNormal,
-                                                   TBaseDialogForm::bsToolWindow},
-                                         StyleCase{"NoBorder", TBaseDialogForm::fsNormal, TBaseDialogForm::bsNone}),
-                         [](const testing::TestParamInfo<StyleCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Styles, EnterKeyOnOtherForms,
+    testing::Values(StyleCase{"Sizeable", TBaseDialogForm::fsNormal, TBaseDialogForm::bsSizeable},
+                    StyleCase{"Single", TBaseDialogForm::fsNormal, TBaseDialogForm::bsSingle},
+                    StyleCase{"StayOnTop", TBaseDialogForm::fsStayOnTop, TBaseDialogForm::bsDialog},
+                    StyleCase{"ToolWindow", TBaseDialogForm::fsNormal, TBaseDialogForm::bsToolWindow},
+                    StyleCase{"NoBorder", TBaseDialogForm::fsNormal, TBaseDialogForm::bsNone}),
+    [](const testing::TestParamInfo<StyleCase> &info) { return std::string(info.param.name); });
 
 TEST(FormKeyPress, discardsEnterOnANormalDialogAndMovesOn)
 {
