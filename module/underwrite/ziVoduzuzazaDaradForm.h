@@ -3,6 +3,7 @@
 #include "Recordset.h"
 
 #include <QStringList>
+#include <QVariant>
 #include <QWidget>
 
 #include <memory>
@@ -57,6 +58,10 @@ public:
     void acImp_ExcelExecute(QObject *Sender);
     void Label2Click(QObject *Sender);
     void ListFrameUnderwriteTradeRefresh(DataSet *&ADataSet);
+    bool ListFrameUnderwriteTradeAddNode(QVariant &NodeID);
+    bool ListFrameUnderwriteTradeEditNode(const QVariant &NodeID);
+    bool ListFrameUnderwriteTradeDelNode(const QVariant &NodeID);
+    bool ListFrameUnderwriteTradeOpenNode(const QVariant &NodeID);
 
     // The grant of the selected book: bit 1 write, bit 2 delete.
     int SelectedBookGrant() const;
