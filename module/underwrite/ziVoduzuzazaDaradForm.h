@@ -11,6 +11,8 @@ class DataSet;
 class TAction;
 class TActionList;
 class TBaseListFrame;
+class TRepExportExcel;
+class TRepPrintAction;
 class TbwComboBook;
 class TbwComboBoxValue;
 class TbwvDateTimePicker;
@@ -26,6 +28,8 @@ class UnderwriteTradeForm;
 class TUnderwriteTradeForm : public QWidget
 {
     Q_OBJECT
+    // The filters as the report library prints them under the title.
+    Q_PROPERTY(QStringList ReportFilters READ ReportFilters)
 
 public:
     explicit TUnderwriteTradeForm(QWidget *owner = nullptr);
@@ -60,12 +64,16 @@ public:
     // The grant of the selected book: bit 1 write, bit 2 delete.
     int SelectedBookGrant() const;
 
+    // "账套：…", "日期：… 至 …", "证券代码：…".
+    QStringList ReportFilters() const;
+
 protected:
     bool event(QEvent *event) override;
 
 private:
     void CreateColumns();
     void BindToolButtons();
+    void CreateReportActions();
     void LoadCounterparties(QStringList *keys, QStringList *labels);
     bool LoadAccountCodes();
     bool ListLoaded() const;
@@ -79,4 +87,6 @@ private:
     RecordsetPtr FCounterpartyList;
     RecordsetPtr FStockList;
     RecordsetPtr FAccountCodeList;
+    TRepPrintAction *actReportPrint = nullptr; // Owned (Qt parent).
+    TRepExportExcel *actExportExcel = nullptr; // Owned (Qt parent).
 };
