@@ -40,6 +40,7 @@ constexpr quint16 kDimensions = 0x0200;
 constexpr quint16 kRow = 0x0208;
 constexpr quint16 kLabelSst = 0x00FD;
 constexpr quint16 kNumber = 0x0203;
+constexpr quint16 kRk = 0x027E;
 constexpr quint16 kBoolErr = 0x0205;
 constexpr quint16 kWindow2 = 0x023E;
 
@@ -185,6 +186,45 @@ void xf(Records &r, int font, int format, bool style, quint8 alignment, quint8 u
     r.end();
 }
 
+double rkValue(quint32 rk)
+{
+    double value = 0;
+    if (rk & 2) {
+        value = double(qint32(rk) >> 2);
+    } else {
+        const quint64 bits = quint64(rk & 0xFFFFFFFC) << 32;
+        std::memcpy(&value, &bits, 8);
+    }
+    return (rk & 1) ? value / 100 : value;
+}
+
+// The 30-bit form spreadsheet programs keep most numbers in (whole numbers, and numbers
+// of two decimals such as amounts); false when it would not give the value back exactly.
+bool toRk(double value, quint32 &rk)
+{
+    const auto exact = [value](quint32 candidate) {
+        const double back = rkValue(candidate);
+        return std::memcmp(&back, &value, 8) == 0;
+    };
+    for (const bool hundredths : {false, true}) {
+        // Division by 100 rounds correctly, so an amount such as 12.3 comes back exactly.
+        const double scaled = hundredths ? std::nearbyint(value * 100) : value;
+        if (std::nearbyint(scaled) == scaled && scaled >= -(1 << 29) && scaled < (1 << 29)) {
+            rk = (quint32(qint32(scaled)) << 2) | 2 | (hundredths ? 1 : 0);
+            if (exact(rk))
+                return true;
+        }
+        if (!hundredths) {
+            quint64 bits;
+            std::memcpy(&bits, &value, 8);
+            rk = quint32(bits >> 32) & 0xFFFFFFFC;
+            if ((bits & 0x3FFFFFFFFull) == 0 && exact(rk))
+                return true;
+        }
+    }
+    return false;
+}
+
 int fontIndex(qsizetype record)
 {
     // Font index 4 does not exist in this format: the fifth record is number 5.
@@ -282,6 +322,18 @@ void Biff8Workbook::addText(int row, int column, QStringView text, int format)
 void Biff8Workbook::addNumber(int row, int column, double value, int format)
 {
     extend(row, column);
+    quint32 rk = 0;
+    if (toRk(value, rk)) {
+        char record[14];
+        put16(record, kRk);
+        put16(record + 2, 10);
+        put16(record + 4, quint16(row));
+        put16(record + 6, quint16(column));
+        put16(record + 8, quint16(format));
+        put32(record + 10, rk);
+        m_cells.append(record, sizeof record);
+        return;
+    }
     char record[18];
     put16(record, kNumber);
     put16(record + 2, 14);

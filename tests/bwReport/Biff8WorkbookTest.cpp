@@ -119,6 +119,36 @@ TEST_F(Biff8WorkbookTest, SharedStringsHoldEachTextOnce)
     EXPECT_EQ(u32At(stream, at + 8), 2u);
 }
 
+// Numbers go in the short form where it holds them exactly, else in full; either way a
+// reader gets the same double back.
+TEST_F(Biff8WorkbookTest, NumbersComeBackExactly)
+{
+    const QList<double> values{0,   1,    -1,     536870911, 536870912, -536870912,  1000.25, 12.3, -1234.5,
+                               0.1, 1e15, 1e-300, 3.0e10,    0.5,       99999999.99, 0.01,    -0.0, 123456789.12};
+    Biff8Workbook book(u"Sheet1"_s);
+    for (int i = 0; i < values.size(); ++i)
+        book.addNumber(i, 0, values[i]);
+    int shortForm = 0;
+    const QByteArray stream = book.workbookStream();
+    for (qsizetype at = 0; at + 4 <= stream.size(); at += 4 + u16At(stream, at + 2))
+        shortForm += u16At(stream, at) == 0x027E;
+    EXPECT_GE(shortForm, 10) << "whole numbers and amounts take the short form";
+    EXPECT_LT(shortForm, values.size()) << "0.1, 1e-300 and -0 do not";
+
+    const QString file = dir.filePath(u"numbers.xls"_s);
+    QString error;
+    ASSERT_TRUE(book.save(file, error)) << error.toStdString();
+    ReadSheet sheet;
+    if (const QString reason = ReadWithPython(file, sheet); !reason.isEmpty()) {
+        GTEST_SKIP() << reason.toStdString();
+    }
+    for (int i = 0; i < values.size(); ++i) {
+        ASSERT_NE(sheet.at(i, 0), nullptr) << i;
+        EXPECT_EQ(sheet.at(i, 0)->type, u"number"_s);
+        EXPECT_EQ(sheet.at(i, 0)->value.toDouble(), values[i]) << i;
+    }
+}
+
 TEST_F(Biff8WorkbookTest, SavingIntoAMissingFolderFailsWithTheReason)
 {
     Biff8Workbook book(u"Sheet1"_s);
