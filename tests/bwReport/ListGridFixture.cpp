@@ -67,20 +67,20 @@ ListGrid::ListGrid(RecordsetPtr rows)
     m_source.setDataSet(&m_data);
     m_grid->setDataSource(&m_source);
 
-    struct Spec
+    struct GridColumn
     {
         const char16_t *field;
         const char16_t *title;
         int width;
     };
-    const Spec specs[] = {
+    const GridColumn columns[] = {
         {u"d_rq", u"日期", 80},     {u"vc_zqdm", u"证券代码", 80}, {u"vc_zqmc", u"证券名称", 120},
         {u"l_sclb", u"市场", 100},  {u"l_cxs", u"承分销", 80},     {u"l_ywlb", u"业务类型", 200},
         {u"en_je", u"金额", 120},   {u"en_fy", u"费用", 100},      {u"l_sl", u"数量", 100},
         {u"vc_memo", u"备注", 120},
     };
     const double scale = m_grid->logicalDpiX() / 96.0;
-    for (const Spec &s : specs) {
+    for (const GridColumn &s : columns) {
         TColumnEh *column = m_grid->Columns().Add();
         column->setFieldName(QString::fromUtf16(s.field));
         column->Title()->setCaption(QString::fromUtf16(s.title));

@@ -109,7 +109,10 @@ TEST(PluginExports, exportsOnlyTheEntryFunction)
     ASSERT_TRUE(nm.waitForFinished(30000));
     ASSERT_EQ(nm.exitCode(), 0) << nm.readAllStandardError().toStdString();
     QStringList symbols;
-    for (const QString &line : QString::fromLocal8Bit(nm.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
-        symbols << line.section(u' ', -1);
+    // A local symbol in the dynamic table (the sanitizers' builds keep a few) is no export.
+    for (const QString &line : QString::fromLocal8Bit(nm.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
+        if (line.section(u' ', -2, -2).front().isUpper())
+            symbols << line.section(u' ', -1);
+    }
     EXPECT_EQ(symbols, QStringList{u"UnderwriteTradeForm"_s});
 }
