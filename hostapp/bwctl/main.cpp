@@ -1,6 +1,7 @@
 #include "CallCommand.h"
 #include "Command.h"
 #include "ExportCommand.h"
+#include "ImportCommand.h"
 #include "InitDbCommand.h"
 #include "ReadWorkbookCommand.h"
 #include "RowsetCommand.h"
@@ -20,11 +21,16 @@ struct Command
 };
 
 // The commands of bwctl, one line each; every command is a file pair of its own.
+// clang-format off
 const Command kCommands[] = {
-    {"rowset", rowsetCommand, kRowsetUsage}, {"init-db", initDbCommand, kInitDbUsage},
-    {"call", callCommand, kCallUsage},       {"read-workbook", readWorkbookCommand, kReadWorkbookUsage},
+    {"rowset", rowsetCommand, kRowsetUsage},
+    {"init-db", initDbCommand, kInitDbUsage},
+    {"call", callCommand, kCallUsage},
+    {"read-workbook", readWorkbookCommand, kReadWorkbookUsage},
+    {"import", importCommand, kImportUsage},
     {"export", exportCommand, kExportUsage},
 };
+// clang-format on
 
 void printUsage(QTextStream &stream)
 {

@@ -58,6 +58,7 @@ public:
     void ListFrameUnderwriteTradeacEditUpdate(QObject *Sender);
     void ListFrameUnderwriteTradeacDelUpdate(QObject *Sender);
     void acImp_ExcelUpdate(QObject *Sender);
+    void acImp_ExcelExecute(QObject *Sender);
     void Label2Click(QObject *Sender);
     void ListFrameUnderwriteTradeRefresh(DataSet *&ADataSet);
 
@@ -74,6 +75,7 @@ private:
     void CreateColumns();
     void BindToolButtons();
     void CreateReportActions();
+    void ImportFromExcel();
     void LoadCounterparties(QStringList *keys, QStringList *labels);
     bool LoadAccountCodes();
     bool ListLoaded() const;

@@ -105,14 +105,13 @@ TEST_F(PluginEntry, formsLeaveWithTheApplication)
 TEST(PluginExports, exportsOnlyTheEntryFunction)
 {
     QProcess nm;
-    nm.start(u"nm"_s, {u"-D"_s, u"--defined-only"_s, pluginPath()});
+    // Global symbols only: a sanitized build keeps a few local ones in the dynamic table,
+    // which no one can look up.
+    nm.start(u"nm"_s, {u"-D"_s, u"--defined-only"_s, u"--extern-only"_s, pluginPath()});
     ASSERT_TRUE(nm.waitForFinished(30000));
     ASSERT_EQ(nm.exitCode(), 0) << nm.readAllStandardError().toStdString();
     QStringList symbols;
-    // A local symbol in the dynamic table (the sanitizers' builds keep a few) is no export.
-    for (const QString &line : QString::fromLocal8Bit(nm.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
-        if (line.section(u' ', -2, -2).front().isUpper())
-            symbols << line.section(u' ', -1);
-    }
+    for (const QString &line : QString::fromLocal8Bit(nm.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
+        symbols << line.section(u' ', -1);
     EXPECT_EQ(symbols, QStringList{u"UnderwriteTradeForm"_s});
 }
