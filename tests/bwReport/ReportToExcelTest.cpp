@@ -329,6 +329,29 @@ TEST_F(ReportToExcelTest, ViewThatIsNoOpenGridIsRefused)
     EXPECT_EQ(folderEntries(), QStringList());
 }
 
+// Spreadsheets count the days before 1 March 1900 one off: such a date goes out as the
+// text the grid shows, so that no reader shows another day.
+TEST_F(ReportToExcelTest, DatesBeforeMarch1900AreWrittenAsShown)
+{
+    QList<EntryRow> rows = sampleEntries();
+    rows[0].date = QDate(1900, 2, 28);
+    rows[1].date = QDate(1900, 3, 1);
+    ListGrid list(EntryRecordset(rows));
+    for (const char *suffix : {"xls", "xlsx"}) {
+        const QString file = dir.filePath(u"early."_s + QLatin1String(suffix));
+        QString error;
+        ASSERT_TRUE(exportTo(list, file, error)) << error.toStdString();
+        ReadSheet sheet;
+        if (const QString reason = ReadWithPython(file, sheet); !reason.isEmpty()) {
+            GTEST_SKIP() << reason.toStdString();
+        }
+        EXPECT_EQ(sheet.at(3, 0)->type, u"text"_s) << suffix;
+        EXPECT_EQ(sheet.at(3, 0)->value.toString(), u"1900-02-28"_s);
+        EXPECT_EQ(sheet.at(4, 0)->type, u"date"_s);
+        EXPECT_EQ(sheet.at(4, 0)->value.toString(), u"1900-03-01 00:00:00"_s);
+    }
+}
+
 // An open list without rows gives the titles alone.
 TEST_F(ReportToExcelTest, EmptyListGivesTheTitles)
 {
