@@ -7,7 +7,9 @@ bw_packages=(
     libpugixml-dev libzip-dev zlib1g-dev libexpat1-dev libgsf-1-dev libxlsxwriter-dev libsqlite3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     postgresql
-    fonts-noto-cjk xvfb xauth
+    fonts-noto-cjk xvfb xauth openbox xdotool
+    # readers of what the export writes, for its tests
+    python3-openpyxl python3-xlrd libreoffice-calc-nogui poppler-utils
 )
 
 # What the fuzz build needs besides: clang with its libFuzzer runtime.
