@@ -1,5 +1,6 @@
 #include "RecordsetStore.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -165,11 +166,15 @@ const RecordsetStore::Index &RecordsetStore::index(int c) const
 qsizetype RecordsetStore::bytes() const
 {
     qsizetype total = sizeof(*this);
+    std::vector<const QChar *> pools; // columns may share one pool: it counts once
     for (const Column &col : m_columns) {
         total += sizeof(Column);
         total += col.cells.capacity() * sizeof(Cell);
         total += col.nulls.capacity() * sizeof(quint64);
-        total += col.pool.capacity() * sizeof(QChar);
+        if (std::find(pools.begin(), pools.end(), col.pool.constData()) == pools.end()) {
+            pools.push_back(col.pool.constData());
+            total += col.pool.capacity() * sizeof(QChar);
+        }
         total += col.kinds.capacity() * sizeof(Kind);
     }
     for (const auto &index : m_indexes) {

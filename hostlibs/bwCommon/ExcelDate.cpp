@@ -6,26 +6,6 @@
 
 namespace ExcelDate {
 
-namespace {
-
-// 9999-12-31 is serial 2958465 in the 1900 system.
-constexpr double LastSerial1900 = 2958466;
-constexpr double LastSerial1904 = LastSerial1900 - 1462;
-
-} // namespace
-
-std::optional<DateTime> fromSerial(double serial, bool date1904)
-{
-    if (!(serial >= 0) || serial >= (date1904 ? LastSerial1904 : LastSerial1900))
-        return std::nullopt;
-    // 1904-01-01 is day 1462 of the framework's count.
-    if (date1904)
-        return DateTime(serial + 1462);
-    if (serial >= 1 && serial < 60)
-        return DateTime(serial + 1);
-    return DateTime(serial);
-}
-
 std::optional<DateTime> fromIsoText(QStringView text, bool date1904)
 {
     QStringView rest = text.trimmed();

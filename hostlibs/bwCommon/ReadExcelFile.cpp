@@ -18,8 +18,7 @@ quint8 ReadExcelFile(const QString &query, const QString &fileName, bool firstRo
     // Called by name across a library boundary: a failure is its answer, never an exception.
     try {
         const WorkbookQuery parsed = WorkbookQuery::parse(query);
-        const SheetCells cells = WorkbookReader::read(fileName, parsed);
-        recordset = SheetRecordset::build(cells, firstRowNames);
+        recordset = SheetRecordset::build(WorkbookReader::read(fileName, parsed), firstRowNames);
         return 1;
     } catch (const WorkbookError &e) {
         errorText = e.message();

@@ -42,6 +42,7 @@ constexpr quint16 BoolErr = 0x0205;
 constexpr quint16 String = 0x0207;
 constexpr quint16 Rk = 0x027E;
 constexpr quint16 Format = 0x041E;
+constexpr quint16 Dimensions = 0x0200;
 constexpr quint16 Bof = 0x0809;
 constexpr quint16 Bof2 = 0x0009;
 constexpr quint16 Bof3 = 0x0209;
@@ -221,6 +222,7 @@ public:
     }
 
     bool atEnd() const { return m_pos >= m_bytes.size(); }
+    std::size_t size() const { return m_bytes.size(); }
 
     quint8 byte()
     {
@@ -253,19 +255,26 @@ public:
     // a character short): a string reads as far as its data goes.
     QString unicodeString(bool shortCount = false)
     {
+        QString text;
+        appendString(text, shortCount);
+        return text;
+    }
+
+    // The same, its characters appended to `out`.
+    void appendString(QString &out, bool shortCount = false)
+    {
         if (left() < (shortCount ? 1u : 2u)) {
             m_pos = m_bytes.size();
-            return {};
+            return;
         }
         const quint16 count = shortCount ? byte() : word();
         if (atEnd())
-            return {};
+            return;
         const quint8 options = byte();
         const quint16 runs = (options & 0x08) && left() >= 2 ? word() : 0;
         const quint32 phonetic = (options & 0x04) && left() >= 4 ? dword() : 0;
-        QString text = characters(count, options & 0x01);
+        characters(count, options & 0x01, out);
         m_pos += std::min(left(), std::size_t(runs) * 4 + phonetic);
-        return text;
     }
 
 private:
@@ -277,16 +286,17 @@ private:
             throw WorkbookError::damaged(m_file);
     }
 
-    QString characters(quint16 count, bool wide)
+    void characters(quint16 count, bool wide, QString &text)
     {
-        QString text(count, Qt::Uninitialized);
-        char16_t *out = reinterpret_cast<char16_t *>(text.data());
+        const qsizetype base = text.size();
+        text.resize(base + count);
+        char16_t *out = reinterpret_cast<char16_t *>(text.data()) + base;
         std::size_t left = count;
         while (left > 0) {
             while (m_segment < m_ends.size() && m_ends[m_segment] < m_pos)
                 ++m_segment;
             if (atEnd()) {
-                text.truncate(count - qsizetype(left));
+                text.truncate(base + count - qsizetype(left));
                 break;
             }
             std::size_t available = m_ends[m_segment] - m_pos;
@@ -313,7 +323,6 @@ private:
             m_pos += n * width;
             left -= n;
         }
-        return text;
     }
 
     QString m_file;
@@ -398,9 +407,10 @@ Globals readGlobals(RecordStream &stream, SheetCells &cells)
                 }
                 sst.append(stream.data(), stream.length());
             }
+            cells.expectStringCharacters(qint64(sst.size()));
             // Writers are not always exact about the count; the data decides.
             for (quint32 i = 0; i < unique && !sst.atEnd(); ++i)
-                cells.addString(sst.unicodeString());
+                cells.addStringBy([&](QString &pool) { sst.appendString(pool); });
             break;
         }
         default: break;
@@ -468,6 +478,11 @@ void readSheet(RecordStream &stream, SheetCells &cells, const std::vector<char> 
                 return;
         }
         switch (type) {
+        case Biff::Dimensions:
+            // The rows in use, one past the last: how much room the fields will need.
+            if (stream.length() >= 8)
+                cells.expectLastRow(int(std::min<quint32>(u32(d + 4), XlsReader::SheetRows)) - 1);
+            break;
         case Biff::LabelSst: {
             stream.require(10);
             const quint32 index = u32(d + 6);
@@ -643,14 +658,14 @@ SheetCells XlsReader::read(const QString &file, const WorkbookQuery &query)
     for (int id : globals.xfFormats)
         dateXf.push_back(DateFormatDetector::isDateFormat(id, globals.formats.value(id)) ? 1 : 0);
 
-    // The sheet's records run to the next sheet's; the smallest cell takes 6 bytes
-    // (in MULRK), most take more.
+    // The sheet's records run to the next sheet's; a cell takes 6 bytes (in MULRK) to
+    // 18 (NUMBER), most of them some 14.
     qint64 sheetEnd = records.size();
     for (const SheetInfo &s : globals.sheets) {
         if (s.offset > sheet->offset)
             sheetEnd = std::min(sheetEnd, s.offset);
     }
-    cells.reserve((sheetEnd - sheet->offset) / 8);
+    cells.expectCells((sheetEnd - sheet->offset) / 10);
     records.seek(sheet->offset);
     readSheet(records, cells, dateXf, globals.date1904);
     cells.finish();

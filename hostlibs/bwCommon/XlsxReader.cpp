@@ -484,6 +484,8 @@ public:
             m_collect = m_inInline && !m_skip && m_phonetic == 0 ? &m_inline : nullptr;
         } else if (name == "rPh") {
             ++m_phonetic;
+        } else if (name == "dimension") {
+            startDimension(atts);
         }
     }
 
@@ -543,6 +545,18 @@ private:
         row = r - 1;
         column = c - 1;
         return true;
+    }
+
+    // <dimension ref="A1:O65535"/>: how far the cells reach, as the writer says.
+    void startDimension(const XML_Char **atts)
+    {
+        const char *ref = attribute(atts, "ref");
+        if (!ref)
+            return;
+        const char *colon = std::strchr(ref, ':');
+        int row = 0, column = 0;
+        if (parseReference(colon ? colon + 1 : ref, row, column))
+            m_cells.expectLastRow(row);
     }
 
     void startRow(const XML_Char **atts)
@@ -812,12 +826,13 @@ SheetCells XlsxReader::read(const QString &file, const WorkbookQuery &query)
         dateStyles = styles.dateStyles();
     }
     if (!sharedPart.isEmpty() && package.has(sharedPart)) {
+        // Hints only (the directory may lie): a character takes a byte of XML or more.
+        cells.expectStringCharacters(package.claimedSize(sharedPart));
         SharedStringsHandler shared(cells);
         package.parse(sharedPart, shared, MaxSharedStrings);
     }
 
-    // A cell takes some 25 bytes of XML and more; the guess only saves regrowing.
-    cells.reserve(package.claimedSize(sheetPart) / 25);
+    cells.expectCells(package.claimedSize(sheetPart) / 30); // a cell takes 30 bytes of XML or more
     SheetHandler sheet(cells, std::move(dateStyles), cells.stringCount(), workbook.date1904, file);
     package.parse(sheetPart, sheet, MaxSheetPart);
     cells.finish();
