@@ -6,7 +6,6 @@
 
 SheetCells::SheetCells(CellRange range)
     : m_range(range)
-    , m_fields(std::size_t(range.lastColumn - range.firstColumn + 1))
 {
 }
 
@@ -18,7 +17,8 @@ void SheetCells::expectLastRow(int row)
 
 void SheetCells::expectCells(qint64 cells)
 {
-    m_expectedRows = std::size_t(std::clamp<qint64>(cells, 0, qint64(m_range.lastRow) - m_range.firstRow + 1));
+    m_expectedCells = std::clamp<qint64>(cells, 0, MaxGrid);
+    m_expectedRows = std::size_t(std::min<qint64>(m_expectedCells, qint64(m_range.lastRow) - m_range.firstRow + 1));
 }
 
 void SheetCells::expectStringCharacters(qint64 characters)
@@ -45,7 +45,7 @@ RecordsetStore::Cell *SheetCells::placeElsewhere(Field &f, std::size_t at, CellK
         m_grid += qint64(at + 1 - f.cells.size());
         if (m_grid > MaxGrid)
             throw WorkbookError::tooLarge();
-        if (f.cells.empty() && at < m_expectedRows && m_reserved + qint64(m_expectedRows) <= MaxGrid) {
+        if (f.cells.empty() && at < m_expectedRows && m_reserved + qint64(m_expectedRows) <= m_expectedCells) {
             // Room only: untouched, it costs address space, however wrong the hint.
             m_reserved += qint64(m_expectedRows);
             f.cells.reserve(m_expectedRows);

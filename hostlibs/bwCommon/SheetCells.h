@@ -140,7 +140,10 @@ private:
             return nullptr;
         if (++m_cells > MaxCells)
             throw WorkbookError::tooLarge();
-        Field &f = m_fields[std::size_t(column - m_range.firstColumn)];
+        const std::size_t index = std::size_t(column - m_range.firstColumn);
+        if (index >= m_fields.size())
+            m_fields.resize(index + 1); // fields come as their cells do: a wide range costs nothing
+        Field &f = m_fields[index];
         const std::size_t at = std::size_t(row - m_range.firstRow);
         // Cells come row after row: most take the next row of their field, in room made.
         if (at != f.cells.size() || at == f.cells.capacity() || ++m_grid > MaxGrid)
@@ -170,11 +173,12 @@ private:
     }
 
     CellRange m_range;
-    std::vector<Field> m_fields; // one per column of the range until finish()
+    std::vector<Field> m_fields; // up to the last column holding a cell
     QString m_pool;
     std::vector<std::uint32_t> m_stringEnds; // end of each string in m_pool
     std::size_t m_expectedRows = 0;
-    qint64 m_reserved = 0; // rows the fields made room for, all together
+    qint64 m_expectedCells = 0;
+    qint64 m_reserved = 0; // rows the fields made room for, all together: no more than the cells expected
     qsizetype m_cells = 0;
     qint64 m_grid = 0;
     qint64 m_recordText = 0;

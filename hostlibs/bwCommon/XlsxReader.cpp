@@ -123,15 +123,17 @@ public:
 
     bool has(const QString &part) const { return index(part) >= 0; }
 
-    // The part's size inflated, as the package's directory claims it; 0 when unknown.
+    // The part's size inflated as the package's directory claims it, no more than it
+    // may inflate to; 0 when unknown.
     qint64 claimedSize(const QString &part) const
     {
         zip_stat_t stat;
         zip_stat_init(&stat);
         const zip_int64_t i = index(part);
-        if (i < 0 || zip_stat_index(m_zip, zip_uint64_t(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+        if (i < 0 || zip_stat_index(m_zip, zip_uint64_t(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)
+            || !(stat.valid & ZIP_STAT_COMP_SIZE))
             return 0;
-        return qint64(std::min<zip_uint64_t>(stat.size, zip_uint64_t(MaxSheetPart)));
+        return qint64(std::min<zip_uint64_t>(stat.size, zip_uint64_t(inflateLimit(stat))));
     }
 
     // Streams a part through expat; raises WorkbookError when the part is missing,
@@ -146,8 +148,7 @@ public:
         if (zip_stat_index(m_zip, zip_uint64_t(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_COMP_SIZE))
             throw WorkbookError::damaged(m_file);
         // The sizes in the directory are the writer's word; the bytes inflated are counted.
-        const qint64 inflateLimit = std::max(
-            InflateFloor, qint64(std::min<zip_uint64_t>(stat.comp_size, zip_uint64_t(MaxSheetPart))) * MaxInflateRatio);
+        const qint64 limit = inflateLimit(stat);
         std::unique_ptr<zip_file_t, ZipFileCloser> f(zip_fopen_index(m_zip, zip_uint64_t(i), 0));
         if (!f) {
             const int code = zip_error_code_zip(zip_get_error(m_zip));
@@ -175,7 +176,7 @@ public:
             if (n < 0)
                 throw WorkbookError::damaged(m_file);
             total += n;
-            if (total > inflateLimit)
+            if (total > limit)
                 throw WorkbookError::inflatesTooMuch(m_file);
             if (total > maxBytes)
                 throw WorkbookError::tooLarge();
@@ -236,6 +237,12 @@ private:
         }
         if (c->handler->stopped)
             XML_StopParser(c->parser, XML_FALSE);
+    }
+
+    static qint64 inflateLimit(const zip_stat_t &stat)
+    {
+        return std::max(InflateFloor,
+                        qint64(std::min<zip_uint64_t>(stat.comp_size, zip_uint64_t(MaxSheetPart))) * MaxInflateRatio);
     }
 
     zip_int64_t index(const QString &part) const
@@ -826,8 +833,8 @@ SheetCells XlsxReader::read(const QString &file, const WorkbookQuery &query)
         dateStyles = styles.dateStyles();
     }
     if (!sharedPart.isEmpty() && package.has(sharedPart)) {
-        // Hints only (the directory may lie): a character takes a byte of XML or more.
-        cells.expectStringCharacters(package.claimedSize(sharedPart));
+        // Hints only (the directory may lie): a text takes some 4 bytes of XML a character.
+        cells.expectStringCharacters(package.claimedSize(sharedPart) / 4);
         SharedStringsHandler shared(cells);
         package.parse(sharedPart, shared, MaxSharedStrings);
     }
