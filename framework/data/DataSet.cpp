@@ -85,9 +85,9 @@ QString Field::asStringAt(Bookmark row) const
     case FieldType::Text: return rs.textAt(row, m_column).toString();
     case FieldType::Integer:
     case FieldType::BigInt: return QString::number(static_cast<qlonglong>(rs.numberAt(row, m_column)));
-    case FieldType::Double:
+    case FieldType::Double: return DisplayFormat::generalText(rs.numberAt(row, m_column));
     case FieldType::Currency:
-    case FieldType::Numeric: return DisplayFormat::generalText(rs.numberAt(row, m_column));
+    case FieldType::Numeric: return rs.decimalAt(row, m_column).toString();
     case FieldType::DateTime: return DisplayFormat::dateTimeText(rs.numberAt(row, m_column));
     case FieldType::Boolean: return rs.numberAt(row, m_column) != 0 ? u"True"_s : u"False"_s;
     case FieldType::Variant: break;
@@ -171,7 +171,7 @@ Field *DataSet::fieldByName(QStringView name) const
 {
     Field *f = findField(name);
     if (!f)
-        throw DataError(u"字段“%1”不存在"_s.arg(name.toString()));
+        throw DataError(u"字段“%1”不存在"_s.arg(DataError::excerpt(name)));
     return f;
 }
 

@@ -19,7 +19,8 @@ FRAMEWORKDATA_EXPORT QString formatFloat(QStringView format, double value);
 // everyday magnitudes): the text of a numeric field without display format.
 FRAMEWORKDATA_EXPORT QString generalText(double value);
 
-// Dates as the system shows them: "yyyy-MM-dd", and " hh:mm:ss" when there is a time.
+// Dates as the system shows them: "yyyy-MM-dd", and " hh:mm:ss" when there is a time,
+// with ".zzz" when it has milliseconds.
 FRAMEWORKDATA_EXPORT QString dateTimeText(double days);
 
 } // namespace DisplayFormat

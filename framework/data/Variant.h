@@ -6,7 +6,8 @@
 #include <QVariantList>
 
 // Variant conventions of the framework on QVariant. Null is an invalid QVariant,
-// a variant array is a QVariantList, a date is a DateTime.
+// a variant array is a QVariantList, a date is a DateTime, an exact decimal (numeric
+// and currency values) is a Decimal.
 namespace Variant {
 
 FRAMEWORKDATA_EXPORT QVariant null();
@@ -16,7 +17,8 @@ FRAMEWORKDATA_EXPORT bool isArray(const QVariant &v);
 FRAMEWORKDATA_EXPORT bool isNumber(const QVariant &v);
 FRAMEWORKDATA_EXPORT bool isDateTime(const QVariant &v);
 
-// Text of a value: Null is empty, numbers in their shortest exact decimal form,
+// Text of a value: Null is empty, numbers in their shortest exact decimal form
+// (every digit of a Decimal),
 // dates as "yyyy-MM-dd" (with " hh:mm:ss" when there is a time), Booleans as
 // "True"/"False".
 FRAMEWORKDATA_EXPORT QString toText(const QVariant &v);
@@ -36,7 +38,8 @@ FRAMEWORKDATA_EXPORT double toDouble(const QVariant &v);
 FRAMEWORKDATA_EXPORT bool toBool(const QVariant &v);
 
 // Equality of node IDs: Null equals only Null, arrays element by element, numbers
-// by value whatever their type, texts exactly, a number and a numeric text by value.
+// by value whatever their type (integers and decimals exactly), texts exactly, a
+// number and a numeric text by value.
 FRAMEWORKDATA_EXPORT bool sameNodeId(const QVariant &a, const QVariant &b);
 
 // Shortest decimal text that reads back as exactly `value` ("0.1", "1500000", "1e-07").

@@ -279,7 +279,7 @@ TEST(RecordsetBuilder, typesValuesOnceAndRejectsWhatDoesNotFit)
         c.setFromXmlText(0, u"12,5");
         FAIL() << "no error";
     } catch (const DataError &e) {
-        EXPECT_EQ(e.message(), u"字段“amount”的值“12,5”不是有效的double"_s);
+        EXPECT_EQ(e.message(), u"字段“amount”的值“12,5”不是有效的浮点数"_s);
     }
 }
 

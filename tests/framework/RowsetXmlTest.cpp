@@ -290,7 +290,8 @@ TEST(RowsetXmlRead, mapsEveryDataTypeToItsFieldType)
         {"dt:type='ui2'", FieldType::Integer, "+65535", QVariant(65535)},
         {"dt:type='i8'", FieldType::BigInt, "9007199254740993", QVariant(qlonglong(9007199254740993LL))},
         {"dt:type='ui4'", FieldType::BigInt, "4294967295", QVariant(qlonglong(4294967295LL))},
-        {"dt:type='ui8'", FieldType::BigInt, "12", QVariant(qlonglong(12))},
+        {"dt:type='ui8'", FieldType::Numeric, "18446744073709551615",
+         QVariant::fromValue(*Decimal::fromParts(DecimalMantissa(18446744073709551615ull), 0))},
         {"dt:type='float'", FieldType::Double, "-123.456E+10", QVariant(-123.456e10)},
         {"dt:type='r8'", FieldType::Double, "0.1", QVariant(0.1)},
         {"dt:type='r4'", FieldType::Double, "1.5", QVariant(1.5)},
@@ -431,8 +432,8 @@ TEST(RowsetXmlBadInput, malformedXmlRaisesDataErrorWithTheLine)
 
 TEST(RowsetXmlBadInput, unknownDataTypeNamesTheTypeAndTheColumn)
 {
-    const QString message = readError(rowset(column("pic", 1, "dt:type='bin.base64'"), ""));
-    EXPECT_TRUE(message.contains(u"bin.base64"_s)) << message.toStdString();
+    const QString message = readError(rowset(column("pic", 1, "dt:type='bin.uuencode'"), ""));
+    EXPECT_TRUE(message.contains(u"bin.uuencode"_s)) << message.toStdString();
     EXPECT_TRUE(message.contains(u"pic"_s)) << message.toStdString();
 }
 
