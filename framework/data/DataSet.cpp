@@ -312,8 +312,15 @@ struct LocateKey
     bool null;
     QString text;
     double number = 0;
+    Decimal exact;      // Integer, BigInt, Currency and Numeric columns compare exactly
     bool usable = true; // false: the value cannot equal anything in this column
 };
+
+bool comparesExactly(FieldType type)
+{
+    return type == FieldType::Integer || type == FieldType::BigInt || type == FieldType::Currency
+           || type == FieldType::Numeric;
+}
 
 } // namespace
 
@@ -351,6 +358,12 @@ bool DataSet::locate(const QString &keyFields, const QVariant &values, bool case
                 } catch (const DataError &) {
                     key.usable = false;
                 }
+            } else if (comparesExactly(key.type)) {
+                try {
+                    key.exact = Variant::toDecimal(list[i]);
+                } catch (const DataError &) {
+                    key.usable = false;
+                }
             } else {
                 try {
                     key.number = key.type == FieldType::Boolean ? (Variant::toBool(list[i]) ? 1 : 0)
@@ -382,6 +395,8 @@ bool DataSet::locate(const QString &keyFields, const QVariant &values, bool case
                 match = rs.cellTypeAt(row, key.column) == FieldType::Text
                             ? rs.textAt(row, key.column).compare(key.text, cs) == 0
                             : key.usable && rs.numberAt(row, key.column) == key.number;
+            else if (comparesExactly(key.type))
+                match = rs.decimalAt(row, key.column) == key.exact;
             else
                 match = rs.numberAt(row, key.column) == key.number;
             if (!match)

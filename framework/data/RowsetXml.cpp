@@ -846,7 +846,7 @@ QString parseProblem(pugi::xml_parse_status status)
 {
     switch (status) {
     case pugi::status_out_of_memory: return QStringLiteral("文档过大，解析所需的内存超出上限");
-    case pugi::status_unrecognized_tag: return QStringLiteral("无法识别的标记");
+    case pugi::status_unrecognized_tag: return QStringLiteral("标记不完整或无法识别");
     case pugi::status_bad_pi: return QStringLiteral("XML 声明或处理指令不完整");
     case pugi::status_bad_comment: return QStringLiteral("注释不完整");
     case pugi::status_bad_cdata: return QStringLiteral("CDATA 段不完整");

@@ -4,6 +4,7 @@
 #include "DateTime.h"
 #include "Decimal.h"
 #include "DisplayFormat.h"
+#include "ValueParser.h"
 
 #include <charconv>
 #include <cmath>
@@ -236,6 +237,32 @@ double toDouble(const QVariant &v)
     if (parseIntegerText(v.toString(), integer))
         return static_cast<double>(integer);
     cannotConvert(v, u"浮点数"_s);
+}
+
+Decimal toDecimal(const QVariant &v)
+{
+    if (isNull(v) || isArray(v))
+        cannotConvert(v, u"数值"_s);
+    if (isDecimal(v))
+        return v.value<Decimal>();
+    const int id = v.metaType().id();
+    if (id == QMetaType::Bool)
+        return Decimal::fromInteger(v.toBool() ? -1 : 0);
+    if (id == QMetaType::ULongLong || id == QMetaType::ULong) {
+        if (const std::optional<Decimal> d = Decimal::fromParts(v.toULongLong(), 0))
+            return *d;
+    }
+    if (isIntegerType(id))
+        return Decimal::fromInteger(v.toLongLong());
+    if (id == QMetaType::Double || id == QMetaType::Float || isDateTime(v)) {
+        if (const std::optional<Decimal> d = Decimal::fromDouble(toDouble(v)))
+            return *d;
+        cannotConvert(v, u"数值"_s);
+    }
+    Decimal d;
+    if (ValueParser::parseDecimal(v.toString(), d) != ValueParser::Status::Ok)
+        cannotConvert(v, u"数值"_s);
+    return d;
 }
 
 bool toBool(const QVariant &v)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FrameworkDataGlobal.h"
+#include "Decimal.h"
 
 #include <QVariant>
 #include <QVariantList>
@@ -33,6 +34,11 @@ FRAMEWORKDATA_EXPORT int toIntDef(const QVariant &v, int fallback);
 
 // Double; Null, texts that are not numbers raise DataError. Dates give their day count.
 FRAMEWORKDATA_EXPORT double toDouble(const QVariant &v);
+
+// Exact decimal: integers and decimals as they are, a double by its shortest decimal,
+// Booleans as -1 and 0, numeric texts by every digit. Null, other texts and values
+// beyond 38 digits raise DataError.
+FRAMEWORKDATA_EXPORT Decimal toDecimal(const QVariant &v);
 
 // Boolean: numbers are true when not 0; texts "true"/"false" in any case or numbers.
 FRAMEWORKDATA_EXPORT bool toBool(const QVariant &v);
