@@ -2,36 +2,40 @@
 
 using namespace Qt::StringLiterals;
 
-QString fieldTypeName(FieldType type)
+namespace {
+
+struct TypeNames
+{
+    QString name;  // in schemas and tools
+    QString label; // in messages to the user
+};
+
+TypeNames namesOf(FieldType type)
 {
     switch (type) {
-    case FieldType::Integer: return u"integer"_s;
-    case FieldType::BigInt: return u"bigint"_s;
-    case FieldType::Double: return u"double"_s;
-    case FieldType::Currency: return u"currency"_s;
-    case FieldType::Numeric: return u"numeric"_s;
-    case FieldType::Text: return u"text"_s;
-    case FieldType::DateTime: return u"datetime"_s;
-    case FieldType::Boolean: return u"boolean"_s;
-    case FieldType::Variant: return u"variant"_s;
+    case FieldType::Integer: return {u"integer"_s, u"整数"_s};
+    case FieldType::BigInt: return {u"bigint"_s, u"64 位整数"_s};
+    case FieldType::Double: return {u"double"_s, u"浮点数"_s};
+    case FieldType::Currency: return {u"currency"_s, u"货币金额"_s};
+    case FieldType::Numeric: return {u"numeric"_s, u"数值"_s};
+    case FieldType::Text: return {u"text"_s, u"文本"_s};
+    case FieldType::DateTime: return {u"datetime"_s, u"日期时间"_s};
+    case FieldType::Boolean: return {u"boolean"_s, u"布尔值"_s};
+    case FieldType::Variant: return {u"variant"_s, u"值"_s};
     }
-    return QString();
+    return {};
+}
+
+} // namespace
+
+QString fieldTypeName(FieldType type)
+{
+    return namesOf(type).name;
 }
 
 QString fieldTypeLabel(FieldType type)
 {
-    switch (type) {
-    case FieldType::Integer: return u"整数"_s;
-    case FieldType::BigInt: return u"64 位整数"_s;
-    case FieldType::Double: return u"浮点数"_s;
-    case FieldType::Currency: return u"货币金额"_s;
-    case FieldType::Numeric: return u"数值"_s;
-    case FieldType::Text: return u"文本"_s;
-    case FieldType::DateTime: return u"日期时间"_s;
-    case FieldType::Boolean: return u"布尔值"_s;
-    case FieldType::Variant: return u"值"_s;
-    }
-    return QString();
+    return namesOf(type).label;
 }
 
 bool isNumericType(FieldType type)

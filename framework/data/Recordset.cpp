@@ -6,6 +6,8 @@
 #include "ValueParser.h"
 #include "Variant.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -271,59 +273,153 @@ void RecordsetBuilder::setValue(int column, const QVariant &value)
     badValue(def, Variant::toText(value));
 }
 
-void RecordsetBuilder::setFromXmlText(int column, QStringView text)
+// One body for UTF-16 and UTF-8 text; the value goes straight into its cell, as the
+// parse has already put it in the column's own form.
+template <typename Text>
+ValueParser::Status RecordsetBuilder::setParsed(int column, FieldType type, Text text)
 {
     using ValueParser::Status;
-    const FieldDef &def = field(column);
-    Status status = Status::Ok;
-    switch (def.type) {
-    case FieldType::Text:
-    case FieldType::Variant: setText(column, text); return;
+    const qsizetype row = m_store->rowCount() - 1;
+    RecordsetStore::Cell &cell = m_store->column(column).cells[row];
+    Status status = Status::Invalid;
+    switch (type) {
     case FieldType::Integer: {
         qint32 v = 0;
         if ((status = ValueParser::parseInt32(text, v)) == Status::Ok)
-            setInt(column, v);
+            cell.integer = v;
         break;
     }
-    case FieldType::BigInt: {
-        qint64 v = 0;
-        if ((status = ValueParser::parseInt64(text, v)) == Status::Ok)
-            setInt(column, v);
-        break;
-    }
-    case FieldType::Currency: {
-        qint64 units = 0;
-        if ((status = ValueParser::parseCurrency(text, units)) == Status::Ok)
-            setCurrencyUnits(column, units);
-        break;
-    }
+    case FieldType::BigInt: status = ValueParser::parseInt64(text, cell.integer); break;
+    case FieldType::Currency: status = ValueParser::parseCurrency(text, cell.integer); break;
     case FieldType::Numeric: {
         Decimal v;
         if ((status = ValueParser::parseDecimal(text, v)) == Status::Ok)
-            setDecimal(column, v);
-        break;
+            m_store->setDecimal(row, column, v);
+        return status;
     }
-    case FieldType::Double: {
-        double v = 0;
-        if ((status = ValueParser::parseDouble(text, v)) == Status::Ok)
-            setDouble(column, v);
-        break;
-    }
+    case FieldType::Double: status = ValueParser::parseDouble(text, cell.real); break;
     case FieldType::DateTime: {
         DateTime v;
         if ((status = ValueParser::parseDateTime(text, v)) == Status::Ok)
-            setDateTime(column, v);
+            cell.real = v.days();
         break;
     }
     case FieldType::Boolean: {
         bool v = false;
         if ((status = ValueParser::parseBoolean(text, v)) == Status::Ok)
-            setBool(column, v);
+            cell.integer = v ? 1 : 0;
         break;
     }
+    case FieldType::Text:
+    case FieldType::Variant: break;
     }
-    if (status != Status::Ok)
+    if (status == Status::Ok)
+        m_store->setNull(row, column, false);
+    return status;
+}
+
+void RecordsetBuilder::setFromXmlText(int column, QStringView text)
+{
+    const FieldDef &def = field(column);
+    if (def.type == FieldType::Text || def.type == FieldType::Variant) {
+        setText(column, text);
+        return;
+    }
+    const ValueParser::Status status = setParsed(column, def.type, text);
+    if (status != ValueParser::Status::Ok)
         badValue(def, text, status);
+}
+
+namespace {
+
+bool isContinuation(unsigned char c)
+{
+    return (c & 0xC0) == 0x80;
+}
+
+// UTF-8 to UTF-16 for well-formed text, the common case, without a decoder per value;
+// stops at the first sequence that is not well formed, leaving `p` there.
+char16_t *decodeWellFormedUtf8(const char *&p, const char *end, char16_t *out)
+{
+    const auto *u = reinterpret_cast<const unsigned char *>(p);
+    const auto *const stop = reinterpret_cast<const unsigned char *>(end);
+    while (u != stop) {
+        const unsigned c = u[0];
+        if (c < 0x80) {
+            *out++ = char16_t(c);
+            ++u;
+        } else if ((c & 0xF0) == 0xE0 && stop - u >= 3 && ((u[1] & 0xC0) | (u[2] >> 6)) == 0x82) {
+            // Three bytes: all of the Chinese text.
+            const unsigned unit = ((c & 0x0F) << 12) | ((u[1] & 0x3Fu) << 6) | (u[2] & 0x3Fu);
+            if (unit < 0x800 || (unit >= 0xD800 && unit <= 0xDFFF))
+                break; // overlong, or a surrogate
+            *out++ = char16_t(unit);
+            u += 3;
+        } else if ((c & 0xE0) == 0xC0 && stop - u >= 2 && isContinuation(u[1])) {
+            const unsigned unit = ((c & 0x1F) << 6) | (u[1] & 0x3Fu);
+            if (unit < 0x80)
+                break; // overlong
+            *out++ = char16_t(unit);
+            u += 2;
+        } else if ((c & 0xF8) == 0xF0 && stop - u >= 4 && isContinuation(u[1]) && isContinuation(u[2])
+                   && isContinuation(u[3])) {
+            const char32_t point = ((c & 0x07) << 18) | ((u[1] & 0x3Fu) << 12) | ((u[2] & 0x3Fu) << 6) | (u[3] & 0x3Fu);
+            if (point < 0x10000 || point > 0x10FFFF)
+                break;
+            *out++ = char16_t(0xD800 + ((point - 0x10000) >> 10));
+            *out++ = char16_t(0xDC00 + ((point - 0x10000) & 0x3FF));
+            u += 4;
+        } else {
+            break;
+        }
+    }
+    p = reinterpret_cast<const char *>(u);
+    return out;
+}
+
+// Decoded straight into the column's pool: UTF-8 never takes fewer units than UTF-16.
+// Kept out of line, so that the numbers' path through setFromText stays short.
+[[gnu::noinline]] void appendUtf8(RecordsetStore &store, int column, std::string_view text)
+{
+    const qsizetype row = store.rowCount() - 1;
+    RecordsetStore::Column &col = store.column(column);
+    const qsizetype start = col.pool.size();
+    if (start + qsizetype(text.size()) > std::numeric_limits<quint32>::max())
+        throw DataError(u"字段“%1”的文本总量超出记录集的容量"_s.arg(DataError::excerpt(store.fields()[column].name)));
+    const qsizetype needed = start + qsizetype(text.size());
+    if (needed > col.pool.capacity())
+        col.pool.reserve(std::max(needed, col.pool.capacity() * 2));
+    // Written into the reserved room past the end, then taken in by one resize (which
+    // leaves characters in its capacity as they are).
+    QChar *const begin = col.pool.data() + start;
+    const char *p = text.data();
+    const char *const end = p + text.size();
+    char16_t *out = decodeWellFormedUtf8(p, end, reinterpret_cast<char16_t *>(begin));
+    if (p != end) {
+        // Anything unusual (a malformed sequence) as Qt decodes it.
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        out = reinterpret_cast<char16_t *>(
+            utf8.appendToBuffer(reinterpret_cast<QChar *>(out), QByteArrayView(p, end - p)));
+    }
+    const qsizetype length = reinterpret_cast<QChar *>(out) - begin;
+    col.pool.resize(start + length);
+    RecordsetStore::Cell &cell = col.cells[row];
+    cell.text.offset = static_cast<quint32>(start);
+    cell.text.length = static_cast<quint32>(length);
+    if (col.type == FieldType::Variant)
+        col.kinds[row] = RecordsetStore::Kind::Text;
+    store.setNull(row, column, false);
+}
+
+} // namespace
+
+ValueParser::Status RecordsetBuilder::setFromText(int column, std::string_view text)
+{
+    const FieldType type = m_store->column(column).type;
+    if (type != FieldType::Text && type != FieldType::Variant)
+        return setParsed(column, type, text);
+    appendUtf8(*m_store, column, text);
+    return ValueParser::Status::Ok;
 }
 
 RecordsetPtr RecordsetBuilder::build()

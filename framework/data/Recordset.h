@@ -4,6 +4,7 @@
 #include "DateTime.h"
 #include "Decimal.h"
 #include "FieldDef.h"
+#include "ValueParser.h"
 
 #include <QList>
 #include <QMetaType>
@@ -12,6 +13,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 class Recordset;
@@ -51,12 +53,20 @@ public:
     // "2001-09-01T00:00:00", "True"/"1", see ValueParser); raises DataError when it
     // does not parse or the column's type cannot hold the value.
     void setFromXmlText(int column, QStringView text);
+    // The same on UTF-8 text (a Text column takes it as it is), answering instead of
+    // raising: Ok when the value is set, Invalid or OutOfRange (see ValueParser) when
+    // it is not.
+    ValueParser::Status setFromText(int column, std::string_view text);
 
     qsizetype rowCount() const;
     // The record set, positioned on its first row. The builder is empty afterwards.
     RecordsetPtr build();
 
 private:
+    // The value of a text in the rowset form of a column of that (not Text) type.
+    template <typename Text>
+    ValueParser::Status setParsed(int column, FieldType type, Text text);
+
     std::shared_ptr<RecordsetStore> m_store;
 };
 

@@ -57,16 +57,6 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b)
            });
 }
 
-std::string_view trimmed(std::string_view text)
-{
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && blank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
 QString megabytes(qsizetype bytes)
 {
     return QString::number(bytes >> 20);
@@ -344,10 +334,8 @@ QString kindName(ValueKind kind)
 
 bool flagValue(const char *value)
 {
-    if (!value)
-        return false;
-    const std::string_view text = trimmed(value);
-    return equalsIgnoringCase(text, "true") || text == "1" || text == "-1";
+    bool flag = false;
+    return value && ValueParser::parseBoolean(value, flag) == ValueParser::Status::Ok && flag;
 }
 
 struct Column
@@ -362,14 +350,15 @@ int integerFacet(const char *value, const QString &what, const QString &column)
 {
     if (!value)
         return 0;
-    const std::string_view text = trimmed(value);
-    long long number = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    if (error != std::errc() || end != text.data() + text.size() || number < 0) {
+    // Sizes beyond an int (4294967295 for long texts) mean "no limit": the largest int.
+    Decimal number;
+    if (ValueParser::parseDecimal(value, number) != ValueParser::Status::Ok || number.isNegative()
+        || number.exponent() < 0) {
         fail(QStringLiteral("记录集 XML 中字段“%1”的 %2“%3”不是非负整数")
                  .arg(DataError::excerpt(column), what, quoted(value)));
     }
-    return int(std::min<long long>(number, std::numeric_limits<int>::max()));
+    return int(std::min<qint64>(number.toInt64().value_or(std::numeric_limits<qint64>::max()),
+                                std::numeric_limits<int>::max()));
 }
 
 void assignType(Column &column, const char *dtType, const char *dbType, int maxLength)
@@ -383,8 +372,8 @@ void assignType(Column &column, const char *dtType, const char *dbType, int maxL
         column.def.size = maxLength;
         return;
     }
-    const std::string_view type = trimmed(dtType);
-    const bool currency = dbType && equalsIgnoringCase(trimmed(dbType), "currency");
+    const std::string_view type = ValueParser::trimmed(dtType);
+    const bool currency = dbType && equalsIgnoringCase(ValueParser::trimmed(dbType), "currency");
     auto is = [&](std::initializer_list<std::string_view> names) {
         return std::any_of(names.begin(), names.end(), [&](std::string_view n) { return equalsIgnoringCase(type, n); });
     };
@@ -569,25 +558,21 @@ public:
     // that the row sets to Null (in a changed row an absent column is unchanged).
     void collect(pugi::xml_node row)
     {
-        int previous = -1;
         const char *forceNull = nullptr;
-        for (pugi::xml_attribute attribute = row.first_attribute(); attribute; attribute = attribute.next_attribute()) {
-            const char *name = attribute.name();
-            int column = previous + 1;
-            if (column >= int(m_columns.size()) || !sameName(m_columns[size_t(column)].xmlName, name)) {
-                const auto found = m_byName.find(std::string_view(name));
-                if (found == m_byName.end()) {
-                    if (std::strchr(name, ':') && m_names.isRowset(name, "forcenull"))
-                        forceNull = attribute.value();
-                    continue; // undeclared attributes are ignored, as ADO does
-                }
-                column = found->second;
-            }
-            m_values[size_t(column)] = attribute.value();
-            previous = column;
-        }
+        forEachValue(row, forceNull, [this](int column, const char *value) { m_values[size_t(column)] = value; });
         if (forceNull)
-            applyForceNull(forceNull);
+            forEachForcedNull(forceNull, [this](int column) { m_values[size_t(column)] = nullptr; });
+    }
+
+    // A row that stands alone (not an update): its values go straight into a new record.
+    void readRow(pugi::xml_node row)
+    {
+        ++m_rowNumber;
+        m_builder.addRow();
+        const char *forceNull = nullptr;
+        forEachValue(row, forceNull, [this](int column, const char *value) { setValue(column, value); });
+        if (forceNull)
+            forEachForcedNull(forceNull, [this](int column) { m_builder.setNull(column); });
     }
 
     void commitRow()
@@ -603,18 +588,54 @@ public:
     }
 
 private:
-    // Stops at the first difference, so it never reads past the end of `name`.
+    // Calls `take(column, value)` for each attribute that names a column, in document
+    // order; `forceNull` gets an rs:forcenull list.
+    template <typename Take>
+    void forEachValue(pugi::xml_node row, const char *&forceNull, const Take &take)
+    {
+        int previous = -1;
+        for (pugi::xml_attribute attribute = row.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+            const char *name = attribute.name();
+            int column = previous + 1;
+            if (column >= int(m_columns.size()) || !sameName(m_columns[size_t(column)].xmlName, name)) {
+                const auto found = m_byName.find(std::string_view(name));
+                if (found == m_byName.end()) {
+                    if (std::strchr(name, ':') && m_names.isRowset(name, "forcenull"))
+                        forceNull = attribute.value();
+                    continue; // undeclared attributes are ignored, as ADO does
+                }
+                column = found->second;
+            }
+            take(column, attribute.value());
+            previous = column;
+        }
+    }
+
+    // `name` lies in the parsed document with more of it after its end, so reading as
+    // many bytes as `known` has stays inside the document; eight at a time.
     static bool sameName(const std::string &known, const char *name)
     {
+        const char *k = known.data();
         const size_t size = known.size();
-        for (size_t i = 0; i < size; ++i) {
-            if (known[i] != name[i])
+        size_t i = 0;
+        for (; i + 8 <= size; i += 8) {
+            quint64 a;
+            quint64 b;
+            std::memcpy(&a, k + i, 8);
+            std::memcpy(&b, name + i, 8);
+            if (a != b)
+                return false;
+        }
+        for (; i < size; ++i) {
+            if (k[i] != name[i])
                 return false;
         }
         return name[size] == '\0';
     }
 
-    void applyForceNull(std::string_view names)
+    // Calls `take(column)` for each column that an rs:forcenull list names.
+    template <typename Take>
+    void forEachForcedNull(std::string_view names, const Take &take) const
     {
         while (!names.empty()) {
             const size_t start = names.find_first_not_of(" \t\r\n");
@@ -624,7 +645,7 @@ private:
             const size_t end = std::min(names.find_first_of(" \t\r\n"), names.size());
             const auto found = m_byName.find(names.substr(0, end));
             if (found != m_byName.end())
-                m_values[size_t(found->second)] = nullptr;
+                take(found->second);
             names.remove_prefix(end);
         }
     }
@@ -639,21 +660,10 @@ private:
                  .arg(QString::number(m_rowNumber), DataError::excerpt(c.def.name), quoted(text), what));
     }
 
-    void setText(int column, const char *value, size_t length)
+    void setText(int column, std::string_view value)
     {
-        m_budget.take(qsizetype(length) * qsizetype(sizeof(char16_t)));
-        if (m_buffer.size() < length)
-            m_buffer.resize(std::max(length, m_buffer.size() * 2));
-        char16_t *out = m_buffer.data();
-        const unsigned char *p = reinterpret_cast<const unsigned char *>(value);
-        const unsigned char *end = p + length;
-        while (p != end && *p < 0x80)
-            *out++ = char16_t(*p++);
-        if (p != end) {
-            out = reinterpret_cast<char16_t *>(m_utf8.appendToBuffer(
-                reinterpret_cast<QChar *>(out), QByteArrayView(reinterpret_cast<const char *>(p), end - p)));
-        }
-        m_builder.setText(column, QStringView(m_buffer.data(), out - m_buffer.data()));
+        m_budget.take(qsizetype(value.size()) * qsizetype(sizeof(char16_t)));
+        m_builder.setFromText(column, value);
     }
 
     void check(int column, const char *value, ValueParser::Status status) const
@@ -664,65 +674,23 @@ private:
 
     void setValue(int column, const char *value)
     {
-        using namespace ValueParser;
         switch (m_columns[size_t(column)].kind) {
-        case ValueKind::Text: setText(column, value, std::strlen(value)); return;
+        case ValueKind::Text: setText(column, value); return;
         case ValueKind::Hex:
-            check(column, value, parseBinHex(value, m_digits));
-            setText(column, m_digits.data(), m_digits.size());
+            check(column, value, ValueParser::parseBinHex(value, m_digits));
+            setText(column, m_digits);
             return;
         case ValueKind::Base64:
-            check(column, value, parseBase64(value, m_digits));
-            setText(column, m_digits.data(), m_digits.size());
+            check(column, value, ValueParser::parseBase64(value, m_digits));
+            setText(column, m_digits);
             return;
-        case ValueKind::Int32: {
-            qint32 number = 0;
-            check(column, value, parseInt32(value, number));
-            m_builder.setInt(column, number);
-            return;
-        }
-        case ValueKind::Int64: {
-            qint64 number = 0;
-            check(column, value, parseInt64(value, number));
-            m_builder.setInt(column, number);
-            return;
-        }
         case ValueKind::UInt64: {
             quint64 number = 0;
-            check(column, value, parseUInt64(value, number));
+            check(column, value, ValueParser::parseUInt64(value, number));
             m_builder.setDecimal(column, *Decimal::fromParts(number, 0));
             return;
         }
-        case ValueKind::Currency: {
-            qint64 units = 0;
-            check(column, value, parseCurrency(value, units));
-            m_builder.setCurrencyUnits(column, units);
-            return;
-        }
-        case ValueKind::Decimal: {
-            Decimal number;
-            check(column, value, parseDecimal(value, number));
-            m_builder.setDecimal(column, number);
-            return;
-        }
-        case ValueKind::Double: {
-            double number = 0;
-            check(column, value, parseDouble(value, number));
-            m_builder.setDouble(column, number);
-            return;
-        }
-        case ValueKind::Date: {
-            DateTime date;
-            check(column, value, parseDateTime(value, date));
-            m_builder.setDateTime(column, date);
-            return;
-        }
-        case ValueKind::Bool: {
-            bool flag = false;
-            check(column, value, parseBoolean(value, flag));
-            m_builder.setBool(column, flag);
-            return;
-        }
+        default: check(column, value, m_builder.setFromText(column, value)); return;
         }
     }
 
@@ -732,9 +700,7 @@ private:
     Budget &m_budget;
     std::vector<const char *> m_values; // of the row being read, per column; null = Null
     std::unordered_map<std::string_view, int> m_byName;
-    std::vector<char16_t> m_buffer;
     std::string m_digits;
-    QStringDecoder m_utf8{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
     qsizetype m_rowNumber = 0;
 };
 
@@ -752,34 +718,13 @@ public:
     {
     }
 
-    // Rows the data holds, pending ones included: an upper bound of the records.
-    qsizetype rowElements() const
-    {
-        qsizetype count = 0;
-        for (pugi::xml_node child = m_data.first_child(); child; child = child.next_sibling()) {
-            if (child.type() != pugi::node_element)
-                continue;
-            if (m_names.isRow(child.name())) {
-                ++count;
-            } else if (m_names.isRowset(child.name(), "insert")) {
-                for (pugi::xml_node row = child.first_child(); row; row = row.next_sibling())
-                    count += m_names.isRow(row.name());
-            } else if (m_names.isRowset(child.name(), "update")) {
-                ++count;
-            }
-        }
-        return count;
-    }
-
     void read()
     {
+        // Only elements have these names: no test of the node type is needed.
         for (pugi::xml_node child = m_data.first_child(); child; child = child.next_sibling()) {
-            if (child.type() != pugi::node_element)
-                continue;
             const std::string_view name = child.name();
             if (m_names.isRow(name)) {
-                m_rows.collect(child);
-                m_rows.commitRow();
+                m_rows.readRow(child);
             } else if (m_names.isRowset(name, "insert")) {
                 readRows(child);
             } else if (m_names.isRowset(name, "update")) {
@@ -793,7 +738,7 @@ private:
     pugi::xml_node firstRow(pugi::xml_node parent) const
     {
         for (pugi::xml_node row = parent.first_child(); row; row = row.next_sibling()) {
-            if (row.type() == pugi::node_element && m_names.isRow(row.name()))
+            if (m_names.isRow(row.name()))
                 return row;
         }
         return {};
@@ -802,10 +747,8 @@ private:
     void readRows(pugi::xml_node parent)
     {
         for (pugi::xml_node row = parent.first_child(); row; row = row.next_sibling()) {
-            if (row.type() == pugi::node_element && m_names.isRow(row.name())) {
-                m_rows.collect(row);
-                m_rows.commitRow();
-            }
+            if (m_names.isRow(row.name()))
+                m_rows.readRow(row);
         }
     }
 
@@ -813,7 +756,7 @@ private:
     {
         bool any = false;
         for (pugi::xml_node child = update.first_child(); child; child = child.next_sibling()) {
-            if (child.type() == pugi::node_element && m_names.isRowset(child.name(), "original")) {
+            if (m_names.isRowset(child.name(), "original")) {
                 if (pugi::xml_node row = firstRow(child)) {
                     m_rows.collect(row);
                     any = true;
@@ -861,28 +804,38 @@ QString parseProblem(pugi::xml_parse_status status)
     }
 }
 
-// Fails when an element lies deeper than `limit`; walks the tree without recursion.
-void checkDepth(const pugi::xml_document &document, int limit)
+// Fails when an element lies deeper than `limit`; answers how many elements lie below
+// `data` (an upper bound of its records). Walks the tree once, without recursion.
+qsizetype checkShape(const pugi::xml_document &document, pugi::xml_node data, int limit)
 {
+    qsizetype belowData = 0;
+    int dataDepth = -1; // depth of `data` while the walk is inside it
     pugi::xml_node node = document.first_child();
     int depth = 1;
     while (node) {
-        if (node.type() == pugi::node_element && depth > limit)
+        if (depth > limit && node.type() == pugi::node_element)
             fail(QStringLiteral("记录集 XML 的元素嵌套超过 %1 层").arg(limit));
-        if (pugi::xml_node child = node.first_child()) {
+        if (dataDepth >= 0)
+            ++belowData;
+        pugi::xml_node child = node.first_child();
+        if (child) {
+            if (node == data)
+                dataDepth = depth;
             node = child;
             ++depth;
             continue;
         }
-        while (node && !node.next_sibling()) {
+        while (!node.next_sibling()) {
             node = node.parent();
             --depth;
+            if (depth == dataDepth)
+                dataDepth = -1;
             if (node == document)
-                return;
+                return belowData;
         }
-        if (node)
-            node = node.next_sibling();
+        node = node.next_sibling();
     }
+    return belowData;
 }
 
 // `text` is the document as UTF-8, parsed in place; `pristine` gives it again
@@ -908,7 +861,6 @@ RecordsetPtr readUtf8(QByteArray text, const Pristine &pristine, const RowsetXml
                  .arg(lineOf(original, at))
                  .arg(nulFirst ? QStringLiteral("含有 XML 不允许的字符 U+0000") : parseProblem(parsed.status)));
     }
-    checkDepth(document, limits.maxDepth);
     const pugi::xml_node root = document.document_element();
     if (!root)
         fail(QStringLiteral("记录集 XML 没有根元素"));
@@ -931,6 +883,7 @@ RecordsetPtr readUtf8(QByteArray text, const Pristine &pristine, const RowsetXml
     if (!data)
         fail(QStringLiteral("不是记录集 XML：缺少 rs:data"));
 
+    const qsizetype rowCount = checkShape(document, data, limits.maxDepth);
     const Schema schema = readSchema(schemaNode, Scope(&rootScope, schemaNode));
     const Scope dataScope(&rootScope, data);
     const DataNames names(dataScope, schema.rowLocalName);
@@ -943,7 +896,6 @@ RecordsetPtr readUtf8(QByteArray text, const Pristine &pristine, const RowsetXml
     RecordsetBuilder builder(fields);
     RowReader rows(schema, names, builder, budget);
     DataReader reader(data, names, rows);
-    const qsizetype rowCount = reader.rowElements();
     // One cell and a Null bit per value, taken before any of it is allocated.
     const qsizetype columns = qsizetype(schema.columns.size());
     if (columns > 0 && rowCount > (limits.maxMemoryBytes / columns) / 8) {

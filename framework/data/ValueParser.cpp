@@ -16,7 +16,12 @@ bool isBlank(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-std::string_view trimmed(std::string_view text)
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+std::string_view trimmedSlowly(std::string_view text)
 {
     while (!text.empty() && isBlank(text.front()))
         text.remove_prefix(1);
@@ -25,10 +30,15 @@ std::string_view trimmed(std::string_view text)
     return text;
 }
 
-bool isDigit(char c)
+// Values seldom have blanks around them: that case costs two tests.
+inline std::string_view withoutBlanks(std::string_view text)
 {
-    return c >= '0' && c <= '9';
+    if (!text.empty() && !isBlank(text.front()) && !isBlank(text.back()))
+        return text;
+    return trimmedSlowly(text);
 }
+
+Status int64Text(std::string_view text, qint64 &value);
 
 // A number as written: sign, digits before and after the point, exponent.
 struct NumberText
@@ -105,7 +115,7 @@ Status toDecimal(const NumberText &n, Decimal &out)
 Status parseNumber(std::string_view text, Decimal &out)
 {
     NumberText n;
-    if (!scanNumber(trimmed(text), n))
+    if (!scanNumber(withoutBlanks(text), n))
         return Status::Invalid;
     return toDecimal(n, out);
 }
@@ -214,9 +224,21 @@ Status parseUtf16(QStringView text, T &value, Status (*parse)(std::string_view, 
 
 } // namespace
 
+std::string_view trimmed(std::string_view text)
+{
+    return withoutBlanks(text);
+}
+
 Status parseInt64(std::string_view text, qint64 &value)
 {
-    text = trimmed(text);
+    return int64Text(text, value);
+}
+
+namespace {
+
+Status int64Text(std::string_view text, qint64 &value)
+{
+    text = withoutBlanks(text);
     if (shortInteger(text, value))
         return Status::Ok;
     Decimal d;
@@ -230,10 +252,12 @@ Status parseInt64(std::string_view text, qint64 &value)
     return Status::Ok;
 }
 
+} // namespace
+
 Status parseInt32(std::string_view text, qint32 &value)
 {
     qint64 wide = 0;
-    const Status status = parseInt64(text, wide);
+    const Status status = int64Text(text, wide);
     if (status != Status::Ok)
         return status;
     if (wide < std::numeric_limits<qint32>::min() || wide > std::numeric_limits<qint32>::max())
@@ -257,7 +281,7 @@ Status parseUInt64(std::string_view text, quint64 &value)
 
 Status parseCurrency(std::string_view text, qint64 &units)
 {
-    text = trimmed(text);
+    text = withoutBlanks(text);
     // Plain decimals of up to 14 whole digits and 4 decimals: no Decimal needed.
     {
         size_t i = 0;
@@ -297,12 +321,38 @@ Status parseCurrency(std::string_view text, qint64 &units)
 
 Status parseDecimal(std::string_view text, Decimal &value)
 {
+    // Plain decimals of up to 18 digits, the common case, without the general scan.
+    text = withoutBlanks(text);
+    size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (!text.empty() && (text[0] == '-' || text[0] == '+'))
+        ++i;
+    qint64 mantissa = 0;
+    int digits = 0;
+    int fraction = -1; // digits after the point; -1 before it
+    for (; i < text.size() && digits <= 18; ++i) {
+        const char c = text[i];
+        if (isDigit(c)) {
+            mantissa = mantissa * 10 + (c - '0');
+            ++digits;
+            if (fraction >= 0)
+                ++fraction;
+        } else if (c == '.' && fraction < 0) {
+            fraction = 0;
+        } else {
+            break;
+        }
+    }
+    if (i == text.size() && digits > 0 && digits <= 18) {
+        value = *Decimal::fromParts(negative ? -mantissa : mantissa, fraction > 0 ? -fraction : 0);
+        return Status::Ok;
+    }
     return parseNumber(text, value);
 }
 
 Status parseDouble(std::string_view text, double &value)
 {
-    text = trimmed(text);
+    text = withoutBlanks(text);
     NumberText n;
     if (!scanNumber(text, n))
         return Status::Invalid;
@@ -320,9 +370,50 @@ Status parseDouble(std::string_view text, double &value)
     return Status::Ok;
 }
 
+namespace {
+
+// Two digits at `at`; -1 when they are not digits.
+int twoDigits(std::string_view s, size_t at)
+{
+    const unsigned high = unsigned(s[at] - '0');
+    const unsigned low = unsigned(s[at + 1] - '0');
+    return high <= 9 && low <= 9 ? int(high * 10 + low) : -1;
+}
+
+// "yyyy-mm-dd" and "yyyy-mm-ddThh:mm:ss", the forms rowsets nearly always carry.
+bool usualDateTime(std::string_view s, DateTime &value)
+{
+    if ((s.size() != 10 && s.size() != 19) || s[4] != '-' || s[7] != '-')
+        return false;
+    const int century = twoDigits(s, 0);
+    const int yearOfCentury = twoDigits(s, 2);
+    const int year = century * 100 + yearOfCentury;
+    const int month = twoDigits(s, 5);
+    const int day = twoDigits(s, 8);
+    if (century < 0 || yearOfCentury < 0 || month < 0 || day < 0 || !DateTime::isValidDate(year, month, day))
+        return false;
+    if (s.size() == 10) {
+        value = DateTime::fromValidParts(year, month, day, 0, 0, 0, 0);
+        return true;
+    }
+    if (s[10] != 'T' || s[13] != ':' || s[16] != ':')
+        return false;
+    const int hour = twoDigits(s, 11);
+    const int minute = twoDigits(s, 14);
+    const int second = twoDigits(s, 17);
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
+        return false;
+    value = DateTime::fromValidParts(year, month, day, hour, minute, second, 0);
+    return true;
+}
+
+} // namespace
+
 Status parseDateTime(std::string_view text, DateTime &value)
 {
-    text = trimmed(text);
+    text = withoutBlanks(text);
+    if (usualDateTime(text, value))
+        return Status::Ok;
     const char *p = text.data();
     const char *end = p + text.size();
     int year = 1899, month = 12, day = 30;
@@ -333,7 +424,7 @@ Status parseDateTime(std::string_view text, DateTime &value)
         if (!parseDigits(p, end, 4, year) || *p++ != '-' || !parseDigits(p, end, 2, month) || p == end || *p++ != '-'
             || !parseDigits(p, end, 2, day))
             return Status::Invalid;
-        if (!QDate::isValid(year, month, day))
+        if (!DateTime::isValidDate(year, month, day))
             return Status::Invalid;
         hasDate = true;
         if (p != end && (*p == 'T' || *p == ' ')) {
@@ -399,7 +490,7 @@ Status parseDateTime(std::string_view text, DateTime &value)
 
 Status parseBoolean(std::string_view text, bool &value)
 {
-    text = trimmed(text);
+    text = withoutBlanks(text);
     if (equalsIgnoringCase(text, "true") || text == "1" || text == "-1") {
         value = true;
         return Status::Ok;

@@ -19,6 +19,9 @@ namespace ValueParser {
 
 enum class Status { Ok, Invalid, OutOfRange };
 
+// The text without the blanks (space, tab, CR, LF) around it.
+FRAMEWORKDATA_EXPORT std::string_view trimmed(std::string_view text);
+
 FRAMEWORKDATA_EXPORT Status parseInt32(std::string_view text, qint32 &value);
 FRAMEWORKDATA_EXPORT Status parseInt64(std::string_view text, qint64 &value);
 FRAMEWORKDATA_EXPORT Status parseUInt64(std::string_view text, quint64 &value);

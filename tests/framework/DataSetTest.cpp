@@ -183,8 +183,8 @@ TEST(DataSet, showsEveryDigitOfDecimalsAndTheMillisecondsOfTimes)
     // A display format rounds the value, as it does any number.
     ds.fieldByName(u"en_rate")->setDisplayFormat(u"0.00"_s);
     EXPECT_EQ(ds.fieldByName(u"en_rate")->displayText(), u"1.00"_s);
-    EXPECT_TRUE(ds.locate(u"en_je"_s, QVariant::fromValue(Decimal::fromCurrencyUnits(std::numeric_limits<qint64>::min())),
-                          false));
+    EXPECT_TRUE(ds.locate(u"en_je"_s,
+                          QVariant::fromValue(Decimal::fromCurrencyUnits(std::numeric_limits<qint64>::min())), false));
 }
 
 TEST(DataSet, locatesIntegersAndDecimalsByTheirExactValue)

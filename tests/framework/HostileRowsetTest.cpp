@@ -74,8 +74,7 @@ RowsetXml::ReadLimits smallMemory()
 }
 
 class HostileRowset : public ::testing::TestWithParam<HostileCase>
-{
-};
+{};
 
 } // namespace
 
@@ -120,18 +119,17 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     u"记录集过大：20000 条记录 × 100000 个字段"_s},
         HostileCase{"millionNestedElements",
-                    [] {
-                        return document(columns(1), repeated("<a>", 1000000) + repeated("</a>", 1000000));
-                    },
+                    [] { return document(columns(1), repeated("<a>", 1000000) + repeated("</a>", 1000000)); },
                     {},
                     u"嵌套超过 64 层"_s},
-        HostileCase{"nestingNeverClosed", [] { return document(columns(1), repeated("<a>", 1000000)); }, {},
-                    u"格式错误"_s},
+        HostileCase{
+            "nestingNeverClosed", [] { return document(columns(1), repeated("<a>", 1000000)); }, {}, u"格式错误"_s},
         HostileCase{"manyDeclarationsAndColumns",
                     [] {
                         QByteArray declarations;
                         for (int i = 0; i < 50000; ++i)
-                            declarations += " xmlns:p" + QByteArray::number(i) + "='urn:p" + QByteArray::number(i) + "'";
+                            declarations +=
+                                " xmlns:p" + QByteArray::number(i) + "='urn:p" + QByteArray::number(i) + "'";
                         QByteArray xml = document(columns(50000), "<z:row c0='1'/>");
                         xml.insert(4, declarations);
                         return xml;
@@ -139,28 +137,26 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     QString()},
         HostileCase{"treeBeyondTheMemoryBound",
-                    [] { return document(columns(1), "<z:row " + repeated(" a=''", 3000000) + "/>"); },
-                    smallMemory(),
+                    [] { return document(columns(1), "<z:row " + repeated(" a=''", 3000000) + "/>"); }, smallMemory(),
                     u"内存超出上限"_s},
         HostileCase{"textBeyondTheMemoryBound",
                     [] {
                         return document(columns(0) + "<s:AttributeType name='t'/>",
                                         repeated("<z:row t='" + QByteArray(1 << 20, 'x') + "'/>", 12));
                     },
-                    smallMemory(),
-                    u"内存超出上限"_s},
-        HostileCase{"documentBeyondItsBound",
-                    [] { return document(columns(1), repeated("<z:row c0='1'/>", 100000)); },
+                    smallMemory(), u"内存超出上限"_s},
+        HostileCase{"documentBeyondItsBound", [] { return document(columns(1), repeated("<z:row c0='1'/>", 100000)); },
                     [] {
                         RowsetXml::ReadLimits limits;
                         limits.maxDocumentBytes = 1 << 20;
                         return limits;
                     }(),
                     u"记录集 XML 过大"_s},
-        HostileCase{"megabyteOfBadNumber",
-                    [] { return document(columns(1), "<z:row c0='" + QByteArray(1 << 20, '9') + "x'/>"); },
-                    {},
-                    u"第 1 条记录字段“c0”的值“99999999999999999999999999999999999999999999999999…”不是有效的32 位整数"_s},
+        HostileCase{
+            "megabyteOfBadNumber",
+            [] { return document(columns(1), "<z:row c0='" + QByteArray(1 << 20, '9') + "x'/>"); },
+            {},
+            u"第 1 条记录字段“c0”的值“99999999999999999999999999999999999999999999999999…”不是有效的32 位整数"_s},
         HostileCase{"megabyteTypeName",
                     [] {
                         return document("<s:AttributeType name='a'><s:datatype dt:type='" + QByteArray(1 << 20, 'q')

@@ -197,10 +197,9 @@ void expectCellHolds(const Recordset &rs, Bookmark row, int c, const FileView::C
         return;
     }
     ASSERT_FALSE(rs.isNullAt(row, c)) << "'" << text->toStdString() << "'";
-    static const QStringList exactNumbers = {u"int"_s,    u"i1"_s,     u"i2"_s,       u"i4"_s,
-                                             u"i8"_s,     u"ui1"_s,    u"ui2"_s,      u"ui4"_s,
-                                             u"ui8"_s,    u"number"_s, u"currency"_s, u"decimal"_s,
-                                             u"fixed.14.4"_s};
+    static const QStringList exactNumbers = {u"int"_s,      u"i1"_s,      u"i2"_s,        u"i4"_s,  u"i8"_s,
+                                             u"ui1"_s,      u"ui2"_s,     u"ui4"_s,       u"ui8"_s, u"number"_s,
+                                             u"currency"_s, u"decimal"_s, u"fixed.14.4"_s};
     const QString &type = column.type;
     if (exactNumbers.contains(type)) {
         EXPECT_EQ(rs.decimalAt(row, c).toString(), plainDecimal(*text)) << "'" << text->toStdString() << "'";
@@ -256,8 +255,7 @@ std::string fileCaseName(const ::testing::TestParamInfo<QString> &info)
 }
 
 class RealAdoFile : public ::testing::TestWithParam<QString>
-{
-};
+{};
 
 } // namespace
 

@@ -361,9 +361,8 @@ TEST(RecordsetBuilder, checksTheCurrencyRangeAtItsEnds)
 
 TEST(RecordsetNumeric, keepsEveryDigitInValuesSortAndFilter)
 {
-    RecordsetBuilder b({{u"id"_s, FieldType::Integer},
-                        {u"x"_s, FieldType::Numeric, 19, 28, 10},
-                        {u"big"_s, FieldType::BigInt}});
+    RecordsetBuilder b(
+        {{u"id"_s, FieldType::Integer}, {u"x"_s, FieldType::Numeric, 19, 28, 10}, {u"big"_s, FieldType::BigInt}});
     const char16_t *values[] = {u"999999999999999999.9999999999", u"-999999999999999999.9999999999",
                                 u"1000000000000000000", u"999999999999999999.9999999998", u"0.0000000001"};
     const qint64 bigs[] = {9007199254740993, 9007199254740992, 9007199254740994, 1, -9223372036854775807 - 1};

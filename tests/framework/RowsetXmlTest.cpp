@@ -286,15 +286,10 @@ TEST(RowsetXmlOwnFiles, appliesPendingChangesWithForceNullAndKeepsEveryDigit)
 TEST(RowsetXmlOwnFiles, readsTheSameFromTheUtf16StreamsAdoSaves)
 {
     const QString text = QString::fromUtf8(ownRowset(u"pending-changes.xml"_s));
-    QStringEncoder le(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
-    QStringEncoder be(QStringConverter::Utf16BE, QStringConverter::Flag::WriteBom);
-    {
-        SCOPED_TRACE("UTF-16LE");
-        expectPendingChangesApplied(RowsetXml::read(QByteArray(le(text))));
-    }
-    {
-        SCOPED_TRACE("UTF-16BE");
-        expectPendingChangesApplied(RowsetXml::read(QByteArray(be(text))));
+    for (const auto encoding : {QStringConverter::Utf16LE, QStringConverter::Utf16BE}) {
+        SCOPED_TRACE(encoding == QStringConverter::Utf16LE ? "UTF-16LE" : "UTF-16BE");
+        QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
+        expectPendingChangesApplied(RowsetXml::read(QByteArray(encoder(text))));
     }
 }
 
@@ -633,7 +628,8 @@ TEST(RowsetXmlBadInput, saysInChineseWhatIsWrongWithTheXmlAndWhere)
         {"<xml><a", u"记录集 XML 格式错误（第 1 行）：标记不完整或无法识别"_s},
         {"<xml><![CDATA[ open", u"记录集 XML 格式错误（第 1 行）：CDATA 段不完整"_s},
         {"", u"记录集 XML 格式错误（第 1 行）：没有根元素"_s},
-        {QByteArray("<xml>\n<a t='x\0y'/></xml>", 22), u"记录集 XML 格式错误（第 2 行）：含有 XML 不允许的字符 U+0000"_s},
+        {QByteArray("<xml>\n<a t='x\0y'/></xml>", 22),
+         u"记录集 XML 格式错误（第 2 行）：含有 XML 不允许的字符 U+0000"_s},
     };
     for (const Case &c : cases)
         EXPECT_EQ(readError(c.xml), c.message) << c.xml.toStdString();
@@ -644,7 +640,8 @@ TEST(RowsetXmlBadInput, quotesAtMostFiftyCharactersOfAValueOrName)
     const QByteArray huge(1 << 20, 'z');
     EXPECT_EQ(readError(rowset(column("amount", 1, "dt:type='float'"), "<z:row amount='" + huge + "'/>")),
               u"记录集 XML 第 1 条记录字段“amount”的值“"_s + QString(50, u'z') + u"…”不是有效的浮点数"_s);
-    EXPECT_EQ(readError(rowset(column(huge.constData(), 1, "dt:type='int'") + column(huge.constData(), 2, "dt:type='int'"), "")),
+    EXPECT_EQ(readError(rowset(
+                  column(huge.constData(), 1, "dt:type='int'") + column(huge.constData(), 2, "dt:type='int'"), "")),
               u"记录集 XML 中列名“"_s + QString(50, u'z') + u"…”重复"_s);
     EXPECT_EQ(readError("<" + huge + "/>"), u"不是记录集 XML：根元素是“"_s + QString(50, u'z') + u"…”，应为“xml”"_s);
 }

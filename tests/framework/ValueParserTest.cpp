@@ -64,8 +64,7 @@ struct IntegerCase
 };
 
 class IntegerText : public ::testing::TestWithParam<IntegerCase>
-{
-};
+{};
 
 TEST_P(IntegerText, parsesToThirtyTwoAndSixtyFourBits)
 {
@@ -79,26 +78,26 @@ constexpr qint64 kInt64Max = std::numeric_limits<qint64>::max();
 
 INSTANTIATE_TEST_SUITE_P(
     Limits, IntegerText,
-    ::testing::Values(
-        IntegerCase{"int32Max", "2147483647", Status::Ok, Status::Ok, 2147483647},
-        IntegerCase{"int32Min", "-2147483648", Status::Ok, Status::Ok, -2147483648LL},
-        IntegerCase{"int32MaxPlusOne", "2147483648", Status::OutOfRange, Status::Ok, 2147483648LL},
-        IntegerCase{"int64Max", "9223372036854775807", Status::OutOfRange, Status::Ok, kInt64Max},
-        IntegerCase{"int64Min", "-9223372036854775808", Status::OutOfRange, Status::Ok, kInt64Min},
-        IntegerCase{"int64MaxPlusOne", "9223372036854775808", Status::OutOfRange, Status::OutOfRange, 0},
-        IntegerCase{"eighteenDigits", "123456789012345678", Status::OutOfRange, Status::Ok, 123456789012345678LL},
-        IntegerCase{"negativeZero", "-0", Status::Ok, Status::Ok, 0},
-        IntegerCase{"plusSign", "+7", Status::Ok, Status::Ok, 7},
-        IntegerCase{"blanksAround", " 42\t", Status::Ok, Status::Ok, 42},
-        IntegerCase{"exponent", "1E3", Status::Ok, Status::Ok, 1000},
-        IntegerCase{"wholeWithPoint", "5.0", Status::Ok, Status::Ok, 5},
-        IntegerCase{"exponentBeyondRange", "1e19", Status::OutOfRange, Status::OutOfRange, 0},
-        IntegerCase{"fraction", "1.5", Status::Invalid, Status::Invalid, 0},
-        IntegerCase{"pointFive", ".5", Status::Invalid, Status::Invalid, 0},
-        IntegerCase{"empty", "", Status::Invalid, Status::Invalid, 0},
-        IntegerCase{"trailingLetters", "12a", Status::Invalid, Status::Invalid, 0},
-        IntegerCase{"hexadecimal", "0x1F", Status::Invalid, Status::Invalid, 0},
-        IntegerCase{"grouping", "1,000", Status::Invalid, Status::Invalid, 0}),
+    ::testing::Values(IntegerCase{"int32Max", "2147483647", Status::Ok, Status::Ok, 2147483647},
+                      IntegerCase{"int32Min", "-2147483648", Status::Ok, Status::Ok, -2147483648LL},
+                      IntegerCase{"int32MaxPlusOne", "2147483648", Status::OutOfRange, Status::Ok, 2147483648LL},
+                      IntegerCase{"int64Max", "9223372036854775807", Status::OutOfRange, Status::Ok, kInt64Max},
+                      IntegerCase{"int64Min", "-9223372036854775808", Status::OutOfRange, Status::Ok, kInt64Min},
+                      IntegerCase{"int64MaxPlusOne", "9223372036854775808", Status::OutOfRange, Status::OutOfRange, 0},
+                      IntegerCase{"eighteenDigits", "123456789012345678", Status::OutOfRange, Status::Ok,
+                                  123456789012345678LL},
+                      IntegerCase{"negativeZero", "-0", Status::Ok, Status::Ok, 0},
+                      IntegerCase{"plusSign", "+7", Status::Ok, Status::Ok, 7},
+                      IntegerCase{"blanksAround", " 42\t", Status::Ok, Status::Ok, 42},
+                      IntegerCase{"exponent", "1E3", Status::Ok, Status::Ok, 1000},
+                      IntegerCase{"wholeWithPoint", "5.0", Status::Ok, Status::Ok, 5},
+                      IntegerCase{"exponentBeyondRange", "1e19", Status::OutOfRange, Status::OutOfRange, 0},
+                      IntegerCase{"fraction", "1.5", Status::Invalid, Status::Invalid, 0},
+                      IntegerCase{"pointFive", ".5", Status::Invalid, Status::Invalid, 0},
+                      IntegerCase{"empty", "", Status::Invalid, Status::Invalid, 0},
+                      IntegerCase{"trailingLetters", "12a", Status::Invalid, Status::Invalid, 0},
+                      IntegerCase{"hexadecimal", "0x1F", Status::Invalid, Status::Invalid, 0},
+                      IntegerCase{"grouping", "1,000", Status::Invalid, Status::Invalid, 0}),
     caseName<IntegerCase>);
 
 TEST(UnsignedText, readsEverySixtyFourBitValueFromTwoToTheSixtyThreeUp)
@@ -124,8 +123,7 @@ struct CurrencyCase
 };
 
 class CurrencyText : public ::testing::TestWithParam<CurrencyCase>
-{
-};
+{};
 
 TEST_P(CurrencyText, parsesToExactUnits)
 {
@@ -135,26 +133,22 @@ TEST_P(CurrencyText, parsesToExactUnits)
 
 INSTANTIATE_TEST_SUITE_P(
     Limits, CurrencyText,
-    ::testing::Values(CurrencyCase{"largest", "922337203685477.5807", Status::Ok, kInt64Max},
-                      CurrencyCase{"smallest", "-922337203685477.5808", Status::Ok, kInt64Min},
-                      CurrencyCase{"aboveLargest", "922337203685477.5808", Status::OutOfRange, 0},
-                      CurrencyCase{"belowSmallest", "-922337203685477.5809", Status::OutOfRange, 0},
-                      CurrencyCase{"fifteenWholeDigits", "100000000000000", Status::Ok, 1000000000000000000LL},
-                      CurrencyCase{"fifteenNines", "999999999999999", Status::OutOfRange, 0},
-                      CurrencyCase{"sixteenWholeDigits", "1000000000000000", Status::OutOfRange, 0},
-                      CurrencyCase{"fourteenDigitsAndFourDecimals", "99999999999999.9999", Status::Ok,
-                                   999999999999999999LL},
-                      CurrencyCase{"twoDecimals", "2635.23", Status::Ok, 26352300},
-                      CurrencyCase{"halfUpAwayFromZero", "1.00005", Status::Ok, 10001},
-                      CurrencyCase{"halfDownAwayFromZero", "-1.00005", Status::Ok, -10001},
-                      CurrencyCase{"belowHalf", "1.000049999", Status::Ok, 10000},
-                      CurrencyCase{"pointFive", ".5", Status::Ok, 5000},
-                      CurrencyCase{"negativeZero", "-0", Status::Ok, 0},
-                      CurrencyCase{"exponent", "1E3", Status::Ok, 10000000},
-                      CurrencyCase{"smallExponent", "1e-4", Status::Ok, 1},
-                      CurrencyCase{"twoPoints", "12.3.4", Status::Invalid, 0},
-                      CurrencyCase{"comma", "1,5", Status::Invalid, 0},
-                      CurrencyCase{"letters", "abc", Status::Invalid, 0}),
+    ::testing::Values(
+        CurrencyCase{"largest", "922337203685477.5807", Status::Ok, kInt64Max},
+        CurrencyCase{"smallest", "-922337203685477.5808", Status::Ok, kInt64Min},
+        CurrencyCase{"aboveLargest", "922337203685477.5808", Status::OutOfRange, 0},
+        CurrencyCase{"belowSmallest", "-922337203685477.5809", Status::OutOfRange, 0},
+        CurrencyCase{"fifteenWholeDigits", "100000000000000", Status::Ok, 1000000000000000000LL},
+        CurrencyCase{"fifteenNines", "999999999999999", Status::OutOfRange, 0},
+        CurrencyCase{"sixteenWholeDigits", "1000000000000000", Status::OutOfRange, 0},
+        CurrencyCase{"fourteenDigitsAndFourDecimals", "99999999999999.9999", Status::Ok, 999999999999999999LL},
+        CurrencyCase{"twoDecimals", "2635.23", Status::Ok, 26352300},
+        CurrencyCase{"halfUpAwayFromZero", "1.00005", Status::Ok, 10001},
+        CurrencyCase{"halfDownAwayFromZero", "-1.00005", Status::Ok, -10001},
+        CurrencyCase{"belowHalf", "1.000049999", Status::Ok, 10000}, CurrencyCase{"pointFive", ".5", Status::Ok, 5000},
+        CurrencyCase{"negativeZero", "-0", Status::Ok, 0}, CurrencyCase{"exponent", "1E3", Status::Ok, 10000000},
+        CurrencyCase{"smallExponent", "1e-4", Status::Ok, 1}, CurrencyCase{"twoPoints", "12.3.4", Status::Invalid, 0},
+        CurrencyCase{"comma", "1,5", Status::Invalid, 0}, CurrencyCase{"letters", "abc", Status::Invalid, 0}),
     caseName<CurrencyCase>);
 
 TEST(CurrencyFromDouble, roundsTheShortestDecimalOfTheDouble)
@@ -195,8 +189,7 @@ struct DecimalCase
 };
 
 class DecimalText : public ::testing::TestWithParam<DecimalCase>
-{
-};
+{};
 
 TEST_P(DecimalText, keepsEveryDigit)
 {
@@ -217,13 +210,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DecimalCase{"numeric18_6", "999999999999.999999", Status::Ok, "999999999999.999999"},
         DecimalCase{"negativeNumeric18_6", "-999999999999.999999", Status::Ok, "-999999999999.999999"},
-        DecimalCase{"twentyEightDigits", "-9999999999999999999999999999", Status::Ok,
-                    "-9999999999999999999999999999"},
+        DecimalCase{"twentyEightDigits", "-9999999999999999999999999999", Status::Ok, "-9999999999999999999999999999"},
         DecimalCase{"scale28", "0.9999999999999999999999999999", Status::Ok, "0.9999999999999999999999999999"},
         DecimalCase{"scale28WithoutLeadingZero", "-.9999999999999999999999999999", Status::Ok,
                     "-0.9999999999999999999999999999"},
-        DecimalCase{"smallestOfScale28", ".0000000000000000000000000001", Status::Ok,
-                    "0.0000000000000000000000000001"},
+        DecimalCase{"smallestOfScale28", ".0000000000000000000000000001", Status::Ok, "0.0000000000000000000000000001"},
         DecimalCase{"zerosAtScale", ".000000", Status::Ok, "0"},
         DecimalCase{"thirtyEightDigits", "99999999999999999999999999999999999999", Status::Ok,
                     "99999999999999999999999999999999999999"},
@@ -231,15 +222,13 @@ INSTANTIATE_TEST_SUITE_P(
         DecimalCase{"trailingZerosDropped", "00012.3400", Status::Ok, "12.34"},
         DecimalCase{"fifteenDigits", "123456789012345", Status::Ok, "123456789012345"},
         DecimalCase{"sixteenDigits", "1234567890123456", Status::Ok, "1234567890123456"},
-        DecimalCase{"negativeZero", "-0", Status::Ok, "0"},
-        DecimalCase{"pointFive", ".5", Status::Ok, "0.5"},
+        DecimalCase{"negativeZero", "-0", Status::Ok, "0"}, DecimalCase{"pointFive", ".5", Status::Ok, "0.5"},
         DecimalCase{"exponent", "1E3", Status::Ok, "1000"},
         DecimalCase{"negativeExponent", "1.5e-7", Status::Ok, "0.00000015"},
         DecimalCase{"exponentOutOfRange", "1e201", Status::OutOfRange, ""},
         DecimalCase{"tinyExponentOutOfRange", "1e-300", Status::OutOfRange, ""},
         DecimalCase{"exponentWithoutDigits", "1e", Status::Invalid, ""},
-        DecimalCase{"pointAlone", ".", Status::Invalid, ""},
-        DecimalCase{"comma", "1,5", Status::Invalid, ""},
+        DecimalCase{"pointAlone", ".", Status::Invalid, ""}, DecimalCase{"comma", "1,5", Status::Invalid, ""},
         DecimalCase{"infinity", "inf", Status::Invalid, ""}),
     caseName<DecimalCase>);
 
@@ -251,9 +240,19 @@ TEST(Decimal, comparesOrdersAndConvertsExactly)
         return value;
     };
     // Ascending, each pair apart by one unit of its last digit at most.
-    const char *ascending[] = {"-9999999999999999999999999999", "-1.0000000000000000000000000001", "-1", "-0.5",
-                               "-0.0000000000000000000000000001", "0", "0.0000000000000000000000000001", "0.5",
-                               "0.9999999999999999999999999999", "1", "1.0000000001", "10", "1e30"};
+    const char *ascending[] = {"-9999999999999999999999999999",
+                               "-1.0000000000000000000000000001",
+                               "-1",
+                               "-0.5",
+                               "-0.0000000000000000000000000001",
+                               "0",
+                               "0.0000000000000000000000000001",
+                               "0.5",
+                               "0.9999999999999999999999999999",
+                               "1",
+                               "1.0000000001",
+                               "10",
+                               "1e30"};
     for (size_t i = 0; i + 1 < std::size(ascending); ++i) {
         EXPECT_LT(d(ascending[i]), d(ascending[i + 1])) << ascending[i] << " < " << ascending[i + 1];
         EXPECT_GT(d(ascending[i + 1]), d(ascending[i]));
@@ -301,8 +300,7 @@ struct DoubleCase
 };
 
 class DoubleText : public ::testing::TestWithParam<DoubleCase>
-{
-};
+{};
 
 TEST_P(DoubleText, parsesToTheNearestDouble)
 {
@@ -325,8 +323,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DoubleCase{"plusSign", "+1.5", Status::Ok, 1.5},
                       DoubleCase{"notANumber", "nan", Status::Invalid, 0},
                       DoubleCase{"infinity", "INF", Status::Invalid, 0},
-                      DoubleCase{"hexFloat", "0x1p3", Status::Invalid, 0},
-                      DoubleCase{"empty", "", Status::Invalid, 0}),
+                      DoubleCase{"hexFloat", "0x1p3", Status::Invalid, 0}, DoubleCase{"empty", "", Status::Invalid, 0}),
     caseName<DoubleCase>);
 
 // ---- date-time ----------------------------------------------------------------------
@@ -340,8 +337,7 @@ struct DateTimeCase
 };
 
 class DateTimeText : public ::testing::TestWithParam<DateTimeCase>
-{
-};
+{};
 
 TEST_P(DateTimeText, parsesWallClockTimes)
 {
@@ -371,8 +367,7 @@ INSTANTIATE_TEST_SUITE_P(
                      DateTime::fromParts(2026, 1, 2, 3, 4, 5, 987)},
         DateTimeCase{"utc", "2026-06-12T01:02:03Z", Status::Ok, DateTime::fromParts(2026, 6, 12, 1, 2, 3)},
         DateTimeCase{"zoneAhead", "2026-06-12T01:02:03+09:30", Status::Ok, DateTime::fromParts(2026, 6, 12, 1, 2, 3)},
-        DateTimeCase{"zoneBehind", "2026-06-12T01:02:03-04:00", Status::Ok,
-                     DateTime::fromParts(2026, 6, 12, 1, 2, 3)},
+        DateTimeCase{"zoneBehind", "2026-06-12T01:02:03-04:00", Status::Ok, DateTime::fromParts(2026, 6, 12, 1, 2, 3)},
         DateTimeCase{"dateWithZone", "2026-06-12Z", Status::Ok, DateTime::fromParts(2026, 6, 12)},
         DateTimeCase{"timeAlone", "14:30:15", Status::Ok, DateTime::fromParts(1899, 12, 30, 14, 30, 15)},
         DateTimeCase{"endOfDay", "2001-12-31T24:00:00", Status::Ok, DateTime::fromParts(2002, 1, 1)},
@@ -397,8 +392,8 @@ TEST(BooleanText, takesTrueFalseOneZeroAndMinusOne)
         bool value;
     };
     const Case cases[] = {
-        {"true", Status::Ok, true},  {"TRUE", Status::Ok, true},   {"False", Status::Ok, false},
-        {" 1 ", Status::Ok, true},   {"-1", Status::Ok, true},     {"0", Status::Ok, false},
+        {"true", Status::Ok, true},      {"TRUE", Status::Ok, true},    {"False", Status::Ok, false},
+        {" 1 ", Status::Ok, true},       {"-1", Status::Ok, true},      {"0", Status::Ok, false},
         {"yes", Status::Invalid, false}, {"2", Status::Invalid, false}, {"", Status::Invalid, false},
     };
     for (const Case &c : cases)
@@ -435,8 +430,7 @@ struct SharedRuleCase
 };
 
 class TextConversionEverywhere : public ::testing::TestWithParam<SharedRuleCase>
-{
-};
+{};
 
 // Each value reads the same through RecordsetBuilder::setFromXmlText and RowsetXml::read,
 // and a filter with the same text finds it.
@@ -480,29 +474,29 @@ TEST_P(TextConversionEverywhere, agreesOnValueAndRefusal)
 
 INSTANTIATE_TEST_SUITE_P(
     Limits, TextConversionEverywhere,
-    ::testing::Values(
-        SharedRuleCase{"currencyLargest", FieldType::Currency, "dt:type='number' rs:dbtype='currency'",
-                       "922337203685477.5807", "922337203685477.5807"},
-        SharedRuleCase{"currencySmallest", FieldType::Currency, "dt:type='number' rs:dbtype='currency'",
-                       "-922337203685477.5808", "-922337203685477.5808"},
-        SharedRuleCase{"currencySixteenDigits", FieldType::Currency, "dt:type='number' rs:dbtype='currency'",
-                       "1000000000000000", nullptr},
-        SharedRuleCase{"numericEveryDigit", FieldType::Numeric, "dt:type='number' rs:dbtype='numeric'",
-                       "999999999999.999999", "999999999999.999999"},
-        SharedRuleCase{"numericScale28", FieldType::Numeric, "dt:type='number' rs:dbtype='decimal'",
-                       "-.0000000000000000000000000001", "-0.0000000000000000000000000001"},
-        SharedRuleCase{"integerExponent", FieldType::Integer, "dt:type='int'", "1E3", "1000"},
-        SharedRuleCase{"integerFraction", FieldType::Integer, "dt:type='int'", "1.5", nullptr},
-        SharedRuleCase{"integerBeyond", FieldType::Integer, "dt:type='int'", "2147483648", nullptr},
-        SharedRuleCase{"bigintLargest", FieldType::BigInt, "dt:type='i8'", "9223372036854775807",
-                       "9223372036854775807"},
-        SharedRuleCase{"doubleNegativeZero", FieldType::Double, "dt:type='float'", "-0", "0"},
-        SharedRuleCase{"doublePointFive", FieldType::Double, "dt:type='float'", ".5", "0.5"},
-        SharedRuleCase{"booleanMinusOne", FieldType::Boolean, "dt:type='boolean'", "-1", "True"},
-        SharedRuleCase{"booleanZero", FieldType::Boolean, "dt:type='boolean'", "0", "False"},
-        SharedRuleCase{"booleanWord", FieldType::Boolean, "dt:type='boolean'", "false", "False"},
-        SharedRuleCase{"booleanTwo", FieldType::Boolean, "dt:type='boolean'", "2", nullptr},
-        SharedRuleCase{"dateAlone", FieldType::DateTime, "dt:type='dateTime'", "2003-04-04", "2003-04-04"},
-        SharedRuleCase{"dateWithMilliseconds", FieldType::DateTime, "dt:type='dateTime'",
-                       "2026-01-02T03:04:05.123", "2026-01-02 03:04:05.123"}),
+    ::testing::Values(SharedRuleCase{"currencyLargest", FieldType::Currency, "dt:type='number' rs:dbtype='currency'",
+                                     "922337203685477.5807", "922337203685477.5807"},
+                      SharedRuleCase{"currencySmallest", FieldType::Currency, "dt:type='number' rs:dbtype='currency'",
+                                     "-922337203685477.5808", "-922337203685477.5808"},
+                      SharedRuleCase{"currencySixteenDigits", FieldType::Currency,
+                                     "dt:type='number' rs:dbtype='currency'", "1000000000000000", nullptr},
+                      SharedRuleCase{"numericEveryDigit", FieldType::Numeric, "dt:type='number' rs:dbtype='numeric'",
+                                     "999999999999.999999", "999999999999.999999"},
+                      SharedRuleCase{"numericScale28", FieldType::Numeric, "dt:type='number' rs:dbtype='decimal'",
+                                     "-.0000000000000000000000000001", "-0.0000000000000000000000000001"},
+                      SharedRuleCase{"integerExponent", FieldType::Integer, "dt:type='int'", "1E3", "1000"},
+                      SharedRuleCase{"integerFraction", FieldType::Integer, "dt:type='int'", "1.5", nullptr},
+                      SharedRuleCase{"integerBeyond", FieldType::Integer, "dt:type='int'", "2147483648", nullptr},
+                      SharedRuleCase{"bigintLargest", FieldType::BigInt, "dt:type='i8'", "9223372036854775807",
+                                     "9223372036854775807"},
+                      SharedRuleCase{"doubleNegativeZero", FieldType::Double, "dt:type='float'", "-0", "0"},
+                      SharedRuleCase{"doublePointFive", FieldType::Double, "dt:type='float'", ".5", "0.5"},
+                      SharedRuleCase{"booleanMinusOne", FieldType::Boolean, "dt:type='boolean'", "-1", "True"},
+                      SharedRuleCase{"booleanZero", FieldType::Boolean, "dt:type='boolean'", "0", "False"},
+                      SharedRuleCase{"booleanWord", FieldType::Boolean, "dt:type='boolean'", "false", "False"},
+                      SharedRuleCase{"booleanTwo", FieldType::Boolean, "dt:type='boolean'", "2", nullptr},
+                      SharedRuleCase{"dateAlone", FieldType::DateTime, "dt:type='dateTime'", "2003-04-04",
+                                     "2003-04-04"},
+                      SharedRuleCase{"dateWithMilliseconds", FieldType::DateTime, "dt:type='dateTime'",
+                                     "2026-01-02T03:04:05.123", "2026-01-02 03:04:05.123"}),
     caseName<SharedRuleCase>);

@@ -172,7 +172,8 @@ const char kPendingFixture[] =
     "<s:Schema id='RowsetSchema'>\n"
     "\t<s:ElementType name='row' content='eltOnly' rs:updatable='true'>\n"
     "\t\t<s:AttributeType name='ID' rs:number='1'><s:datatype dt:type='int' dt:maxLength='4'/></s:AttributeType>\n"
-    "\t\t<s:AttributeType name='c1' rs:name='Fund Name' rs:number='2'><s:datatype dt:type='string'/></s:AttributeType>\n"
+    "\t\t<s:AttributeType name='c1' rs:name='Fund Name' rs:number='2'><s:datatype "
+    "dt:type='string'/></s:AttributeType>\n"
     "\t\t<s:AttributeType name='JE' rs:number='3'><s:datatype dt:type='number' rs:dbtype='currency' "
     "dt:maxLength='8'/></s:AttributeType>\n"
     "\t\t<s:AttributeType name='SL' rs:number='4'><s:datatype dt:type='number' rs:dbtype='numeric' dt:maxLength='19' "
@@ -191,15 +192,16 @@ const char kPendingFixture[] =
     "\t</rs:update>\n"
     "\t<z:row ID='2' c1='Beta' JE='-922337203685477.5808' SL='-999999999999.999999' SEQ='18446744073709551615'\n"
     "\t\t T='2026-01-02T03:04:05.123000000' B='0a0b0c0d\n\t\t\t0e0f'/>\n"
-    "\t<rs:insert><z:row ID='3' c1='Gamma' JE='0.0001' SL='.000001' SEQ='9223372036854775808' T='2003-04-05'/></rs:insert>\n"
+    "\t<rs:insert><z:row ID='3' c1='Gamma' JE='0.0001' SL='.000001' SEQ='9223372036854775808' "
+    "T='2003-04-05'/></rs:insert>\n"
     "\t<rs:delete><z:row ID='4' c1='Delta'/></rs:delete>\n"
     "</rs:data>\n"
     "</xml>\n";
 
 const char kPendingHeader[] = "ID\tFund Name\tJE\tSL\tSEQ\tT\tB\n";
 const char kPendingRow1[] = "1\tAlpha\t922337203685477.5807\t\\N\t1\t2003-04-04\t\\N\n";
-const char kPendingRow2[] =
-    "2\tBeta\t-922337203685477.5808\t-999999999999.999999\t18446744073709551615\t2026-01-02T03:04:05.123\t0a0b0c0d0e0f\n";
+const char kPendingRow2[] = "2\tBeta\t-922337203685477.5808\t-999999999999.999999\t18446744073709551615\t2026-01-02T03:"
+                            "04:05.123\t0a0b0c0d0e0f\n";
 const char kPendingRow3[] = "3\tGamma\t0.0001\t0.000001\t9223372036854775808\t2003-04-05\t\\N\n";
 
 } // namespace
