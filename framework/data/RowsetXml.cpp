@@ -662,7 +662,8 @@ private:
 
     void setText(int column, std::string_view value)
     {
-        m_budget.take(qsizetype(value.size()) * qsizetype(sizeof(char16_t)));
+        // Two bytes a character, and as much again for the room a growing pool keeps.
+        m_budget.take(qsizetype(value.size()) * 4);
         m_builder.setFromText(column, value);
     }
 
