@@ -235,45 +235,40 @@ TEST(RowsetXmlOwnFiles, keepsHiddenRowIdsUnderTheirRealNamesAndUnconstrainedNumb
 
 namespace {
 
-// pending-changes.xml as a record set: what every encoding of it must give.
+// pending-changes.xml as a record set: what every encoding of it must give. The
+// update is its original with the changed column over it and the rs:forcenull columns
+// Null; decimals keep every digit, currency its range ends, unsigned 64-bit its top,
+// times their milliseconds; bin.hex wrapped over two lines reads as one run of digits;
+// the insert is a record and the delete is gone. Null: nullptr.
 void expectPendingChangesApplied(const RecordsetPtr &rs)
 {
     ASSERT_EQ(rs->fieldCount(), 9);
     EXPECT_EQ(rs->field(1).name, u"Fund Name"_s);
     EXPECT_EQ(rs->field(5).type, FieldType::Numeric); // ui8 beyond 64-bit signed
+    const char16_t *expected[4][9] = {
+        {u"1", nullptr, u"1500000.25", u"0.0000000000000000000000000001", nullptr, u"1", u"2026-03-02 09:30:00",
+         u"0102", u"True"},
+        {u"2", u"Sample Bond Fund", u"922337203685477.5807", u"0.9999999999999999999999999999", u"999999999999.999999",
+         u"18446744073709551615", u"2026-03-02 09:30:00.125",
+         u"000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f"
+         u"202122232425262728292a2b2c2d2e2f303132333435363738393a3b3c3d3e3f",
+         u"False"},
+        {u"3", u"Sample & Co 'A'", u"-922337203685477.5808", u"-0.9999999999999999999999999999",
+         u"-999999999999.999999", u"9223372036854775808", u"2026-03-02 09:30:00.987", nullptr, u"True"},
+        {u"4", u"Sample Index Fund", u"0.0001", u"0", u"1.000001", u"0", u"2026-03-03", nullptr, nullptr},
+    };
     ASSERT_EQ(rs->recordCount(), 4);
-    auto text = [&](qsizetype i, int c) { return Variant::toText(rs->valueAt(rs->rowAt(i), c)); };
-    auto null = [&](qsizetype i, int c) { return rs->isNullAt(rs->rowAt(i), c); };
-
-    // The update: the original with the changed column over it, rs:forcenull as Null,
-    // the rest unchanged.
-    EXPECT_EQ(text(0, 0), u"1"_s);
-    EXPECT_TRUE(null(0, 1));
-    EXPECT_EQ(text(0, 2), u"1500000.25"_s);
-    EXPECT_EQ(text(0, 3), u"0.0000000000000000000000000001"_s);
-    EXPECT_TRUE(null(0, 4));
-    EXPECT_EQ(text(0, 7), u"0102"_s);
-    EXPECT_EQ(text(0, 8), u"True"_s);
-    // Every digit of decimals, the currency range's ends, unsigned 64-bit, milliseconds.
-    EXPECT_EQ(text(1, 2), u"922337203685477.5807"_s);
-    EXPECT_EQ(text(2, 2), u"-922337203685477.5808"_s);
-    EXPECT_EQ(text(1, 3), u"0.9999999999999999999999999999"_s);
-    EXPECT_EQ(text(2, 3), u"-0.9999999999999999999999999999"_s);
-    EXPECT_EQ(text(1, 4), u"999999999999.999999"_s);
-    EXPECT_EQ(text(2, 4), u"-999999999999.999999"_s);
-    EXPECT_EQ(text(1, 5), u"18446744073709551615"_s);
-    EXPECT_EQ(text(2, 5), u"9223372036854775808"_s);
-    EXPECT_EQ(text(1, 6), u"2026-03-02 09:30:00.125"_s);
-    EXPECT_EQ(text(2, 6), u"2026-03-02 09:30:00.987"_s);
-    // bin.hex wrapped over two lines reads as one run of digits.
-    EXPECT_EQ(text(1, 7), u"000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f"
-                          u"202122232425262728292a2b2c2d2e2f303132333435363738393a3b3c3d3e3f"_s);
-    EXPECT_EQ(text(2, 1), u"Sample & Co 'A'"_s);
-    EXPECT_EQ(text(2, 8), u"True"_s); // -1
-    // The insert is a row; the delete is gone.
-    EXPECT_EQ(text(3, 0), u"4"_s);
-    EXPECT_TRUE(null(3, 7));
-    EXPECT_EQ(text(3, 2), u"0.0001"_s);
+    for (qsizetype i = 0; i < 4; ++i) {
+        for (int c = 0; c < 9; ++c) {
+            const Bookmark row = rs->rowAt(i);
+            SCOPED_TRACE("record " + std::to_string(i + 1) + " column " + std::to_string(c));
+            if (!expected[i][c]) {
+                EXPECT_TRUE(rs->isNullAt(row, c));
+            } else {
+                EXPECT_EQ(Variant::toText(rs->valueAt(row, c)), QString::fromUtf16(expected[i][c]));
+            }
+        }
+    }
 }
 
 } // namespace

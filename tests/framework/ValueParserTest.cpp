@@ -33,6 +33,22 @@ std::string caseName(const ::testing::TestParamInfo<Case> &info)
     return info.param.name;
 }
 
+// A text, what its parse answers and, when Ok, the value.
+template <typename T>
+struct ParseCase
+{
+    std::string name;
+    const char *text;
+    Status status;
+    T value;
+};
+
+template <typename T>
+void PrintTo(const ParseCase<T> &c, std::ostream *out)
+{
+    *out << c.name << " '" << c.text << "'";
+}
+
 // Both forms of every parse: the rowset reader's UTF-8 and the builder's UTF-16.
 template <typename T>
 void expectBothForms(const char *text, Status (*utf8)(std::string_view, T &), Status (*utf16)(QStringView, T &),
@@ -114,13 +130,7 @@ TEST(UnsignedText, readsEverySixtyFourBitValueFromTwoToTheSixtyThreeUp)
 
 // ---- currency -----------------------------------------------------------------------
 
-struct CurrencyCase
-{
-    std::string name;
-    const char *text;
-    Status status;
-    qint64 units;
-};
+using CurrencyCase = ParseCase<qint64>;
 
 class CurrencyText : public ::testing::TestWithParam<CurrencyCase>
 {};
@@ -128,7 +138,7 @@ class CurrencyText : public ::testing::TestWithParam<CurrencyCase>
 TEST_P(CurrencyText, parsesToExactUnits)
 {
     const CurrencyCase &c = GetParam();
-    expectBothForms<qint64>(c.text, ValueParser::parseCurrency, ValueParser::parseCurrency, c.status, c.units);
+    expectBothForms<qint64>(c.text, ValueParser::parseCurrency, ValueParser::parseCurrency, c.status, c.value);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -291,13 +301,7 @@ TEST(Decimal, comparesOrdersAndConvertsExactly)
 
 // ---- double -------------------------------------------------------------------------
 
-struct DoubleCase
-{
-    std::string name;
-    const char *text;
-    Status status;
-    double value;
-};
+using DoubleCase = ParseCase<double>;
 
 class DoubleText : public ::testing::TestWithParam<DoubleCase>
 {};
@@ -328,13 +332,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- date-time ----------------------------------------------------------------------
 
-struct DateTimeCase
-{
-    std::string name;
-    const char *text;
-    Status status;
-    DateTime value;
-};
+using DateTimeCase = ParseCase<DateTime>;
 
 class DateTimeText : public ::testing::TestWithParam<DateTimeCase>
 {};
