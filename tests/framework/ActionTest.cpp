@@ -1,5 +1,4 @@
 #include "DataError.h"
-#include "FrameImages.h"
 #include "HandleException.h"
 #include "TAction.h"
 #include "TActionLink.h"
@@ -9,6 +8,7 @@
 
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QMenu>
 #include <QStyleOptionMenuItem>
 #include <QTest>
@@ -19,7 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -39,6 +38,16 @@ class ExposedMenu : public QMenu
 public:
     using QMenu::initStyleOption;
 };
+
+// Plain icons of distinct colours, one per position.
+void fillImages(TImageList &images, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        QPixmap pixmap(16, 16);
+        pixmap.fill(QColor::fromHsv(i * 360 / count, 200, 200));
+        images.Add(QIcon(pixmap));
+    }
+}
 
 } // namespace
 
@@ -186,7 +195,7 @@ TEST(Action, formOffersShortcutsToItsListsInItsOrder)
 TEST(Action, boundToolButtonFollowsTheAction)
 {
     TImageList images;
-    LoadFrameImages(images);
+    fillImages(images, 30);
     TActionList list;
     list.setImages(&images);
     TAction action(&list);
@@ -287,21 +296,4 @@ TEST(Action, boundMenuItemFollowsTheActionAndShowsAsDefault)
     EXPECT_EQ(option.menuItemType, QStyleOptionMenuItem::DefaultItem);
     menu.initStyleOption(&option, nacFind);
     EXPECT_EQ(option.menuItemType, QStyleOptionMenuItem::Normal);
-}
-
-TEST(FrameImages, thirtyDistinctSixteenPixelIcons)
-{
-    TImageList images;
-    LoadFrameImages(images);
-    ASSERT_EQ(images.Count(), 30);
-    EXPECT_EQ(images.size(), QSize(16, 16));
-    std::set<QByteArray> seen;
-    for (int i = 0; i < images.Count(); ++i) {
-        const QImage image = images.icon(i).pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
-        ASSERT_FALSE(image.isNull()) << i;
-        EXPECT_EQ(image.size(), QSize(16, 16)) << i;
-        seen.insert(QByteArray(reinterpret_cast<const char *>(image.constBits()), image.sizeInBytes()));
-    }
-    EXPECT_EQ(seen.size(), 30u);
-    EXPECT_TRUE(images.icon(30).isNull());
 }

@@ -1,4 +1,5 @@
 #include "DataSet.h"
+#include "Variant.h"
 #include "TColumnEh.h"
 #include "TDBGridColumnsEh.h"
 #include "TDBGridEh.h"
@@ -328,15 +329,19 @@ TEST_F(GridTest, checkBoxColumnsPaintTheFieldOrWhatTheColumnHandlerSays)
     EXPECT_EQ(grid.CellParams(1, 4).CheckboxState, Qt::Unchecked);
     EXPECT_EQ(grid.model()->index(0, 4).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
 
-    // A handler decides from the record the cursor is on while the row is painted.
+    // A handler decides from the row it is given; the cursor stays where it is.
     TColumnEh *flag = grid.Columns()[4];
+    std::vector<qsizetype> cursorSeen;
     flag->OnGetCellParams = [&](TColumnEh *sender, bool, TColCellParamsEh &params) {
         EXPECT_EQ(sender, flag);
-        params.CheckboxState = data.fieldByName(u"L_ID")->asInteger() == 2 ? Qt::Checked : Qt::Unchecked;
+        cursorSeen.push_back(data.recNo());
+        const int id = Variant::toInt(data.recordset()->valueAt(params.RowMark, 0));
+        EXPECT_EQ(id, params.Row);
+        params.CheckboxState = id == 2 ? Qt::Checked : Qt::Unchecked;
     };
     EXPECT_EQ(grid.CellParams(0, 4).CheckboxState, Qt::Unchecked);
     EXPECT_EQ(grid.CellParams(1, 4).CheckboxState, Qt::Checked);
-    EXPECT_EQ(data.recNo(), 1); // the cursor came back
+    EXPECT_EQ(cursorSeen, (std::vector<qsizetype>{1, 1}));
     data.setRecNo(2);
     EXPECT_EQ(flag->CheckboxState(), Qt::Checked);
 
@@ -352,11 +357,16 @@ TEST_F(GridTest, cellParameterHandlerSetsTheColoursTheGridPaints)
     const QColor green(0xF5, 0xFF, 0xF0);
     const QColor blue(0xDF, 0xE8, 0xF6);
     std::vector<qsizetype> paintedRows;
-    grid.OnGetCellParams = [&](QObject *, TColumnEh *, TFont &font, QColor &background, TGridDrawState state) {
-        const qsizetype recNo = data.recNo();
-        paintedRows.push_back(recNo);
-        background = state.testFlag(TGridDrawStateFlag::gdSelected) ? blue : recNo % 2 == 0 ? green : QColor(Qt::white);
-        font.Color = data.fieldByName(u"L_ID")->asInteger() == 3 ? QColor(Qt::red) : QColor(Qt::black);
+    grid.OnGetCellParams = [&](QObject *, TColumnEh *, const TGridRow &row, TFont &font, QColor &background,
+                               TGridDrawState state) {
+        // The data set's cursor does not wander off while cells are painted.
+        EXPECT_EQ(data.recNo(), 4);
+        paintedRows.push_back(row.RecNo);
+        background = state.testFlag(TGridDrawStateFlag::gdSelected) ? blue
+                     : row.RecNo % 2 == 0                           ? green
+                                                                    : QColor(Qt::white);
+        font.Color =
+            Variant::toInt(data.recordset()->valueAt(row.RowMark, 0)) == 3 ? QColor(Qt::red) : QColor(Qt::black);
     };
     data.setRecNo(4);
     const TColCellParamsEh second = grid.CellParams(1, 1, grid.CellState(1, 1));
@@ -395,16 +405,18 @@ TEST_F(GridTest, cellParameterHandlerSetsTheColoursTheGridPaints)
 
 TEST_F(GridTest, drawColumnCellRunsAfterTheGridWithTheCellBrushOnTheRow)
 {
-    grid.OnGetCellParams = [](QObject *, TColumnEh *, TFont &, QColor &background, TGridDrawState) {
+    grid.OnGetCellParams = [](QObject *, TColumnEh *, const TGridRow &, TFont &, QColor &background, TGridDrawState) {
         background = QColor(0x12, 0x34, 0x56);
     };
     std::vector<int> ids;
-    grid.OnDrawColumnCell = [&](QObject *, const QRect &rect, int col, TColumnEh *column, TGridDrawState) {
+    grid.OnDrawColumnCell = [&](QObject *, const QRect &rect, int col, TColumnEh *column, TGridDrawState,
+                                const TColCellParamsEh &params) {
         ASSERT_NE(grid.Canvas(), nullptr);
         EXPECT_EQ(grid.Canvas()->brush().color(), QColor(0x12, 0x34, 0x56));
         EXPECT_EQ(grid.Columns()[col], column);
+        EXPECT_EQ(params.Text, column->DisplayTextAt(params.RowMark));
         if (col == 0) {
-            ids.push_back(data.fieldByName(u"L_ID")->asInteger());
+            ids.push_back(Variant::toInt(data.recordset()->valueAt(params.RowMark, 0)));
             grid.Canvas()->fillRect(rect, QColor(0, 0xFF, 0));
         }
     };

@@ -1,6 +1,8 @@
 #include "ListFrameFixture.h"
 
 #include "DataError.h"
+#include "ListFrameImages.h"
+#include "TImageList.h"
 #include "Variant.h"
 #include "TAction.h"
 #include "TActionList.h"
@@ -16,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <set>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -643,4 +646,23 @@ TEST_F(ListFrameTest, hiddenOrFineDecimalKeysAreReadFromTheRecordset)
     g.setLookField(u"no_such"_s);
     EXPECT_THROW(g.RefreshList(), DataError);
     EXPECT_FALSE(third.controlsDisabled());
+}
+
+// --- images ---------------------------------------------------------------------------
+
+TEST(ListFrameImages, thirtyDistinctSixteenPixelIcons)
+{
+    TImageList images;
+    LoadListFrameImages(images);
+    ASSERT_EQ(images.Count(), ListFrameImage::Count);
+    EXPECT_EQ(images.size(), QSize(16, 16));
+    std::set<QByteArray> seen;
+    for (int i = 0; i < images.Count(); ++i) {
+        const QImage image = images.icon(i).pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(image.isNull()) << i;
+        EXPECT_EQ(image.size(), QSize(16, 16)) << i;
+        seen.insert(QByteArray(reinterpret_cast<const char *>(image.constBits()), image.sizeInBytes()));
+    }
+    EXPECT_EQ(seen.size(), 30u);
+    EXPECT_TRUE(images.icon(30).isNull());
 }
