@@ -1,9 +1,10 @@
 #pragma once
 
 #include "Recordset.h"
+#include "TForm.h"
+#include "UnderwriteListRules.h"
 
 #include <QStringList>
-#include <QWidget>
 
 #include <memory>
 
@@ -23,7 +24,7 @@ class UnderwriteTradeForm;
 // optionally one security. The frame shows the entries; the form runs the list query,
 // shows coded columns as labels, decides which commands are allowed and keeps the
 // lookup record sets the import reads.
-class TUnderwriteTradeForm : public QWidget
+class TUnderwriteTradeForm : public TForm
 {
     Q_OBJECT
 
@@ -62,13 +63,14 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void CreateColumns();
     void BindToolButtons();
     void LoadCounterparties(QStringList *keys, QStringList *labels);
     bool LoadAccountCodes();
-    bool ListLoaded() const;
+    UnderwriteListRules::ListState ListState() const;
     void WMBookChanged(qintptr wParam);
 
     std::unique_ptr<Ui::UnderwriteTradeForm> m_ui;
