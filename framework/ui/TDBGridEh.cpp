@@ -49,8 +49,8 @@ TDBGridEh::TDBGridEh(QWidget *parent)
     connect(m_titles, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
         TColumnEh *column = m_columns->Items(logical);
         // Only the user's drags set the width; a stretched column keeps its own.
-        if (!m_applyingLayout && column && column->Visible() && !column->AutoFitColWidth() && size > 0)
-            column->m_width = size;
+        if (!m_applyingLayout && column && column->Visible() && !column->AutoFitColWidth() && size > gridLineWidth())
+            column->m_width = size - gridLineWidth();
     });
     m_titles->viewport()->installEventFilter(this);
     m_indicator->viewport()->installEventFilter(this);
@@ -103,7 +103,7 @@ void TDBGridEh::dataSetChanged()
     if (m_columns->IsDefault())
         rebuildDefaultColumns();
     m_model->refresh();
-    syncCurrentRow(column < m_columns->Count() ? column : -1);
+    syncCurrentRow(column < m_columns->Count() && !isColumnHidden(column) ? column : -1);
     Invalidate();
 }
 
@@ -142,7 +142,7 @@ void TDBGridEh::syncCurrentRow(int column)
     if (row < 0 || row >= m_model->rowCount())
         return;
     const QModelIndex current = currentIndex();
-    int col = column >= 0 ? column : current.isValid() ? current.column() : -1;
+    int col = column >= 0 ? column : current.isValid() && !isColumnHidden(current.column()) ? current.column() : -1;
     for (int i = 0; col < 0 && i < m_columns->Count(); ++i) {
         if (!isColumnHidden(i))
             col = i;
@@ -196,6 +196,11 @@ void TDBGridEh::setOptions(TDBGridOptions options)
     setShowGrid(options.testAnyFlags(TDBGridOption::dgColLines | TDBGridOption::dgRowLines));
     for (int i = 0; i < m_columns->Count(); ++i)
         applyColumnLayout(i);
+}
+
+int TDBGridEh::gridLineWidth() const
+{
+    return showGrid() ? 1 : 0;
 }
 
 int TDBGridEh::IndicatorOffset() const
@@ -309,7 +314,7 @@ QRect TDBGridEh::CellRect(int col, int row) const
         if (logical < 0 || logical >= m_columns->Count() || isColumnHidden(logical))
             return {};
         left = cells.left() + columnViewportPosition(logical);
-        width = columnWidth(logical);
+        width = columnWidth(logical) - gridLineWidth();
     }
     int top = 0;
     int height = 0;
@@ -322,7 +327,7 @@ QRect TDBGridEh::CellRect(int col, int row) const
         if (first < 0 || logical < 0 || logical >= m_model->rowCount())
             return {};
         top = cells.top() + rowViewportPosition(logical);
-        height = rowHeight(logical);
+        height = rowHeight(logical) - gridLineWidth();
     }
     return QRect(left, top, width, height);
 }
@@ -503,7 +508,7 @@ void TDBGridEh::applyColumnLayout(int col)
                                                                                              : QHeaderView::Fixed;
     m_titles->setSectionResizeMode(col, mode);
     if (!column->AutoFitColWidth())
-        m_titles->resizeSection(col, column->Width());
+        m_titles->resizeSection(col, column->Width() + gridLineWidth());
     setColumnHidden(col, !column->Visible());
     m_applyingLayout = false;
 }

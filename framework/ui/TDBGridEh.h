@@ -86,7 +86,8 @@ public:
     Field *SelectedField() const;
 
     TGridCoord MouseCoord(int x, int y) const;
-    // Rectangle of a cell in grid coordinates; empty when the cell is not shown.
+    // Rectangle of a cell in grid coordinates, the lines between cells not included;
+    // empty when the cell is not shown.
     QRect CellRect(int col, int row) const;
     // Screen position of the last mouse event the grid received.
     QPoint CursorPos() const { return m_cursorPos; }
@@ -142,6 +143,8 @@ private:
     // current now, else the first visible one).
     void syncCurrentRow(int column = -1);
     void rebuildDefaultColumns();
+    // A column's width is its cells'; the line between columns comes on top of it.
+    int gridLineWidth() const;
     void applyColumnLayout(int col);
     void titleClicked(int logicalIndex);
     void mouseDownAt(const QMouseEvent *event, const QPoint &gridPos);

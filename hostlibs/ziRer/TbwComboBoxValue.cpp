@@ -1,14 +1,15 @@
 #include "TbwComboBoxValue.h"
 
+#include "HandleException.h"
+
 #include <QAbstractItemView>
 #include <QCompleter>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QStringListModel>
-#include <QWheelEvent>
+#include <QScrollBar>
 
 TbwComboBoxValue::TbwComboBoxValue(QWidget *parent)
-    : QComboBox(parent)
+    : HostComboBox(parent)
 {
     setMaxVisibleItems(16);
     setInsertPolicy(QComboBox::NoInsert);
@@ -40,10 +41,9 @@ void TbwComboBoxValue::setComboStyle(TComboStyle style)
     const bool editable = style != csDropDownList;
     if (editable != isEditable()) {
         setEditable(editable);
-        if (QLineEdit *edit = lineEdit()) {
-            edit->setReadOnly(m_readOnly);
+        applyReadOnlyToEdit();
+        if (QLineEdit *edit = lineEdit())
             connect(edit, &QLineEdit::textEdited, this, &TbwComboBoxValue::userEdited);
-        }
     }
     updateCompleter();
 }
@@ -131,52 +131,17 @@ void TbwComboBoxValue::setText(const QString &text)
         setCurrentIndex(findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
 }
 
-void TbwComboBoxValue::setReadOnly(bool readOnly)
-{
-    m_readOnly = readOnly;
-    if (QLineEdit *edit = lineEdit())
-        edit->setReadOnly(readOnly);
-    if (readOnly)
-        hidePopup();
-}
-
 void TbwComboBoxValue::setAutoComplete(bool autoComplete)
 {
     m_autoComplete = autoComplete;
     updateCompleter();
 }
 
-void TbwComboBoxValue::showPopup()
-{
-    if (m_readOnly)
-        return;
-    QComboBox::showPopup();
-}
-
-void TbwComboBoxValue::keyPressEvent(QKeyEvent *event)
-{
-    // A read-only box keeps its choice: no arrows, no keyboard search, no drop-down.
-    if (m_readOnly) {
-        event->ignore();
-        return;
-    }
-    QComboBox::keyPressEvent(event);
-}
-
-void TbwComboBoxValue::wheelEvent(QWheelEvent *event)
-{
-    if (m_readOnly) {
-        event->ignore();
-        return;
-    }
-    QComboBox::wheelEvent(event);
-}
-
 void TbwComboBoxValue::raiseChange()
 {
     emit changed();
     if (OnChange)
-        OnChange(this);
+        RunHandler([this] { OnChange(this); });
 }
 
 void TbwComboBoxValue::userActivated(int)
@@ -212,6 +177,12 @@ void TbwComboBoxValue::updateCompleter()
         return;
     if (!m_reserveItems.isEmpty()) {
         m_reserveCompleter->setMaxVisibleItems(maxVisibleItems());
+        // The offers while typing are shown whole, as the drop-down shows them.
+        if (DropDownAutoWidth()) {
+            QAbstractItemView *offers = m_reserveCompleter->popup();
+            offers->setMinimumWidth(offers->sizeHintForColumn(0) + 2 * offers->frameWidth()
+                                    + offers->verticalScrollBar()->sizeHint().width());
+        }
         edit->setCompleter(m_reserveCompleter);
     } else if (m_autoComplete) {
         if (edit->completer() == m_reserveCompleter || !edit->completer()) {

@@ -101,6 +101,8 @@ TUnderwriteTradeForm::TUnderwriteTradeForm(QWidget *owner)
     m_ui->cbZqdm->setMatchText(true);
     m_ui->cbZqdm->setAutoComplete(false);
     m_ui->cbZqdm->setDropDownCount(16);
+    // Securities are named by code, name and market: the list shows them whole.
+    m_ui->cbZqdm->setDropDownAutoWidth(true);
     const auto change = [this](QObject *sender) { cbZTChange(sender); };
     m_ui->cbZT->OnChange = change;
     m_ui->dtpBegin->OnChange = change;

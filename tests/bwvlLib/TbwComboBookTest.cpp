@@ -1,10 +1,13 @@
 #include "TbwComboBook.h"
 
+#include "DataError.h"
+
 #include "CurrentAccountBook.h"
 #include "GatewaySession.h"
 #include "bwMsgBox.h"
 #include "Session.h"
 
+#include <QApplication>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -207,4 +210,17 @@ TEST_F(ComboBook, AFailedLoadShowsItsReasonAndKeepsTheList)
     ASSERT_EQ(messages.calls().size(), 1);
     EXPECT_EQ(messages.calls()[0].caption, u"获取账套列表"_s);
     EXPECT_FALSE(messages.calls()[0].text.isEmpty());
+}
+
+TEST_F(ComboBook, anErrorOfTheChangeHandlerIsShownAndTheSelectorGoesOn)
+{
+    TbwComboBook box;
+    box.OnChange = [](QObject *) { throw DataError(u"列表无法读取"_s); };
+    box.show();
+    box.setFocus();
+    QTest::keyClick(&box, Qt::Key_Down);
+    EXPECT_EQ(messages.calls(),
+              (QList<MsgBoxCall>{{u"列表无法读取"_s, QApplication::applicationDisplayName(), MsgBoxFlag::IconError}}));
+    EXPECT_EQ(box.Value(), u"1002"_s);
+    messages.clear();
 }

@@ -666,3 +666,32 @@ TEST(ListFrameImages, thirtyDistinctSixteenPixelIcons)
     EXPECT_EQ(seen.size(), 30u);
     EXPECT_TRUE(images.icon(30).isNull());
 }
+
+// --- the default error display -------------------------------------------------------
+
+TEST_F(ListFrameTest, anErrorInAGridHandlerIsShownAndTheFrameGoesOn)
+{
+    frame->setSortEnabled(true);
+    frame->setMultiSelect(true);
+    frame->setLookField(u"no_such"_s); // reading a key raises the data layer's error
+    const MsgBoxCall expected{u"字段“no_such”不存在"_s, QApplication::applicationDisplayName(), 16};
+
+    clickTitle(4); // a title click remembers the current key
+    EXPECT_EQ(messages.calls(), QList<MsgBoxCall>{expected});
+    messages.clear();
+    clickCell(1, 2); // a press on a row selects its key
+    EXPECT_EQ(messages.calls(), QList<MsgBoxCall>{expected});
+    messages.clear();
+    frame->setLookField(u"L_ID"_s);
+    frame->OnRefresh = [](DataSet *&) { throw DataError(u"列表无法读取"_s); };
+    QTest::keyClick(grid, Qt::Key_F5);
+    EXPECT_EQ(messages.calls(), (QList<MsgBoxCall>{{u"列表无法读取"_s, QApplication::applicationDisplayName(), 16}}));
+    messages.clear();
+
+    // The frame goes on as before.
+    frame->OnRefresh = [this](DataSet *&) { reopen(); };
+    QTest::keyClick(grid, Qt::Key_F5);
+    clickTitle(4);
+    EXPECT_EQ(data.sort(), u"en_je ASC"_s);
+    EXPECT_TRUE(messages.calls().isEmpty());
+}

@@ -20,12 +20,18 @@
 #include "TbwComboBoxValue.h"
 #include "TbwvDateTimePicker.h"
 #include "bwDateToStr.h"
+#include "bwExecModal.h"
 #include "bwMsgBox.h"
 #include "Base_ListFrame.h"
 #include "ziVoduzuzazaDaradForm.h"
 
 #include <QCoreApplication>
+#include <QDialog>
+#include <QImage>
+#include <QLabel>
+#include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -372,4 +378,53 @@ TEST_F(UnderwriteTradeForm, reloadsOnAFilterChangeAndKeepsTheCurrentKey)
     form.dtpEnd()->setDate(entryDay.addDays(-1));
     form.dtpEnd()->OnChange(form.dtpEnd());
     EXPECT_FALSE(ds.locate(u"L_ID"_s, key, false));
+}
+
+TEST_F(UnderwriteTradeForm, anEntryWithoutCounterpartyShowsAnEmptyCell)
+{
+    GatewayScript script;
+    script.answer(u"UnderwriteTrade_List"_s, [&](const QString &, QVariant &answer, QString &) {
+        answer = listAnswer(sampleRows());
+        return 0;
+    });
+    TUnderwriteTradeForm form;
+    EXPECT_EQ(sampleRows()[0].counterparty, u"-1"_s);
+    EXPECT_EQ(shown(form, u"vc_jyds", 7), QString());
+    const int col = column(form, u"vc_jyds")->Index();
+    EXPECT_EQ(form.ListFrameUnderwriteTrade()->DBGridEh1->model()->index(0, col).data().toString(), QString());
+}
+
+TEST_F(UnderwriteTradeForm, theInstructionsLinkIsBlueUnderlinedUnderAHandAndOpensOnAClick)
+{
+    GatewayScript script;
+    TUnderwriteTradeForm form;
+    QLabel *link = form.findChild<QLabel *>(u"Label2"_s);
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->text(), u"Excel导入说明"_s);
+    EXPECT_TRUE(link->font().underline());
+    EXPECT_EQ(link->palette().color(QPalette::WindowText), QColor(0x00, 0x00, 0xFF));
+    EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
+    // Drawn so: blue ink, and an underline row of it below the text.
+    form.show();
+    const QImage image = link->grab().toImage();
+    int blueRows = 0;
+    int widestRow = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        int blue = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            blue += c.blue() > 180 && c.red() < 120 && c.green() < 120;
+        }
+        blueRows += blue > 0;
+        widestRow = std::max(widestRow, blue);
+    }
+    EXPECT_GT(blueRows, 3);
+    EXPECT_GE(widestRow, link->fontMetrics().horizontalAdvance(link->text()) * 8 / 10);
+
+    ScopedModalRun memo([](QDialog &dialog) {
+        EXPECT_EQ(dialog.windowTitle(), u"承分销业务导入接口说明"_s);
+        return int(QDialog::Rejected);
+    });
+    QTest::mouseClick(link, Qt::LeftButton);
+    EXPECT_EQ(memo.runs(), 1);
 }

@@ -1,5 +1,8 @@
 #include "TbwComboBoxValue.h"
 
+#include "DataError.h"
+#include "bwMsgBox.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
@@ -196,4 +199,26 @@ TEST_F(ComboBoxValue, TypingOffersEveryReserveEntryContainingTheText)
     EXPECT_EQ(box.Text(), kLabels[1]);
     EXPECT_EQ(box.Value(), u"2"_s);
     EXPECT_EQ(changes.last(), u"2"_s);
+}
+
+TEST_F(ComboBoxValue, anErrorOfTheChangeHandlerIsShownAndTheBoxGoesOn)
+{
+    MsgBoxRecorder boxes;
+    box.OnChange = [](QObject *) { throw DataError(u"列表无法读取"_s); };
+    box.setComboStyle(TbwComboBoxValue::csDropDownList);
+    QTest::keyClick(&box, Qt::Key_Down);
+    EXPECT_EQ(boxes.calls(),
+              (QList<MsgBoxCall>{{u"列表无法读取"_s, QApplication::applicationDisplayName(), MsgBoxFlag::IconError}}));
+    EXPECT_EQ(box.Value(), u"1"_s);
+}
+
+TEST_F(ComboBoxValue, dropDownAutoWidthShowsTheLongestItemWhole)
+{
+    box.setItems({u"1"_s, u"600000  一个名称很长很长很长很长的证券(SH)"_s});
+    box.resize(60, box.height());
+    box.setDropDownAutoWidth(true);
+    box.showPopup();
+    EXPECT_GE(box.view()->viewport()->width(), box.view()->sizeHintForColumn(0));
+    box.hidePopup();
+    EXPECT_GE(box.DropDownWidth(), box.view()->sizeHintForColumn(0));
 }
