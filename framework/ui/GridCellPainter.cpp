@@ -56,8 +56,9 @@ void DrawCellText(QPainter &painter, const QRect &cell, const QString &text, Qt:
                   bool flat)
 {
     const QRect room = CellTextRect(cell, flat);
+    // What fits by whole pixels is drawn whole; a fraction of a pixel more is no cut.
     QString shown = text;
-    if (!wordWrap)
+    if (!wordWrap && !CellTextFits(painter.fontMetrics(), cell, text, false, flat))
         shown = painter.fontMetrics().elidedText(text, Qt::ElideRight, room.width());
     painter.drawText(room, textFlags(alignment, wordWrap), shown);
 }

@@ -47,6 +47,14 @@ protected:
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == 0 || key->key() == Qt::Key_unknown)
             return false;
+        // A control that needs the key itself says so first, as for Qt's own shortcuts:
+        // Delete in a text field deletes a character, Enter takes a typed date.
+        QKeyEvent override(QEvent::ShortcutOverride, key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
+                           ushort(key->count()));
+        override.ignore();
+        QCoreApplication::sendEvent(widget, &override);
+        if (override.isAccepted())
+            return false;
         if (!TFormActionLists::of(form)->IsShortCut(key->keyCombination()))
             return false;
         m_lastEvent = nullptr;

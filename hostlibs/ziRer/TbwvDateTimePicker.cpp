@@ -144,6 +144,25 @@ void TbwvDateTimePicker::keyPressEvent(QKeyEvent *event)
     QDateEdit::keyPressEvent(event);
 }
 
+bool TbwvDateTimePicker::event(QEvent *event)
+{
+    // The keys that edit or take typed text are the picker's, not a shortcut's.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        const bool editing = plain
+                             && ((key->text().size() == 1 && isDateCharacter(key->text().front()))
+                                 || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete);
+        const bool taking =
+            m_typing && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape);
+        if (!isReadOnly() && (editing || taking)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QDateEdit::event(event);
+}
+
 void TbwvDateTimePicker::focusOutEvent(QFocusEvent *event)
 {
     takeTyping();

@@ -297,3 +297,31 @@ TEST(Action, boundMenuItemFollowsTheActionAndShowsAsDefault)
     menu.initStyleOption(&option, nacFind);
     EXPECT_EQ(option.menuItemType, QStyleOptionMenuItem::Normal);
 }
+
+TEST(Action, aControlThatNeedsTheKeyKeepsItFromTheLists)
+{
+    QWidget form;
+    auto *layout = new QVBoxLayout(&form);
+    auto *edit = new QLineEdit(u"abc"_s, &form);
+    layout->addWidget(edit);
+    auto *list = new TActionList(&form);
+    int deletes = 0;
+    int refreshes = 0;
+    auto *del = new TAction(list);
+    del->setShortCut(QKeySequence(Qt::Key_Delete));
+    del->OnExecute = [&](QObject *) { ++deletes; };
+    auto *refresh = new TAction(list);
+    refresh->setShortCut(QKeySequence(Qt::Key_F5));
+    refresh->OnExecute = [&](QObject *) { ++refreshes; };
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    TFormActionLists::of(&form);
+    edit->setFocus();
+    edit->setCursorPosition(0);
+    // Delete edits the text; F5 means nothing to the edit and runs the command.
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClick(edit, Qt::Key_F5);
+    EXPECT_EQ(edit->text(), u"bc"_s);
+    EXPECT_EQ(deletes, 0);
+    EXPECT_EQ(refreshes, 1);
+}

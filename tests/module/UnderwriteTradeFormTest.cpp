@@ -428,3 +428,42 @@ TEST_F(UnderwriteTradeForm, theInstructionsLinkIsBlueUnderlinedUnderAHandAndOpen
     QTest::mouseClick(link, Qt::LeftButton);
     EXPECT_EQ(memo.runs(), 1);
 }
+
+TEST_F(UnderwriteTradeForm, aTypedDateReloadsOnEnterOnlyWhenWhole)
+{
+    TUnderwriteTradeForm form;
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    // Listed rows make Enter the frame's view key too; the picker takes it while typed into.
+    ASSERT_GT(list(form).recordCount(), 0);
+    form.ListFrameUnderwriteTrade()->acOpen->Update();
+    ASSERT_TRUE(form.ListFrameUnderwriteTrade()->acOpen->Enabled());
+    int viewed = 0;
+    form.ListFrameUnderwriteTrade()->setOnOpenNode([&](const QVariant &) {
+        ++viewed;
+        return false;
+    });
+    TbwvDateTimePicker *begin = form.dtpBegin();
+    const DateTime before = begin->Date();
+    begin->setFocus();
+    // Not typing: Enter is the view key.
+    QTest::keyClick(begin, Qt::Key_Return);
+    EXPECT_EQ(viewed, 1);
+    GatewayScript script;
+    // Keystrokes reload nothing, an incomplete date not even on Enter.
+    QTest::keyClick(begin, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(begin, u"2024-1"_s);
+    QTest::keyClick(begin, Qt::Key_Return);
+    EXPECT_TRUE(script.paramsOf(u"UnderwriteTrade_List"_s).isEmpty());
+    EXPECT_EQ(begin->Date(), before);
+    // A whole date on Enter: one reload with it.
+    QTest::keyClick(begin, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(begin, u"2023-12-20"_s);
+    EXPECT_TRUE(script.paramsOf(u"UnderwriteTrade_List"_s).isEmpty());
+    QTest::keyClick(begin, Qt::Key_Return);
+    EXPECT_EQ(viewed, 1);
+    EXPECT_EQ(script.paramsOf(u"UnderwriteTrade_List"_s),
+              QList<QString>{u"<Param fundid=\"1001\" ksrq=\"2023-12-20\" jsrq=\"%1\" zqnm=\"\"/>"_s.arg(
+                  bwDateToStr(accountDate()))});
+}
