@@ -27,7 +27,7 @@ QString shownText(QWidget *window)
 
 } // namespace
 
-TEST(WaitForm, ShowsOneModelessWindowWhoseTextASecondShowReplaces)
+TEST(WaitForm, showsOneModelessWindowWhoseTextASecondShowReplaces)
 {
     ShowWaitForm(u"正在读取文件……"_s);
     QList<QWidget *> windows = waitWindows();
@@ -49,7 +49,7 @@ TEST(WaitForm, ShowsOneModelessWindowWhoseTextASecondShowReplaces)
     EXPECT_TRUE(waitWindows().isEmpty());
 }
 
-TEST(WaitForm, ClosingWhenNoneIsShownIsHarmless)
+TEST(WaitForm, closingWhenNoneIsShownIsHarmless)
 {
     CloseWaitForm();
     CloseWaitForm();

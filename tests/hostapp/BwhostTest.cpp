@@ -103,7 +103,7 @@ QVariantList messagesOf(QWidget *screen)
 
 } // namespace
 
-TEST_F(Bwhost, EachOpeningGivesAScreenInATabAndClosingFreesIt)
+TEST_F(Bwhost, eachOpeningGivesAScreenInATabAndClosingFreesIt)
 {
     HostWindow window(binFile(u"bwhostTestScreen.so"_s), session);
     window.show();
@@ -135,7 +135,7 @@ TEST_F(Bwhost, EachOpeningGivesAScreenInATabAndClosingFreesIt)
     EXPECT_EQ(window.screens().size(), 0);
 }
 
-TEST_F(Bwhost, ChangingTheBookSetsTheCurrentBookAndTellsEveryOpenScreen)
+TEST_F(Bwhost, changingTheBookSetsTheCurrentBookAndTellsEveryOpenScreen)
 {
     HostWindow window(binFile(u"bwhostTestScreen.so"_s), session);
     window.show();
@@ -163,46 +163,59 @@ TEST_F(Bwhost, ChangingTheBookSetsTheCurrentBookAndTellsEveryOpenScreen)
     EXPECT_EQ(messagesOf(b).last(), QVariant(QVariantList{qlonglong(0x63A), qlonglong(1), qlonglong(2), u"1002"_s}));
 }
 
-TEST_F(Bwhost, ALoadFailureShowsItsReasonInTheWindow)
-{
-    const struct
-    {
-        QString plugin;
-        bool throwing;
-        QString reasonPart;
-    } cases[] = {
-        {binFile(u"missing/ziVoduzuzazaDarad.so"_s), false, u"找不到模块 ziVoduzuzazaDarad.so"_s},
-        {binFile(u"bwhostNoEntry.so"_s), false, u"模块 bwhostNoEntry.so 中没有入口函数 UnderwriteTradeForm"_s},
-        {binFile(u"bwhostTestScreen.so"_s), true, u"打开窗口时出错：测试窗口无法创建"_s},
-    };
-    for (const auto &c : cases) {
-        if (c.throwing)
-            qputenv("BWHOST_TEST_SCREEN_FAIL", "1");
-        HostWindow window(c.plugin, session);
-        window.show();
-        EXPECT_EQ(window.OpenUnderwriteScreen(), nullptr);
-        EXPECT_TRUE(window.loadError().contains(c.reasonPart)) << window.loadError().toStdString();
-        ASSERT_EQ(window.tabs()->count(), 1);
-        auto *page = qobject_cast<QLabel *>(window.tabs()->widget(0));
-        ASSERT_NE(page, nullptr);
-        EXPECT_EQ(page->text(), window.loadError());
-        EXPECT_EQ(window.screens().size(), 0);
+namespace {
 
-        // A second failure reuses the page; a success replaces it.
-        EXPECT_EQ(window.OpenUnderwriteScreen(), nullptr);
+struct LoadFailureCase
+{
+    const char *name;
+    QString plugin;
+    bool throwing;
+    QString reasonPart;
+};
+
+class BwhostLoadFailure : public Bwhost, public ::testing::WithParamInterface<LoadFailureCase>
+{};
+
+} // namespace
+
+TEST_P(BwhostLoadFailure, showsItsReasonInTheWindow)
+{
+    const LoadFailureCase &c = GetParam();
+    if (c.throwing)
+        qputenv("BWHOST_TEST_SCREEN_FAIL", "1");
+    HostWindow window(binFile(c.plugin), session);
+    window.show();
+    EXPECT_EQ(window.OpenUnderwriteScreen(), nullptr);
+    EXPECT_TRUE(window.loadError().contains(c.reasonPart)) << window.loadError().toStdString();
+    ASSERT_EQ(window.tabs()->count(), 1);
+    auto *page = qobject_cast<QLabel *>(window.tabs()->widget(0));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->text(), window.loadError());
+    EXPECT_EQ(window.screens().size(), 0);
+
+    // A second failure reuses the page; a success replaces it.
+    EXPECT_EQ(window.OpenUnderwriteScreen(), nullptr);
+    EXPECT_EQ(window.tabs()->count(), 1);
+    qunsetenv("BWHOST_TEST_SCREEN_FAIL");
+    if (c.throwing) {
+        EXPECT_NE(window.OpenUnderwriteScreen(), nullptr);
+        freeDeleted();
         EXPECT_EQ(window.tabs()->count(), 1);
-        qunsetenv("BWHOST_TEST_SCREEN_FAIL");
-        if (c.throwing) {
-            EXPECT_NE(window.OpenUnderwriteScreen(), nullptr);
-            freeDeleted();
-            EXPECT_EQ(window.tabs()->count(), 1);
-            EXPECT_EQ(window.screens().size(), 1);
-            EXPECT_EQ(window.loadError(), QString());
-        }
+        EXPECT_EQ(window.screens().size(), 1);
+        EXPECT_EQ(window.loadError(), QString());
     }
 }
 
-TEST_F(Bwhost, WithoutADatabaseTheWindowSaysWhy)
+INSTANTIATE_TEST_SUITE_P(
+    Plugins, BwhostLoadFailure,
+    ::testing::Values(
+        LoadFailureCase{"missing", u"missing/ziVoduzuzazaDarad.so"_s, false, u"找不到模块 ziVoduzuzazaDarad.so"_s},
+        LoadFailureCase{"withoutEntry", u"bwhostNoEntry.so"_s, false,
+                        u"模块 bwhostNoEntry.so 中没有入口函数 UnderwriteTradeForm"_s},
+        LoadFailureCase{"entryRaises", u"bwhostTestScreen.so"_s, true, u"打开窗口时出错：测试窗口无法创建"_s}),
+    [](const ::testing::TestParamInfo<LoadFailureCase> &info) { return std::string(info.param.name); });
+
+TEST_F(Bwhost, withoutADatabaseTheWindowSaysWhy)
 {
     session.errorText = u"无法打开数据库 sqlite:/nowhere：拒绝访问"_s;
     HostWindow window(binFile(u"bwhostTestScreen.so"_s), session);

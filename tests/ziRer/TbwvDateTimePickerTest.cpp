@@ -37,27 +37,42 @@ protected:
 
 } // namespace
 
-TEST_F(DatePicker, HoldsTheWholeDateTimeAndShowsItsDay)
+namespace {
+
+struct HeldCase
+{
+    const char *name;
+    double days;
+    QDate shown;
+};
+
+class DatePickerHolds : public DatePicker, public ::testing::WithParamInterface<HeldCase>
+{};
+
+} // namespace
+
+TEST_F(DatePicker, dropsDownACalendar)
 {
     EXPECT_TRUE(picker.calendarPopup());
-    const struct
-    {
-        double days;
-        QDate shown;
-    } cases[] = {
-        {0, QDate(1899, 12, 30)},       {45382.0, QDate(2024, 3, 31)},
-        {45382.75, QDate(2024, 3, 31)}, // 18:00 kept, not shown
-        {-1.25, QDate(1899, 12, 29)},   {2.5, QDate(1900, 1, 1)},
-    };
-    for (const auto &c : cases) {
-        picker.setDate(DateTime(c.days));
-        EXPECT_EQ(picker.Date().days(), c.days);
-        EXPECT_EQ(picker.date(), c.shown) << c.days;
-    }
+}
+
+TEST_P(DatePickerHolds, theWholeDateTimeAndShowsItsDay)
+{
+    picker.setDate(DateTime(GetParam().days));
+    EXPECT_EQ(picker.Date().days(), GetParam().days);
+    EXPECT_EQ(picker.date(), GetParam().shown);
     EXPECT_EQ(changes, QList<double>()); // code raises no change
 }
 
-TEST_F(DatePicker, TheUserChangesTheDayAndKeepsTheTimeOfDay)
+INSTANTIATE_TEST_SUITE_P(Values, DatePickerHolds,
+                         ::testing::Values(HeldCase{"dayZero", 0, QDate(1899, 12, 30)},
+                                           HeldCase{"aDay", 45382.0, QDate(2024, 3, 31)},
+                                           HeldCase{"timeKeptNotShown", 45382.75, QDate(2024, 3, 31)},
+                                           HeldCase{"beforeDayZero", -1.25, QDate(1899, 12, 29)},
+                                           HeldCase{"noonOfADay", 2.5, QDate(1900, 1, 1)}),
+                         [](const ::testing::TestParamInfo<HeldCase> &info) { return std::string(info.param.name); });
+
+TEST_F(DatePicker, theUserChangesTheDayAndKeepsTheTimeOfDay)
 {
     picker.setDate(DateTime::fromParts(2024, 2, 28, 9, 30));
     picker.setCurrentSection(QDateTimeEdit::DaySection);
@@ -69,7 +84,7 @@ TEST_F(DatePicker, TheUserChangesTheDayAndKeepsTheTimeOfDay)
     EXPECT_EQ(picker.text(), u"2024-02-29"_s);
 }
 
-TEST_F(DatePicker, ReadOnlyTakesNoChange)
+TEST_F(DatePicker, readOnlyTakesNoChange)
 {
     picker.setDate(DateTime::fromParts(2024, 3, 31));
     picker.setReadOnly(true);
