@@ -1,10 +1,9 @@
 // The real plug-in in the real host window, with two screens open.
 #include "HostAppearance.h"
 #include "HostWindow.h"
+#include "ListAnswer.h"
 
 #include "DataSet.h"
-#include "Recordset.h"
-#include "RowsetXml.h"
 #include "GridCellPainter.h"
 #include "TColumnEh.h"
 #include "TDBGridColumnsEh.h"
@@ -196,42 +195,8 @@ namespace {
 // One entry of the list query's answer, with a long code and a long name.
 QString oneEntry(const QString &code, const QString &name)
 {
-    RecordsetBuilder b({
-        {u"L_ID"_s, FieldType::Integer},
-        {u"l_ztbh"_s, FieldType::Integer},
-        {u"d_rq"_s, FieldType::DateTime},
-        {u"vc_zqdm"_s, FieldType::Text, 20},
-        {u"vc_zqmc"_s, FieldType::Text, 60},
-        {u"l_sclb"_s, FieldType::Integer},
-        {u"l_cxs"_s, FieldType::Integer},
-        {u"l_ywlb"_s, FieldType::Integer},
-        {u"l_tj"_s, FieldType::Integer},
-        {u"l_jsfs"_s, FieldType::Integer},
-        {u"en_je"_s, FieldType::Numeric, 19, 18, 2},
-        {u"en_fy"_s, FieldType::Numeric, 19, 18, 2},
-        {u"l_sl"_s, FieldType::Double},
-        {u"vc_jyds"_s, FieldType::Text, 20},
-        {u"vc_bfzh"_s, FieldType::Text, 40},
-        {u"vc_memo"_s, FieldType::Text, 200},
-    });
-    b.addRow();
-    b.setInt(0, 1);
-    b.setInt(1, 1001);
-    b.setDateTime(2, DateTime::fromDate({2024, 3, 1}));
-    b.setText(3, code);
-    b.setText(4, name);
-    b.setInt(5, 1);
-    b.setInt(6, 3);
-    b.setInt(7, 4105);
-    b.setInt(8, 3);
-    b.setInt(9, 3);
-    b.setDouble(10, 999999999.99);
-    b.setDouble(11, 0);
-    b.setDouble(12, 0);
-    b.setText(13, u"-1"_s);
-    b.setText(14, QString());
-    b.setText(15, QString());
-    return QString::fromUtf8(RowsetXml::write(*b.build()));
+    return listAnswer(
+        {{1, {2024, 3, 1}, code, name, 1, 3, 4105, 3, 3, 999999999.99, 0, 0, u"-1"_s, QString(), QString()}});
 }
 
 int columnOf(TDBGridEh *grid, const QString &field)
