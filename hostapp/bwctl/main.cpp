@@ -1,5 +1,6 @@
 #include "CallCommand.h"
 #include "Command.h"
+#include "ImportCommand.h"
 #include "InitDbCommand.h"
 #include "ReadWorkbookCommand.h"
 #include "RowsetCommand.h"
@@ -16,12 +17,15 @@ struct Command
 };
 
 // The commands of bwctl, one line each; every command is a file pair of its own.
+// clang-format off
 const Command kCommands[] = {
     {"rowset", rowsetCommand, kRowsetUsage},
     {"init-db", initDbCommand, kInitDbUsage},
     {"call", callCommand, kCallUsage},
     {"read-workbook", readWorkbookCommand, kReadWorkbookUsage},
+    {"import", importCommand, kImportUsage},
 };
+// clang-format on
 
 void printUsage(QTextStream &stream)
 {

@@ -20,12 +20,15 @@
 #include "XmlToRecordSet.h"
 #include "TbwComboBoxValue.h"
 #include "TbwvDateTimePicker.h"
+#include "bwDateToStr.h"
 #include "bwMsgBox.h"
 #include "Base_ListFrame.h"
 #include "ListFrameImages.h"
 #include "bwPubUtils.h"
 #include "UnderwriteListRules.h"
 #include "bwUnderwriteImportMemo.h"
+#include "UnderwriteImport.h"
+#include "UnderwriteImportScreen.h"
 
 #include <QMouseEvent>
 
@@ -92,6 +95,7 @@ TUnderwriteTradeForm::TUnderwriteTradeForm(QWidget *owner)
     m_acImp_Excel->setHint(u"导入"_s);
     m_acImp_Excel->setImageIndex(ListFrameImage::Import);
     m_acImp_Excel->OnUpdate = [this](QObject *sender) { acImp_ExcelUpdate(sender); };
+    m_acImp_Excel->OnExecute = [this](QObject *sender) { acImp_ExcelExecute(sender); };
     m_actionList->setImages(frame->ImageList);
     BindToolButtons();
 
@@ -359,6 +363,40 @@ void TUnderwriteTradeForm::acImp_ExcelUpdate(QObject *Sender)
 {
     if (auto *action = qobject_cast<TAction *>(Sender))
         action->setEnabled(Rules::ImportAllowed([this] { return SelectedBookGrant(); }));
+}
+
+void TUnderwriteTradeForm::acImp_ExcelExecute(QObject *)
+{
+    // The list is reloaded whichever way the import ends, also when it raised.
+    try {
+        ImportFromExcel();
+    } catch (...) {
+        ListFrameUnderwriteTrade()->RefreshList();
+        throw;
+    }
+    ListFrameUnderwriteTrade()->RefreshList();
+}
+
+void TUnderwriteTradeForm::ImportFromExcel()
+{
+    QString fileName;
+    if (!SelectImportFile(fileName))
+        return;
+    UnderwriteImportScreenHost host;
+    UnderwriteImport import(host, {FStockList, FCounterpartyList, FAccountCodeList});
+    if (!import.ConfirmImport(cbZT()->Value(), bwDateToStr(dtpEnd()->Date()), windowTitle()))
+        return;
+
+    RecordsetPtr rows;
+    QString errorText;
+    if (!LoadExcelFile(u"select * from [$A1:IU65535]"_s, fileName, false, rows, errorText) && !errorText.isEmpty()) {
+        bwMsgBox(errorText, u"导入数据"_s, MsgBoxFlag::IconWarning);
+        return;
+    }
+    if (!rows)
+        return;
+    const ImportWaitGuard guard;
+    import.ImportRecords(*rows, cbZT()->Value());
 }
 
 void TUnderwriteTradeForm::Label2Click(QObject *)

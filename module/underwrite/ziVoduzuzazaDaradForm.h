@@ -55,6 +55,7 @@ public:
     void ListFrameUnderwriteTradeacEditUpdate(QObject *Sender);
     void ListFrameUnderwriteTradeacDelUpdate(QObject *Sender);
     void acImp_ExcelUpdate(QObject *Sender);
+    void acImp_ExcelExecute(QObject *Sender);
     void Label2Click(QObject *Sender);
     void ListFrameUnderwriteTradeRefresh(DataSet *&ADataSet);
 
@@ -68,6 +69,7 @@ protected:
 private:
     void CreateColumns();
     void BindToolButtons();
+    void ImportFromExcel();
     void LoadCounterparties(QStringList *keys, QStringList *labels);
     bool LoadAccountCodes();
     UnderwriteListRules::ListState ListState() const;
