@@ -275,7 +275,7 @@ namespace {
 struct NodeCommand
 {
     const char *name;
-    void (TBaseListFrame::*execute)(QObject *);
+    void (*execute)(TBaseListFrame &);
     TEditNodeEvent TBaseListFrame::*event; // null: OnOpenNode through its setter
     bool refreshes;
     bool answer; // what the event's handler answers
@@ -290,7 +290,7 @@ TEST_P(NodeCommands, raiseTheirEventWithTheSelectedKey)
 {
     const NodeCommand &c = GetParam();
     // Unassigned: nothing.
-    (frame->*c.execute)(nullptr);
+    c.execute(*frame);
     EXPECT_EQ(refreshes, 0);
 
     QVariantList seen;
@@ -303,7 +303,7 @@ TEST_P(NodeCommands, raiseTheirEventWithTheSelectedKey)
     else
         frame->setOnOpenNode(handler);
     gotoId(3);
-    (frame->*c.execute)(nullptr);
+    c.execute(*frame);
     EXPECT_EQ(seen, QVariantList{3});
     EXPECT_EQ(refreshes, c.refreshes && c.answer ? 1 : 0);
     EXPECT_EQ(currentId(), 3);
@@ -312,26 +312,35 @@ TEST_P(NodeCommands, raiseTheirEventWithTheSelectedKey)
     rows.clear();
     reopen();
     seen.clear();
-    (frame->*c.execute)(nullptr);
+    c.execute(*frame);
     EXPECT_TRUE(seen.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, NodeCommands,
     ::testing::Values(
-        NodeCommand{"editDone", &TBaseListFrame::acEditExecute, &TBaseListFrame::OnEditNode, true, true},
-        NodeCommand{"editNotDone", &TBaseListFrame::acEditExecute, &TBaseListFrame::OnEditNode, true, false},
-        NodeCommand{"deleteDone", &TBaseListFrame::acDelExecute, &TBaseListFrame::OnDelNode, true, true},
-        NodeCommand{"deleteNotDone", &TBaseListFrame::acDelExecute, &TBaseListFrame::OnDelNode, true, false},
-        NodeCommand{"verifyDone", &TBaseListFrame::acVerifyExecute, &TBaseListFrame::OnVerifyNode, true, true},
-        NodeCommand{"verifyNotDone", &TBaseListFrame::acVerifyExecute, &TBaseListFrame::OnVerifyNode, true, false},
-        NodeCommand{"undoDone", &TBaseListFrame::acUndoExecute, &TBaseListFrame::OnUndoNode, true, true},
-        NodeCommand{"undoNotDone", &TBaseListFrame::acUndoExecute, &TBaseListFrame::OnUndoNode, true, false},
-        NodeCommand{"unverifyDone", &TBaseListFrame::acUnVerifyExecute, &TBaseListFrame::OnUnVerifyNode, true, true},
-        NodeCommand{"unverifyNotDone", &TBaseListFrame::acUnVerifyExecute, &TBaseListFrame::OnUnVerifyNode, true,
-                    false},
-        NodeCommand{"openAnswered", &TBaseListFrame::acOpenExecute, nullptr, false, true},
-        NodeCommand{"openNotAnswered", &TBaseListFrame::acOpenExecute, nullptr, false, false}),
+        NodeCommand{"editDone", [](TBaseListFrame &f) { f.acEditExecute(nullptr); }, &TBaseListFrame::OnEditNode, true,
+                    true},
+        NodeCommand{"editNotDone", [](TBaseListFrame &f) { f.acEditExecute(nullptr); }, &TBaseListFrame::OnEditNode,
+                    true, false},
+        NodeCommand{"deleteDone", [](TBaseListFrame &f) { f.acDelExecute(nullptr); }, &TBaseListFrame::OnDelNode, true,
+                    true},
+        NodeCommand{"deleteNotDone", [](TBaseListFrame &f) { f.acDelExecute(nullptr); }, &TBaseListFrame::OnDelNode,
+                    true, false},
+        NodeCommand{"verifyDone", [](TBaseListFrame &f) { f.acVerifyExecute(nullptr); }, &TBaseListFrame::OnVerifyNode,
+                    true, true},
+        NodeCommand{"verifyNotDone", [](TBaseListFrame &f) { f.acVerifyExecute(nullptr); },
+                    &TBaseListFrame::OnVerifyNode, true, false},
+        NodeCommand{"undoDone", [](TBaseListFrame &f) { f.acUndoExecute(nullptr); }, &TBaseListFrame::OnUndoNode, true,
+                    true},
+        NodeCommand{"undoNotDone", [](TBaseListFrame &f) { f.acUndoExecute(nullptr); }, &TBaseListFrame::OnUndoNode,
+                    true, false},
+        NodeCommand{"unverifyDone", [](TBaseListFrame &f) { f.acUnVerifyExecute(nullptr); },
+                    &TBaseListFrame::OnUnVerifyNode, true, true},
+        NodeCommand{"unverifyNotDone", [](TBaseListFrame &f) { f.acUnVerifyExecute(nullptr); },
+                    &TBaseListFrame::OnUnVerifyNode, true, false},
+        NodeCommand{"openAnswered", [](TBaseListFrame &f) { f.acOpenExecute(nullptr); }, nullptr, false, true},
+        NodeCommand{"openNotAnswered", [](TBaseListFrame &f) { f.acOpenExecute(nullptr); }, nullptr, false, false}),
     [](const ::testing::TestParamInfo<NodeCommand> &info) { return std::string(info.param.name); });
 
 TEST_F(ListFrameTest, addPutsTheCursorOnTheNewRow)
