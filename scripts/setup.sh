@@ -7,7 +7,7 @@ bw_packages=(
     libpugixml-dev libzip-dev libexpat1-dev libgsf-1-dev libxlsxwriter-dev libsqlite3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     postgresql
-    fonts-noto-cjk qt6-translations-l10n xvfb xauth
+    fonts-noto-cjk qt6-translations-l10n xvfb xauth openbox xdotool
 )
 
 # What the fuzz build needs besides: clang with its libFuzzer runtime.

@@ -7,7 +7,8 @@ class QWidget;
 // Form resources hold sizes and positions at 96 dots per inch. This scales them to
 // the screen: the form's size, the geometry of children placed by position (not by
 // a layout) and the fixed sizes of children, all by `factor`. It goes down through
-// plain containers (QWidget, QFrame) only; other controls place their own insides.
+// plain containers (QWidget, QFrame, QGroupBox) only; other controls place their own
+// insides.
 FRAMEWORKUI_EXPORT void ScaleFormResource(QWidget *form, double factor);
 // The screen's pixels per inch: the logical dots per inch of the widget's screen (the
 // primary screen's for no widget), a whole number as the platform gives it. Every size

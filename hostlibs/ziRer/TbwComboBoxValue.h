@@ -87,12 +87,16 @@ public:
 signals:
     void changed();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void raiseChange();
     void userActivated(int index);
     void userEdited();
     void reserveChosen(const QString &caption);
     void updateCompleter();
+    QCompleter *reserveCompleter();
 
     QStringList m_values;
     QStringList m_reserveItems;

@@ -29,6 +29,7 @@
 #include "bwUnderwriteImportMemo.h"
 #include "UnderwriteImport.h"
 #include "UnderwriteImportScreen.h"
+#include "ziVoduzuzazaDaradEditForm.h"
 
 #include <QMouseEvent>
 
@@ -181,9 +182,14 @@ void TUnderwriteTradeForm::BindToolButtons()
 void TUnderwriteTradeForm::FormCreate(QObject *)
 {
     TBaseListFrame *frame = ListFrameUnderwriteTrade();
-    // The frame's key and refresh; the entry commands are wired with the editor.
+    // The frame: its key, its refresh and the entry commands; the view command shows
+    // once its handler is set.
     frame->setLookField(u"L_ID"_s);
     frame->OnRefresh = [this](DataSet *&dataSet) { ListFrameUnderwriteTradeRefresh(dataSet); };
+    frame->OnAddNode = [this](QVariant &NodeID) { return ListFrameUnderwriteTradeAddNode(NodeID); };
+    frame->OnEditNode = [this](const QVariant &NodeID) { return ListFrameUnderwriteTradeEditNode(NodeID); };
+    frame->OnDelNode = [this](const QVariant &NodeID) { return ListFrameUnderwriteTradeDelNode(NodeID); };
+    frame->setOnOpenNode([this](const QVariant &NodeID) { return ListFrameUnderwriteTradeOpenNode(NodeID); });
     frame->setSortEnabled(true);
 
     // The full account date, which drops the time of day the resource carries.
@@ -286,6 +292,36 @@ void TUnderwriteTradeForm::ListFrameUnderwriteTradeRefresh(DataSet *&)
         if (Field *field = m_adoUnderwriteTrade->findField(name); field && field->isNumeric())
             field->setDisplayFormat(u"#####,0.00"_s);
     }
+}
+
+bool TUnderwriteTradeForm::ListFrameUnderwriteTradeAddNode(QVariant &NodeID)
+{
+    return NewUnderwriteTrade(NodeID, cbZT()->Value());
+}
+
+bool TUnderwriteTradeForm::ListFrameUnderwriteTradeEditNode(const QVariant &NodeID)
+{
+    return EditUnderwriteTrade(NodeID);
+}
+
+bool TUnderwriteTradeForm::ListFrameUnderwriteTradeOpenNode(const QVariant &NodeID)
+{
+    return ViewUnderwriteTrade(NodeID);
+}
+
+bool TUnderwriteTradeForm::ListFrameUnderwriteTradeDelNode(const QVariant &NodeID)
+{
+    if (bwMsgBox(u"请确认是否删除承分销业务条目?"_s, u"确认删除"_s, MsgBoxFlag::Confirm) != MsgBoxAnswer::Ok)
+        return false;
+    QVariant result;
+    QString errorText;
+    if (BussinessMethod(u"UnderwriteTrade_Del"_s, u"<Param id=\"%1\" />"_s.arg(Variant::toInt(NodeID)), result,
+                        errorText)
+        >= 0)
+        return true;
+    if (!errorText.isEmpty())
+        bwMsgBox(errorText, u"承分销业务删除条目"_s, MsgBoxFlag::IconWarning);
+    return false;
 }
 
 void TUnderwriteTradeForm::LoadCounterparties(QStringList *keys, QStringList *labels)

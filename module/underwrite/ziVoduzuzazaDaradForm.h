@@ -5,6 +5,7 @@
 #include "UnderwriteListRules.h"
 
 #include <QStringList>
+#include <QVariant>
 
 #include <memory>
 
@@ -58,6 +59,10 @@ public:
     void acImp_ExcelExecute(QObject *Sender);
     void Label2Click(QObject *Sender);
     void ListFrameUnderwriteTradeRefresh(DataSet *&ADataSet);
+    bool ListFrameUnderwriteTradeAddNode(QVariant &NodeID);
+    bool ListFrameUnderwriteTradeEditNode(const QVariant &NodeID);
+    bool ListFrameUnderwriteTradeDelNode(const QVariant &NodeID);
+    bool ListFrameUnderwriteTradeOpenNode(const QVariant &NodeID);
 
     // The grant of the selected book: bit 1 write, bit 2 delete.
     int SelectedBookGrant() const;
