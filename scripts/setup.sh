@@ -8,6 +8,8 @@ bw_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     postgresql
     fonts-noto-cjk qt6-translations-l10n xvfb xauth openbox xdotool
+    # readers of what the export writes, for its tests
+    python3-openpyxl python3-xlrd libreoffice-calc-nogui poppler-utils
 )
 
 # What the fuzz build needs besides: clang with its libFuzzer runtime.

@@ -24,6 +24,7 @@
 #include "bwMsgBox.h"
 #include "Base_ListFrame.h"
 #include "ListFrameImages.h"
+#include "bwExportUtils_NEW.h"
 #include "bwPubUtils.h"
 #include "UnderwriteListRules.h"
 #include "bwUnderwriteImportMemo.h"
@@ -173,8 +174,6 @@ void TUnderwriteTradeForm::BindToolButtons()
     TActionLink::bind(m_ui->ToolButton8, frame->acFind, images);
     TActionLink::bind(m_ui->ToolButton5, m_acImp_Excel, images);
     TActionLink::bind(m_ui->btnClose, frame->acClose, images);
-    m_ui->btnExcel->setIcon(images->icon(ListFrameImage::Export));
-    m_ui->btnPrint->setIcon(images->icon(ListFrameImage::Print));
     for (QToolButton *button : m_ui->ToolBar1->findChildren<QToolButton *>())
         button->setIconSize(QSize(16, 16));
 }
@@ -228,7 +227,8 @@ void TUnderwriteTradeForm::FormCreate(QObject *)
         column->setPickList(labels);
     }
 
-    // The export and print actions are created here, bound to btnExcel and btnPrint.
+    // The export and print actions on their tool buttons.
+    CreateReportActions();
 
     // The securities filter, with its full list kept in reserve for typing.
     QStringList values;
@@ -263,6 +263,43 @@ void TUnderwriteTradeForm::FormCreate(QObject *)
     } else if (!errorText.isEmpty()) {
         bwMsgBox(errorText, windowTitle(), MsgBoxFlag::IconWarning);
     }
+}
+
+void TUnderwriteTradeForm::CreateReportActions()
+{
+    const TImageList *images = ListFrameUnderwriteTrade()->ImageList;
+    actExportExcel = new TRepExportExcel(this);
+    actExportExcel->setObjectName(u"actExportExcel"_s);
+    actExportExcel->setCaption(u"导出Excel"_s);
+    actExportExcel->setHint(u"导出到Excel"_s);
+    actExportExcel->setImageIndex(ListFrameImage::Export);
+    actExportExcel->setSaveFileDlg(true);
+    actExportExcel->setReportTitle(u"承分销业务"_s);
+    actExportExcel->setShowTitle(true);
+    TActionLink::bind(m_ui->btnExcel, actExportExcel, images);
+    // Binding shows the action's caption; the button keeps its own.
+    m_ui->btnExcel->setText(u"导出"_s);
+
+    actReportPrint = new TRepPrintAction(this);
+    actReportPrint->setObjectName(u"actReportPrint"_s);
+    actReportPrint->setCaption(u"打印"_s);
+    actReportPrint->setHint(u"打印"_s);
+    actReportPrint->setImageIndex(ListFrameImage::Print);
+    actReportPrint->setReportTitle(u"承分销业务"_s);
+    actReportPrint->setShowTitle(true);
+    TActionLink::bind(m_ui->btnPrint, actReportPrint, images);
+
+    actExportExcel->setReportView(ListFrameUnderwriteTrade()->DBGridEh1);
+    actReportPrint->setReportView(ListFrameUnderwriteTrade()->DBGridEh1);
+}
+
+QStringList TUnderwriteTradeForm::ReportFilters() const
+{
+    const QString security = cbZqdm()->Value().isEmpty() ? u"全部"_s : cbZqdm()->Text().simplified();
+    return {u"账套："_s + cbZT()->currentText(),
+            u"日期："_s + dtpBegin()->Date().date().toString(u"yyyy-MM-dd"_s) + u" 至 "_s
+                + dtpEnd()->Date().date().toString(u"yyyy-MM-dd"_s),
+            u"证券代码："_s + security};
 }
 
 void TUnderwriteTradeForm::cbZTChange(QObject *)

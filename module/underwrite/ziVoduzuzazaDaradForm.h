@@ -13,6 +13,8 @@ class DataSet;
 class TAction;
 class TActionList;
 class TBaseListFrame;
+class TRepExportExcel;
+class TRepPrintAction;
 class TbwComboBook;
 class TbwComboBoxValue;
 class TbwvDateTimePicker;
@@ -28,6 +30,8 @@ class UnderwriteTradeForm;
 class TUnderwriteTradeForm : public TForm
 {
     Q_OBJECT
+    // The filters as the report library prints them under the title.
+    Q_PROPERTY(QStringList ReportFilters READ ReportFilters)
 
 public:
     explicit TUnderwriteTradeForm(QWidget *owner = nullptr);
@@ -67,6 +71,9 @@ public:
     // The grant of the selected book: bit 1 write, bit 2 delete.
     int SelectedBookGrant() const;
 
+    // "账套：…", "日期：… 至 …", "证券代码：…".
+    QStringList ReportFilters() const;
+
 protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -74,6 +81,7 @@ protected:
 private:
     void CreateColumns();
     void BindToolButtons();
+    void CreateReportActions();
     void ImportFromExcel();
     void LoadCounterparties(QStringList *keys, QStringList *labels);
     bool LoadAccountCodes();
@@ -88,4 +96,6 @@ private:
     RecordsetPtr FCounterpartyList;
     RecordsetPtr FStockList;
     RecordsetPtr FAccountCodeList;
+    TRepPrintAction *actReportPrint = nullptr; // Owned (Qt parent).
+    TRepExportExcel *actExportExcel = nullptr; // Owned (Qt parent).
 };
