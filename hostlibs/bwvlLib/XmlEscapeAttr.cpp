@@ -2,23 +2,18 @@
 
 using namespace Qt::StringLiterals;
 
-QString XmlEscapeAttr(QStringView value)
-{
-    qsizetype i = 0;
-    const qsizetype n = value.size();
-    auto special = [](QChar c) {
-        const char16_t u = c.unicode();
-        return u == u'&' || u == u'<' || u == u'>' || u == u'"' || u < 0x20;
-    };
-    while (i < n && !special(value[i]))
-        ++i;
-    if (i == n)
-        return value.toString();
+namespace {
 
-    QString out;
-    out.reserve(n + 16);
-    out.append(value.left(i));
-    for (; i < n; ++i) {
+bool special(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u'&' || u == u'<' || u == u'>' || u == u'"' || u < 0x20;
+}
+
+// Appends value[from..] escaped.
+void appendEscaped(QString &out, QStringView value, qsizetype from)
+{
+    for (qsizetype i = from; i < value.size(); ++i) {
         const QChar c = value[i];
         switch (c.unicode()) {
         case u'&': out.append(u"&amp;"_s); break;
@@ -32,5 +27,34 @@ QString XmlEscapeAttr(QStringView value)
                 out.append(c);
         }
     }
+}
+
+qsizetype plainPrefix(QStringView value)
+{
+    qsizetype i = 0;
+    while (i < value.size() && !special(value[i]))
+        ++i;
+    return i;
+}
+
+} // namespace
+
+QString XmlEscapeAttr(QStringView value)
+{
+    const qsizetype plain = plainPrefix(value);
+    if (plain == value.size())
+        return value.toString();
+    QString out;
+    out.reserve(value.size() + 16);
+    out.append(value.left(plain));
+    appendEscaped(out, value, plain);
     return out;
+}
+
+void AppendXmlEscapedAttr(QString &out, QStringView value)
+{
+    const qsizetype plain = plainPrefix(value);
+    out.append(value.left(plain));
+    if (plain < value.size())
+        appendEscaped(out, value, plain);
 }

@@ -10,3 +10,5 @@
 // character references so that they survive attribute normalisation. Ordinary
 // values come back unchanged.
 BWVLLIB_EXPORT QString XmlEscapeAttr(QStringView value);
+// The same, appended to a text being built (a request of many items).
+BWVLLIB_EXPORT void AppendXmlEscapedAttr(QString &out, QStringView value);

@@ -1,28 +1,21 @@
 #include "TbwComboBoxValue.h"
 
+#include "HandleException.h"
+
 #include <QAbstractItemView>
 #include <QCompleter>
-#include <QKeyEvent>
+#include <QEvent>
 #include <QLineEdit>
 #include <QStringListModel>
-#include <QWheelEvent>
+#include <QScrollBar>
 
 TbwComboBoxValue::TbwComboBoxValue(QWidget *parent)
-    : QComboBox(parent)
+    : HostComboBox(parent)
 {
     setMaxVisibleItems(16);
     setInsertPolicy(QComboBox::NoInsert);
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setMinimumContentsLength(8);
-
-    m_reserveCompleter = new QCompleter(this);
-    m_reserveModel = new QStringListModel(m_reserveCompleter);
-    m_reserveCompleter->setModel(m_reserveModel);
-    m_reserveCompleter->setFilterMode(Qt::MatchContains);
-    m_reserveCompleter->setCaseSensitivity(Qt::CaseInsensitive);
-    m_reserveCompleter->setCompletionMode(QCompleter::PopupCompletion);
-    connect(m_reserveCompleter, qOverload<const QString &>(&QCompleter::activated), this,
-            &TbwComboBoxValue::reserveChosen);
 
     connect(this, &QComboBox::activated, this, &TbwComboBoxValue::userActivated);
     setComboStyle(csDropDown);
@@ -40,10 +33,9 @@ void TbwComboBoxValue::setComboStyle(TComboStyle style)
     const bool editable = style != csDropDownList;
     if (editable != isEditable()) {
         setEditable(editable);
-        if (QLineEdit *edit = lineEdit()) {
-            edit->setReadOnly(m_readOnly);
+        applyReadOnlyToEdit();
+        if (QLineEdit *edit = lineEdit())
             connect(edit, &QLineEdit::textEdited, this, &TbwComboBoxValue::userEdited);
-        }
     }
     updateCompleter();
 }
@@ -72,7 +64,10 @@ void TbwComboBoxValue::setValues(const QStringList &values)
 void TbwComboBoxValue::setReserveItems(const QStringList &items)
 {
     m_reserveItems = items;
-    m_reserveModel->setStringList(items);
+    if (m_reserveModel || !items.isEmpty()) {
+        reserveCompleter();
+        m_reserveModel->setStringList(items);
+    }
     updateCompleter();
 }
 
@@ -131,52 +126,17 @@ void TbwComboBoxValue::setText(const QString &text)
         setCurrentIndex(findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
 }
 
-void TbwComboBoxValue::setReadOnly(bool readOnly)
-{
-    m_readOnly = readOnly;
-    if (QLineEdit *edit = lineEdit())
-        edit->setReadOnly(readOnly);
-    if (readOnly)
-        hidePopup();
-}
-
 void TbwComboBoxValue::setAutoComplete(bool autoComplete)
 {
     m_autoComplete = autoComplete;
     updateCompleter();
 }
 
-void TbwComboBoxValue::showPopup()
-{
-    if (m_readOnly)
-        return;
-    QComboBox::showPopup();
-}
-
-void TbwComboBoxValue::keyPressEvent(QKeyEvent *event)
-{
-    // A read-only box keeps its choice: no arrows, no keyboard search, no drop-down.
-    if (m_readOnly) {
-        event->ignore();
-        return;
-    }
-    QComboBox::keyPressEvent(event);
-}
-
-void TbwComboBoxValue::wheelEvent(QWheelEvent *event)
-{
-    if (m_readOnly) {
-        event->ignore();
-        return;
-    }
-    QComboBox::wheelEvent(event);
-}
-
 void TbwComboBoxValue::raiseChange()
 {
     emit changed();
     if (OnChange)
-        OnChange(this);
+        RunHandler([this] { OnChange(this); });
 }
 
 void TbwComboBoxValue::userActivated(int)
@@ -205,14 +165,48 @@ void TbwComboBoxValue::reserveChosen(const QString &caption)
     raiseChange();
 }
 
+// Built once the box has reserve entries, which most boxes never get.
+QCompleter *TbwComboBoxValue::reserveCompleter()
+{
+    if (!m_reserveCompleter) {
+        m_reserveCompleter = new QCompleter(this);
+        m_reserveModel = new QStringListModel(m_reserveCompleter);
+        m_reserveCompleter->setModel(m_reserveModel);
+        m_reserveCompleter->setFilterMode(Qt::MatchContains);
+        m_reserveCompleter->setCaseSensitivity(Qt::CaseInsensitive);
+        m_reserveCompleter->setCompletionMode(QCompleter::PopupCompletion);
+        connect(m_reserveCompleter, qOverload<const QString &>(&QCompleter::activated), this,
+                &TbwComboBoxValue::reserveChosen);
+        // The offers while typing are shown whole, as the drop-down shows them, measured
+        // when they show.
+        m_reserveCompleter->popup()->installEventFilter(this);
+    }
+    return m_reserveCompleter;
+}
+
+bool TbwComboBoxValue::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show && m_reserveCompleter && watched == m_reserveCompleter->popup()
+        && DropDownAutoWidth()) {
+        QAbstractItemView *offers = m_reserveCompleter->popup();
+        const int wanted =
+            offers->sizeHintForColumn(0) + 2 * offers->frameWidth() + offers->verticalScrollBar()->sizeHint().width();
+        if (offers->width() < wanted)
+            offers->resize(wanted, offers->height());
+        offers->setMinimumWidth(wanted);
+    }
+    return HostComboBox::eventFilter(watched, event);
+}
+
 void TbwComboBoxValue::updateCompleter()
 {
     QLineEdit *edit = lineEdit();
     if (!edit)
         return;
     if (!m_reserveItems.isEmpty()) {
-        m_reserveCompleter->setMaxVisibleItems(maxVisibleItems());
-        edit->setCompleter(m_reserveCompleter);
+        QCompleter *completer = reserveCompleter();
+        completer->setMaxVisibleItems(maxVisibleItems());
+        edit->setCompleter(completer);
     } else if (m_autoComplete) {
         if (edit->completer() == m_reserveCompleter || !edit->completer()) {
             auto *inline_ = new QCompleter(model(), edit);

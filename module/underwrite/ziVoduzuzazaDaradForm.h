@@ -1,9 +1,11 @@
 #pragma once
 
 #include "Recordset.h"
+#include "TForm.h"
+#include "UnderwriteListRules.h"
 
 #include <QStringList>
-#include <QWidget>
+#include <QVariant>
 
 #include <memory>
 
@@ -11,6 +13,8 @@ class DataSet;
 class TAction;
 class TActionList;
 class TBaseListFrame;
+class TRepExportExcel;
+class TRepPrintAction;
 class TbwComboBook;
 class TbwComboBoxValue;
 class TbwvDateTimePicker;
@@ -23,9 +27,11 @@ class UnderwriteTradeForm;
 // optionally one security. The frame shows the entries; the form runs the list query,
 // shows coded columns as labels, decides which commands are allowed and keeps the
 // lookup record sets the import reads.
-class TUnderwriteTradeForm : public QWidget
+class TUnderwriteTradeForm : public TForm
 {
     Q_OBJECT
+    // The filters as the report library prints them under the title.
+    Q_PROPERTY(QStringList ReportFilters READ ReportFilters)
 
 public:
     explicit TUnderwriteTradeForm(QWidget *owner = nullptr);
@@ -54,21 +60,32 @@ public:
     void ListFrameUnderwriteTradeacEditUpdate(QObject *Sender);
     void ListFrameUnderwriteTradeacDelUpdate(QObject *Sender);
     void acImp_ExcelUpdate(QObject *Sender);
+    void acImp_ExcelExecute(QObject *Sender);
     void Label2Click(QObject *Sender);
     void ListFrameUnderwriteTradeRefresh(DataSet *&ADataSet);
+    bool ListFrameUnderwriteTradeAddNode(QVariant &NodeID);
+    bool ListFrameUnderwriteTradeEditNode(const QVariant &NodeID);
+    bool ListFrameUnderwriteTradeDelNode(const QVariant &NodeID);
+    bool ListFrameUnderwriteTradeOpenNode(const QVariant &NodeID);
 
     // The grant of the selected book: bit 1 write, bit 2 delete.
     int SelectedBookGrant() const;
 
+    // "账套：…", "日期：… 至 …", "证券代码：…".
+    QStringList ReportFilters() const;
+
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void CreateColumns();
     void BindToolButtons();
+    void CreateReportActions();
+    void ImportFromExcel();
     void LoadCounterparties(QStringList *keys, QStringList *labels);
     bool LoadAccountCodes();
-    bool ListLoaded() const;
+    UnderwriteListRules::ListState ListState() const;
     void WMBookChanged(qintptr wParam);
 
     std::unique_ptr<Ui::UnderwriteTradeForm> m_ui;
@@ -79,4 +96,6 @@ private:
     RecordsetPtr FCounterpartyList;
     RecordsetPtr FStockList;
     RecordsetPtr FAccountCodeList;
+    TRepPrintAction *actReportPrint = nullptr; // Owned (Qt parent).
+    TRepExportExcel *actExportExcel = nullptr; // Owned (Qt parent).
 };
