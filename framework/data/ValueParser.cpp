@@ -330,9 +330,11 @@ Status parseDecimal(std::string_view text, Decimal &value)
     qint64 mantissa = 0;
     int digits = 0;
     int fraction = -1; // digits after the point; -1 before it
-    for (; i < text.size() && digits <= 18; ++i) {
+    for (; i < text.size(); ++i) {
         const char c = text[i];
         if (isDigit(c)) {
+            if (digits == 18)
+                break; // more than the fast path holds
             mantissa = mantissa * 10 + (c - '0');
             ++digits;
             if (fraction >= 0)
@@ -343,7 +345,7 @@ Status parseDecimal(std::string_view text, Decimal &value)
             break;
         }
     }
-    if (i == text.size() && digits > 0 && digits <= 18) {
+    if (i == text.size() && digits > 0) {
         value = *Decimal::fromParts(negative ? -mantissa : mantissa, fraction > 0 ? -fraction : 0);
         return Status::Ok;
     }
