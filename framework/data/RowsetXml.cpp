@@ -789,7 +789,6 @@ int lineOf(QByteArrayView text, ptrdiff_t offset)
 QString parseProblem(pugi::xml_parse_status status)
 {
     switch (status) {
-    case pugi::status_out_of_memory: return QStringLiteral("文档过大，解析所需的内存超出上限");
     case pugi::status_unrecognized_tag: return QStringLiteral("标记不完整或无法识别");
     case pugi::status_bad_pi: return QStringLiteral("XML 声明或处理指令不完整");
     case pugi::status_bad_comment: return QStringLiteral("注释不完整");
@@ -849,6 +848,9 @@ RecordsetPtr readUtf8(QByteArray text, const Pristine &pristine, const RowsetXml
     pugi::xml_document document;
     const pugi::xml_parse_result parsed =
         document.load_buffer_inplace(text.data(), size_t(text.size()), pugi::parse_default, pugi::encoding_utf8);
+    if (parsed.status == pugi::status_out_of_memory) {
+        fail(QStringLiteral("记录集过大：解析所需的内存超出上限（%1 MB）").arg(megabytes(limits.maxMemoryBytes)));
+    }
     if (!parsed) {
         const QByteArray original = pristine();
         qsizetype at = std::clamp<qsizetype>(qsizetype(parsed.offset), 0, original.size());

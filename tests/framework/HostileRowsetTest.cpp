@@ -138,13 +138,13 @@ INSTANTIATE_TEST_SUITE_P(
                     QString()},
         HostileCase{"treeBeyondTheMemoryBound",
                     [] { return document(columns(1), "<z:row " + repeated(" a=''", 3000000) + "/>"); }, smallMemory(),
-                    u"内存超出上限"_s},
+                    u"记录集过大：解析所需的内存超出上限（24 MB）"_s},
         HostileCase{"textBeyondTheMemoryBound",
                     [] {
                         return document(columns(0) + "<s:AttributeType name='t'/>",
                                         repeated("<z:row t='" + QByteArray(1 << 20, 'x') + "'/>", 12));
                     },
-                    smallMemory(), u"内存超出上限"_s},
+                    smallMemory(), u"记录集过大：读取所需的内存超出上限（24 MB）"_s},
         HostileCase{"documentBeyondItsBound", [] { return document(columns(1), repeated("<z:row c0='1'/>", 100000)); },
                     [] {
                         RowsetXml::ReadLimits limits;
