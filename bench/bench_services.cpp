@@ -106,7 +106,7 @@ const QString &importRequest()
 void prepareDatabases()
 {
     {
-        Session s(DatabaseUrl::sqlite(listFile()), u"bench"_s);
+        Session s(DatabaseUrl::sqlite(listFile()), u"bench"_s, Session::Open::Create);
         InsertBenchBook(s, kSecurities);
         s.begin();
         QSqlQuery q = s.prepare(
@@ -131,7 +131,7 @@ void prepareDatabases()
         s.commit();
     }
     for (const QString &file : {importFile(), floorFile()}) {
-        Session s(DatabaseUrl::sqlite(file), u"bench"_s);
+        Session s(DatabaseUrl::sqlite(file), u"bench"_s, Session::Open::Create);
         InsertBenchBook(s, kSecurities);
     }
 }

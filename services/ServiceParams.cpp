@@ -2,6 +2,8 @@
 
 #include "ServiceError.h"
 
+#include <openssl/evp.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -41,18 +43,138 @@ int decimal(std::string_view s)
     return v;
 }
 
+// The 1-based character at a byte offset of a UTF-8 text.
+qsizetype characterAt(std::string_view utf8, size_t offset)
+{
+    qsizetype n = 1;
+    for (size_t i = 0; i < offset && i < utf8.size(); ++i)
+        n += (static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80;
+    return n;
+}
+
+// XML 1.0 carries tab, line feed, carriage return and U+0020 to U+10FFFF, without the
+// surrogates and U+FFFE, U+FFFF.
+bool xmlCharacter(char32_t c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
+           || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+[[noreturn]] void refuseCharacter(std::string_view utf8, size_t at, char32_t c)
+{
+    const QString code = QString::number(uint(c), 16).toUpper().rightJustified(4, u'0');
+    throw ServiceError(u"参数中有XML不允许的字符U+%1（第%2个字符）"_s.arg(code).arg(characterAt(utf8, at)));
+}
+
+// What `&` starts at `at`: a known entity or a character reference XML allows.
+void checkReference(std::string_view utf8, size_t at)
+{
+    const size_t end = utf8.find(';', at + 1);
+    const std::string_view name =
+        end == std::string_view::npos || end - at > 12 ? std::string_view() : utf8.substr(at + 1, end - at - 1);
+    if (name == "amp" || name == "lt" || name == "gt" || name == "quot" || name == "apos")
+        return;
+    if (name.size() >= 2 && name[0] == '#') {
+        const bool hex = name[1] == 'x';
+        const std::string_view digits = name.substr(hex ? 2 : 1);
+        quint32 c = 0;
+        const auto [stop, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), c, hex ? 16 : 10);
+        if (!digits.empty() && ec == std::errc() && stop == digits.data() + digits.size()) {
+            if (!xmlCharacter(c))
+                refuseCharacter(utf8, at, c);
+            return;
+        }
+    }
+    if (name.empty())
+        throw ServiceError(u"参数中的“&”应写作“&amp;”（第%1个字符）"_s.arg(characterAt(utf8, at)));
+    throw ServiceError(
+        u"参数中有未定义的实体“&%1;”（第%2个字符）"_s.arg(ServiceError::excerpt(name)).arg(characterAt(utf8, at)));
+}
+
+// Refuses what the parser would let through altered: characters XML cannot carry, raw
+// or as references (a NUL would cut the value short), entities nobody defined (they
+// would stay as literal text) and a document type declaration.
+void checkCharacters(std::string_view utf8)
+{
+    const size_t n = utf8.size();
+    for (size_t i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c >= 0x20 && c != '&' && c != '<' && c != 0xEF)
+            continue;
+        if (c == '&') {
+            checkReference(utf8, i);
+        } else if (c == '<') {
+            if (utf8.substr(i, 9) == "<!DOCTYPE")
+                throw ServiceError(u"参数中不能有文档类型声明"_s);
+        } else if (c == 0xEF) {
+            // U+FFFE and U+FFFF are EF BF BE and EF BF BF.
+            if (i + 2 < n && static_cast<unsigned char>(utf8[i + 1]) == 0xBF
+                && (static_cast<unsigned char>(utf8[i + 2]) & 0xFE) == 0xBE)
+                refuseCharacter(utf8, i, static_cast<unsigned char>(utf8[i + 2]) == 0xBE ? 0xFFFE : 0xFFFF);
+        } else if (c != '\t' && c != '\n' && c != '\r') {
+            refuseCharacter(utf8, i, c);
+        }
+    }
+}
+
 } // namespace
 
 ServiceParams::ServiceParams(const QString &text)
 {
+    if (!QStringView(text).isValidUtf16())
+        throw ServiceError(u"参数不是有效的UTF-8文本"_s);
     m_buffer = text.trimmed().isEmpty() ? QByteArray("<Param/>") : text.toUtf8();
-    const pugi::xml_parse_result parsed = m_document.load_buffer_inplace(m_buffer.data(), size_t(m_buffer.size()),
-                                                                         pugi::parse_default, pugi::encoding_utf8);
+    checkCharacters(std::string_view(m_buffer.constData(), size_t(m_buffer.size())));
+    constexpr unsigned kFlags = pugi::parse_default | pugi::parse_declaration | pugi::parse_doctype
+                                | pugi::parse_comments | pugi::parse_pi | pugi::parse_fragment;
+    const std::string_view source(m_buffer.constData(), size_t(m_buffer.size()));
+    // Parsed from a copy: the text itself is kept for its digest.
+    const pugi::xml_parse_result parsed =
+        m_document.load_buffer(m_buffer.constData(), size_t(m_buffer.size()), kFlags, pugi::encoding_utf8);
     if (!parsed)
-        throw ServiceError(u"参数不是有效的XML文本（第%1个字符附近有误）"_s.arg(parsed.offset + 1));
-    m_root = m_document.document_element();
-    if (!m_root || qstricmp(m_root.name(), "param") != 0)
-        throw ServiceError(u"参数的根元素应为Param，而不是“%1”"_s.arg(QString::fromUtf8(m_root.name())));
+        throw ServiceError(u"参数不是有效的XML文本（第%1个字符附近有误）"_s.arg(characterAt(source, parsed.offset)));
+    bool declarationAllowed = true;
+    for (pugi::xml_node node = m_document.first_child(); node; node = node.next_sibling()) {
+        switch (node.type()) {
+        case pugi::node_declaration:
+            if (!declarationAllowed)
+                throw ServiceError(u"参数中的XML声明只能写在开头"_s);
+            break;
+        case pugi::node_element:
+            if (m_root)
+                throw ServiceError(u"参数只能有一个根元素Param"_s);
+            m_root = node;
+            break;
+        case pugi::node_doctype: throw ServiceError(u"参数中不能有文档类型声明"_s);
+        default: throw ServiceError(u"参数的根元素Param前后只能有空白"_s);
+        }
+        declarationAllowed = false;
+    }
+    if (!m_root)
+        throw ServiceError(u"参数中没有根元素Param"_s);
+    if (qstricmp(m_root.name(), "param") != 0)
+        throw ServiceError(u"参数的根元素应为Param，而不是“%1”"_s.arg(ServiceError::excerpt(m_root.name())));
+    requireDistinctAttributes(m_root);
+}
+
+void ServiceParams::requireDistinctAttributes(pugi::xml_node element)
+{
+    for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
+        for (pugi::xml_attribute b = a.next_attribute(); b; b = b.next_attribute()) {
+            if (std::strcmp(a.name(), b.name()) == 0)
+                throw ServiceError(u"参数的元素“%1”中属性“%2”重复"_s.arg(ServiceError::excerpt(element.name()),
+                                                                         ServiceError::excerpt(a.name())));
+        }
+    }
+}
+
+QByteArray ServiceParams::sourceDigest() const
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (EVP_Digest(m_buffer.constData(), size_t(m_buffer.size()), digest, &size, EVP_sha256(), nullptr) != 1)
+        throw ServiceError(u"无法计算参数的摘要"_s);
+    return QByteArray(reinterpret_cast<const char *>(digest), int(size)).toHex();
 }
 
 bool ServiceParams::has(const char *attribute) const
@@ -84,7 +206,7 @@ qint64 ServiceParams::integer(const char *attribute) const
     const char *value = required(attribute).value();
     const auto v = parseInteger(value);
     if (!v)
-        throw ServiceError(u"参数“%1”的值“%2”不是整数"_s.arg(name(attribute), QString::fromUtf8(value)));
+        throw ServiceError(u"参数“%1”的值“%2”不是整数"_s.arg(name(attribute), ServiceError::excerpt(value)));
     return *v;
 }
 
@@ -101,7 +223,7 @@ double ServiceParams::number(const char *attribute) const
     const char *value = required(attribute).value();
     const auto v = parseNumber(value);
     if (!v)
-        throw ServiceError(u"参数“%1”的值“%2”不是数字"_s.arg(name(attribute), QString::fromUtf8(value)));
+        throw ServiceError(u"参数“%1”的值“%2”不是数字"_s.arg(name(attribute), ServiceError::excerpt(value)));
     return *v;
 }
 
@@ -118,7 +240,7 @@ QDate ServiceParams::date(const char *attribute) const
     const char *value = required(attribute).value();
     const auto v = parseDate(value);
     if (!v)
-        throw ServiceError(u"参数“%1”的值“%2”不是有效日期"_s.arg(name(attribute), QString::fromUtf8(value)));
+        throw ServiceError(u"参数“%1”的值“%2”不是有效日期"_s.arg(name(attribute), ServiceError::excerpt(value)));
     return *v;
 }
 

@@ -26,6 +26,11 @@ struct SqlColumn
 
 namespace SqlRowset {
 
+// A field of an answer; a key field with `key`.
+SERVICES_EXPORT FieldDef field(const QString &name, FieldType type, int size = 0, bool key = false);
+// The same as a column stored as its type says.
+SERVICES_EXPORT SqlColumn column(const QString &name, FieldType type, int size = 0, bool key = false);
+
 // Reads every row of an executed forward-only query into a record set whose fields
 // are `columns`, the query's columns in the same order.
 SERVICES_EXPORT RecordsetPtr read(QSqlQuery &query, const QList<SqlColumn> &columns);

@@ -48,8 +48,9 @@ HostWindow::Session openSession(const QString &databaseOption, const QString &us
     const QString url = ResolveDatabaseUrl(databaseOption);
     session.databaseText = shownDatabase(url);
     QString error;
+    // The gateway's text says what failed and names the database (never its password).
     if (!OpenGatewaySession(url, session.userName, &error)) {
-        session.errorText = u"无法打开数据库 %1：%2"_s.arg(session.databaseText, error);
+        session.errorText = error;
         return session;
     }
     try {

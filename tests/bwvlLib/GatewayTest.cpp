@@ -27,7 +27,8 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         QString error;
-        ASSERT_TRUE(OpenGatewaySession(u"sqlite:"_s + m_dir.filePath(u"gw.sqlite"_s), u"clerk"_s, &error))
+        ASSERT_TRUE(
+            OpenGatewaySession(u"sqlite:"_s + m_dir.filePath(u"gw.sqlite"_s), u"clerk"_s, &error, GatewayOpen::Create))
             << error.toStdString();
         DemoData::load(*CurrentGatewaySession(), u"clerk"_s);
     }

@@ -61,7 +61,7 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         QString error;
-        ASSERT_TRUE(OpenGatewaySession(databaseUrl(), u"admin"_s, &error)) << error.toStdString();
+        ASSERT_TRUE(OpenGatewaySession(databaseUrl(), u"admin"_s, &error, GatewayOpen::Create)) << error.toStdString();
         const QString audit = u", 't', 't', 't', 't'"_s;
         const QStringList statements{
             u"INSERT INTO users VALUES ('admin', '管理员'%1)"_s.arg(audit),

@@ -122,7 +122,7 @@ protected:
         startError = server->start();
         if (!startError.isEmpty())
             return;
-        admin = new Session(DatabaseUrl::parse(server->url()), u"admin"_s);
+        admin = new Session(DatabaseUrl::parse(server->url()), u"admin"_s, Session::Open::Create);
         DemoData::load(*admin, u"admin"_s);
     }
     static void TearDownTestSuite()

@@ -29,7 +29,7 @@ TEST(MigrationsTest, aNewDatabaseGetsEveryStepOnceAndIsLeftAloneAfterwards)
     QTemporaryDir dir;
     const DatabaseUrl url = DatabaseUrl::sqlite(dir.filePath(u"sub/new.sqlite"_s));
     {
-        Session s(url, u"admin"_s);
+        Session s(url, u"admin"_s, Session::Open::Create);
         EXPECT_EQ(Migrations::currentVersion(s), Migrations::latestVersion());
         EXPECT_EQ(scalar(s, u"SELECT COUNT(*) FROM schema_migrations"_s), Migrations::latestVersion());
         EXPECT_EQ(scalar(s, u"SELECT COUNT(*) FROM markets"_s), 4);
@@ -48,7 +48,7 @@ TEST(MigrationsTest, aFileThatIsNoDatabaseIsRefused)
     f.write(QByteArray(4096, 'x'));
     f.close();
     try {
-        Session s(DatabaseUrl::sqlite(path), u"admin"_s);
+        Session s(DatabaseUrl::sqlite(path), u"admin"_s, Session::Open::Create);
         ADD_FAILURE() << "opened";
     } catch (const ServiceError &e) {
         EXPECT_TRUE(e.message().startsWith(u"数据库操作失败："_s)) << e.message().toStdString();
@@ -58,7 +58,7 @@ TEST(MigrationsTest, aFileThatIsNoDatabaseIsRefused)
 TEST(DemoDataTest, loadsTheDemoOnceAndAgainHarmlessly)
 {
     QTemporaryDir dir;
-    Session s(DatabaseUrl::sqlite(dir.filePath(u"demo.sqlite"_s)), u"someone"_s);
+    Session s(DatabaseUrl::sqlite(dir.filePath(u"demo.sqlite"_s)), u"someone"_s, Session::Open::Create);
     const DemoData::Counts first = DemoData::load(s, u"someone"_s);
     EXPECT_GE(first.securities, 2000);
     EXPECT_GE(first.counterparties, 50);
@@ -116,7 +116,7 @@ TEST(DemoDataTest, isTheSameOnEveryLoad)
 {
     QTemporaryDir dir;
     auto fingerprint = [&](const QString &name) {
-        Session s(DatabaseUrl::sqlite(dir.filePath(name)), u"admin"_s);
+        Session s(DatabaseUrl::sqlite(dir.filePath(name)), u"admin"_s, Session::Open::Create);
         DemoData::load(s, u"admin"_s);
         QSqlQuery q = s.prepare(
             u"SELECT l_ztbh, d_rq, l_zqnm, l_ywlb, l_tj, en_je, vc_jyds, vc_bfzh FROM underwrite_trades ORDER BY L_ID"_s);

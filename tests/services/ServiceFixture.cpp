@@ -68,7 +68,10 @@ Session &ServiceFixture::session(const QString &user)
 {
     auto it = m_sessions.find(user);
     if (it == m_sessions.end())
-        it = m_sessions.emplace(user, std::make_unique<Session>(DatabaseUrl::sqlite(databaseFile()), user)).first;
+        it = m_sessions
+                 .emplace(user,
+                          std::make_unique<Session>(DatabaseUrl::sqlite(databaseFile()), user, Session::Open::Create))
+                 .first;
     return *it->second;
 }
 

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "ServicesGlobal.h"
+
+#include <QByteArray>
+#include <QString>
+
+class ServiceRegistry;
+class Session;
+
+// Import batches: every import records one (book, user, time, entries, the client's
+// file name, the request's digest) and stamps its entries with it, so that a batch
+// imported into the wrong book can be taken back whole.
+//   UnderwriteTrade_Batch_List    <Param ztbh="1001"/>   the book's batches, newest first
+//   UnderwriteTrade_Batch_Revoke  <Param id="7"/>        removes the batch's entries
+// A revoke needs the delete grant on the book and is refused when an entry of the
+// batch was changed since; entries deleted one by one since are simply gone.
+namespace ImportBatches {
+
+SERVICES_EXPORT void registerAll(ServiceRegistry &registry);
+
+// Records a batch of `count` entries in the caller's transaction and answers its
+// number. Raises ServiceError for a file name longer than its column.
+SERVICES_EXPORT qint64 record(const Session &session, qint64 book, qint64 count, const QString &file,
+                              const QByteArray &digest);
+
+} // namespace ImportBatches
