@@ -5,6 +5,7 @@
 #include "RowsetXml.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -60,7 +61,8 @@ public:
         for (int attempt = 0; attempt < 5; ++attempt) {
             m_port = 20000 + (getpid() * 7 + attempt * 131) % 20000;
             const QString options =
-                u"-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off"_s.arg(m_port).arg(m_dir.path());
+                u"-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off -c log_statement=all"_s.arg(m_port).arg(
+                    m_dir.path());
             if (run(u"pg_ctl"_s,
                     {u"-D"_s, data, u"-o"_s, options, u"-l"_s, m_dir.filePath(u"log"_s), u"-w"_s, u"start"_s}, out)) {
                 m_running = true;
@@ -84,6 +86,13 @@ public:
     }
 
     QString url() const { return u"postgresql://bw@127.0.0.1:%1/bwtest"_s.arg(m_port); }
+
+    // The server's log, where every statement it ran is written.
+    QByteArray log() const
+    {
+        QFile file(m_dir.filePath(u"log"_s));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
 
 private:
     bool run(const QString &tool, const QStringList &args, QString &out)
@@ -210,4 +219,126 @@ TEST_F(PostgresServicesTest, lookupsAndGrantsOnPostgresql)
               u"用户“clerk”没有账套1001的删除权限"_s);
     // A second load of the demo changes nothing.
     EXPECT_EQ(DemoData::load(*admin, u"admin"_s).entries, 0);
+}
+
+namespace {
+
+QString addOf(const QString &je, const QString &fy = u"0"_s)
+{
+    return uR"(<Param ywlb="4100" ztbh="1002" date="2025-01-02" zqnm="1" zqmc="范围" fy="%2" sl="0" je="%1" cxs="1" tj="3" jsfs="" bfzh="" jyds="-1" memo=""/>)"_s
+        .arg(je, fy);
+}
+
+// Items of book 1002 dated 2025-02-01, their memos holding what COPY must escape.
+QString importOf(int items, const QString &extra = QString())
+{
+    QString text = u"<Param ztbh=\"1002\"%1 >"_s.arg(extra);
+    for (int i = 0; i < items; ++i)
+        text +=
+            uR"(<Item date="20250201" zqnm="1" zqdm="%1" zqmc="名\称" sclb="1" cxs="1" ywlb="4100" tj="3" jsfs="%2" je="%3" fy="0.25" sl="%4" jyds="-1" bfzh="" memo="第%3条&#9;tab&#10;line&#13;cr \N &quot;q&quot; 'a' &amp;"/>)"_s
+                .arg(u"600000"_s, i % 2 ? u"2"_s : QString())
+                .arg(i + 1)
+                .arg(i * 100);
+    return text + u"</Param>"_s;
+}
+
+const QString kList = uR"(<Param fundid="1002" ksrq="2025-02-01" jsrq="2025-02-01" zqnm=""/>)"_s;
+
+} // namespace
+
+TEST_F(PostgresServicesTest, valuesOutOfRangeAreRefusedWithTheSameTextsAsOnSqlite)
+{
+    struct Case
+    {
+        QString params;
+        QString error;
+    };
+    for (const Case &c : {Case{addOf(u"1e15"_s), u"金额不能超过999,999,999,999.99"_s},
+                          Case{addOf(u"0.00001"_s), u"金额保留四位小数后为0，应大于0"_s},
+                          Case{addOf(u"1"_s, u"1e16"_s), u"费用不能超过999,999,999,999.99"_s},
+                          Case{addOf(u"1"_s, u"-1"_s), u"费用不能小于0"_s}}) {
+        const Answer a = call(*admin, u"UnderwriteTrade_Add"_s, c.params);
+        EXPECT_EQ(a.error, c.error) << c.params.toStdString();
+        EXPECT_EQ(a.code, -1);
+    }
+    const Answer largest = call(*admin, u"UnderwriteTrade_Add"_s, addOf(u"999999999999.99"_s));
+    ASSERT_EQ(largest.error, QString());
+    const Answer item = call(*admin, u"UnderwriteTrade_Item"_s, u"<Param id=\"%1\"/>"_s.arg(largest.code));
+    EXPECT_EQ(item.rows->value(u"en_je").toDouble(), 999999999999.99);
+    EXPECT_EQ(call(*admin, u"UnderwriteTrade_Del"_s, u"<Param id=\"%1\" />"_s.arg(largest.code)).code, 1);
+
+    // The largest the column holds is beyond what an answer holds: it lists empty.
+    QSqlQuery q = admin->prepare(
+        u"INSERT INTO underwrite_trades (l_ztbh, d_rq, l_zqnm, vc_zqdm, vc_zqmc, l_sclb, l_cxs, l_ywlb, l_tj, en_je, "
+        "en_fy, l_sl, vc_jyds, vc_bfzh, vc_memo, vc_creator, d_created, vc_changer, d_changed) VALUES (1002, "
+        "20250103, 1, '600000', '旧值', 1, 1, 4100, 3, 999999999999999.9999, 0, 0, '-1', '', '', 'x', 'x', 'x', 'x')"_s);
+    Session::exec(q);
+    const Answer list = call(*admin, u"UnderwriteTrade_List"_s,
+                             uR"(<Param fundid="1002" ksrq="2025-01-03" jsrq="2025-01-03" zqnm=""/>)"_s);
+    ASSERT_EQ(list.error, QString());
+    ASSERT_EQ(list.rows->recordCount(), 1);
+    EXPECT_TRUE(list.rows->value(u"en_je").isNull());
+    EXPECT_EQ(list.rows->value(u"vc_zqmc").toString(), u"旧值"_s);
+}
+
+TEST_F(PostgresServicesTest, anImportTravelsAsOneCopyAndKeepsEveryCharacter)
+{
+    const qsizetype logged = server->log().size();
+    const Answer a = call(*admin, u"UnderwriteTrade_Import"_s, importOf(300, u" file=\"二月.xls\""_s));
+    ASSERT_EQ(a.error, QString());
+    EXPECT_EQ(a.code, 300);
+    const QByteArray log = server->log().mid(logged);
+    EXPECT_EQ(log.count("COPY underwrite_trades"), 1);
+    // Not a round trip per row: a few statements for the lookups, the batch and the clock.
+    EXPECT_LT(log.count("statement: "), 30) << log.left(2000).toStdString();
+
+    const Answer list = call(*admin, u"UnderwriteTrade_List"_s, kList);
+    ASSERT_EQ(list.error, QString());
+    ASSERT_EQ(list.rows->recordCount(), 300);
+    RecordsetPtr rows = list.rows;
+    rows->moveFirst();
+    EXPECT_EQ(rows->value(u"vc_memo").toString(), u"第1条\ttab\nline\rcr \\N \"q\" 'a' &"_s);
+    EXPECT_EQ(rows->value(u"vc_zqmc").toString(), u"名\\称"_s);
+    EXPECT_TRUE(rows->value(u"l_jsfs").isNull());
+    EXPECT_EQ(rows->value(u"en_fy").toDouble(), 0.25);
+    rows->moveLast();
+    EXPECT_EQ(rows->value(u"en_je").toDouble(), 300.0);
+    EXPECT_EQ(rows->value(u"l_sl").toDouble(), 29900.0);
+    EXPECT_EQ(rows->value(u"l_jsfs").toInt(), 2);
+    const Answer batches = call(*admin, u"UnderwriteTrade_Batch_List"_s, u"<Param ztbh=\"1002\"/>"_s);
+    ASSERT_GE(batches.rows->recordCount(), 1);
+    EXPECT_EQ(batches.rows->value(u"vc_file").toString(), u"二月.xls"_s);
+    EXPECT_EQ(batches.rows->value(u"l_count").toInt(), 300);
+
+    // A bad item still sends nothing at all.
+    const Answer bad = call(*admin, u"UnderwriteTrade_Import"_s, importOf(3).replace(u"je=\"3\""_s, u"je=\"1e15\""_s));
+    EXPECT_EQ(bad.error, u"第3条导入数据（证券代码600000）不正确：金额不能超过999,999,999,999.99，未导入任何数据"_s);
+    EXPECT_EQ(call(*admin, u"UnderwriteTrade_List"_s, kList).rows->recordCount(), 300);
+}
+
+TEST_F(PostgresServicesTest, aBatchIsRevokedWholeAndOnlyByWhoMayDelete)
+{
+    const Answer imported =
+        call(*admin, u"UnderwriteTrade_Import"_s, importOf(5).replace(u"20250201"_s, u"20250301"_s));
+    ASSERT_EQ(imported.error, QString());
+    const qint64 batch = imported.rows->value(u"l_batch").toLongLong();
+    const QString list = uR"(<Param fundid="1002" ksrq="2025-03-01" jsrq="2025-03-01" zqnm=""/>)"_s;
+    ASSERT_EQ(call(*admin, u"UnderwriteTrade_List"_s, list).code, 5);
+
+    Session clerk(DatabaseUrl::parse(server->url()), u"clerk"_s);
+    EXPECT_EQ(call(clerk, u"UnderwriteTrade_Batch_Revoke"_s, u"<Param id=\"%1\"/>"_s.arg(batch)).error,
+              u"用户“clerk”没有账套1002的删除权限"_s);
+
+    RecordsetPtr rows = call(*admin, u"UnderwriteTrade_List"_s, list).rows;
+    const qint64 edited = rows->value(u"L_ID").toLongLong();
+    ASSERT_GE(
+        call(clerk, u"UnderwriteTrade_Edit"_s, addOf(u"8"_s).replace(u"<Param "_s, u"<Param id=\"%1\" "_s.arg(edited)))
+            .code,
+        0);
+    EXPECT_EQ(call(*admin, u"UnderwriteTrade_Batch_Revoke"_s, u"<Param id=\"%1\"/>"_s.arg(batch)).error,
+              u"导入批次%1中有1条承分销业务条目在导入后修改过，不能撤销；请先处理这些条目"_s.arg(batch));
+    EXPECT_EQ(call(*admin, u"UnderwriteTrade_List"_s, list).code, 4);
+    EXPECT_EQ(call(*admin, u"UnderwriteTrade_Del"_s, u"<Param id=\"%1\" />"_s.arg(edited)).code, 1);
+    EXPECT_EQ(call(*admin, u"UnderwriteTrade_Batch_Revoke"_s, u"<Param id=\"%1\"/>"_s.arg(batch)).code, 4);
+    EXPECT_EQ(call(*admin, u"UnderwriteTrade_List"_s, list).code, 0);
 }
