@@ -6,6 +6,7 @@
 
 #include <pugixml.hpp>
 
+#include <array>
 #include <cstring>
 
 using namespace Qt::StringLiterals;
@@ -121,6 +122,47 @@ bool parse(int column, std::string_view text, Cell &cell)
     }
 }
 
+// The columns an attribute names, and those the client fills, found once.
+struct Named
+{
+    const char *attribute; // the literal of the description
+    int column;
+};
+
+constexpr int kNamedCount = [] {
+    int n = 0;
+    for (const Column &c : kColumns)
+        n += !c.attribute.empty();
+    return n;
+}();
+
+constexpr std::array<Named, kNamedCount> kNamed = [] {
+    std::array<Named, kNamedCount> named{};
+    int at = 0;
+    for (int i = 0; i < kColumnCount; ++i) {
+        if (!kColumns[i].attribute.empty())
+            named[size_t(at++)] = Named{kColumns[i].attribute.data(), i};
+    }
+    return named;
+}();
+
+constexpr int kClientCount = [] {
+    int n = 0;
+    for (const Column &c : kColumns)
+        n += c.source == Client;
+    return n;
+}();
+
+constexpr std::array<int, kClientCount> kClient = [] {
+    std::array<int, kClientCount> client{};
+    int at = 0;
+    for (int i = 0; i < kColumnCount; ++i) {
+        if (kColumns[i].source == Client)
+            client[size_t(at++)] = i;
+    }
+    return client;
+}();
+
 void check(const QString &reason)
 {
     if (!reason.isEmpty())
@@ -225,10 +267,9 @@ void collect(pugi::xml_node element, Attributes &attributes)
     for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
         const char *name = a.name();
         int column = -1;
-        for (int i = 0; i < kColumnCount; ++i) {
-            const std::string_view attribute = kColumns[i].attribute;
-            if (!attribute.empty() && attribute[0] == name[0] && attribute == name) {
-                column = i;
+        for (const Named &n : kNamed) {
+            if (n.attribute[0] == name[0] && n.attribute[1] == name[1] && std::strcmp(n.attribute, name) == 0) {
+                column = n.column;
                 break;
             }
         }
@@ -247,10 +288,8 @@ void collect(pugi::xml_node element, Attributes &attributes)
 
 void readClient(const Attributes &attributes, Row &row, Voice voice)
 {
-    for (int i = 0; i < kColumnCount; ++i) {
+    for (const int i : kClient) {
         const Column &c = kColumns[i];
-        if (c.source != Client)
-            continue;
         Cell &cell = row[size_t(i)];
         const char *text = attributes[size_t(i)];
         const bool blank = text && !*text && c.type != Text;
@@ -277,10 +316,12 @@ void readClient(const Attributes &attributes, Row &row, Voice voice)
 
 void checkLengths(const Row &row)
 {
-    for (int i = 0; i < kColumnCount; ++i) {
+    for (const int i : kClient) {
         const Column &c = kColumns[i];
         const Cell &cell = row[size_t(i)];
-        if (c.source == Client && c.length > 0 && cell.kind == Cell::Kind::Text && characters(cell.text) > c.length)
+        // A text of bytes no more than its length cannot be longer in characters.
+        if (c.length > 0 && cell.kind == Cell::Kind::Text && cell.text.size() > size_t(c.length)
+            && characters(cell.text) > c.length)
             throw ServiceError(u"%1不能超过%2个字符"_s.arg(label(i)).arg(c.length));
     }
 }

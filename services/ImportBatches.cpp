@@ -15,10 +15,22 @@ namespace {
 
 constexpr qsizetype kFileLength = 1000;
 
-qint64 count(const Session &session, const QString &sql, qint64 batch)
+// Entries of a batch that a condition picks; found by the key range of the batch.
+qint64 count(const Session &session, const QString &condition, qint64 batch, qint64 first, qint64 last)
 {
-    QSqlQuery q = session.prepare(sql);
-    q.bindValue(0, batch);
+    QSqlQuery q = session.prepare(u"SELECT COUNT(*) FROM underwrite_trades WHERE L_ID BETWEEN ? AND ? "
+                                  "AND l_batch = ?"_s
+                                  + condition);
+    q.bindValue(0, first);
+    q.bindValue(1, last);
+    q.bindValue(2, batch);
+    Session::exec(q);
+    return q.next() ? q.value(0).toLongLong() : 0;
+}
+
+qint64 highestKey(const Session &session)
+{
+    QSqlQuery q = session.prepare(u"SELECT MAX(L_ID) FROM underwrite_trades"_s);
     Session::exec(q);
     return q.next() ? q.value(0).toLongLong() : 0;
 }
@@ -49,32 +61,35 @@ int list(ServiceCall &call)
 int revokeBatch(ServiceCall &call)
 {
     const qint64 id = call.params.integer("id");
-    QSqlQuery q = call.session.prepare(u"SELECT l_ztbh, vc_revoker, d_revoked FROM import_batches WHERE L_ID = ?"_s);
+    QSqlQuery q = call.session.prepare(
+        u"SELECT l_ztbh, vc_revoker, d_revoked, l_first, l_last FROM import_batches WHERE L_ID = ?"_s);
     q.bindValue(0, id);
     Session::exec(q);
     if (!q.next())
         throw ServiceError(u"导入批次“%1”不存在"_s.arg(id));
     const qint64 book = q.value(0).toLongLong();
+    const qint64 first = q.value(3).toLongLong();
+    const qint64 last = q.value(4).toLongLong();
     if (!q.isNull(2))
         throw ServiceError(u"导入批次%1已于%2由用户“%3”撤销"_s.arg(id).arg(
             q.value(2).toString(), ServiceError::excerpt(q.value(1).toString())));
     q.finish();
     BookAccess::requireDelete(call.session, book);
 
-    const QString changedSql = u"SELECT COUNT(*) FROM underwrite_trades WHERE l_batch = ? AND l_revision <> 0"_s;
     auto refuse = [&](qint64 changed) {
         return ServiceError(
             u"导入批次%1中有%2条承分销业务条目在导入后修改过，不能撤销；请先处理这些条目"_s.arg(id).arg(changed));
     };
-    if (const qint64 changed = count(call.session, changedSql, id); changed > 0)
+    if (const qint64 changed = count(call.session, u" AND l_revision <> 0"_s, id, first, last); changed > 0)
         throw refuse(changed);
-    const auto remove =
-        RowStatement::prepare(call.session, u"DELETE FROM underwrite_trades WHERE l_batch = ? AND l_revision = 0"_s);
-    remove->bindInt(0, id);
+    const auto remove = RowStatement::prepare(
+        call.session, u"DELETE FROM underwrite_trades WHERE L_ID BETWEEN ? AND ? AND l_batch = ? AND l_revision = 0"_s);
+    remove->bindInt(0, first);
+    remove->bindInt(1, last);
+    remove->bindInt(2, id);
     const qint64 removed = remove->step();
     // An entry changed by another desk meanwhile stays behind: then nothing is removed.
-    if (const qint64 left = count(call.session, u"SELECT COUNT(*) FROM underwrite_trades WHERE l_batch = ?"_s, id);
-        left > 0)
+    if (const qint64 left = count(call.session, QString(), id, first, last); left > 0)
         throw refuse(left);
 
     const QByteArray user = call.session.userName().toUtf8();
@@ -103,8 +118,8 @@ void ImportBatches::registerAll(ServiceRegistry &registry)
     registry.add(u"UnderwriteTrade_Batch_Revoke"_s, revokeBatch, Session::Access::Write);
 }
 
-qint64 ImportBatches::record(const Session &session, qint64 book, qint64 count, const QString &file,
-                             const QByteArray &digest)
+ImportBatches::Batch ImportBatches::open(const Session &session, qint64 book, const QString &file,
+                                         const QByteArray &digest)
 {
     if (file.size() > kFileLength)
         throw ServiceError(u"导入文件名不能超过%1个字符"_s.arg(kFileLength));
@@ -117,11 +132,28 @@ qint64 ImportBatches::record(const Session &session, qint64 book, qint64 count, 
     insert->bindInt(0, book);
     insert->bindText(1, std::string_view(user.constData(), size_t(user.size())));
     insert->bindText(2, std::string_view(now.constData(), size_t(now.size())));
-    insert->bindInt(3, count);
+    insert->bindInt(3, 0);
     if (file.isEmpty())
         insert->bindNull(4);
     else
         insert->bindText(4, std::string_view(name.constData(), size_t(name.size())));
     insert->bindText(5, std::string_view(digest.constData(), size_t(digest.size())));
-    return insert->stepReturningKey();
+    Batch batch;
+    batch.id = insert->stepReturningKey();
+    batch.lastKeyBefore = highestKey(session);
+    return batch;
+}
+
+void ImportBatches::close(const Session &session, const Batch &batch, qint64 count)
+{
+    // New keys are above every key before (SQLite never reuses one, PostgreSQL's
+    // sequence only counts up), and the highest key this transaction sees is one of
+    // its own or above them all.
+    const auto update = RowStatement::prepare(
+        session, u"UPDATE import_batches SET l_count = ?, l_first = ?, l_last = ? WHERE L_ID = ?"_s);
+    update->bindInt(0, count);
+    update->bindInt(1, batch.lastKeyBefore + 1);
+    update->bindInt(2, highestKey(session));
+    update->bindInt(3, batch.id);
+    update->step();
 }

@@ -19,9 +19,16 @@ namespace ImportBatches {
 
 SERVICES_EXPORT void registerAll(ServiceRegistry &registry);
 
-// Records a batch of `count` entries in the caller's transaction and answers its
-// number. Raises ServiceError for a file name longer than its column.
-SERVICES_EXPORT qint64 record(const Session &session, qint64 book, qint64 count, const QString &file,
-                              const QByteArray &digest);
+struct Batch
+{
+    qint64 id = 0;
+    qint64 lastKeyBefore = 0; // the highest entry key before the batch's entries
+};
+
+// Records a batch in the caller's transaction, before its entries are written.
+// Raises ServiceError for a file name longer than its column.
+SERVICES_EXPORT Batch open(const Session &session, qint64 book, const QString &file, const QByteArray &digest);
+// Notes how many entries were written since open() and between which keys.
+SERVICES_EXPORT void close(const Session &session, const Batch &batch, qint64 count);
 
 } // namespace ImportBatches

@@ -73,16 +73,19 @@ const std::vector<Migration> &migrations()
           u"CREATE TABLE settings (vc_key VARCHAR(64) PRIMARY KEY, vc_value VARCHAR(400))"_s}},
         {4,
          u"import batches"_s,
-         {// vc_hash: SHA-256 of the request; vc_file: the file name the client gave, if any.
+         {// vc_hash: SHA-256 of the request; vc_file: the file name the client gave, if any;
+          // l_first, l_last: the keys between which the batch's entries lie, so that they are
+          // found by the key rather than through an index that every imported row would
+          // have to fill.
           u"CREATE TABLE import_batches (L_ID {ID}, "
           "l_ztbh INTEGER NOT NULL REFERENCES account_books (l_ztbh), vc_user VARCHAR(32) NOT NULL, "
           "d_imported VARCHAR(19) NOT NULL, l_count INTEGER NOT NULL, vc_file VARCHAR(1000), "
-          "vc_hash VARCHAR(64) NOT NULL, vc_revoker VARCHAR(32), d_revoked VARCHAR(19))"_s,
+          "vc_hash VARCHAR(64) NOT NULL, l_first INTEGER, l_last INTEGER, vc_revoker VARCHAR(32), "
+          "d_revoked VARCHAR(19))"_s,
           u"CREATE INDEX import_batches_book ON import_batches (l_ztbh)"_s,
           // l_batch: the batch that imported the entry; l_revision: changes since it was written.
           u"ALTER TABLE underwrite_trades ADD COLUMN l_batch INTEGER REFERENCES import_batches (L_ID)"_s,
-          u"ALTER TABLE underwrite_trades ADD COLUMN l_revision INTEGER NOT NULL DEFAULT 0"_s,
-          u"CREATE INDEX underwrite_trades_batch ON underwrite_trades (l_batch)"_s}},
+          u"ALTER TABLE underwrite_trades ADD COLUMN l_revision INTEGER NOT NULL DEFAULT 0"_s}},
     };
     return list;
 }

@@ -52,6 +52,25 @@ qsizetype characterAt(std::string_view utf8, size_t offset)
     return n;
 }
 
+// The 1-based character of a text at a byte offset of its UTF-8 form (the parser,
+// which works in place, reports such offsets).
+qsizetype characterOf(const QString &text, size_t offset)
+{
+    if (text.trimmed().isEmpty())
+        return 1;
+    size_t bytes = 0;
+    qsizetype n = 1;
+    for (qsizetype i = 0; i < text.size() && bytes < offset; ++i, ++n) {
+        const char32_t c = text[i].isHighSurrogate() && i + 1 < text.size()
+                               ? QChar::surrogateToUcs4(text[i], text[i + 1])
+                               : char32_t(text[i].unicode());
+        if (c > 0xFFFF)
+            ++i;
+        bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    }
+    return n;
+}
+
 // XML 1.0 carries tab, line feed, carriage return and U+0020 to U+10FFFF, without the
 // surrogates and U+FFFE, U+FFFF.
 bool xmlCharacter(char32_t c)
@@ -69,9 +88,10 @@ bool xmlCharacter(char32_t c)
 // What `&` starts at `at`: a known entity or a character reference XML allows.
 void checkReference(std::string_view utf8, size_t at)
 {
-    const size_t end = utf8.find(';', at + 1);
-    const std::string_view name =
-        end == std::string_view::npos || end - at > 12 ? std::string_view() : utf8.substr(at + 1, end - at - 1);
+    // The longest reference worth reading is "&#x10FFFF;".
+    const std::string_view ahead = utf8.substr(at + 1, 12);
+    const size_t end = ahead.find(';');
+    const std::string_view name = end == std::string_view::npos ? std::string_view() : ahead.substr(0, end);
     if (name == "amp" || name == "lt" || name == "gt" || name == "quot" || name == "apos")
         return;
     if (name.size() >= 2 && name[0] == '#') {
@@ -85,6 +105,9 @@ void checkReference(std::string_view utf8, size_t at)
             return;
         }
     }
+    // An entity a document type declaration defines: the declaration is what is refused.
+    if (utf8.find("<!DOCTYPE") != std::string_view::npos)
+        throw ServiceError(u"参数中不能有文档类型声明"_s);
     if (name.empty())
         throw ServiceError(u"参数中的“&”应写作“&amp;”（第%1个字符）"_s.arg(characterAt(utf8, at)));
     throw ServiceError(
@@ -93,28 +116,49 @@ void checkReference(std::string_view utf8, size_t at)
 
 // Refuses what the parser would let through altered: characters XML cannot carry, raw
 // or as references (a NUL would cut the value short), entities nobody defined (they
-// would stay as literal text) and a document type declaration.
+// would stay as literal text) and a document type declaration (it defines them).
 void checkCharacters(std::string_view utf8)
 {
+    const auto *bytes = reinterpret_cast<const unsigned char *>(utf8.data());
     const size_t n = utf8.size();
-    for (size_t i = 0; i < n; ++i) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        if (c >= 0x20 && c != '&' && c != '<' && c != 0xEF)
-            continue;
+    auto checkByte = [&](size_t i) {
+        const unsigned char c = bytes[i];
         if (c == '&') {
             checkReference(utf8, i);
-        } else if (c == '<') {
-            if (utf8.substr(i, 9) == "<!DOCTYPE")
-                throw ServiceError(u"参数中不能有文档类型声明"_s);
         } else if (c == 0xEF) {
             // U+FFFE and U+FFFF are EF BF BE and EF BF BF.
-            if (i + 2 < n && static_cast<unsigned char>(utf8[i + 1]) == 0xBF
-                && (static_cast<unsigned char>(utf8[i + 2]) & 0xFE) == 0xBE)
-                refuseCharacter(utf8, i, static_cast<unsigned char>(utf8[i + 2]) == 0xBE ? 0xFFFE : 0xFFFF);
-        } else if (c != '\t' && c != '\n' && c != '\r') {
+            if (i + 2 < n && bytes[i + 1] == 0xBF && (bytes[i + 2] & 0xFE) == 0xBE)
+                refuseCharacter(utf8, i, bytes[i + 2] == 0xBE ? 0xFFFE : 0xFFFF);
+        } else if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
             refuseCharacter(utf8, i, c);
         }
+    };
+    // Eight bytes at a time: a word with no control character, '&' or 0xEF in it is
+    // passed at once (import requests run to tens of megabytes).
+    constexpr quint64 kOnes = 0x0101010101010101ULL;
+    constexpr quint64 kHighs = 0x8080808080808080ULL;
+    const auto below = [](quint64 w, quint64 limit) { return (w - kOnes * limit) & ~w & kHighs; };
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 w;
+        std::memcpy(&w, bytes + i, 8);
+        if (!(below(w, 0x20) | below(w ^ (kOnes * '&'), 1) | below(w ^ (kOnes * 0xEF), 1)))
+            continue;
+        for (size_t k = i; k < i + 8; ++k)
+            checkByte(k);
     }
+    for (; i < n; ++i)
+        checkByte(i);
+}
+
+// SHA-256 as hexadecimal digits.
+QByteArray digestOf(const QByteArray &utf8)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (EVP_Digest(utf8.constData(), size_t(utf8.size()), digest, &size, EVP_sha256(), nullptr) != 1)
+        throw ServiceError(u"无法计算参数的摘要"_s);
+    return QByteArray(reinterpret_cast<const char *>(digest), int(size)).toHex();
 }
 
 } // namespace
@@ -125,14 +169,13 @@ ServiceParams::ServiceParams(const QString &text)
         throw ServiceError(u"参数不是有效的UTF-8文本"_s);
     m_buffer = text.trimmed().isEmpty() ? QByteArray("<Param/>") : text.toUtf8();
     checkCharacters(std::string_view(m_buffer.constData(), size_t(m_buffer.size())));
+    m_digest = digestOf(m_buffer);
     constexpr unsigned kFlags = pugi::parse_default | pugi::parse_declaration | pugi::parse_doctype
                                 | pugi::parse_comments | pugi::parse_pi | pugi::parse_fragment;
-    const std::string_view source(m_buffer.constData(), size_t(m_buffer.size()));
-    // Parsed from a copy: the text itself is kept for its digest.
     const pugi::xml_parse_result parsed =
-        m_document.load_buffer(m_buffer.constData(), size_t(m_buffer.size()), kFlags, pugi::encoding_utf8);
+        m_document.load_buffer_inplace(m_buffer.data(), size_t(m_buffer.size()), kFlags, pugi::encoding_utf8);
     if (!parsed)
-        throw ServiceError(u"参数不是有效的XML文本（第%1个字符附近有误）"_s.arg(characterAt(source, parsed.offset)));
+        throw ServiceError(u"参数不是有效的XML文本（第%1个字符附近有误）"_s.arg(characterOf(text, parsed.offset)));
     bool declarationAllowed = true;
     for (pugi::xml_node node = m_document.first_child(); node; node = node.next_sibling()) {
         switch (node.type()) {
@@ -170,11 +213,7 @@ void ServiceParams::requireDistinctAttributes(pugi::xml_node element)
 
 QByteArray ServiceParams::sourceDigest() const
 {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    if (EVP_Digest(m_buffer.constData(), size_t(m_buffer.size()), digest, &size, EVP_sha256(), nullptr) != 1)
-        throw ServiceError(u"无法计算参数的摘要"_s);
-    return QByteArray(reinterpret_cast<const char *>(digest), int(size)).toHex();
+    return m_digest;
 }
 
 bool ServiceParams::has(const char *attribute) const

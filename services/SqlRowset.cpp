@@ -5,6 +5,8 @@
 
 #include "DateTime.h"
 
+#include <QStringDecoder>
+#include <QVarLengthArray>
 #include <QVariant>
 
 #include <sqlite3.h>
@@ -135,6 +137,7 @@ RecordsetPtr selectSqlite(sqlite3 *db, const QString &sql, const QVariantList &v
     const std::vector<Kind> kinds = kindsOf(columns);
     const int count = int(kinds.size());
     RecordsetBuilder builder(SqlRowset::fields(columns));
+    QVarLengthArray<QChar, 512> decoded;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         builder.addRow();
@@ -146,8 +149,15 @@ RecordsetPtr selectSqlite(sqlite3 *db, const QString &sql, const QVariantList &v
             case Kind::Number: setNumber(builder, i, sqlite3_column_double(stmt, i)); break;
             case Kind::Money: setMoney(builder, i, sqlite3_column_double(stmt, i)); break;
             case Kind::Text: {
-                const auto *chars = static_cast<const QChar *>(sqlite3_column_text16(stmt, i));
-                builder.setText(i, QStringView(chars, sqlite3_column_bytes16(stmt, i) / 2));
+                // The stored UTF-8 decoded into one buffer of ours: SQLite's own UTF-16
+                // form would be converted and allocated per value.
+                const auto *utf8 = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+                const int bytes = sqlite3_column_bytes(stmt, i);
+                if (decoded.size() < bytes)
+                    decoded.resize(bytes);
+                QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+                const QChar *end = decoder.appendToBuffer(decoded.data(), QByteArrayView(utf8, bytes));
+                builder.setText(i, QStringView(decoded.constData(), end - decoded.constData()));
                 break;
             }
             case Kind::Bool: builder.setBool(i, sqlite3_column_int64(stmt, i) != 0); break;

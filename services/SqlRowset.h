@@ -45,7 +45,9 @@ SERVICES_EXPORT QList<FieldDef> fields(const QList<SqlColumn> &columns);
 // The yyyymmdd number of a date, and back.
 inline int dayNumber(QDate date)
 {
-    return date.year() * 10000 + date.month() * 100 + date.day();
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    return year * 10000 + month * 100 + day;
 }
 SERVICES_EXPORT QDate fromDayNumber(qint64 number);
 

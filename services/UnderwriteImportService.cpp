@@ -15,8 +15,8 @@
 #include <QSet>
 
 #include <cstring>
+#include <optional>
 #include <string_view>
-#include <vector>
 
 using namespace Qt::StringLiterals;
 using EntryTable::Cell;
@@ -124,6 +124,17 @@ EntryTable::Row readItem(pugi::xml_node item, const Lookups &lookups, qint64 boo
     return row;
 }
 
+RecordsetPtr countRowset(qint64 count, std::optional<qint64> batch)
+{
+    RecordsetBuilder b(
+        {SqlRowset::field(u"l_count"_s, FieldType::Integer), SqlRowset::field(u"l_batch"_s, FieldType::Integer)});
+    b.addRow();
+    b.setInt(0, count);
+    if (batch)
+        b.setInt(1, *batch);
+    return b.build();
+}
+
 bool blank(const char *text)
 {
     for (; *text; ++text) {
@@ -133,17 +144,37 @@ bool blank(const char *text)
     return true;
 }
 
+bool hasItems(pugi::xml_node request)
+{
+    for (pugi::xml_node item = request.first_child(); item; item = item.next_sibling()) {
+        if (item.type() == pugi::node_element)
+            return true;
+    }
+    return false;
+}
+
+// Each item is checked and written in turn: the first bad one raises, and the
+// transaction then takes back every row written before it.
 int import(ServiceCall &call)
 {
+    const pugi::xml_node request = call.params.root();
     const qint64 book = call.params.integer("ztbh");
-    const char *bookText = call.params.root().attribute("ztbh").value();
+    const char *bookText = request.attribute("ztbh").value();
     const QString file = call.params.text("file", QString());
     BookAccess::requireWrite(call.session, book);
+    if (!hasItems(request)) {
+        call.rows = countRowset(0, std::nullopt);
+        return 0;
+    }
     const Lookups lookups = loadLookups(call.session, book);
+    const ImportBatches::Batch batch = ImportBatches::open(call.session, book, file, call.params.sourceDigest());
+    const QByteArray user = call.session.userName().toUtf8();
+    const QByteArray now = call.session.databaseNowText().toUtf8();
+    const auto insert =
+        RowStatement::insertMany(call.session, QLatin1StringView(EntryTable::kTable), EntryTable::insertColumns());
 
-    std::vector<EntryTable::Row> rows;
     int number = 0;
-    for (pugi::xml_node item = call.params.root().first_child(); item; item = item.next_sibling()) {
+    for (pugi::xml_node item = request.first_child(); item; item = item.next_sibling()) {
         if (item.type() != pugi::node_element) {
             if ((item.type() == pugi::node_pcdata || item.type() == pugi::node_cdata) && !blank(item.value()))
                 throw ServiceError(u"导入数据的Item元素之间只能有空白，未导入任何数据"_s);
@@ -152,8 +183,9 @@ int import(ServiceCall &call)
         ++number;
         if (qstricmp(item.name(), "item") != 0)
             throw ServiceError(u"第%1条导入数据不是Item元素，未导入任何数据"_s.arg(number));
+        EntryTable::Row row;
         try {
-            rows.push_back(readItem(item, lookups, book, bookText));
+            row = readItem(item, lookups, book, bookText);
         } catch (const ServiceError &e) {
             const char *code = item.attribute("zqdm").value();
             const QString which =
@@ -161,30 +193,14 @@ int import(ServiceCall &call)
                       : u"第%1条导入数据"_s.arg(number);
             throw ServiceError(which + u"不正确："_s + e.message() + u"，未导入任何数据"_s);
         }
-    }
-
-    std::optional<qint64> batch;
-    if (!rows.empty())
-        batch = ImportBatches::record(call.session, book, qint64(rows.size()), file, call.params.sourceDigest());
-    const QByteArray user = call.session.userName().toUtf8();
-    const QByteArray now = call.session.databaseNowText().toUtf8();
-    const auto insert =
-        RowStatement::insertMany(call.session, QLatin1StringView(EntryTable::kTable), EntryTable::insertColumns());
-    for (EntryTable::Row &row : rows) {
-        EntryTable::stampNew(row, viewOf(user), viewOf(now), batch);
+        EntryTable::stampNew(row, viewOf(user), viewOf(now), batch.id);
         EntryTable::bindInsert(*insert, row);
         insert->step();
     }
     insert->finish();
-
-    RecordsetBuilder b(
-        {SqlRowset::field(u"l_count"_s, FieldType::Integer), SqlRowset::field(u"l_batch"_s, FieldType::Integer)});
-    b.addRow();
-    b.setInt(0, qint64(rows.size()));
-    if (batch)
-        b.setInt(1, *batch);
-    call.rows = b.build();
-    return int(rows.size());
+    ImportBatches::close(call.session, batch, number);
+    call.rows = countRowset(number, batch.id);
+    return number;
 }
 
 } // namespace

@@ -3,19 +3,12 @@
 #include "Session.h"
 
 #include "RowsetXml.h"
-
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
+#include "TemporaryPostgres.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <ostream>
-
-#include <pwd.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -25,93 +18,6 @@ inline void PrintTo(const QString &text, std::ostream *os)
 }
 
 namespace {
-
-// A throw-away PostgreSQL server on 127.0.0.1, its files in a temporary folder.
-class TemporaryServer
-{
-public:
-    // Empty when it runs; otherwise why not.
-    QString start()
-    {
-        const QStringList found =
-            QDir(u"/usr/lib/postgresql"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-        for (const QString &version : found) {
-            const QString bin = u"/usr/lib/postgresql/"_s + version + u"/bin/"_s;
-            if (QFileInfo::exists(bin + u"initdb"_s) && QFileInfo::exists(bin + u"pg_ctl"_s))
-                m_bin = bin;
-        }
-        if (m_bin.isEmpty())
-            return u"PostgreSQL server binaries not installed (apt-get install postgresql)"_s;
-        if (!m_dir.isValid())
-            return u"no temporary folder"_s;
-        // The server refuses to run as root: run it as the postgres account then.
-        if (geteuid() == 0) {
-            const passwd *pw = getpwnam("postgres");
-            if (!pw)
-                return u"running as root and there is no postgres account"_s;
-            if (chown(m_dir.path().toLocal8Bit().constData(), pw->pw_uid, pw->pw_gid) != 0)
-                return u"cannot hand the temporary folder to postgres"_s;
-            m_prefix = {u"runuser"_s, u"-u"_s, u"postgres"_s, u"--"_s};
-        }
-        const QString data = m_dir.filePath(u"data"_s);
-        QString out;
-        if (!run(u"initdb"_s,
-                 {u"-D"_s, data, u"-A"_s, u"trust"_s, u"-U"_s, u"bw"_s, u"-E"_s, u"UTF8"_s, u"--no-sync"_s}, out))
-            return u"initdb failed: "_s + out;
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            m_port = 20000 + (getpid() * 7 + attempt * 131) % 20000;
-            const QString options =
-                u"-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off -c log_statement=all"_s.arg(m_port).arg(
-                    m_dir.path());
-            if (run(u"pg_ctl"_s,
-                    {u"-D"_s, data, u"-o"_s, options, u"-l"_s, m_dir.filePath(u"log"_s), u"-w"_s, u"start"_s}, out)) {
-                m_running = true;
-                break;
-            }
-        }
-        if (!m_running)
-            return u"pg_ctl start failed: "_s + out;
-        if (!run(u"createdb"_s,
-                 {u"-h"_s, u"127.0.0.1"_s, u"-p"_s, QString::number(m_port), u"-U"_s, u"bw"_s, u"bwtest"_s}, out))
-            return u"createdb failed: "_s + out;
-        return QString();
-    }
-
-    ~TemporaryServer()
-    {
-        if (m_running) {
-            QString out;
-            run(u"pg_ctl"_s, {u"-D"_s, m_dir.filePath(u"data"_s), u"-m"_s, u"immediate"_s, u"-w"_s, u"stop"_s}, out);
-        }
-    }
-
-    QString url() const { return u"postgresql://bw@127.0.0.1:%1/bwtest"_s.arg(m_port); }
-
-    // The server's log, where every statement it ran is written.
-    QByteArray log() const
-    {
-        QFile file(m_dir.filePath(u"log"_s));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-private:
-    bool run(const QString &tool, const QStringList &args, QString &out)
-    {
-        QProcess p;
-        p.setWorkingDirectory(m_dir.path());
-        const QStringList command = m_prefix + QStringList{m_bin + tool} + args;
-        p.start(command.first(), command.mid(1));
-        const bool finished = p.waitForFinished(60000);
-        out = QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
-        return finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    }
-
-    QTemporaryDir m_dir;
-    QString m_bin;
-    QStringList m_prefix;
-    int m_port = 0;
-    bool m_running = false;
-};
 
 struct Answer
 {
@@ -127,8 +33,8 @@ class PostgresServicesTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        server = new TemporaryServer;
-        startError = server->start();
+        server = new TemporaryPostgres;
+        startError = server->start(u"bwtest"_s);
         if (!startError.isEmpty())
             return;
         admin = new Session(DatabaseUrl::parse(server->url()), u"admin"_s, Session::Open::Create);
@@ -157,7 +63,7 @@ protected:
         return a;
     }
 
-    static inline TemporaryServer *server = nullptr;
+    static inline TemporaryPostgres *server = nullptr;
     static inline Session *admin = nullptr;
     static inline QString startError;
 };
@@ -283,14 +189,21 @@ TEST_F(PostgresServicesTest, valuesOutOfRangeAreRefusedWithTheSameTextsAsOnSqlit
 
 TEST_F(PostgresServicesTest, anImportTravelsAsOneCopyAndKeepsEveryCharacter)
 {
-    const qsizetype logged = server->log().size();
+    // What the server was sent for an import of some items, statement by statement.
+    auto statementsOf = [](const QByteArray &log) { return log.count("statement: "); };
+    qsizetype logged = server->log().size();
+    const Answer few = call(*admin, u"UnderwriteTrade_Import"_s, importOf(10).replace(u"20250201"_s, u"20250202"_s));
+    ASSERT_EQ(few.error, QString());
+    const qsizetype forFew = statementsOf(server->log().mid(logged));
+
+    logged = server->log().size();
     const Answer a = call(*admin, u"UnderwriteTrade_Import"_s, importOf(300, u" file=\"二月.xls\""_s));
     ASSERT_EQ(a.error, QString());
     EXPECT_EQ(a.code, 300);
     const QByteArray log = server->log().mid(logged);
     EXPECT_EQ(log.count("COPY underwrite_trades"), 1);
-    // Not a round trip per row: a few statements for the lookups, the batch and the clock.
-    EXPECT_LT(log.count("statement: "), 30) << log.left(2000).toStdString();
+    // Not a round trip per row: as many statements for 300 items as for 10.
+    EXPECT_EQ(statementsOf(log), forFew);
 
     const Answer list = call(*admin, u"UnderwriteTrade_List"_s, kList);
     ASSERT_EQ(list.error, QString());
