@@ -91,12 +91,12 @@ void checkReference(std::string_view utf8, size_t at)
     // The longest reference worth reading is "&#x10FFFF;".
     const std::string_view ahead = utf8.substr(at + 1, 12);
     const size_t end = ahead.find(';');
-    const std::string_view name = end == std::string_view::npos ? std::string_view() : ahead.substr(0, end);
-    if (name == "amp" || name == "lt" || name == "gt" || name == "quot" || name == "apos")
+    const std::string_view entity = end == std::string_view::npos ? std::string_view() : ahead.substr(0, end);
+    if (entity == "amp" || entity == "lt" || entity == "gt" || entity == "quot" || entity == "apos")
         return;
-    if (name.size() >= 2 && name[0] == '#') {
-        const bool hex = name[1] == 'x';
-        const std::string_view digits = name.substr(hex ? 2 : 1);
+    if (entity.size() >= 2 && entity[0] == '#') {
+        const bool hex = entity[1] == 'x';
+        const std::string_view digits = entity.substr(hex ? 2 : 1);
         quint32 c = 0;
         const auto [stop, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), c, hex ? 16 : 10);
         if (!digits.empty() && ec == std::errc() && stop == digits.data() + digits.size()) {
@@ -108,10 +108,10 @@ void checkReference(std::string_view utf8, size_t at)
     // An entity a document type declaration defines: the declaration is what is refused.
     if (utf8.find("<!DOCTYPE") != std::string_view::npos)
         throw ServiceError(u"参数中不能有文档类型声明"_s);
-    if (name.empty())
+    if (entity.empty())
         throw ServiceError(u"参数中的“&”应写作“&amp;”（第%1个字符）"_s.arg(characterAt(utf8, at)));
     throw ServiceError(
-        u"参数中有未定义的实体“&%1;”（第%2个字符）"_s.arg(ServiceError::excerpt(name)).arg(characterAt(utf8, at)));
+        u"参数中有未定义的实体“&%1;”（第%2个字符）"_s.arg(ServiceError::excerpt(entity)).arg(characterAt(utf8, at)));
 }
 
 // Refuses what the parser would let through altered: characters XML cannot carry, raw

@@ -138,28 +138,35 @@ RecordsetPtr selectSqlite(sqlite3 *db, const QString &sql, const QVariantList &v
     const int count = int(kinds.size());
     RecordsetBuilder builder(SqlRowset::fields(columns));
     QVarLengthArray<QChar, 512> decoded;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         builder.addRow();
         for (int i = 0; i < count; ++i) {
+            if (kinds[size_t(i)] == Kind::Text) {
+                // The stored UTF-8 decoded into one buffer of ours: SQLite's own UTF-16
+                // form would be converted and allocated per value. Only a Null (or a
+                // failed allocation) gives no text.
+                const auto *utf8 = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+                if (!utf8) {
+                    if (sqlite3_column_type(stmt, i) != SQLITE_NULL)
+                        throw failure();
+                    continue;
+                }
+                const int bytes = sqlite3_column_bytes(stmt, i);
+                if (decoded.size() < bytes)
+                    decoded.resize(bytes);
+                const QChar *end = decoder.appendToBuffer(decoded.data(), QByteArrayView(utf8, bytes));
+                builder.setText(i, QStringView(decoded.constData(), end - decoded.constData()));
+                continue;
+            }
             if (sqlite3_column_type(stmt, i) == SQLITE_NULL)
                 continue;
             switch (kinds[size_t(i)]) {
             case Kind::Integer: builder.setInt(i, sqlite3_column_int64(stmt, i)); break;
             case Kind::Number: setNumber(builder, i, sqlite3_column_double(stmt, i)); break;
             case Kind::Money: setMoney(builder, i, sqlite3_column_double(stmt, i)); break;
-            case Kind::Text: {
-                // The stored UTF-8 decoded into one buffer of ours: SQLite's own UTF-16
-                // form would be converted and allocated per value.
-                const auto *utf8 = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
-                const int bytes = sqlite3_column_bytes(stmt, i);
-                if (decoded.size() < bytes)
-                    decoded.resize(bytes);
-                QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-                const QChar *end = decoder.appendToBuffer(decoded.data(), QByteArrayView(utf8, bytes));
-                builder.setText(i, QStringView(decoded.constData(), end - decoded.constData()));
-                break;
-            }
+            case Kind::Text: break;
             case Kind::Bool: builder.setBool(i, sqlite3_column_int64(stmt, i) != 0); break;
             case Kind::DayNumber: setDay(builder, i, sqlite3_column_int64(stmt, i)); break;
             case Kind::DateTimeText:

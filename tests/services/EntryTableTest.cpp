@@ -134,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ClientValue{"Quantity", u"sl"_s, u"77"_s, u"l_sl"_s, u"77"_s},
                       ClientValue{"Counterparty", u"jyds"_s, u"100002"_s, u"vc_jyds"_s, u"100002"_s},
                       ClientValue{"OwnAccount", u"bfzh"_s, u"B881001001"_s, u"vc_bfzh"_s, u"B881001001"_s},
-                      ClientValue{"Memo", u"memo"_s, u"备注&#10;第二行"_s, u"vc_memo"_s, u"备注\n第二行"_s}),
+                      ClientValue{"Memo", u"memo"_s, u"备注&#10;第二行"_s, u"vc_memo"_s, u"备注\n第二行"_s},
+                      ClientValue{"EmptyMemoIsNotNull", u"memo"_s, u""_s, u"vc_memo"_s, u""_s}),
     [](const ::testing::TestParamInfo<ClientValue> &info) { return std::string(info.param.name); });
 
 TEST_F(EntryTableTest, changesCountTheRevisionUpAndKeepTheCreator)
