@@ -4,6 +4,8 @@
 // resident memory of a process that does nothing but read the .xlsx once.
 #include "ReadExcelFile.h"
 
+#include "Biff8Workbook.h"
+
 #include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -19,8 +21,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QDate>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <dlfcn.h>
@@ -55,8 +57,10 @@ QString xlsPath()
     return workDir().filePath(u"import.xls"_s);
 }
 
-// The fifteen columns of the import: dates, codes, Chinese labels, amounts, memos.
-void writeWorkbook(const QString &path)
+// The fifteen columns of the import: dates, codes, Chinese labels, amounts, memos,
+// handed to a sink that writes them into one kind of workbook.
+template <typename Sink>
+void generateCells(Sink &sink)
 {
     static const char *titles[] = {"发生日期",     "到账日期",    "证券代码", "证券名称", "市场",
                                    "承销",         "类型",        "途径",     "交收方式", "金额（元）",
@@ -68,61 +72,104 @@ void writeWorkbook(const QString &path)
     static const char *channels[] = {"上交所", "深交所", "网下"};
     static const char *settlements[] = {"见券付款", "见款付券", "券款对付", "纯券过户"};
 
-    lxw_workbook *wb = workbook_new(QFile::encodeName(path).constData());
-    lxw_worksheet *ws = workbook_add_worksheet(wb, "承分销");
-    lxw_format *date = workbook_add_format(wb);
-    format_set_num_format(date, "yyyy-mm-dd");
-    lxw_format *amount = workbook_add_format(wb);
-    format_set_num_format(amount, "#,##0.00");
     for (int c = 0; c < 15; ++c)
-        worksheet_write_string(ws, 0, lxw_col_t(c), titles[c], nullptr);
+        sink.text(0, c, titles[c]);
     char text[128];
     for (int i = 0; i < kDataRows; ++i) {
-        const lxw_row_t r = lxw_row_t(i + 1);
-        lxw_datetime day = {2014 + i % 5, 1 + i % 12, 1 + i % 28, 0, 0, 0};
-        worksheet_write_datetime(ws, r, 0, &day, date);
-        if (i % 3 == 0) {
-            day.day = 1 + (i + 2) % 28;
-            worksheet_write_datetime(ws, r, 1, &day, date);
-        }
+        const int r = i + 1;
+        sink.date(r, 0, QDate(2014 + i % 5, 1 + i % 12, 1 + i % 28));
+        if (i % 3 == 0)
+            sink.date(r, 1, QDate(2014 + i % 5, 1 + i % 12, 1 + (i + 2) % 28));
         std::snprintf(text, sizeof text, "%06d", 110000 + i % 5000);
-        worksheet_write_string(ws, r, 2, text, nullptr);
+        sink.text(r, 2, text);
         std::snprintf(text, sizeof text, "国电转债%d号", i % 5000);
-        worksheet_write_string(ws, r, 3, text, nullptr);
-        worksheet_write_string(ws, r, 4, markets[i % 4], nullptr);
-        worksheet_write_string(ws, r, 5, roles[i % 3], nullptr);
-        worksheet_write_string(ws, r, 6, types[i % 8], nullptr);
-        worksheet_write_string(ws, r, 7, channels[i % 3], nullptr);
-        worksheet_write_string(ws, r, 8, settlements[i % 4], nullptr);
-        worksheet_write_number(ws, r, 9, 1000.25 + i * 3.5, amount);
-        worksheet_write_number(ws, r, 10, (i % 100) * 0.01, amount);
-        worksheet_write_number(ws, r, 11, double(i % 1000 * 10), nullptr);
+        sink.text(r, 3, text);
+        sink.text(r, 4, markets[i % 4]);
+        sink.text(r, 5, roles[i % 3]);
+        sink.text(r, 6, types[i % 8]);
+        sink.text(r, 7, channels[i % 3]);
+        sink.text(r, 8, settlements[i % 4]);
+        sink.number(r, 9, 1000.25 + i * 3.5, true);
+        sink.number(r, 10, (i % 100) * 0.01, true);
+        sink.number(r, 11, double(i % 1000 * 10), false);
         std::snprintf(text, sizeof text, "中信证券营业部%d", i % 300);
-        worksheet_write_string(ws, r, 12, text, nullptr);
+        sink.text(r, 12, text);
         std::snprintf(text, sizeof text, "6001%04d", i % 40);
-        worksheet_write_string(ws, r, 13, text, nullptr);
+        sink.text(r, 13, text);
         std::snprintf(text, sizeof text, "第%d笔承分销业务的备注 memo %d", i, i * 7);
-        worksheet_write_string(ws, r, 14, text, nullptr);
+        sink.text(r, 14, text);
     }
-    if (workbook_close(wb) != LXW_NO_ERROR)
+}
+
+struct XlsxSink
+{
+    explicit XlsxSink(const QString &path)
+        : book(workbook_new(QFile::encodeName(path).constData()))
+        , sheet(workbook_add_worksheet(book, "承分销"))
+        , dateFormat(workbook_add_format(book))
+        , amountFormat(workbook_add_format(book))
+    {
+        format_set_num_format(dateFormat, "yyyy-mm-dd");
+        format_set_num_format(amountFormat, "#,##0.00");
+    }
+    void text(int r, int c, const char *value)
+    {
+        worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), value, nullptr);
+    }
+    void date(int r, int c, QDate day)
+    {
+        lxw_datetime when = {day.year(), day.month(), day.day(), 0, 0, 0};
+        worksheet_write_datetime(sheet, lxw_row_t(r), lxw_col_t(c), &when, dateFormat);
+    }
+    void number(int r, int c, double value, bool amount)
+    {
+        worksheet_write_number(sheet, lxw_row_t(r), lxw_col_t(c), value, amount ? amountFormat : nullptr);
+    }
+
+    lxw_workbook *book;
+    lxw_worksheet *sheet;
+    lxw_format *dateFormat;
+    lxw_format *amountFormat;
+};
+
+// The .xls through the project's BIFF8 writer, so that no spreadsheet program is needed.
+struct XlsSink
+{
+    XlsSink()
+        : book(u"承分销"_s)
+        , dateFormat(book.addCellFormat({0, book.addNumberFormat(u"yyyy-mm-dd"_s)}))
+        , amountFormat(book.addCellFormat({0, book.addNumberFormat(u"#,##0.00"_s)}))
+    {
+    }
+    void text(int r, int c, const char *value) { book.addText(r, c, QString::fromUtf8(value)); }
+    void date(int r, int c, QDate day) { book.addNumber(r, c, double(QDate(1899, 12, 30).daysTo(day)), dateFormat); }
+    void number(int r, int c, double value, bool amount)
+    {
+        book.addNumber(r, c, value, amount ? amountFormat : Biff8Workbook::kDefaultFormat);
+    }
+
+    Biff8Workbook book;
+    int dateFormat;
+    int amountFormat;
+};
+
+void writeWorkbook(const QString &path)
+{
+    XlsxSink sink(path);
+    generateCells(sink);
+    if (workbook_close(sink.book) != LXW_NO_ERROR)
         std::fprintf(stderr, "writing %s failed\n", QFile::encodeName(path).constData());
 }
 
-// LibreOffice writes the .xls, as users' files are written by a spreadsheet program.
-bool convertToXls()
+bool writeXlsWorkbook(const QString &path)
 {
-    const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
-    if (soffice.isEmpty())
-        return false;
-    QProcess p;
-    p.setProgram(soffice);
-    p.setArguments({u"--headless"_s, u"--norestore"_s,
-                    u"-env:UserInstallation=file://"_s + workDir().filePath(u"profile"_s), u"--convert-to"_s, u"xls"_s,
-                    u"--outdir"_s, workDir().path(), xlsxPath()});
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start();
-    p.waitForFinished(600000);
-    return QFile::exists(xlsPath());
+    XlsSink sink;
+    generateCells(sink);
+    QString error;
+    if (!sink.book.save(path, error))
+        std::fprintf(stderr, "writing %s failed: %s\n", QFile::encodeName(path).constData(),
+                     error.toUtf8().constData());
+    return QFile::exists(path);
 }
 
 ReadExcelFileFunction readExcelFile()
@@ -308,7 +355,7 @@ int main(int argc, char **argv)
 
     gsf_init();
     writeWorkbook(xlsxPath());
-    const bool haveXls = convertToXls();
+    const bool haveXls = writeXlsWorkbook(xlsPath());
 
     benchmark::RegisterBenchmark("read_workbook_xlsx_ours", read_workbook_xlsx_ours)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("read_workbook_xlsx_floor", read_workbook_xlsx_floor)->Unit(benchmark::kMillisecond);
@@ -324,7 +371,7 @@ int main(int argc, char **argv)
     if (haveXls)
         reporter.printRatio("read_workbook_xls", "read_workbook_xls_ours", "read_workbook_xls_floor");
     else
-        std::printf("skipped read_workbook_xls: soffice not found, no .xls to read\n");
+        std::printf("skipped read_workbook_xls: the .xls could not be written\n");
     std::printf("peak_mib read_workbook_xlsx %.1f\n", peakMib(xlsxPath()));
     return reporter.failed() ? 1 : 0;
 }

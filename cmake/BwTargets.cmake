@@ -5,6 +5,8 @@ set(CMAKE_CXX_VISIBILITY_PRESET hidden)
 set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
 
 set(BW_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+# Coverage for libFuzzer on every target, and the sanitizers.
+set(BW_FUZZ_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
 
 function(_bw_common_settings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror
@@ -14,7 +16,10 @@ function(_bw_common_settings target)
         QT_RESTRICTED_CAST_FROM_ASCII
         QT_NO_URL_CAST_FROM_STRING
         QT_USE_QSTRINGBUILDER)
-    if(BW_SANITIZE)
+    if(BW_FUZZ)
+        target_compile_options(${target} PRIVATE ${BW_FUZZ_FLAGS})
+        target_link_options(${target} PRIVATE ${BW_SANITIZER_FLAGS})
+    elseif(BW_SANITIZE)
         target_compile_options(${target} PRIVATE ${BW_SANITIZER_FLAGS})
         target_link_options(${target} PRIVATE ${BW_SANITIZER_FLAGS})
     endif()
@@ -44,7 +49,8 @@ function(bw_add_library name)
     if(ARG_MODULE)
         add_library(${name} MODULE ${ARG_SOURCES})
         set_target_properties(${name} PROPERTIES PREFIX "")
-    elseif(ARG_STATIC)
+    elseif(ARG_STATIC OR BW_FUZZ)
+        # A fuzz build links everything into its programs, which carry the sanitizers' runtime.
         add_library(${name} STATIC ${ARG_SOURCES})
         set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
     else()
@@ -111,4 +117,15 @@ function(bw_add_script_test name)
     cmake_parse_arguments(ARG "" "SCRIPT" "" ${ARGN})
     _bw_refuse_unparsed(bw_add_script_test ${name} ${ARG_UNPARSED_ARGUMENTS})
     add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -DBW_SOURCE_DIR=${PROJECT_SOURCE_DIR} -P ${ARG_SCRIPT})
+endfunction()
+
+# bw_add_fuzzer(name HEADER file.h FUNCTION name)
+# A libFuzzer program (BW_FUZZ builds only) running one target of fuzztargets.
+function(bw_add_fuzzer name)
+    cmake_parse_arguments(ARG "" "HEADER;FUNCTION" "" ${ARGN})
+    _bw_refuse_unparsed(bw_add_fuzzer ${name} ${ARG_UNPARSED_ARGUMENTS})
+    bw_add_executable(${name} SOURCES ${PROJECT_SOURCE_DIR}/fuzz/FuzzEntry.cpp LIBS fuzztargets Qt6::Core)
+    target_compile_definitions(${name} PRIVATE BW_FUZZ_HEADER="${ARG_HEADER}" BW_FUZZ_FUNCTION=${ARG_FUNCTION})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    set_property(GLOBAL APPEND PROPERTY BW_FUZZERS ${name})
 endfunction()

@@ -7,13 +7,19 @@ bw_packages=(
     libpugixml-dev libpq-dev libssl-dev libzip-dev libexpat1-dev libgsf-1-dev libxlsxwriter-dev libsqlite3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     postgresql
-    fonts-noto-cjk xvfb xauth
+    fonts-noto-cjk xvfb xauth openbox xdotool
+    # readers of what the export writes, for its tests
+    python3-openpyxl python3-xlrd libreoffice-calc-nogui poppler-utils
 )
 
+# What the fuzz build needs besides: clang with its libFuzzer runtime.
+bw_fuzz_packages=(clang libclang-rt-14-dev)
+
+# bw_install_packages [extra packages...]
 bw_install_packages() {
     local missing=()
     local p
-    for p in "${bw_packages[@]}"; do
+    for p in "${bw_packages[@]}" "$@"; do
         if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
             missing+=("$p")
         fi
@@ -30,9 +36,13 @@ bw_install_packages() {
     "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
 }
 
-# bw_build BUILD_DIR [cmake options...]
+# bw_build BUILD_DIR [cmake options...] [--target TARGET]
 bw_build() {
     local dir=$1; shift
-    cmake -S "$bw_root" -B "$dir" -G Ninja "$@" >/dev/null
-    cmake --build "$dir" -j "$(nproc)"
+    local options=() targets=()
+    while [ $# -gt 0 ]; do
+        if [ "$1" = "--target" ]; then targets+=(--target "$2"); shift 2; else options+=("$1"); shift; fi
+    done
+    cmake -S "$bw_root" -B "$dir" -G Ninja "${options[@]}" >/dev/null
+    cmake --build "$dir" -j "$(nproc)" "${targets[@]}"
 }

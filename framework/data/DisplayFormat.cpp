@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -213,6 +214,17 @@ QString generalText(double value)
         return value > 0 ? u"INF"_s : u"-INF"_s;
     QString text = QString::number(value, 'g', 15);
     return text;
+}
+
+QString exactText(double value)
+{
+    if (value == 0 || !std::isfinite(value))
+        return u"0"_s;
+    char buffer[400]; // the longest fixed form of a double is 310 digits
+    const auto [last, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    if (error != std::errc())
+        return u"0"_s;
+    return QString::fromLatin1(buffer, last - buffer);
 }
 
 QString dateTimeText(double days)

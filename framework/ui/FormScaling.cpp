@@ -1,6 +1,7 @@
 #include "FormScaling.h"
 
-#include <QFrame>
+#include "ControlProperties.h"
+
 #include <QLayout>
 #include <QWidget>
 
@@ -37,8 +38,7 @@ void scaleChildren(QWidget *parent, double factor)
         }
         // Containers of the resource hold more of it; a control of its own kind (a frame
         // with its own resource, a grid) lays out its inside itself.
-        const QMetaObject *kind = child->metaObject();
-        if (kind == &QWidget::staticMetaObject || kind == &QFrame::staticMetaObject)
+        if (IsContainerControl(child))
             scaleChildren(child, factor);
     }
 }

@@ -7,7 +7,8 @@ class QWidget;
 // Form resources hold sizes and positions at 96 dots per inch. This scales them to
 // the screen: the form's size, the geometry of children placed by position (not by
 // a layout) and the fixed sizes of children, all by `factor`. It goes down through
-// plain containers (QWidget, QFrame) only; other controls place their own insides.
+// plain containers (QWidget, QFrame, QGroupBox) only; other controls place their own
+// insides.
 FRAMEWORKUI_EXPORT void ScaleFormResource(QWidget *form, double factor);
 // The factor of the form's screen: its logical dots per inch over 96.
 FRAMEWORKUI_EXPORT double ScreenScale(const QWidget *form);

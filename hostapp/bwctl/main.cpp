@@ -2,13 +2,18 @@
 #include "CallCommand.h"
 #include "Command.h"
 #include "DatabaseOptions.h"
+#include "ExportCommand.h"
+#include "ImportCommand.h"
 #include "InitDbCommand.h"
 #include "ReadWorkbookCommand.h"
 #include "RevokeBatchCommand.h"
 #include "RowsetCommand.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QStringDecoder>
+
+#include <memory>
 
 namespace {
 
@@ -20,11 +25,18 @@ struct Command
 };
 
 // The commands of bwctl, one line each; every command is a file pair of its own.
+// clang-format off
 const Command kCommands[] = {
-    {"rowset", rowsetCommand, kRowsetUsage},    {"init-db", initDbCommand, kInitDbUsage},
-    {"call", callCommand, kCallUsage},          {"read-workbook", readWorkbookCommand, kReadWorkbookUsage},
-    {"batches", batchesCommand, kBatchesUsage}, {"revoke-batch", revokeBatchCommand, kRevokeBatchUsage},
+    {"rowset", rowsetCommand, kRowsetUsage},
+    {"init-db", initDbCommand, kInitDbUsage},
+    {"call", callCommand, kCallUsage},
+    {"read-workbook", readWorkbookCommand, kReadWorkbookUsage},
+    {"import", importCommand, kImportUsage},
+    {"export", exportCommand, kExportUsage},
+    {"batches", batchesCommand, kBatchesUsage},
+    {"revoke-batch", revokeBatchCommand, kRevokeBatchUsage},
 };
+// clang-format on
 
 void printUsage(QTextStream &stream)
 {
@@ -37,7 +49,16 @@ void printUsage(QTextStream &stream)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // export draws the list screen and its pages: a GUI application, offscreen.
+    const bool drawing = ExportCommandRequested(argc, argv);
+    if (drawing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> application;
+    if (drawing)
+        application = std::make_unique<QApplication>(argc, argv);
+    else
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication &app = *application;
     QTextStream out(stdout);
     QTextStream err(stderr);
     out.setEncoding(QStringConverter::Utf8);

@@ -6,6 +6,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+bool special(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u'&' || u == u'<' || u == u'>' || u == u'"' || u < 0x20 || (u >= 0xD800 && u <= 0xDFFF) || u >= 0xFFFE;
+}
+
 [[noreturn]] void refuse(QStringView value, qsizetype at)
 {
     const QString code = QString::number(value[at].unicode(), 16).toUpper().rightJustified(4, u'0');
@@ -15,26 +21,11 @@ namespace {
     throw DataError(u"文本中有XML不能表示的字符U+%1（第%2个字符）"_s.arg(code).arg(character));
 }
 
-} // namespace
-
-QString XmlEscapeAttr(QStringView value)
+// Appends value[from..] escaped.
+void appendEscaped(QString &out, QStringView value, qsizetype from)
 {
-    qsizetype i = 0;
     const qsizetype n = value.size();
-    auto special = [](QChar c) {
-        const char16_t u = c.unicode();
-        return u == u'&' || u == u'<' || u == u'>' || u == u'"' || u < 0x20 || (u >= 0xD800 && u <= 0xDFFF)
-               || u >= 0xFFFE;
-    };
-    while (i < n && !special(value[i]))
-        ++i;
-    if (i == n)
-        return value.toString();
-
-    QString out;
-    out.reserve(n + 16);
-    out.append(value.left(i));
-    for (; i < n; ++i) {
+    for (qsizetype i = from; i < n; ++i) {
         const QChar c = value[i];
         switch (c.unicode()) {
         case u'&': out.append(u"&amp;"_s); break;
@@ -55,5 +46,34 @@ QString XmlEscapeAttr(QStringView value)
             }
         }
     }
+}
+
+qsizetype plainPrefix(QStringView value)
+{
+    qsizetype i = 0;
+    while (i < value.size() && !special(value[i]))
+        ++i;
+    return i;
+}
+
+} // namespace
+
+QString XmlEscapeAttr(QStringView value)
+{
+    const qsizetype plain = plainPrefix(value);
+    if (plain == value.size())
+        return value.toString();
+    QString out;
+    out.reserve(value.size() + 16);
+    out.append(value.left(plain));
+    appendEscaped(out, value, plain);
     return out;
+}
+
+void AppendXmlEscapedAttr(QString &out, QStringView value)
+{
+    const qsizetype plain = plainPrefix(value);
+    out.append(value.left(plain));
+    if (plain < value.size())
+        appendEscaped(out, value, plain);
 }

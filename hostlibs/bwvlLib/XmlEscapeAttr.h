@@ -12,3 +12,5 @@
 // U+FFFE, U+FFFF) raises DataError naming it: written as a reference it would make
 // the text malformed, and dropped it would change the value.
 BWVLLIB_EXPORT QString XmlEscapeAttr(QStringView value);
+// The same, appended to a text being built (a request of many items).
+BWVLLIB_EXPORT void AppendXmlEscapedAttr(QString &out, QStringView value);

@@ -15,15 +15,6 @@ TbwComboBoxValue::TbwComboBoxValue(QWidget *parent)
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setMinimumContentsLength(8);
 
-    m_reserveCompleter = new QCompleter(this);
-    m_reserveModel = new QStringListModel(m_reserveCompleter);
-    m_reserveCompleter->setModel(m_reserveModel);
-    m_reserveCompleter->setFilterMode(Qt::MatchContains);
-    m_reserveCompleter->setCaseSensitivity(Qt::CaseInsensitive);
-    m_reserveCompleter->setCompletionMode(QCompleter::PopupCompletion);
-    connect(m_reserveCompleter, qOverload<const QString &>(&QCompleter::activated), this,
-            &TbwComboBoxValue::reserveChosen);
-
     connect(this, &QComboBox::activated, this, &TbwComboBoxValue::userActivated);
     setComboStyle(csDropDown);
 }
@@ -72,7 +63,10 @@ void TbwComboBoxValue::setValues(const QStringList &values)
 void TbwComboBoxValue::setReserveItems(const QStringList &items)
 {
     m_reserveItems = items;
-    m_reserveModel->setStringList(items);
+    if (m_reserveModel || !items.isEmpty()) {
+        reserveCompleter();
+        m_reserveModel->setStringList(items);
+    }
     updateCompleter();
 }
 
@@ -205,14 +199,31 @@ void TbwComboBoxValue::reserveChosen(const QString &caption)
     raiseChange();
 }
 
+// Built once the box has reserve entries, which most boxes never get.
+QCompleter *TbwComboBoxValue::reserveCompleter()
+{
+    if (!m_reserveCompleter) {
+        m_reserveCompleter = new QCompleter(this);
+        m_reserveModel = new QStringListModel(m_reserveCompleter);
+        m_reserveCompleter->setModel(m_reserveModel);
+        m_reserveCompleter->setFilterMode(Qt::MatchContains);
+        m_reserveCompleter->setCaseSensitivity(Qt::CaseInsensitive);
+        m_reserveCompleter->setCompletionMode(QCompleter::PopupCompletion);
+        connect(m_reserveCompleter, qOverload<const QString &>(&QCompleter::activated), this,
+                &TbwComboBoxValue::reserveChosen);
+    }
+    return m_reserveCompleter;
+}
+
 void TbwComboBoxValue::updateCompleter()
 {
     QLineEdit *edit = lineEdit();
     if (!edit)
         return;
     if (!m_reserveItems.isEmpty()) {
-        m_reserveCompleter->setMaxVisibleItems(maxVisibleItems());
-        edit->setCompleter(m_reserveCompleter);
+        QCompleter *completer = reserveCompleter();
+        completer->setMaxVisibleItems(maxVisibleItems());
+        edit->setCompleter(completer);
     } else if (m_autoComplete) {
         if (edit->completer() == m_reserveCompleter || !edit->completer()) {
             auto *inline_ = new QCompleter(model(), edit);

@@ -102,6 +102,7 @@ private:
     void userEdited();
     void reserveChosen(const QString &caption);
     void updateCompleter();
+    QCompleter *reserveCompleter();
 
     QStringList m_values;
     QStringList m_reserveItems;

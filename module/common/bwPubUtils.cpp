@@ -108,12 +108,15 @@ DateTime GetAccountDate()
     return GetServerDate().addDays(step).truncated();
 }
 
-int LoadStockList(const QString &kinds, const QString &markets, QStringList *keys, QStringList *labels)
+int LoadStockList(const QString &kinds, const QString &markets, QStringList *keys, QStringList *labels,
+                  QStringList *names)
 {
     if (keys)
         keys->clear();
     if (labels)
         labels->clear();
+    if (names)
+        names->clear();
 
     const QString params =
         u"<param ZQLB=\""_s + XmlEscapeAttr(kinds) + u"\" SCLB=\""_s + XmlEscapeAttr(markets) + u"\"/>"_s;
@@ -146,12 +149,14 @@ int LoadStockList(const QString &kinds, const QString &markets, QStringList *key
         const QString shownCode = interbankBill ? Variant::toText(stocks->value(isin))
                                                 : Variant::toText(stocks->value(code)).leftJustified(7, u' ');
         // The label first, so that a row that fails adds to neither list.
-        const QString label = shownCode + u' ' + Variant::toText(stocks->value(name))
-                              + marketLabel(marketValue, stocks->value(marketCode));
+        const QString ownName = Variant::toText(stocks->value(name));
+        const QString label = shownCode + u' ' + ownName + marketLabel(marketValue, stocks->value(marketCode));
         if (keys)
             keys->append(Variant::toText(stocks->value(number)));
         if (labels)
             labels->append(label);
+        if (names)
+            names->append(ownName);
     }
     return static_cast<int>(stocks->recordCount());
 }

@@ -24,8 +24,10 @@ DateTime GetServerDate();
 DateTime GetAccountDate();
 
 // Fills the given lists with the securities of Stock_List: keys their internal
-// numbers, labels "code name(market)". Answers the number of securities.
-int LoadStockList(const QString &kinds, const QString &markets, QStringList *keys, QStringList *labels);
+// numbers, labels "code name(market)", names the securities' own names. Answers the
+// number of securities.
+int LoadStockList(const QString &kinds, const QString &markets, QStringList *keys, QStringList *labels,
+                  QStringList *names = nullptr);
 
 // Lets the user pick a party; on a choice sets number and name and answers true.
 bool SelectCounterparty(QString &number, QString &name, const QString &kind, bool allowAdd, const QString &partyType);

@@ -23,8 +23,12 @@
 #include "bwDateToStr.h"
 #include "bwMsgBox.h"
 #include "Base_ListFrame.h"
+#include "bwExportUtils_NEW.h"
 #include "bwPubUtils.h"
 #include "bwUnderwriteImportMemo.h"
+#include "UnderwriteImport.h"
+#include "UnderwriteImportScreen.h"
+#include "ziVoduzuzazaDaradEditForm.h"
 
 using namespace Qt::StringLiterals;
 
@@ -110,6 +114,7 @@ TUnderwriteTradeForm::TUnderwriteTradeForm(QWidget *owner)
     m_acImp_Excel->setHint(u"导入"_s);
     m_acImp_Excel->setImageIndex(17);
     m_acImp_Excel->OnUpdate = [this](QObject *sender) { acImp_ExcelUpdate(sender); };
+    m_acImp_Excel->OnExecute = [this](QObject *sender) { acImp_ExcelExecute(sender); };
     m_actionList->setImages(frame->ImageList);
     BindToolButtons();
 
@@ -176,8 +181,6 @@ void TUnderwriteTradeForm::BindToolButtons()
     TActionLink::bind(m_ui->ToolButton8, frame->acFind, images);
     TActionLink::bind(m_ui->ToolButton5, m_acImp_Excel, images);
     TActionLink::bind(m_ui->btnClose, frame->acClose, images);
-    m_ui->btnExcel->setIcon(images->icon(22));
-    m_ui->btnPrint->setIcon(images->icon(0));
     for (QToolButton *button : m_ui->ToolBar1->findChildren<QToolButton *>())
         button->setIconSize(QSize(16, 16));
 }
@@ -185,9 +188,14 @@ void TUnderwriteTradeForm::BindToolButtons()
 void TUnderwriteTradeForm::FormCreate(QObject *)
 {
     TBaseListFrame *frame = ListFrameUnderwriteTrade();
-    // 1. The frame: its key and its refresh. The entry commands come with the editor.
+    // 1. The frame: its key, its refresh and the entry commands; the view command
+    // shows once its handler is set.
     frame->setLookField(u"L_ID"_s);
     frame->OnRefresh = [this](DataSet *&dataSet) { ListFrameUnderwriteTradeRefresh(dataSet); };
+    frame->OnAddNode = [this](QVariant &NodeID) { return ListFrameUnderwriteTradeAddNode(NodeID); };
+    frame->OnEditNode = [this](const QVariant &NodeID) { return ListFrameUnderwriteTradeEditNode(NodeID); };
+    frame->OnDelNode = [this](const QVariant &NodeID) { return ListFrameUnderwriteTradeDelNode(NodeID); };
+    frame->setOnOpenNode([this](const QVariant &NodeID) { return ListFrameUnderwriteTradeOpenNode(NodeID); });
     frame->setSortEnabled(true);
 
     // 2. The full account date, which drops the time of day the resource carries.
@@ -220,6 +228,9 @@ void TUnderwriteTradeForm::FormCreate(QObject *)
         column->setKeyList(keys);
         column->setPickList(labels);
     }
+
+    // 4. The export and print actions on their tool buttons.
+    CreateReportActions();
 
     // 5. Securities filter.
     QStringList values;
@@ -261,6 +272,43 @@ void TUnderwriteTradeForm::FormCreate(QObject *)
     }
 }
 
+void TUnderwriteTradeForm::CreateReportActions()
+{
+    const TImageList *images = ListFrameUnderwriteTrade()->ImageList;
+    actExportExcel = new TRepExportExcel(this);
+    actExportExcel->setObjectName(u"actExportExcel"_s);
+    actExportExcel->setCaption(u"导出Excel"_s);
+    actExportExcel->setHint(u"导出到Excel"_s);
+    actExportExcel->setImageIndex(22);
+    actExportExcel->setSaveFileDlg(true);
+    actExportExcel->setReportTitle(u"承分销业务"_s);
+    actExportExcel->setShowTitle(true);
+    TActionLink::bind(m_ui->btnExcel, actExportExcel, images);
+    // Binding shows the action's caption; the button keeps its own.
+    m_ui->btnExcel->setText(u"导出"_s);
+
+    actReportPrint = new TRepPrintAction(this);
+    actReportPrint->setObjectName(u"actReportPrint"_s);
+    actReportPrint->setCaption(u"打印"_s);
+    actReportPrint->setHint(u"打印"_s);
+    actReportPrint->setImageIndex(0);
+    actReportPrint->setReportTitle(u"承分销业务"_s);
+    actReportPrint->setShowTitle(true);
+    TActionLink::bind(m_ui->btnPrint, actReportPrint, images);
+
+    actExportExcel->setReportView(ListFrameUnderwriteTrade()->DBGridEh1);
+    actReportPrint->setReportView(ListFrameUnderwriteTrade()->DBGridEh1);
+}
+
+QStringList TUnderwriteTradeForm::ReportFilters() const
+{
+    const QString security = cbZqdm()->Value().isEmpty() ? u"全部"_s : cbZqdm()->Text().simplified();
+    return {u"账套："_s + cbZT()->currentText(),
+            u"日期："_s + dtpBegin()->Date().date().toString(u"yyyy-MM-dd"_s) + u" 至 "_s
+                + dtpEnd()->Date().date().toString(u"yyyy-MM-dd"_s),
+            u"证券代码："_s + security};
+}
+
 void TUnderwriteTradeForm::cbZTChange(QObject *)
 {
     ListFrameUnderwriteTrade()->RefreshList();
@@ -289,6 +337,36 @@ void TUnderwriteTradeForm::ListFrameUnderwriteTradeRefresh(DataSet *&)
         if (Field *field = m_adoUnderwriteTrade->findField(name); field && field->isNumeric())
             field->setDisplayFormat(u"#####,0.00"_s);
     }
+}
+
+bool TUnderwriteTradeForm::ListFrameUnderwriteTradeAddNode(QVariant &NodeID)
+{
+    return NewUnderwriteTrade(NodeID, cbZT()->Value());
+}
+
+bool TUnderwriteTradeForm::ListFrameUnderwriteTradeEditNode(const QVariant &NodeID)
+{
+    return EditUnderwriteTrade(NodeID);
+}
+
+bool TUnderwriteTradeForm::ListFrameUnderwriteTradeOpenNode(const QVariant &NodeID)
+{
+    return ViewUnderwriteTrade(NodeID);
+}
+
+bool TUnderwriteTradeForm::ListFrameUnderwriteTradeDelNode(const QVariant &NodeID)
+{
+    if (bwMsgBox(u"请确认是否删除承分销业务条目?"_s, u"确认删除"_s, MsgBoxFlag::Confirm) != MsgBoxAnswer::Ok)
+        return false;
+    QVariant result;
+    QString errorText;
+    if (BussinessMethod(u"UnderwriteTrade_Del"_s, u"<Param id=\"%1\" />"_s.arg(Variant::toInt(NodeID)), result,
+                        errorText)
+        >= 0)
+        return true;
+    if (!errorText.isEmpty())
+        bwMsgBox(errorText, u"承分销业务删除条目"_s, kWarning);
+    return false;
 }
 
 void TUnderwriteTradeForm::LoadCounterparties(QStringList *keys, QStringList *labels)
@@ -374,6 +452,40 @@ void TUnderwriteTradeForm::acImp_ExcelUpdate(QObject *Sender)
 {
     if (auto *action = qobject_cast<TAction *>(Sender))
         action->setEnabled(SelectedBookGrant() & 1);
+}
+
+void TUnderwriteTradeForm::acImp_ExcelExecute(QObject *)
+{
+    // The list is reloaded whichever way the import ends, also when it raised.
+    try {
+        ImportFromExcel();
+    } catch (...) {
+        ListFrameUnderwriteTrade()->RefreshList();
+        throw;
+    }
+    ListFrameUnderwriteTrade()->RefreshList();
+}
+
+void TUnderwriteTradeForm::ImportFromExcel()
+{
+    QString fileName;
+    if (!SelectImportFile(fileName))
+        return;
+    UnderwriteImportScreenHost host;
+    UnderwriteImport import(host, {FStockList, FCounterpartyList, FAccountCodeList});
+    if (!import.ConfirmImport(cbZT()->Value(), bwDateToStr(dtpEnd()->Date()), windowTitle()))
+        return;
+
+    RecordsetPtr rows;
+    QString errorText;
+    if (!LoadExcelFile(u"select * from [$A1:IU65535]"_s, fileName, false, rows, errorText) && !errorText.isEmpty()) {
+        bwMsgBox(errorText, u"导入数据"_s, kWarning);
+        return;
+    }
+    if (!rows)
+        return;
+    const ImportWaitGuard guard;
+    import.ImportRecords(*rows, cbZT()->Value());
 }
 
 void TUnderwriteTradeForm::Label2Click(QObject *)

@@ -3,6 +3,7 @@
 #include "Recordset.h"
 
 #include <QStringList>
+#include <QVariant>
 #include <QWidget>
 
 #include <memory>
@@ -11,6 +12,8 @@ class DataSet;
 class TAction;
 class TActionList;
 class TBaseListFrame;
+class TRepExportExcel;
+class TRepPrintAction;
 class TbwComboBook;
 class TbwComboBoxValue;
 class TbwvDateTimePicker;
@@ -26,6 +29,8 @@ class UnderwriteTradeForm;
 class TUnderwriteTradeForm : public QWidget
 {
     Q_OBJECT
+    // The filters as the report library prints them under the title.
+    Q_PROPERTY(QStringList ReportFilters READ ReportFilters)
 
 public:
     explicit TUnderwriteTradeForm(QWidget *owner = nullptr);
@@ -54,11 +59,19 @@ public:
     void ListFrameUnderwriteTradeacEditUpdate(QObject *Sender);
     void ListFrameUnderwriteTradeacDelUpdate(QObject *Sender);
     void acImp_ExcelUpdate(QObject *Sender);
+    void acImp_ExcelExecute(QObject *Sender);
     void Label2Click(QObject *Sender);
     void ListFrameUnderwriteTradeRefresh(DataSet *&ADataSet);
+    bool ListFrameUnderwriteTradeAddNode(QVariant &NodeID);
+    bool ListFrameUnderwriteTradeEditNode(const QVariant &NodeID);
+    bool ListFrameUnderwriteTradeDelNode(const QVariant &NodeID);
+    bool ListFrameUnderwriteTradeOpenNode(const QVariant &NodeID);
 
     // The grant of the selected book: bit 1 write, bit 2 delete.
     int SelectedBookGrant() const;
+
+    // "账套：…", "日期：… 至 …", "证券代码：…".
+    QStringList ReportFilters() const;
 
 protected:
     bool event(QEvent *event) override;
@@ -66,6 +79,8 @@ protected:
 private:
     void CreateColumns();
     void BindToolButtons();
+    void CreateReportActions();
+    void ImportFromExcel();
     void LoadCounterparties(QStringList *keys, QStringList *labels);
     bool LoadAccountCodes();
     bool ListLoaded() const;
@@ -79,4 +94,6 @@ private:
     RecordsetPtr FCounterpartyList;
     RecordsetPtr FStockList;
     RecordsetPtr FAccountCodeList;
+    TRepPrintAction *actReportPrint = nullptr; // Owned (Qt parent).
+    TRepExportExcel *actExportExcel = nullptr; // Owned (Qt parent).
 };

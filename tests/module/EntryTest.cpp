@@ -105,7 +105,9 @@ TEST_F(PluginEntry, formsLeaveWithTheApplication)
 TEST(PluginExports, exportsOnlyTheEntryFunction)
 {
     QProcess nm;
-    nm.start(u"nm"_s, {u"-D"_s, u"--defined-only"_s, pluginPath()});
+    // Global symbols only: a sanitized build keeps a few local ones in the dynamic table,
+    // which no one can look up.
+    nm.start(u"nm"_s, {u"-D"_s, u"--defined-only"_s, u"--extern-only"_s, pluginPath()});
     ASSERT_TRUE(nm.waitForFinished(30000));
     ASSERT_EQ(nm.exitCode(), 0) << nm.readAllStandardError().toStdString();
     QStringList symbols;

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "Command.h"
+
+// bwctl import --book N FILE [--check] [--yes] [--database URL] [--user NAME]
+// Imports the underwrite entries of a workbook into book N by the screen's rules, all
+// or nothing. When the book already holds entries of the account date it goes on only
+// with --yes. With --check nothing is sent: every row that would stop the import is
+// printed, one line each with its message, and the exit code is 1 when there is one.
+int importCommand(CommandContext &context);
+
+inline constexpr char kImportUsage[] = "import --book N FILE [--check] [--yes] [--database URL] [--user NAME]";

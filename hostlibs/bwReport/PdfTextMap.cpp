@@ -1,0 +1,153 @@
+#include "PdfTextMap.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QHash>
+#include <QList>
+#include <QRawFont>
+
+using namespace Qt::StringLiterals;
+
+namespace PdfTextMap {
+
+namespace {
+
+// Radical code point: the ideograph drawn with the same glyph.
+QHash<char32_t, char32_t> radicalIdeographs(const QFont &font)
+{
+    QHash<char32_t, char32_t> map;
+    const QRawFont raw = QRawFont::fromFont(font, QFontDatabase::SimplifiedChinese);
+    if (!raw.isValid())
+        return map;
+    QString ideographs;
+    for (char32_t c = 0x4E00; c <= 0x9FFF; ++c)
+        ideographs += QChar(c);
+    const QList<quint32> ideographGlyphs = raw.glyphIndexesForString(ideographs);
+    QHash<quint32, char32_t> byGlyph;
+    for (qsizetype i = 0; i < ideographGlyphs.size(); ++i) {
+        if (ideographGlyphs[i] != 0 && !byGlyph.contains(ideographGlyphs[i]))
+            byGlyph.insert(ideographGlyphs[i], char32_t(0x4E00 + i));
+    }
+    QString radicals;
+    for (char32_t c = 0x2E80; c <= 0x2FDF; ++c)
+        radicals += QChar(c);
+    const QList<quint32> radicalGlyphs = raw.glyphIndexesForString(radicals);
+    for (qsizetype i = 0; i < radicalGlyphs.size(); ++i) {
+        const auto found = byGlyph.constFind(radicalGlyphs[i]);
+        if (radicalGlyphs[i] != 0 && found != byGlyph.cend())
+            map.insert(char32_t(0x2E80 + i), found.value());
+    }
+    return map;
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// The four-digit code at `at` ("<2F47>" starts at at - 1); -1 when it is none.
+int code(const QByteArray &bytes, qsizetype at)
+{
+    if (at + 4 >= bytes.size() || bytes[at + 4] != '>')
+        return -1;
+    int value = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int digit = hexValue(bytes[at + i]);
+        if (digit < 0)
+            return -1;
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
+void putCode(QByteArray &bytes, qsizetype at, char32_t value)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    for (int i = 3; i >= 0; --i) {
+        bytes[at + i] = digits[value & 0xF];
+        value >>= 4;
+    }
+}
+
+// Rewrites the destinations of one "<src> <src> <dst>", "<lo> <hi> [<dst> ...]" or
+// "<src> <dst>" line; a linear range "<lo> <hi> <dst>" names consecutive codes and
+// stays as it is.
+int repairLine(QByteArray &bytes, qsizetype begin, qsizetype end, bool ranges, const QHash<char32_t, char32_t> &map)
+{
+    QList<qsizetype> codes; // positions of the four digits
+    bool inArray = false;
+    qsizetype arrayFrom = -1;
+    for (qsizetype i = begin; i < end; ++i) {
+        if (bytes[i] == '[') {
+            inArray = true;
+            arrayFrom = codes.size();
+        } else if (bytes[i] == '<' && code(bytes, i + 1) >= 0) {
+            codes.append(i + 1);
+            i += 5;
+        }
+    }
+    QList<qsizetype> destinations;
+    if (!ranges && codes.size() == 2) {
+        destinations = {codes[1]};
+    } else if (ranges && inArray) {
+        destinations = codes.mid(arrayFrom);
+    } else if (ranges && codes.size() == 3 && code(bytes, codes[0]) == code(bytes, codes[1])) {
+        destinations = {codes[2]};
+    }
+    int changed = 0;
+    for (qsizetype at : destinations) {
+        const auto found = map.constFind(char32_t(code(bytes, at)));
+        if (found != map.cend()) {
+            putCode(bytes, at, found.value());
+            ++changed;
+        }
+    }
+    return changed;
+}
+
+} // namespace
+
+bool repair(const QString &file, const QFont &font, QString &errorText)
+{
+    QFile pdf(file);
+    if (!pdf.open(QIODevice::ReadWrite)) {
+        errorText = pdf.errorString();
+        return false;
+    }
+    QByteArray bytes = pdf.readAll();
+    const QHash<char32_t, char32_t> map = radicalIdeographs(font);
+    int changed = 0;
+    for (const bool ranges : {true, false}) {
+        const QByteArray open = ranges ? "beginbfrange" : "beginbfchar";
+        const QByteArray close = ranges ? "endbfrange" : "endbfchar";
+        for (qsizetype from = bytes.indexOf(open); from >= 0; from = bytes.indexOf(open, from)) {
+            const qsizetype to = bytes.indexOf(close, from);
+            if (to < 0)
+                break;
+            qsizetype line = bytes.indexOf('\n', from) + 1;
+            while (line > 0 && line < to) {
+                qsizetype next = bytes.indexOf('\n', line);
+                if (next < 0 || next > to)
+                    next = to;
+                changed += repairLine(bytes, line, next, ranges, map);
+                line = next + 1;
+            }
+            from = to;
+        }
+    }
+    if (changed == 0)
+        return true;
+    if (!pdf.seek(0) || pdf.write(bytes) != bytes.size()) {
+        errorText = pdf.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace PdfTextMap

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "BwReportGlobal.h"
+
+#include <QString>
+
+class QObject;
+class QWidget;
+
+// Shows the print preview of the grid `view` laid out on pages, from which the user
+// prints or saves a PDF. The settings are the published properties of `action`
+// (ReportTitle, ShowTitle, AutoFitColsWidth). Answers true when printed or when the
+// user closed the preview; false with the reason in `errorText`.
+extern "C" BWREPORT_EXPORT bool ReportPrint(QObject *action, QWidget *view, QString &errorText);
+
+using ReportPrintFunction = decltype(&ReportPrint);

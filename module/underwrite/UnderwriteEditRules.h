@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+// The rules of the entry editor that need no window: its code tables, what each
+// business type shows, locks and forces, the input checks, and the parameter
+// document of a save. The editor form applies them to its controls.
+
+enum TEditMode { emNew = 0, emEdit = 1, emView = 2 };
+
+namespace UnderwriteEditRules {
+
+struct CodeItem
+{
+    QString caption;
+    QString value;
+};
+
+// Items of the value combo boxes, with the values that are stored and sent.
+QList<CodeItem> RoleItems();       // underwriter role
+QList<CodeItem> ChannelItems();    // channel
+QList<CodeItem> SettlementItems(); // settlement method; "  " (value 0) is the blank choice
+// The channel a rule fixes: off-exchange.
+inline constexpr char16_t kOffExchange[] = u"3";
+
+// The caption of the dialog in a mode; empty for a mode outside the three.
+QString ModeCaption(int mode);
+inline constexpr char16_t kDescription[] = u"维护承分销业务";
+
+// What the business-type rule does, step by step.
+struct FieldRules
+{
+    bool feeBand = false;          // fee and quantity band, settlement method and its label shown
+    bool channelFree = false;      // channel editable; otherwise set to off-exchange and locked
+    bool counterpartyBand = false; // counterparty and own-account band shown
+    bool feeLocked = false;        // fee read-only and 0; otherwise editable
+    bool lockForView = false;      // channel and fee read-only again, whatever came before
+
+    bool operator==(const FieldRules &) const = default;
+};
+FieldRules RulesFor(int businessType, int mode);
+
+// Heights of the dialog's parts at 96 dots per inch.
+inline constexpr int kHeadHeight = 48;
+inline constexpr int kFootHeight = 41;
+inline constexpr int kBandHeights[5] = {135, 32, 64, 32, 114};
+// The client height the rule gives at 96 dots per inch.
+int DesignClientHeight(const FieldRules &rules);
+
+// Details of a security as Stock_Info_Item gives them, as texts.
+struct SecurityDetails
+{
+    QString market; // l_sclb
+    QString kind;   // l_zqlb
+    QString detail; // l_zqlbmx1
+};
+// The directed convertibles of the Beijing exchange (market 52, kind 2, detail 4)
+// are distributed off-exchange only; for any other security the channel follows
+// the business type's rule.
+bool OffExchangeOnly(const SecurityDetails &details);
+
+// The counterparty number saved: the chosen one while its band is shown, else "-1".
+QString CounterpartyValue(const QString &chosen, bool counterpartyBandShown);
+// Every apostrophe doubled.
+QString QuoteText(const QString &text);
+// A number as the services read it: C locale, no thousands separators, no exponent,
+// the exact digits of the value.
+QString NumberText(double value);
+
+// The entry as the editor holds it when it saves.
+struct EntryValues
+{
+    QVariant id; // the key when changing an entry; Null for a new one
+    int businessType = 0;
+    QString book;
+    QString date; // as the host's date text
+    QString security;
+    QString securityName;
+    double fee = 0;
+    double quantity = 0;
+    double amount = 0;
+    QString role;
+    QString channel;
+    QString settlement;
+    QString ownAccount;
+    QString counterparty; // the chosen number; empty when none was chosen
+    QString memo;
+    // Each control's own visible flag as the rule left it.
+    bool feeBandShown = true;
+    bool settlementShown = true;
+    bool counterpartyBandShown = true;
+};
+// The parameter text of UnderwriteTrade_Add (no id) or UnderwriteTrade_Edit: one
+// element Param with its attributes in their fixed order.
+QString SaveDocument(const EntryValues &entry);
+
+// The checks of OK, in their order; the first that fails is answered.
+enum class InputField { Amount, Security };
+struct InputProblem
+{
+    InputField focus;
+    QString message;
+
+    bool operator==(const InputProblem &) const = default;
+};
+inline constexpr char16_t kCheckTitle[] = u"保存承分销业务条目";
+std::optional<InputProblem> CheckInput(double amount, const QString &securityText, bool securityListed);
+
+} // namespace UnderwriteEditRules

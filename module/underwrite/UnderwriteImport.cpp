@@ -1,0 +1,438 @@
+#include "UnderwriteImport.h"
+
+#include "UnderwriteImportCodes.h"
+
+#include "DataError.h"
+#include "Variant.h"
+#include "BussinessMethod.h"
+#include "XmlEscapeAttr.h"
+#include "XmlToRecordSet.h"
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kWarning = 48;
+constexpr int kQuestion = 289;
+constexpr int kOk = 1;
+// Rows between two progress reports.
+constexpr int kProgressStep = 256;
+
+// Columns of the workbook, by position.
+enum Column {
+    ColA, // 发生日期
+    ColB, // 到账日期
+    ColC, // 证券代码
+    ColD, // 证券名称
+    ColE, // 市场
+    ColF, // 承销
+    ColG, // 类型
+    ColH, // 途径
+    ColI, // 交收方式
+    ColJ, // 金额
+    ColK, // 手续费
+    ColL, // 数量
+    ColM, // 交易对手
+    ColN, // 本方账号
+    ColO, // 备注
+};
+
+// The columns that may not be empty, with the titles their message names.
+QStringView requiredTitle(int column)
+{
+    switch (column) {
+    case ColC: return u"证券代码";
+    case ColD: return u"证券名称";
+    case ColE: return u"市场";
+    case ColF: return u"承分销";
+    case ColG: return u"业务类别";
+    case ColJ: return u"金额";
+    default: return {};
+    }
+}
+
+enum class PassKind { AOnly, BOnly, FirstOfTwo, SecondOfTwo };
+
+QString quoted(QStringView value)
+{
+    QString out;
+    out.reserve(value.size() + 2);
+    out += u'\'';
+    for (QChar c : value) {
+        out += c;
+        if (c == u'\'')
+            out += c;
+    }
+    out += u'\'';
+    return out;
+}
+
+// The first record the filter leaves, its field as text; the filter is empty again
+// afterwards, whatever happens.
+QString lookup(const RecordsetPtr &list, const QString &criteria, QStringView field, const QString &fallback)
+{
+    if (!list)
+        return fallback;
+    struct Reset
+    {
+        Recordset &list;
+        ~Reset() { list.setFilter(QString()); }
+    } reset{*list};
+    list->setFilter(criteria);
+    if (list->eof())
+        return fallback;
+    return Variant::toText(list->value(field));
+}
+
+UnderwriteImportFailure failure(int row, const QString &text, const QString &title = UnderwriteImport::kImportTitle)
+{
+    return UnderwriteImportFailure{row, text, title};
+}
+
+// "第n行[title]列" + rest, the form every row message has.
+QString rowMessage(int row, QStringView title, QStringView rest)
+{
+    return u"第"_s + QString::number(row) + u"行["_s + title + u"]列"_s + rest;
+}
+
+void appendAttribute(QString &out, QStringView head, QStringView value)
+{
+    out += head;
+    AppendXmlEscapedAttr(out, value);
+}
+
+void appendNumber(QString &out, QStringView head, double value)
+{
+    out += head;
+    AppendImportNumber(out, value);
+}
+
+} // namespace
+
+const QString UnderwriteImport::kReadingText = u"读取承分销数据开始，请稍候..."_s;
+const QString UnderwriteImport::kImportingText = u"导入承分销数据开始，请稍候..."_s;
+const QString UnderwriteImport::kDoneText = u"数据导入完成"_s;
+const QString UnderwriteImport::kImportTitle = u"导入承分销数据"_s;
+const QString UnderwriteImport::kAlreadyImportedQuestion = u"当前日期已经存在承分销数据，确认是否导入？"_s;
+
+UnderwriteImportHost::~UnderwriteImportHost() = default;
+
+int UnderwriteImportHost::CallService(const QString &service, const QString &params, RecordsetPtr &rows,
+                                      QString &errorText)
+{
+    rows.reset();
+    QVariant result;
+    const int code = BussinessMethod(service, params, result, errorText);
+    if (code >= 0)
+        XmlToRecordSet(result, rows);
+    return code;
+}
+
+// One record of the workbook as the import reads it: cells by position, texts stripped.
+struct UnderwriteImport::Record
+{
+    const Recordset &rs;
+    Bookmark row;
+    int counter; // the row counter: 1 for the first record after the title
+
+    void requireColumn(int column) const
+    {
+        if (column >= rs.fieldCount()) {
+            throw DataError(u"导入文件的数据只有%1列，缺少第%2列"_s.arg(QString::number(rs.fieldCount()),
+                                                                        QString::number(column + 1)));
+        }
+    }
+    bool isNull(int column) const
+    {
+        requireColumn(column);
+        return rs.isNullAt(row, column);
+    }
+    QVariant value(int column) const
+    {
+        requireColumn(column);
+        return rs.valueAt(row, column);
+    }
+    // The stripped text of a cell: a view of a text cell, or of `buffer` holding the
+    // text of another value.
+    QStringView text(int column, QString &buffer) const
+    {
+        if (isNull(column))
+            return {};
+        if (rs.cellTypeAt(row, column) == FieldType::Text)
+            return StripBlanks(rs.textAt(row, column));
+        buffer = Variant::toText(rs.valueAt(row, column));
+        return StripBlanks(buffer);
+    }
+    // Empty is 0; anything else converts or raises.
+    double number(int column) const
+    {
+        if (isNull(column))
+            return 0;
+        if (rs.cellTypeAt(row, column) == FieldType::Double)
+            return rs.numberAt(row, column);
+        return Variant::toDouble(rs.valueAt(row, column));
+    }
+};
+
+struct UnderwriteImport::Pass
+{
+    PassKind kind;
+};
+
+UnderwriteImport::UnderwriteImport(UnderwriteImportHost &host, UnderwriteImportLookups lookups)
+    : m_host(host)
+    , m_lookups(std::move(lookups))
+{
+}
+
+bool UnderwriteImport::IsAlreadyImported(const QString &book, const QString &date, const QString &caption)
+{
+    const QString params =
+        u"<Param ztbh=\""_s + XmlEscapeAttr(book) + u"\" date=\""_s + XmlEscapeAttr(date) + u"\"/>"_s;
+    RecordsetPtr rows;
+    QString errorText;
+    if (m_host.CallService(u"UnderwriteTrade_IsImported"_s, params, rows, errorText) < 0) {
+        if (!errorText.isEmpty())
+            m_host.MessageBox(errorText, caption, kWarning);
+        return false;
+    }
+    return rows && rows->recordCount() >= 1;
+}
+
+bool UnderwriteImport::ConfirmImport(const QString &book, const QString &date, const QString &caption)
+{
+    if (!IsAlreadyImported(book, date, caption))
+        return true;
+    return m_host.MessageBox(kAlreadyImportedQuestion, u"确认导入"_s, kQuestion) == kOk;
+}
+
+QString UnderwriteImport::Lookup(const RecordsetPtr &list, const QString &criteria, QStringView field,
+                                 const QString &fallback)
+{
+    // Rows repeat their securities and parties: each criterion is filtered once a run.
+    if (const auto known = m_found.constFind(criteria); known != m_found.cend())
+        return *known;
+    const QString found = lookup(list, criteria, field, fallback);
+    m_found.insert(criteria, found);
+    return found;
+}
+
+QString UnderwriteImport::GetSecurityNo(QStringView code, QStringView market)
+{
+    return Lookup(m_lookups.stocks, u"vc_isin="_s + quoted(code) + u" and l_sclb="_s + market, u"l_zqnm", u"-1"_s);
+}
+
+QString UnderwriteImport::GetCounterpartyNo(QStringView name)
+{
+    return Lookup(m_lookups.counterparties, u"vc_name="_s + quoted(name), u"vc_dsbh", u"-1"_s);
+}
+
+QString UnderwriteImport::GetOwnAccount(QStringView account)
+{
+    return Lookup(m_lookups.ownAccounts, u"vc_zh="_s + quoted(account), u"vc_zh", QString());
+}
+
+bool UnderwriteImport::IsOffExchangeOnly(QStringView market, QStringView channel, QStringView securityNo)
+{
+    if (market != u"52" || channel == u"3")
+        return false;
+    const int id = Variant::toIntDef(securityNo.toString(), 0);
+    RecordsetPtr info;
+    QString errorText;
+    if (m_host.CallService(u"Stock_Info_Item"_s, u"<param ItemID=\"%1\"/>"_s.arg(id), info, errorText) < 0) {
+        if (!errorText.isEmpty())
+            m_host.MessageBox(errorText, u"获取证券信息"_s, kWarning);
+        return false;
+    }
+    if (!info || info->recordCount() < 1)
+        return false;
+    info->moveFirst();
+    return Variant::toText(info->value(u"l_sclb")) == u"52" && Variant::toText(info->value(u"l_zqlb")) == u"2"
+           && Variant::toText(info->value(u"l_zqlbmx1")) == u"4";
+}
+
+std::optional<UnderwriteImportFailure> UnderwriteImport::CheckRequiredColumns(const Record &record,
+                                                                              int rowCounter) const
+{
+    // The record's columns from the first, the first empty required one named.
+    for (const int column : {ColC, ColD, ColE, ColF, ColG, ColJ}) {
+        if (column >= record.rs.fieldCount())
+            break;
+        if (record.isNull(column)) {
+            const QStringView title = requiredTitle(column);
+            return failure(rowCounter + 1, rowMessage(rowCounter, title, u"为空，请检查[") + title + u']',
+                           u"校验是否为空"_s);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<UnderwriteImportFailure> UnderwriteImport::ProcessPass(const Record &record, const Pass &pass,
+                                                                     QString &items)
+{
+    const int n = record.counter + 1;
+
+    const bool fromA = pass.kind == PassKind::AOnly || pass.kind == PassKind::SecondOfTwo;
+    const std::optional<QDate> date = ImportDate(record.value(fromA ? ColA : ColB));
+    if (!date) {
+        const QStringView title = fromA ? u"发生日期" : u"到账日期";
+        return failure(n, rowMessage(n, title, u"不正确，请检查[") + title + u"]列内容");
+    }
+
+    // Texts of values other than text cells live in these.
+    QString buffers[ColO + 1];
+    const auto text = [&](int column) { return record.text(column, buffers[column]); };
+
+    QStringView type = GetBusinessTypeCode(text(ColG));
+    if (pass.kind == PassKind::SecondOfTwo)
+        type = SecondItemBusinessType(type);
+    if (type == u"-1")
+        return failure(n, rowMessage(n, u"类型", u"不正确，请先检查[类型]列内容"));
+
+    if (std::optional<UnderwriteImportFailure> empty = CheckRequiredColumns(record, record.counter))
+        return empty;
+
+    const QStringView market = GetMarketCode(text(ColE));
+    const QStringView code = text(ColC);
+    const QString security = GetSecurityNo(code, market);
+    const QStringView name = text(ColD);
+    const QStringView role = GetUnderwriterRoleCode(text(ColF));
+    const QStringView channel = GetChannelCode(text(ColH));
+    const QStringView settlement = GetSettlementCode(text(ColI));
+
+    if (IsOffExchangeOnly(market, channel, security))
+        return failure(n, rowMessage(n, u"途径", u"不正确，北交所目前只支持网下分销"));
+
+    const double amount = record.number(ColJ);
+    const double fee = record.number(ColK);
+    const double quantity = record.number(ColL);
+    const QString counterparty = GetCounterpartyNo(text(ColM));
+    const QString account = GetOwnAccount(text(ColN));
+    const QStringView memo = text(ColO);
+
+    if (security == u"-1")
+        return failure(n, rowMessage(n, u"证券代码", u"不正确，请先维护[证券代码]"));
+    if (role == u"-1")
+        return failure(n, rowMessage(n, u"承分销", u"不正确，请检查[承分销]列内容"));
+    // Kept with two decimals, an amount below half a cent would be stored as 0.
+    if (!(amount > 0) || std::round(amount * 100) < 1)
+        return failure(n, rowMessage(n, u"金额", u"应大于0，请检查[金额]列内容"));
+    if (amount > kImportMaxAmount)
+        return failure(n, rowMessage(n, u"金额", u"不能大于999,999,999,999.99，请检查[金额]列内容"));
+    if (!(fee >= 0 && fee <= kImportMaxAmount))
+        return failure(n, rowMessage(n, u"手续费", u"应在0到999,999,999,999.99之间，请检查[手续费]列内容"));
+    if (!(quantity >= 0 && quantity <= kImportMaxAmount))
+        return failure(n, rowMessage(n, u"数量", u"应在0到999,999,999,999.99之间，请检查[数量]列内容"));
+
+    // Each head closes the value before it.
+    items += u"<Item date=\"";
+    AppendImportDate(items, *date);
+    appendAttribute(items, u"\" zqnm=\"", security);
+    appendAttribute(items, u"\" zqdm=\"", code);
+    appendAttribute(items, u"\" zqmc=\"", name);
+    appendAttribute(items, u"\" sclb=\"", market);
+    appendAttribute(items, u"\" cxs=\"", role);
+    appendAttribute(items, u"\" ywlb=\"", type);
+    appendAttribute(items, u"\" tj=\"", channel);
+    appendAttribute(items, u"\" jsfs=\"", settlement);
+    appendNumber(items, u"\" je=\"", amount);
+    appendNumber(items, u"\" fy=\"", fee);
+    appendNumber(items, u"\" sl=\"", quantity);
+    appendAttribute(items, u"\" jyds=\"", counterparty);
+    appendAttribute(items, u"\" bfzh=\"", account);
+    appendAttribute(items, u"\" memo=\"", memo);
+    items += u"\"/>";
+    return std::nullopt;
+}
+
+UnderwriteImportRequest UnderwriteImport::BuildRequest(Recordset &workbook, const QString &book, Checking checking)
+{
+    UnderwriteImportRequest request;
+    const qsizetype total = std::max<qsizetype>(workbook.recordCount() - 1, 0);
+    m_host.ShowProgress(0, total);
+
+    QString &text = request.text;
+    text.reserve(64 + total * 320);
+    text += u"<Param ztbh=\"";
+    AppendXmlEscapedAttr(text, book);
+    text += u"\" >";
+
+    workbook.moveFirst();
+    // The title row, when the sheet has one.
+    if (!workbook.eof())
+        workbook.moveNext();
+    int counter = 0;
+    for (; !workbook.eof(); workbook.moveNext()) {
+        ++counter;
+        if (counter % kProgressStep == 0)
+            m_host.ShowProgress(counter, total);
+        std::optional<UnderwriteImportFailure> stop;
+        int added = 0;
+        try {
+            const Record record{workbook, workbook.bookmark(), counter};
+            const bool hasA = !record.isNull(ColA);
+            const bool hasB = !record.isNull(ColB);
+            // Both dates: the arrival date's item first, then the occurrence date's.
+            PassKind passes[2] = {};
+            int count = 0;
+            if (hasA && hasB) {
+                passes[count++] = PassKind::FirstOfTwo;
+                passes[count++] = PassKind::SecondOfTwo;
+            } else if (hasA) {
+                passes[count++] = PassKind::AOnly;
+            } else if (hasB) {
+                passes[count++] = PassKind::BOnly;
+            }
+            for (int i = 0; i < count; ++i) {
+                stop = ProcessPass(record, Pass{passes[i]}, text);
+                if (stop)
+                    break;
+                ++added;
+            }
+        } catch (const DataError &e) {
+            stop = failure(counter + 1, e.message());
+        } catch (const std::exception &e) {
+            stop = failure(counter + 1, QString::fromUtf8(e.what()));
+        }
+        request.items += added;
+        if (stop) {
+            request.failures.append(*stop);
+            if (checking == Checking::StopAtFirst) {
+                m_host.MessageBox(stop->text, stop->title, kWarning);
+                break;
+            }
+        }
+    }
+    if (request.passed())
+        m_host.ShowProgress(total, total);
+    text += u"</Param>";
+    return request;
+}
+
+bool UnderwriteImport::Send(const UnderwriteImportRequest &request)
+{
+    if (!request.passed())
+        return false;
+    if (request.items == 0) {
+        m_host.ShowWaitText(kDoneText);
+        return false;
+    }
+    m_host.ShowWaitText(kImportingText);
+    RecordsetPtr rows;
+    QString errorText;
+    if (m_host.CallService(u"UnderwriteTrade_Import"_s, request.text, rows, errorText) < 0) {
+        if (!errorText.isEmpty())
+            m_host.MessageBox(errorText, kImportTitle, kWarning);
+        return false;
+    }
+    m_host.ShowWaitText(kDoneText);
+    return true;
+}
+
+bool UnderwriteImport::ImportRecords(Recordset &workbook, const QString &book)
+{
+    m_host.ShowWaitText(kReadingText);
+    return Send(BuildRequest(workbook, book, Checking::StopAtFirst));
+}

@@ -1,0 +1,159 @@
+#include "UnderwriteImportCodes.h"
+
+#include "DateTime.h"
+#include "Variant.h"
+
+#include <QRegularExpression>
+
+#include <charconv>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Label
+{
+    QStringView label;
+    QStringView code;
+};
+
+constexpr Label kMarkets[] = {{u"上海", u"1"}, {u"深圳", u"2"}, {u"国内银行间", u"3"}, {u"北交所", u"52"}};
+
+constexpr Label kBusinessTypes[] = {
+    {u"承销缴款", u"4100"},           {u"分销卖出", u"4101"},     {u"承销手续费到账", u"4102"},
+    {u"分销手续费支付", u"4103"},     {u"确认承销收益", u"4104"}, {u"承销手续费收款挂账", u"4105"},
+    {u"分销手续费付款挂账", u"4106"}, {u"承销转入", u"4107"},
+};
+
+constexpr Label kRoles[] = {{u"主承销商", u"1"}, {u"分销商", u"2"}, {u"副主承销商", u"3"}};
+
+constexpr Label kChannels[] = {{u"上交所", u"1"}, {u"深交所", u"2"}, {u"网下", u"3"}};
+
+constexpr Label kSettlements[] = {{u"见券付款", u"1"}, {u"见款付券", u"2"}, {u"券款对付", u"3"}, {u"纯券过户", u"4"}};
+
+template <std::size_t N>
+QStringView codeOf(const Label (&table)[N], QStringView label, QStringView fallback)
+{
+    for (const Label &entry : table) {
+        if (entry.label == label)
+            return entry.code;
+    }
+    return fallback;
+}
+
+bool isBlank(QChar c)
+{
+    return c.unicode() <= 0x20;
+}
+
+// A date text: the year first, then month and day with one separator throughout, or
+// with 年 月 日; then, after a blank or a T, a time of day that is not kept.
+std::optional<QDate> dateOfText(QStringView text)
+{
+    static const QRegularExpression pattern(u"^(\\d{4})(?:([-/.])(\\d{1,2})\\2(\\d{1,2})|年(\\d{1,2})月(\\d{1,2})日)"
+                                            "(?:[ T]+([01]?\\d|2[0-3]):[0-5]\\d(?::[0-5]\\d(?:\\.\\d{1,3})?)?)?$"_s);
+    const QRegularExpressionMatch m = pattern.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const bool separated = m.capturedLength(2) > 0;
+    const QDate day(m.capturedView(1).toInt(), (separated ? m.capturedView(3) : m.capturedView(5)).toInt(),
+                    (separated ? m.capturedView(4) : m.capturedView(6)).toInt());
+    if (!day.isValid())
+        return std::nullopt;
+    return day;
+}
+
+} // namespace
+
+QStringView StripBlanks(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isBlank(text[begin]))
+        ++begin;
+    while (end > begin && isBlank(text[end - 1]))
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
+QStringView GetMarketCode(QStringView label)
+{
+    return codeOf(kMarkets, label, u"-1");
+}
+
+QStringView GetBusinessTypeCode(QStringView label)
+{
+    return codeOf(kBusinessTypes, label, u"-1");
+}
+
+QStringView GetUnderwriterRoleCode(QStringView label)
+{
+    return codeOf(kRoles, label, u"-1");
+}
+
+QStringView GetChannelCode(QStringView label)
+{
+    return codeOf(kChannels, label, u"3");
+}
+
+QStringView GetSettlementCode(QStringView label)
+{
+    return codeOf(kSettlements, label, u"");
+}
+
+QStringView SecondItemBusinessType(QStringView code)
+{
+    if (code == u"4102")
+        return u"4105";
+    if (code == u"4103")
+        return u"4106";
+    return code;
+}
+
+std::optional<QDate> ImportDate(const QVariant &cell)
+{
+    if (Variant::isDateTime(cell)) {
+        // A workbook's dates begin with 1900-01-01, day 2; before it a date cell holds a
+        // time of day alone.
+        const DateTime value = cell.value<DateTime>();
+        if (value.days() < 2)
+            return std::nullopt;
+        return value.date();
+    }
+    if (cell.metaType().id() != QMetaType::QString)
+        return std::nullopt;
+    const QString text = cell.toString();
+    return dateOfText(StripBlanks(text));
+}
+
+QString ImportNumberText(double value)
+{
+    QString text;
+    AppendImportNumber(text, value);
+    return text;
+}
+
+void AppendImportNumber(QString &out, double value)
+{
+    if (value == 0) {
+        out += u'0'; // also for -0
+        return;
+    }
+    char text[32];
+    const std::to_chars_result end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 15);
+    out += QLatin1StringView(text, end.ptr);
+}
+
+void AppendImportDate(QString &out, QDate day)
+{
+    int year = 0;
+    int month = 0;
+    int dayOfMonth = 0;
+    day.getDate(&year, &month, &dayOfMonth);
+    const char16_t digits[8] = {
+        char16_t(u'0' + year / 1000 % 10), char16_t(u'0' + year / 100 % 10), char16_t(u'0' + year / 10 % 10),
+        char16_t(u'0' + year % 10),        char16_t(u'0' + month / 10),      char16_t(u'0' + month % 10),
+        char16_t(u'0' + dayOfMonth / 10),  char16_t(u'0' + dayOfMonth % 10),
+    };
+    out += QStringView(digits, 8);
+}

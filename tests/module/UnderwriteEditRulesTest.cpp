@@ -1,0 +1,322 @@
+// The editor's rules with no window: business types, save documents, input checks.
+
+#include "UnderwriteEditRules.h"
+
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+using namespace Qt::StringLiterals;
+using namespace UnderwriteEditRules;
+
+void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+struct TypeCase
+{
+    int type;
+    int mode;
+    FieldRules rules;
+    int height;
+};
+
+std::string typeCaseName(const testing::TestParamInfo<TypeCase> &info)
+{
+    static const char *modes[] = {"New", "Edit", "View"};
+    return "Type" + std::to_string(info.param.type) + modes[info.param.mode];
+}
+
+//                               feeBand channelFree counterparty feeLocked viewLock
+constexpr FieldRules kPayment{true, false, true, false, false};
+constexpr FieldRules kTraded{true, true, true, true, false};
+constexpr FieldRules kFees{false, false, true, false, false};
+constexpr FieldRules kIncome{false, false, false, false, false};
+
+FieldRules viewed(FieldRules rules)
+{
+    rules.lockForView = true;
+    return rules;
+}
+
+class BusinessTypeRules : public testing::TestWithParam<TypeCase>
+{};
+
+TEST_P(BusinessTypeRules, showLockAndForceTheFieldsOfTheType)
+{
+    const TypeCase &c = GetParam();
+    const FieldRules rules = RulesFor(c.type, c.mode);
+    EXPECT_EQ(rules.feeBand, c.rules.feeBand);
+    EXPECT_EQ(rules.channelFree, c.rules.channelFree);
+    EXPECT_EQ(rules.counterpartyBand, c.rules.counterpartyBand);
+    EXPECT_EQ(rules.feeLocked, c.rules.feeLocked);
+    EXPECT_EQ(rules.lockForView, c.rules.lockForView);
+    EXPECT_EQ(DesignClientHeight(rules), c.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryTypeAndMode, BusinessTypeRules,
+    testing::Values(TypeCase{4100, emNew, kPayment, 466}, TypeCase{4101, emNew, kTraded, 466},
+                    TypeCase{4102, emNew, kFees, 434}, TypeCase{4103, emNew, kFees, 434},
+                    TypeCase{4104, emNew, kIncome, 402}, TypeCase{4105, emNew, kFees, 434},
+                    TypeCase{4106, emNew, kFees, 434}, TypeCase{4107, emNew, kTraded, 466},
+                    TypeCase{4100, emEdit, kPayment, 466}, TypeCase{4101, emEdit, kTraded, 466},
+                    TypeCase{4104, emEdit, kIncome, 402}, TypeCase{4100, emView, viewed(kPayment), 466},
+                    TypeCase{4101, emView, viewed(kTraded), 466}, TypeCase{4102, emView, viewed(kFees), 434},
+                    TypeCase{4104, emView, viewed(kIncome), 402}, TypeCase{4107, emView, viewed(kTraded), 466}),
+    typeCaseName);
+
+TEST(BusinessTypeRules, aCodeOutsideTheTableKeepsTheCounterpartyAndLocksTheChannel)
+{
+    EXPECT_EQ(RulesFor(0, emNew), (FieldRules{false, false, true, false, false}));
+}
+
+TEST(ModeCaptions, nameTheModeAndLeaveOthersEmpty)
+{
+    EXPECT_EQ(ModeCaption(emNew), u"新建－承分销业务"_s);
+    EXPECT_EQ(ModeCaption(emEdit), u"编辑－承分销业务"_s);
+    EXPECT_EQ(ModeCaption(emView), u"查看－承分销业务"_s);
+    EXPECT_EQ(ModeCaption(3), QString());
+}
+
+TEST(CodeTables, carryTheEditorsCaptionsAndTheStoredValues)
+{
+    const auto pairs = [](const QList<CodeItem> &items) {
+        QStringList out;
+        for (const CodeItem &item : items)
+            out.append(item.value + u'=' + item.caption);
+        return out.join(u'|');
+    };
+    EXPECT_EQ(pairs(RoleItems()), u"1=1 主承销商|2=2 分销商|3=3 副主承销"_s);
+    EXPECT_EQ(pairs(ChannelItems()), u"1=1 上交所|2=2 深交所|3=3 网下"_s);
+    EXPECT_EQ(pairs(SettlementItems()), u"0=  |1=见券付款|2=见款付券|3=券款对付|4=纯券过户"_s);
+}
+
+struct SecurityCase
+{
+    const char *name;
+    SecurityDetails details;
+    bool offExchangeOnly;
+};
+
+void PrintTo(const SecurityCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SecurityChannel : public testing::TestWithParam<SecurityCase>
+{};
+
+TEST_P(SecurityChannel, onlyTheDirectedConvertiblesOfTheBeijingExchangeAreOffExchangeOnly)
+{
+    EXPECT_EQ(OffExchangeOnly(GetParam().details), GetParam().offExchangeOnly);
+}
+
+INSTANTIATE_TEST_SUITE_P(Details, SecurityChannel,
+                         testing::Values(SecurityCase{"BeijingDirectedConvertible", {u"52"_s, u"2"_s, u"4"_s}, true},
+                                         SecurityCase{"BeijingBond", {u"52"_s, u"2"_s, u"1"_s}, false},
+                                         SecurityCase{"BeijingStock", {u"52"_s, u"1"_s, u"4"_s}, false},
+                                         SecurityCase{"ShanghaiWithTheSameKinds", {u"1"_s, u"2"_s, u"4"_s}, false},
+                                         SecurityCase{"NoDetail", {u"52"_s, u"2"_s, QString()}, false}),
+                         [](const testing::TestParamInfo<SecurityCase> &info) { return std::string(info.param.name); });
+
+TEST(Quoting, doublesEveryApostropheAndNothingElse)
+{
+    EXPECT_EQ(QuoteText(u"O'Neil's \"A\" & <B>"_s), u"O''Neil''s \"A\" & <B>"_s);
+    EXPECT_EQ(QuoteText(u"''"_s), u"''''"_s);
+    EXPECT_EQ(QuoteText(QString()), QString());
+}
+
+struct NumberCase
+{
+    const char *name;
+    double value;
+    const char16_t *text;
+};
+
+void PrintTo(const NumberCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class NumberTexts : public testing::TestWithParam<NumberCase>
+{};
+
+TEST_P(NumberTexts, areTheExactDigitsInTheCLocale)
+{
+    EXPECT_EQ(NumberText(GetParam().value), QString::fromUtf16(GetParam().text));
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, NumberTexts,
+                         testing::Values(NumberCase{"Zero", 0, u"0"}, NumberCase{"NegativeZero", -0.0, u"0"},
+                                         NumberCase{"ThreeDecimals", 0.125, u"0.125"},
+                                         NumberCase{"Millions", 1234567.89, u"1234567.89"},
+                                         NumberCase{"Whole", 1500000, u"1500000"},
+                                         NumberCase{"RangeEnd", 999999999999.99, u"999999999999.99"},
+                                         NumberCase{"Tiny", 1e-7, u"0.0000001"}),
+                         [](const testing::TestParamInfo<NumberCase> &info) { return std::string(info.param.name); });
+
+EntryValues sampleEntry()
+{
+    EntryValues e;
+    e.businessType = 4100;
+    e.book = u"1001"_s;
+    e.date = u"2026-12-01"_s;
+    e.security = u"5"_s;
+    e.securityName = u"甲债券"_s;
+    e.fee = 12.5;
+    e.quantity = 100;
+    e.amount = 1000;
+    e.role = u"1"_s;
+    e.channel = u"3"_s;
+    e.settlement = u"2"_s;
+    e.ownAccount = u"B881001001"_s;
+    e.counterparty = u"100001"_s;
+    e.memo = u"备注"_s;
+    return e;
+}
+
+struct DocumentCase
+{
+    const char *name;
+    std::function<void(EntryValues &)> change;
+    const char16_t *document;
+};
+
+void PrintTo(const DocumentCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SaveDocuments : public testing::TestWithParam<DocumentCase>
+{};
+
+TEST_P(SaveDocuments, carryTheEntryInTheFixedAttributeOrder)
+{
+    EntryValues entry = sampleEntry();
+    GetParam().change(entry);
+    EXPECT_EQ(SaveDocument(entry), QString::fromUtf16(GetParam().document));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, SaveDocuments,
+    testing::Values(
+        DocumentCase{"PaymentAsEntered", [](EntryValues &) {},
+                     u"<Param ywlb=\"4100\" ztbh=\"1001\" date=\"2026-12-01\" zqnm=\"5\" zqmc=\"甲债券\" fy=\"12.5\" "
+                     u"sl=\"100\" je=\"1000\" cxs=\"1\" tj=\"3\" jsfs=\"2\" bfzh=\"B881001001\" jyds=\"100001\" "
+                     u"memo=\"备注\"/>"},
+        DocumentCase{"IncomeSendsNoFeeSettlementAccountOrCounterparty",
+                     [](EntryValues &e) {
+                         e.businessType = 4104;
+                         e.feeBandShown = false;
+                         e.settlementShown = false;
+                         e.counterpartyBandShown = false;
+                     },
+                     u"<Param ywlb=\"4104\" ztbh=\"1001\" date=\"2026-12-01\" zqnm=\"5\" zqmc=\"甲债券\" fy=\"0\" "
+                     u"sl=\"0\" je=\"1000\" cxs=\"1\" tj=\"3\" jsfs=\"\" bfzh=\"\" jyds=\"-1\" memo=\"备注\"/>"},
+        DocumentCase{"SaleSendsTheForcedFeeAndTheTypedQuantity",
+                     [](EntryValues &e) {
+                         e.businessType = 4101;
+                         e.fee = 0;
+                         e.quantity = 300;
+                         e.channel = u"1"_s;
+                     },
+                     u"<Param ywlb=\"4101\" ztbh=\"1001\" date=\"2026-12-01\" zqnm=\"5\" zqmc=\"甲债券\" fy=\"0\" "
+                     u"sl=\"300\" je=\"1000\" cxs=\"1\" tj=\"1\" jsfs=\"2\" bfzh=\"B881001001\" jyds=\"100001\" "
+                     u"memo=\"备注\"/>"},
+        DocumentCase{"FeeReceivedSendsNoSettlementChosenBefore",
+                     [](EntryValues &e) {
+                         e.businessType = 4102;
+                         e.feeBandShown = false;
+                         e.settlementShown = false;
+                     },
+                     u"<Param ywlb=\"4102\" ztbh=\"1001\" date=\"2026-12-01\" zqnm=\"5\" zqmc=\"甲债券\" fy=\"0\" "
+                     u"sl=\"0\" je=\"1000\" cxs=\"1\" tj=\"3\" jsfs=\"\" bfzh=\"B881001001\" jyds=\"100001\" "
+                     u"memo=\"备注\"/>"},
+        DocumentCase{"CounterpartyNeverChosenIsEmpty", [](EntryValues &e) { e.counterparty.clear(); },
+                     u"<Param ywlb=\"4100\" ztbh=\"1001\" date=\"2026-12-01\" zqnm=\"5\" zqmc=\"甲债券\" fy=\"12.5\" "
+                     u"sl=\"100\" je=\"1000\" cxs=\"1\" tj=\"3\" jsfs=\"2\" bfzh=\"B881001001\" jyds=\"\" "
+                     u"memo=\"备注\"/>"},
+        DocumentCase{"NameQuotedThenEscapedMemoOnlyEscaped",
+                     [](EntryValues &e) {
+                         e.securityName = u"O'Neil<A&B>"_s;
+                         e.memo = u"it's <1> & \"2\""_s;
+                     },
+                     u"<Param ywlb=\"4100\" ztbh=\"1001\" date=\"2026-12-01\" zqnm=\"5\" zqmc=\"O''Neil&lt;A&amp;B>\" "
+                     u"fy=\"12.5\" sl=\"100\" je=\"1000\" cxs=\"1\" tj=\"3\" jsfs=\"2\" bfzh=\"B881001001\" "
+                     u"jyds=\"100001\" memo=\"it's &lt;1> &amp; &quot;2&quot;\"/>"},
+        DocumentCase{"MemoLineBreakSurvivesAsACharacterReference", [](EntryValues &e) { e.memo = u"第一行\n第二行"_s; },
+                     u"<Param ywlb=\"4100\" ztbh=\"1001\" date=\"2026-12-01\" zqnm=\"5\" zqmc=\"甲债券\" fy=\"12.5\" "
+                     u"sl=\"100\" je=\"1000\" cxs=\"1\" tj=\"3\" jsfs=\"2\" bfzh=\"B881001001\" jyds=\"100001\" "
+                     u"memo=\"第一行&#10;第二行\"/>"},
+        DocumentCase{"AmountsWithoutSeparatorsOrExponent",
+                     [](EntryValues &e) {
+                         e.amount = 1234567.89;
+                         e.fee = 0.125;
+                         e.quantity = 2500000;
+                     },
+                     u"<Param ywlb=\"4100\" ztbh=\"1001\" date=\"2026-12-01\" zqnm=\"5\" zqmc=\"甲债券\" "
+                     u"fy=\"0.125\" sl=\"2500000\" je=\"1234567.89\" cxs=\"1\" tj=\"3\" jsfs=\"2\" "
+                     u"bfzh=\"B881001001\" jyds=\"100001\" memo=\"备注\"/>"},
+        DocumentCase{"EditSendsTheKeyFirst", [](EntryValues &e) { e.id = 57; },
+                     u"<Param id=\"57\" ywlb=\"4100\" ztbh=\"1001\" date=\"2026-12-01\" zqnm=\"5\" zqmc=\"甲债券\" "
+                     u"fy=\"12.5\" sl=\"100\" je=\"1000\" cxs=\"1\" tj=\"3\" jsfs=\"2\" bfzh=\"B881001001\" "
+                     u"jyds=\"100001\" memo=\"备注\"/>"}),
+    [](const testing::TestParamInfo<DocumentCase> &info) { return std::string(info.param.name); });
+
+TEST(CounterpartyValue, isTheChosenNumberOnlyWhileItsBandShows)
+{
+    EXPECT_EQ(CounterpartyValue(u"100001"_s, true), u"100001"_s);
+    EXPECT_EQ(CounterpartyValue(QString(), true), QString());
+    EXPECT_EQ(CounterpartyValue(u"100001"_s, false), u"-1"_s);
+}
+
+struct CheckCase
+{
+    const char *name;
+    double amount;
+    QString security;
+    bool listed;
+    std::optional<InputProblem> problem;
+};
+
+void PrintTo(const CheckCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class InputChecks : public testing::TestWithParam<CheckCase>
+{};
+
+TEST_P(InputChecks, answerTheFirstThatFailsWithItsTextAndField)
+{
+    const CheckCase &c = GetParam();
+    const std::optional<InputProblem> problem = CheckInput(c.amount, c.security, c.listed);
+    ASSERT_EQ(problem.has_value(), c.problem.has_value());
+    if (problem) {
+        EXPECT_EQ(problem->message, c.problem->message);
+        EXPECT_EQ(int(problem->focus), int(c.problem->focus));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Order, InputChecks,
+    testing::Values(
+        CheckCase{"AmountZeroComesFirst", 0, QString(), false, InputProblem{InputField::Amount, u"金额应大于0"_s}},
+        CheckCase{"AmountNegative", -1, u"600000 x(SH)"_s, true, InputProblem{InputField::Amount, u"金额应大于0"_s}},
+        CheckCase{"NoSecurity", 0.01, QString(), false, InputProblem{InputField::Security, u"请选择证券代码"_s}},
+        CheckCase{"SecurityNotListed", 10, u"999999"_s, false, InputProblem{InputField::Security, u"证券代码不存在"_s}},
+        CheckCase{"AllGood", 10, u"600000 x(SH)"_s, true, std::nullopt}),
+    [](const testing::TestParamInfo<CheckCase> &info) { return std::string(info.param.name); });
+
+TEST(InputChecks, areTitledAsTheSave)
+{
+    EXPECT_EQ(QString::fromUtf16(kCheckTitle), u"保存承分销业务条目"_s);
+}
+
+} // namespace

@@ -1,0 +1,312 @@
+// The list's commands on single entries, through the frame's actions, keys and
+// mouse, on the demo database: new, edit and view open the editor, delete asks and
+// deletes; the list reloads after a success with the cursor where it belongs.
+
+#include "EditorFixture.h"
+
+#include "DataError.h"
+#include "DataSet.h"
+#include "Variant.h"
+#include "HandleException.h"
+#include "TAction.h"
+#include "TCurrencyEdit.h"
+#include "TMemo.h"
+#include "TDBGridEh.h"
+#include "TPopupMenu.h"
+#include "BussinessMethod.h"
+#include "GatewayScript.h"
+#include "TbwComboBook.h"
+#include "TbwComboBoxValue.h"
+#include "bwMsgBox.h"
+#include "Base_ListFrame.h"
+#include "ziVoduzuzazaDaradEditForm.h"
+#include "ziVoduzuzazaDaradForm.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const MsgBoxCall kConfirmDelete{u"请确认是否删除承分销业务条目?"_s, u"确认删除"_s, 289};
+
+class EntryCommands : public EditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        EditorFixture::SetUp();
+        // The demo's entries end at the database date; the list shows the last month.
+    }
+
+    static DataSet &list(TUnderwriteTradeForm &form) { return *form.adoUnderwriteTrade(); }
+    static int currentKey(TUnderwriteTradeForm &form) { return list(form).fieldByName(u"L_ID")->asInteger(); }
+    static bool enabled(TAction *action)
+    {
+        action->Update();
+        return action->Enabled();
+    }
+    // Puts the cursor on a row in the middle of the list and answers its key.
+    static int pickRow(TUnderwriteTradeForm &form, qsizetype recNo)
+    {
+        list(form).setRecNo(recNo);
+        return currentKey(form);
+    }
+    static QStringList servicesAfter(const GatewayScript &script)
+    {
+        QStringList names;
+        for (const GatewayCall &call : script.calls()) {
+            if (call.service != u"GetDatabaseDate"_s)
+                names.append(call.service);
+        }
+        return names;
+    }
+};
+
+TEST_F(EntryCommands, areWiredToTheFrameWithTheViewCommandShown)
+{
+    TUnderwriteTradeForm form;
+    TBaseListFrame *frame = form.ListFrameUnderwriteTrade();
+    EXPECT_TRUE(bool(frame->OnAddNode));
+    EXPECT_TRUE(bool(frame->OnEditNode));
+    EXPECT_TRUE(bool(frame->OnDelNode));
+    EXPECT_TRUE(bool(frame->OnOpenNode()));
+    EXPECT_TRUE(frame->acOpen->Visible());
+    EXPECT_EQ(frame->PopupMenu1->defaultAction(), frame->NacOpen);
+    EXPECT_TRUE(enabled(frame->acAdd));
+    EXPECT_TRUE(enabled(frame->acEdit));
+    EXPECT_TRUE(enabled(frame->acDel));
+    EXPECT_TRUE(enabled(frame->acOpen));
+}
+
+TEST_F(EntryCommands, aNewEntryStartsInTheListsBookAndTheCursorLandsOnIt)
+{
+    TUnderwriteTradeForm form;
+    ASSERT_TRUE(form.cbZT()->SelectBook(u"1002"_s));
+    GatewayScript script;
+    QString shownBook;
+    EditorRun run([&](TUnderwriteTradeEditForm &editor) {
+        EXPECT_EQ(editor.windowTitle(), u"新建－承分销业务"_s);
+        shownBook = editor.cbZT->Value();
+        EXPECT_EQ(editor.cbBfzh->Values().value(2), u"B881002001"_s);
+        chooseSecurity(editor.cbZqdm, u"600005"_s);
+        editor.edtJE->setValue(4321.5);
+        click(editor.BBtnOK);
+    });
+    ASSERT_TRUE(form.ListFrameUnderwriteTrade()->acAdd->Execute());
+    EXPECT_EQ(run.editors(), 1);
+    EXPECT_EQ(shownBook, u"1002"_s);
+    const QStringList services = servicesAfter(script);
+    ASSERT_TRUE(services.contains(u"UnderwriteTrade_Add"_s));
+    EXPECT_EQ(services.last(), u"UnderwriteTrade_List"_s);
+    const int key = currentKey(form);
+    EXPECT_TRUE(storedEntry(key).startsWith(u"1002|"_s)) << storedEntry(key).toStdString();
+    EXPECT_EQ(list(form).fieldByName(u"en_je")->asFloat(), 4321.5);
+    EXPECT_EQ(list(form).fieldByName(u"vc_zqmc")->asString(), securityName(u"600005"_s));
+}
+
+TEST_F(EntryCommands, everyCancelSendsNothingAndReloadsNothing)
+{
+    TUnderwriteTradeForm form;
+    TBaseListFrame *frame = form.ListFrameUnderwriteTrade();
+    const int key = pickRow(form, 3);
+    const int before = entryCount();
+    GatewayScript script;
+    MsgBoxRecorder boxes(MsgBoxAnswer::Cancel);
+    EditorRun run([&](TUnderwriteTradeEditForm &editor) {
+        editor.edtJE->setValue(77);
+        click(editor.BBtnCancel);
+    });
+    frame->acAdd->Execute();
+    frame->acEdit->Execute();
+    frame->acOpen->Execute();
+    frame->acDel->Execute();
+    EXPECT_EQ(run.editors(), 3);
+    EXPECT_EQ(boxes.calls(), QList<MsgBoxCall>{kConfirmDelete});
+    for (const QString &service : servicesAfter(script)) {
+        EXPECT_NE(service, u"UnderwriteTrade_Add"_s);
+        EXPECT_NE(service, u"UnderwriteTrade_Edit"_s);
+        EXPECT_NE(service, u"UnderwriteTrade_Del"_s);
+        EXPECT_NE(service, u"UnderwriteTrade_List"_s);
+    }
+    EXPECT_EQ(entryCount(), before);
+    EXPECT_EQ(currentKey(form), key);
+}
+
+TEST_F(EntryCommands, editingSavesAndReloadsOnTheSameEntry)
+{
+    TUnderwriteTradeForm form;
+    const int key = pickRow(form, 5);
+    const QString stored = storedEntry(key);
+    GatewayScript script;
+    EditorRun run([&](TUnderwriteTradeEditForm &editor) {
+        EXPECT_EQ(editor.windowTitle(), u"编辑－承分销业务"_s);
+        EXPECT_EQ(editor.ID(), QVariant(key));
+        editor.edtJE->setValue(98765.43);
+        editor.memNote->setText(u"改过"_s);
+        click(editor.BBtnOK);
+    });
+    ASSERT_TRUE(form.ListFrameUnderwriteTrade()->acEdit->Execute());
+    EXPECT_EQ(script.paramsOf(u"UnderwriteTrade_Item"_s), QList<QString>{u"<Param id=\"%1\"/>"_s.arg(key)});
+    ASSERT_EQ(script.paramsOf(u"UnderwriteTrade_Edit"_s).size(), 1);
+    EXPECT_TRUE(script.paramsOf(u"UnderwriteTrade_Edit"_s)[0].startsWith(u"<Param id=\"%1\" ywlb="_s.arg(key)));
+    EXPECT_EQ(servicesAfter(script).last(), u"UnderwriteTrade_List"_s);
+    EXPECT_EQ(currentKey(form), key);
+    EXPECT_EQ(list(form).fieldByName(u"en_je")->asFloat(), 98765.43);
+    EXPECT_EQ(list(form).fieldByName(u"vc_memo")->asString(), u"改过"_s);
+    EXPECT_NE(storedEntry(key), stored);
+}
+
+TEST_F(EntryCommands, viewingOpensReadOnlyAndReloadsNothing)
+{
+    TUnderwriteTradeForm form;
+    const int key = pickRow(form, 2);
+    GatewayScript script;
+    EditorRun run([&](TUnderwriteTradeEditForm &editor) {
+        EXPECT_EQ(editor.windowTitle(), u"查看－承分销业务"_s);
+        EXPECT_EQ(editor.ID(), QVariant(key));
+        EXPECT_FALSE(editor.BBtnOK->isVisible());
+        click(editor.BBtnCancel);
+    });
+    form.ListFrameUnderwriteTrade()->acOpen->Execute();
+    EXPECT_EQ(run.editors(), 1);
+    EXPECT_FALSE(servicesAfter(script).contains(u"UnderwriteTrade_List"_s));
+}
+
+TEST_F(EntryCommands, enterAndADoubleClickViewAndInsertAddsFromTheKeyboard)
+{
+    TUnderwriteTradeForm form;
+    form.resize(962, 566);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    TDBGridEh *grid = form.ListFrameUnderwriteTrade()->DBGridEh1;
+    grid->setFocus();
+    const int key = pickRow(form, 1);
+    QStringList captions;
+    QVariantList keys;
+    EditorRun run([&](TUnderwriteTradeEditForm &editor) {
+        captions.append(editor.windowTitle());
+        keys.append(editor.ID());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    });
+    QTest::keyClick(grid, Qt::Key_Return);
+    // The first data row is the current one (record 1).
+    const QRect cell = grid->CellRect(2 + grid->IndicatorOffset(), grid->TitleOffset());
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->viewport()->mapFrom(grid, cell.center()));
+    QTest::keyClick(grid, Qt::Key_Insert);
+    EXPECT_EQ(captions, (QStringList{u"查看－承分销业务"_s, u"查看－承分销业务"_s, u"新建－承分销业务"_s}));
+    EXPECT_EQ(keys.value(0), QVariant(key));
+    EXPECT_EQ(keys.value(1), QVariant(key));
+    EXPECT_FALSE(keys.value(2).isValid());
+}
+
+TEST_F(EntryCommands, deleteAsksThenDeletesAndPutsTheCursorOnTheNextRow)
+{
+    TUnderwriteTradeForm form;
+    const qsizetype row = 4;
+    const int key = pickRow(form, row);
+    list(form).setRecNo(row + 1);
+    const int next = currentKey(form);
+    list(form).setRecNo(row);
+    const qsizetype rows = list(form).recordCount();
+    GatewayScript script;
+    MsgBoxRecorder boxes(MsgBoxAnswer::Ok);
+    ASSERT_TRUE(form.ListFrameUnderwriteTrade()->acDel->Execute());
+    EXPECT_EQ(boxes.calls(), QList<MsgBoxCall>{kConfirmDelete});
+    EXPECT_EQ(script.paramsOf(u"UnderwriteTrade_Del"_s), QList<QString>{u"<Param id=\"%1\" />"_s.arg(key)});
+    EXPECT_EQ(servicesAfter(script).last(), u"UnderwriteTrade_List"_s);
+    EXPECT_EQ(storedEntry(key), QString());
+    EXPECT_EQ(list(form).recordCount(), rows - 1);
+    EXPECT_EQ(list(form).recNo(), row);
+    EXPECT_EQ(currentKey(form), next);
+}
+
+TEST_F(EntryCommands, aFailedDeleteShowsItsReasonOnlyWhenItHasOne)
+{
+    TUnderwriteTradeForm form;
+    const int key = pickRow(form, 2);
+    GatewayScript script;
+    script.fail(u"UnderwriteTrade_Del"_s, u"条目已被复核，不能删除"_s);
+    {
+        MsgBoxRecorder boxes(MsgBoxAnswer::Ok);
+        form.ListFrameUnderwriteTrade()->acDel->Execute();
+        EXPECT_EQ(boxes.calls(),
+                  (QList<MsgBoxCall>{kConfirmDelete, {u"条目已被复核，不能删除"_s, u"承分销业务删除条目"_s, 48}}));
+    }
+    script.fail(u"UnderwriteTrade_Del"_s, QString());
+    {
+        MsgBoxRecorder boxes(MsgBoxAnswer::Ok);
+        form.ListFrameUnderwriteTrade()->acDel->Execute();
+        EXPECT_EQ(boxes.calls(), QList<MsgBoxCall>{kConfirmDelete});
+    }
+    EXPECT_FALSE(servicesAfter(script).contains(u"UnderwriteTrade_List"_s));
+    EXPECT_EQ(currentKey(form), key);
+    EXPECT_NE(storedEntry(key), QString());
+}
+
+TEST_F(EntryCommands, aClerkCreatesAndEditsInHisBookButCannotDelete)
+{
+    signInAs(u"clerk"_s);
+    TUnderwriteTradeForm form;
+    TBaseListFrame *frame = form.ListFrameUnderwriteTrade();
+    ASSERT_EQ(form.cbZT()->Value(), u"1001"_s);
+    EXPECT_TRUE(enabled(frame->acAdd));
+    EXPECT_TRUE(enabled(frame->acEdit));
+    EXPECT_FALSE(enabled(frame->acDel));
+
+    MsgBoxRecorder boxes;
+    EditorRun run([&](TUnderwriteTradeEditForm &editor) {
+        if (editor.EditMode() == emNew)
+            chooseSecurity(editor.cbZqdm, u"600006"_s);
+        editor.edtJE->setValue(editor.EditMode() == emNew ? 10 : 20);
+        click(editor.BBtnOK);
+    });
+    ASSERT_TRUE(frame->acAdd->Execute());
+    const int key = currentKey(form);
+    EXPECT_TRUE(storedEntry(key).startsWith(u"1001|"_s));
+    ASSERT_TRUE(frame->acEdit->Execute());
+    EXPECT_EQ(currentKey(form), key);
+    EXPECT_EQ(list(form).fieldByName(u"en_je")->asFloat(), 20);
+    EXPECT_TRUE(boxes.calls().isEmpty());
+    // The delete command stays off, and the service refuses it anyway.
+    EXPECT_FALSE(frame->acDel->Execute());
+    EXPECT_TRUE(boxes.calls().isEmpty());
+    QVariant result;
+    QString error;
+    EXPECT_LT(BussinessMethod(u"UnderwriteTrade_Del"_s, u"<Param id=\"%1\" />"_s.arg(key), result, error), 0);
+    EXPECT_EQ(error, u"用户“clerk”没有账套1001的删除权限"_s);
+}
+
+TEST_F(EntryCommands, anErrorInsideTheEditorGoesToTheErrorDisplayAndTheListGoesOn)
+{
+    TUnderwriteTradeForm form;
+    const int key = pickRow(form, 2);
+    GatewayScript script;
+    script.answer(u"UnderwriteTrade_Item"_s, [](const QString &, QVariant &result, QString &) {
+        // One row whose business type is Null.
+        result = QByteArray(
+            "<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882' xmlns:dt='uuid:C2F41010-65B3-11d1-A29F-"
+            "00AA00C14882' xmlns:rs='urn:schemas-microsoft-com:rowset' xmlns:z='#RowsetSchema'>"
+            "<s:Schema id='RowsetSchema'><s:ElementType name='row' content='eltOnly'>"
+            "<s:AttributeType name='L_ID'><s:datatype dt:type='int'/></s:AttributeType>"
+            "<s:AttributeType name='l_ywlb' rs:nullable='true'><s:datatype dt:type='int'/></s:AttributeType>"
+            "</s:ElementType></s:Schema><rs:data><z:row L_ID='1'/></rs:data></xml>");
+        return 1;
+    });
+    QStringList shown;
+    const ExceptionDisplay previous = setExceptionDisplay([&shown](const QString &message) { shown.append(message); });
+    EditorRun run([](TUnderwriteTradeEditForm &) {});
+    form.ListFrameUnderwriteTrade()->acEdit->Execute();
+    setExceptionDisplay(previous);
+    EXPECT_EQ(run.editors(), 0);
+    EXPECT_EQ(shown, QStringList{u"无法将Null类型的值“”转换为整数"_s});
+    // The list goes on: it still reloads and keeps its row.
+    script.restore(u"UnderwriteTrade_Item"_s);
+    EXPECT_TRUE(form.ListFrameUnderwriteTrade()->acRefresh->Execute());
+    EXPECT_EQ(currentKey(form), key);
+}
+
+} // namespace

@@ -1,0 +1,208 @@
+#include "ExternalReaders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Debian's python3 carries Debian's packages; a python3 earlier on PATH may not.
+QString python()
+{
+    if (QFileInfo(u"/usr/bin/python3"_s).isExecutable())
+        return u"/usr/bin/python3"_s;
+    return QStandardPaths::findExecutable(u"python3"_s);
+}
+
+struct Run
+{
+    int code = -1;
+    QByteArray out;
+    QByteArray err;
+    bool started = false;
+};
+
+Run run(const QString &program, const QStringList &args, int timeoutMs = 120000)
+{
+    Run r;
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForStarted())
+        return r;
+    r.started = true;
+    p.closeWriteChannel();
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+} // namespace
+
+const SheetCell *ReadSheet::at(int row, int col) const
+{
+    for (const SheetCell &cell : cells) {
+        if (cell.row == row && cell.col == col)
+            return &cell;
+    }
+    return nullptr;
+}
+
+QString PythonReadersMissing()
+{
+    const QString program = python();
+    if (program.isEmpty())
+        return u"python3 is not installed"_s;
+    const Run r = run(program, {u"-c"_s, u"import openpyxl, xlrd"_s});
+    if (r.code != 0)
+        return u"python3-openpyxl or python3-xlrd is not installed"_s;
+    return QString();
+}
+
+QString ReadWithPython(const QString &file, ReadSheet &sheet, bool lastRowOnly)
+{
+    if (const QString missing = PythonReadersMissing(); !missing.isEmpty())
+        return missing;
+    QStringList args{QStringLiteral(BW_READ_WORKBOOK_SCRIPT), file};
+    if (lastRowOnly)
+        args.append(u"--last-row"_s);
+    const Run r = run(python(), args);
+    if (r.code != 0)
+        return u"the reader failed on %1: %2"_s.arg(file, QString::fromUtf8(r.err));
+    QJsonParseError error;
+    const QJsonObject data = QJsonDocument::fromJson(r.out, &error).object();
+    if (error.error != QJsonParseError::NoError)
+        return u"the reader's answer is not JSON: "_s + error.errorString();
+    sheet = ReadSheet();
+    sheet.sheet = data[u"sheet"].toString();
+    sheet.sheets = data[u"sheets"].toInt();
+    sheet.rows = data[u"rows"].toInt();
+    for (const QJsonValue &v : data[u"cells"].toArray()) {
+        const QJsonObject o = v.toObject();
+        sheet.cells.append({o[u"row"].toInt(), o[u"col"].toInt(), o[u"type"].toString(), o[u"value"].toVariant(),
+                            o[u"format"].toString(), o[u"bold"].toBool()});
+    }
+    const QJsonObject widths = data[u"widths"].toObject();
+    for (auto it = widths.begin(); it != widths.end(); ++it)
+        sheet.widths.insert(it.key().toInt(), it.value().toDouble());
+    return QString();
+}
+
+QString ConvertWithLibreOffice(const QStringList &files, QList<QStringList> &csvLines)
+{
+    const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
+    if (soffice.isEmpty())
+        return u"LibreOffice (soffice) is not installed"_s;
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return u"no temporary folder"_s;
+    QStringList args{u"--headless"_s,
+                     u"--norestore"_s,
+                     u"-env:UserInstallation=file://"_s + dir.filePath(u"profile"_s),
+                     u"--convert-to"_s,
+                     u"csv:Text - txt - csv (StarCalc):44,34,76,1"_s,
+                     u"--outdir"_s,
+                     dir.filePath(u"out"_s)};
+    // Two inputs of one base name would give one output: copy each under its own name.
+    QStringList outputs;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString copy = dir.filePath(u"in%1."_s.arg(i) + QFileInfo(files[i]).suffix());
+        if (!QFile::copy(files[i], copy))
+            return u"cannot copy "_s + files[i];
+        args.append(copy);
+        outputs.append(dir.filePath(u"out/in%1.csv"_s.arg(i)));
+    }
+    const Run r = run(soffice, args, 300000);
+    if (!r.started)
+        return u"LibreOffice did not start"_s;
+    csvLines.clear();
+    for (const QString &output : outputs) {
+        QFile csv(output);
+        if (!csv.open(QIODevice::ReadOnly))
+            return u"LibreOffice wrote no CSV for a file: "_s + QString::fromUtf8(r.out + r.err);
+        QStringList lines = QString::fromUtf8(csv.readAll()).split(u'\n');
+        while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+            lines.removeLast();
+        for (QString &line : lines) {
+            if (line.endsWith(u'\r'))
+                line.chop(1);
+        }
+        csvLines.append(lines);
+    }
+    return QString();
+}
+
+QString PdfText(const QString &file, QString &text, int first, int last)
+{
+    const QString program = QStandardPaths::findExecutable(u"pdftotext"_s);
+    if (program.isEmpty())
+        return u"pdftotext (poppler-utils) is not installed"_s;
+    QStringList args{u"-layout"_s, u"-enc"_s, u"UTF-8"_s, u"-f"_s, QString::number(first)};
+    if (last > 0)
+        args << u"-l"_s << QString::number(last);
+    args << file << u"-"_s;
+    const Run r = run(program, args);
+    if (r.code != 0)
+        return u"pdftotext failed: "_s + QString::fromUtf8(r.err);
+    text = QString::fromUtf8(r.out);
+    return QString();
+}
+
+QString PdfPageCount(const QString &file, int &pages)
+{
+    const QString program = QStandardPaths::findExecutable(u"pdfinfo"_s);
+    if (program.isEmpty())
+        return u"pdfinfo (poppler-utils) is not installed"_s;
+    const Run r = run(program, {file});
+    if (r.code != 0)
+        return u"pdfinfo failed: "_s + QString::fromUtf8(r.err);
+    for (const QString &line : QString::fromUtf8(r.out).split(u'\n')) {
+        if (line.startsWith(u"Pages:"_s)) {
+            pages = line.mid(6).trimmed().toInt();
+            return QString();
+        }
+    }
+    return u"pdfinfo gave no page count"_s;
+}
+
+QStringList CsvFields(const QString &line)
+{
+    QStringList fields;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (quoted) {
+            if (c == u'"' && i + 1 < line.size() && line[i + 1] == u'"') {
+                field += u'"';
+                ++i;
+            } else if (c == u'"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u',') {
+            fields.append(field);
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    fields.append(field);
+    return fields;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// Programs that are not ours, read what the report library wrote: Python's openpyxl and
+// xlrd, LibreOffice, poppler's pdftotext. Each answers, when it cannot run, the reason a
+// test gives for skipping.
+
+struct SheetCell
+{
+    int row = -1;
+    int col = -1;
+    QString type; // text, number, date, boolean
+    QVariant value;
+    QString format;
+    bool bold = false;
+};
+
+struct ReadSheet
+{
+    QString sheet;
+    int sheets = 0;
+    int rows = 0; // .xls only
+    QList<SheetCell> cells;
+    QMap<int, double> widths; // in characters
+
+    // The cell at row, column; null when it holds nothing.
+    const SheetCell *at(int row, int col) const;
+};
+
+// Reads the first sheet with openpyxl (.xlsx) or xlrd (.xls), or only its last row.
+// Empty answer: read into `sheet`; otherwise why it could not be read (a missing reader
+// says so).
+QString ReadWithPython(const QString &file, ReadSheet &sheet, bool lastRowOnly = false);
+// Whether the Python readers are there: empty, or what is missing.
+QString PythonReadersMissing();
+
+// Converts each file to CSV with LibreOffice (UTF-8, as the cells show) and answers the
+// lines of each, in the order of `files`. Empty answer: converted.
+QString ConvertWithLibreOffice(const QStringList &files, QList<QStringList> &csvLines);
+
+// The text of the PDF's pages `first` to `last` (1-based; 0: to the end) by pdftotext,
+// laid out as on the page (a table row on one line).
+QString PdfText(const QString &file, QString &text, int first = 1, int last = 0);
+// The number of pages by pdfinfo.
+QString PdfPageCount(const QString &file, int &pages);
+
+// One CSV line split into its fields.
+QStringList CsvFields(const QString &line);

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+// One row of a workbook a test writes. What each value holds decides its cell: Null an
+// empty cell, a QString a text, a number a number, a QDate a date cell, a QDateTime a
+// date-time cell, a QTime a time cell, a bool a Boolean.
+using TestRow = QVariantList;
+
+// Writes `rows` as the first worksheet of an .xlsx (libxlsxwriter); with
+// `emptySheetFirst` the rows go on a second sheet after an empty first one. False
+// when the file could not be written.
+bool WriteTestWorkbook(const QString &path, const QList<TestRow> &rows, bool emptySheetFirst = false);
+// The same for many rows, made one at a time.
+bool WriteTestWorkbook(const QString &path, int rowCount, const std::function<TestRow(int row)> &rowAt);
+
+// The title row of the import workbook's fifteen columns.
+TestRow ImportTitleRow();
