@@ -28,6 +28,7 @@
 #include <sqlite3.h>
 
 #include <charconv>
+#include <functional>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -238,10 +239,12 @@ void list_service_floor(benchmark::State &state)
     sqlite3_close(db);
 }
 
-void import_service_ours(benchmark::State &state)
+// The import through the gateway on the database at `url`, `clear` emptying the
+// entries between runs, outside the timing.
+void runImport(benchmark::State &state, const QString &url, const std::function<void()> &clear)
 {
     QString error;
-    if (!OpenGatewaySession(u"sqlite:"_s + importFile(), u"bench"_s, &error)) {
+    if (!OpenGatewaySession(url, u"bench"_s, &error)) {
         state.SkipWithError(error.toStdString().c_str());
         return;
     }
@@ -254,10 +257,15 @@ void import_service_ours(benchmark::State &state)
             state.SkipWithError(error.toStdString().c_str());
             break;
         }
-        clearEntries(importFile());
+        clear();
         state.ResumeTiming();
     }
     CloseGatewaySession();
+}
+
+void import_service_ours(benchmark::State &state)
+{
+    runImport(state, u"sqlite:"_s + importFile(), [] { clearEntries(importFile()); });
 }
 
 void import_service_floor(benchmark::State &state)
@@ -342,26 +350,9 @@ void import_service_pg_ours(benchmark::State &state)
         state.SkipWithError(postgresSkipped.toStdString().c_str());
         return;
     }
-    QString error;
-    if (!OpenGatewaySession(postgres->url(), u"bench"_s, &error)) {
-        state.SkipWithError(error.toStdString().c_str());
-        return;
-    }
     PGconn *raw = PQconnectdb(postgres->url().toUtf8().constData());
-    const QString &request = importRequest();
-    for (auto _ : state) {
-        QVariant result;
-        const int n = BussinessMethod(u"UnderwriteTrade_Import"_s, request, result, error);
-        state.PauseTiming();
-        if (n != kImportItems) {
-            state.SkipWithError(error.toStdString().c_str());
-            break;
-        }
-        truncateEntries(raw);
-        state.ResumeTiming();
-    }
+    runImport(state, postgres->url(), [raw] { truncateEntries(raw); });
     PQfinish(raw);
-    CloseGatewaySession();
 }
 
 // The COPY text of one field.
