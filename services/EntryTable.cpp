@@ -264,12 +264,17 @@ void collect(pugi::xml_node element, Attributes &attributes)
 {
     attributes.fill(nullptr);
     bool others = false;
+    int next = 0;
     for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
         const char *name = a.name();
         int column = -1;
-        for (const Named &n : kNamed) {
+        // Texts mostly give the attributes in the order of the table: the search starts
+        // after the last one found.
+        for (int k = 0; k < kNamedCount; ++k) {
+            const Named &n = kNamed[size_t((next + k) % kNamedCount)];
             if (n.attribute[0] == name[0] && n.attribute[1] == name[1] && std::strcmp(n.attribute, name) == 0) {
                 column = n.column;
+                next = (next + k + 1) % kNamedCount;
                 break;
             }
         }

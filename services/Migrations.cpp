@@ -83,8 +83,10 @@ const std::vector<Migration> &migrations()
           "vc_hash VARCHAR(64) NOT NULL, l_first INTEGER, l_last INTEGER, vc_revoker VARCHAR(32), "
           "d_revoked VARCHAR(19))"_s,
           u"CREATE INDEX import_batches_book ON import_batches (l_ztbh)"_s,
-          // l_batch: the batch that imported the entry; l_revision: changes since it was written.
-          u"ALTER TABLE underwrite_trades ADD COLUMN l_batch INTEGER REFERENCES import_batches (L_ID)"_s,
+          // l_batch: the batch that imported the entry (the import writes the batch first, in
+          // the same transaction, and batches are never removed: a foreign key would only
+          // cost a look-up per imported row); l_revision: changes since it was written.
+          u"ALTER TABLE underwrite_trades ADD COLUMN l_batch INTEGER"_s,
           u"ALTER TABLE underwrite_trades ADD COLUMN l_revision INTEGER NOT NULL DEFAULT 0"_s}},
     };
     return list;

@@ -71,6 +71,28 @@ qsizetype characterOf(const QString &text, size_t offset)
     return n;
 }
 
+// Whether every surrogate of the text is one of a pair: only those have a UTF-8 form.
+bool pairedSurrogates(QStringView text)
+{
+    const char16_t *chars = text.utf16();
+    const qsizetype n = text.size();
+    // Most texts hold no surrogate at all: a loop the compiler turns into vector code
+    // says so before the one that checks the pairs.
+    char16_t any = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        any |= char16_t((chars[i] & 0xF800) == 0xD800);
+    if (!any)
+        return true;
+    for (qsizetype i = 0; i < n; ++i) {
+        if ((chars[i] & 0xF800) != 0xD800)
+            continue;
+        if (chars[i] >= 0xDC00 || i + 1 == n || (chars[i + 1] & 0xFC00) != 0xDC00)
+            return false;
+        ++i;
+    }
+    return true;
+}
+
 // XML 1.0 carries tab, line feed, carriage return and U+0020 to U+10FFFF, without the
 // surrogates and U+FFFE, U+FFFF.
 bool xmlCharacter(char32_t c)
@@ -165,7 +187,7 @@ QByteArray digestOf(const QByteArray &utf8)
 
 ServiceParams::ServiceParams(const QString &text)
 {
-    if (!QStringView(text).isValidUtf16())
+    if (!pairedSurrogates(text))
         throw ServiceError(u"参数不是有效的UTF-8文本"_s);
     m_buffer = text.trimmed().isEmpty() ? QByteArray("<Param/>") : text.toUtf8();
     checkCharacters(std::string_view(m_buffer.constData(), size_t(m_buffer.size())));

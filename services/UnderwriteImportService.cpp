@@ -84,13 +84,12 @@ qint64 integerOf(const EntryTable::Attributes &values, int column)
 }
 
 // One item as a row of the table; raises ServiceError with the reason it cannot be stored.
-EntryTable::Row readItem(pugi::xml_node item, const Lookups &lookups, qint64 book, const char *bookText)
+void readItem(pugi::xml_node item, const Lookups &lookups, qint64 book, const char *bookText, EntryTable::Row &row)
 {
     EntryTable::Attributes values;
     EntryTable::collect(item, values);
     // The book is the request's, whatever an item says.
     values[EntryTable::kBook] = bookText;
-    EntryTable::Row row;
     EntryTable::readClient(values, row, EntryTable::Voice::Item);
 
     const qint64 market = integerOf(values, EntryTable::kMarket);
@@ -121,7 +120,6 @@ EntryTable::Row readItem(pugi::xml_node item, const Lookups &lookups, qint64 boo
     const std::string_view account = row[EntryTable::kOwnAccount].text;
     if (!account.empty() && !contains(lookups.ownAccounts, account))
         throw ServiceError(u"本方账号“%1”不是账套%2的账号"_s.arg(ServiceError::excerpt(account)).arg(book));
-    return row;
 }
 
 RecordsetPtr countRowset(qint64 count, std::optional<qint64> batch)
@@ -174,6 +172,8 @@ int import(ServiceCall &call)
         RowStatement::insertMany(call.session, QLatin1StringView(EntryTable::kTable), EntryTable::insertColumns());
 
     int number = 0;
+    // Each item sets every column it writes, so one row serves them all.
+    EntryTable::Row row;
     for (pugi::xml_node item = request.first_child(); item; item = item.next_sibling()) {
         if (item.type() != pugi::node_element) {
             if ((item.type() == pugi::node_pcdata || item.type() == pugi::node_cdata) && !blank(item.value()))
@@ -183,9 +183,8 @@ int import(ServiceCall &call)
         ++number;
         if (qstricmp(item.name(), "item") != 0)
             throw ServiceError(u"第%1条导入数据不是Item元素，未导入任何数据"_s.arg(number));
-        EntryTable::Row row;
         try {
-            row = readItem(item, lookups, book, bookText);
+            readItem(item, lookups, book, bookText, row);
         } catch (const ServiceError &e) {
             const char *code = item.attribute("zqdm").value();
             const QString which =
