@@ -12,6 +12,7 @@
 #include "ReadExcelFile.h"
 #include "ReadIniValue.h"
 #include "bwDateToStr.h"
+#include "bwMsgBox.h"
 #include "UnderwriteImport.h"
 
 #include <QCoreApplication>
@@ -20,10 +21,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr int kQuestion = 289;
-constexpr int kOk = 1;
-constexpr int kCancel = 2;
 
 struct ImportOptions
 {
@@ -79,15 +76,15 @@ public:
 
     int MessageBox(const QString &text, const QString &title, int flags) override
     {
-        if (flags == kQuestion) {
+        if (flags == MsgBoxFlag::Confirm) {
             if (m_yes)
-                return kOk;
+                return MsgBoxAnswer::Ok;
             m_refused = text;
-            return kCancel;
+            return MsgBoxAnswer::Cancel;
         }
         m_err << title << "：" << text << '\n';
         m_err.flush();
-        return kOk;
+        return MsgBoxAnswer::Ok;
     }
     void ShowWaitText(const QString &text) override
     {

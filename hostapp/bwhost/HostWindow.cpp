@@ -44,6 +44,7 @@ HostWindow::HostWindow(const QString &pluginPath, const Session &session, QWidge
     m_tabs->setTabsClosable(true);
     m_tabs->setMovable(true);
     connect(m_tabs, &QTabWidget::tabCloseRequested, this, &HostWindow::closeTab);
+    connect(m_tabs, &QTabWidget::currentChanged, this, &HostWindow::tabShown);
     setCentralWidget(m_tabs);
 
     m_openScreen = new QAction(u"承分销业务"_s, this);
@@ -196,6 +197,32 @@ void HostWindow::closeTab(int index)
     }
     m_tabs->removeTab(index);
     page->deleteLater();
+}
+
+void HostWindow::tabShown(int index)
+{
+    // The keys go to the screen in front: the focus moves into it, to the control
+    // that had it there last, unless it is in the screen already.
+    QWidget *page = m_tabs->widget(index);
+    if (!page || !page->property(kScreenProperty).toBool())
+        return;
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && page->isAncestorOf(focus))
+        return;
+    QWidget *last = page->focusWidget();
+    if (last && last != page && page->isAncestorOf(last) && last->isVisibleTo(page) && last->isEnabled()) {
+        last->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // A screen shown for the first time: its first control that takes the focus.
+    QWidget *target = page;
+    for (QWidget *w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
+        if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(page) && w->isEnabled()) {
+            target = w;
+            break;
+        }
+    }
+    target->setFocus(Qt::OtherFocusReason);
 }
 
 void HostWindow::showLoadError(const QString &text)

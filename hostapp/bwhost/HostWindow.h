@@ -57,6 +57,7 @@ public:
 private:
     void bookChanged();
     void closeTab(int index);
+    void tabShown(int index);
     void showLoadError(const QString &text);
     QString statusText() const;
 

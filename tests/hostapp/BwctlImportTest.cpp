@@ -164,7 +164,7 @@ protected:
     int m_files = 0;
 };
 
-TEST_F(BwctlImport, CheckListsEveryBadRowWithItsTextAndSendsNothing)
+TEST_F(BwctlImport, checkListsEveryBadRowWithItsTextAndSendsNothing)
 {
     const QString file = workbook({
         entry(),
@@ -194,7 +194,7 @@ TEST_F(BwctlImport, CheckListsEveryBadRowWithItsTextAndSendsNothing)
     EXPECT_EQ(entries(), before);
 }
 
-TEST_F(BwctlImport, ImportStopsAtTheFirstBadRowAsTheScreenDoes)
+TEST_F(BwctlImport, importStopsAtTheFirstBadRowAsTheScreenDoes)
 {
     const int before = entries();
     const Outcome run =
@@ -207,7 +207,7 @@ TEST_F(BwctlImport, ImportStopsAtTheFirstBadRowAsTheScreenDoes)
     EXPECT_EQ(entries(), before);
 }
 
-TEST_F(BwctlImport, AlreadyImportedDayNeedsYes)
+TEST_F(BwctlImport, alreadyImportedDayNeedsYes)
 {
     // Entries of the account date, today.
     const QDate today = QDate::currentDate();
@@ -227,7 +227,7 @@ TEST_F(BwctlImport, AlreadyImportedDayNeedsYes)
     EXPECT_EQ(entries(), before + 1);
 }
 
-TEST_F(BwctlImport, RefusesWhatItCannotRun)
+TEST_F(BwctlImport, refusesWhatItCannotRun)
 {
     const Outcome noBook = bwctl({u"import"_s, workbook({entry()}), u"--database"_s, url()});
     EXPECT_EQ(noBook.exitCode, 1);
@@ -237,7 +237,7 @@ TEST_F(BwctlImport, RefusesWhatItCannotRun)
     EXPECT_TRUE(missing.err.contains(u"nowhere.xlsx"_s)) << missing.err.toStdString();
 }
 
-TEST_F(BwctlImport, FullSheetLandsInOneTransaction)
+TEST_F(BwctlImport, fullSheetLandsInOneTransaction)
 {
     ASSERT_FALSE(fullSheet().isEmpty());
     const int before = entries();
@@ -252,7 +252,7 @@ TEST_F(BwctlImport, FullSheetLandsInOneTransaction)
     EXPECT_EQ(entries(imported + u" AND vc_jyds = '100001'"_s), kFullSheetRows / 2);
 }
 
-TEST_F(BwctlImport, ImportKilledHalfwayLeavesNoneOfItsRows)
+TEST_F(BwctlImport, importKilledHalfwayLeavesNoneOfItsRows)
 {
     ASSERT_FALSE(fullSheet().isEmpty());
     const int before = entries();

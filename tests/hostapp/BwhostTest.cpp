@@ -1,3 +1,4 @@
+#include "HostSession.h"
 #include "HostWindow.h"
 
 #include "BussinessMethod.h"
@@ -29,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
 
 using namespace Qt::StringLiterals;
 
@@ -109,7 +111,7 @@ QVariantList messagesOf(QWidget *screen)
 
 } // namespace
 
-TEST_F(Bwhost, EachOpeningGivesAScreenInATabAndClosingFreesIt)
+TEST_F(Bwhost, eachOpeningGivesAScreenInATabAndClosingFreesIt)
 {
     HostWindow window(binFile(u"bwhostTestScreen.so"_s), session);
     window.show();
@@ -141,7 +143,7 @@ TEST_F(Bwhost, EachOpeningGivesAScreenInATabAndClosingFreesIt)
     EXPECT_EQ(window.screens().size(), 0);
 }
 
-TEST_F(Bwhost, ChangingTheBookSetsTheCurrentBookAndTellsEveryOpenScreen)
+TEST_F(Bwhost, changingTheBookSetsTheCurrentBookAndTellsEveryOpenScreen)
 {
     HostWindow window(binFile(u"bwhostTestScreen.so"_s), session);
     window.show();
@@ -169,46 +171,59 @@ TEST_F(Bwhost, ChangingTheBookSetsTheCurrentBookAndTellsEveryOpenScreen)
     EXPECT_EQ(messagesOf(b).last(), QVariant(QVariantList{qlonglong(0x63A), qlonglong(1), qlonglong(2), u"1002"_s}));
 }
 
-TEST_F(Bwhost, ALoadFailureShowsItsReasonInTheWindow)
-{
-    const struct
-    {
-        QString plugin;
-        bool throwing;
-        QString reasonPart;
-    } cases[] = {
-        {binFile(u"missing/ziVoduzuzazaDarad.so"_s), false, u"找不到模块 ziVoduzuzazaDarad.so"_s},
-        {binFile(u"bwhostNoEntry.so"_s), false, u"模块 bwhostNoEntry.so 中没有入口函数 UnderwriteTradeForm"_s},
-        {binFile(u"bwhostTestScreen.so"_s), true, u"打开窗口时出错：测试窗口无法创建"_s},
-    };
-    for (const auto &c : cases) {
-        if (c.throwing)
-            qputenv("BWHOST_TEST_SCREEN_FAIL", "1");
-        HostWindow window(c.plugin, session);
-        window.show();
-        EXPECT_EQ(window.OpenUnderwriteScreen(), nullptr);
-        EXPECT_TRUE(window.loadError().contains(c.reasonPart)) << window.loadError().toStdString();
-        ASSERT_EQ(window.tabs()->count(), 1);
-        auto *page = qobject_cast<QLabel *>(window.tabs()->widget(0));
-        ASSERT_NE(page, nullptr);
-        EXPECT_EQ(page->text(), window.loadError());
-        EXPECT_EQ(window.screens().size(), 0);
+namespace {
 
-        // A second failure reuses the page; a success replaces it.
-        EXPECT_EQ(window.OpenUnderwriteScreen(), nullptr);
+struct LoadFailureCase
+{
+    const char *name;
+    QString plugin;
+    bool throwing;
+    QString reasonPart;
+};
+
+class BwhostLoadFailure : public Bwhost, public ::testing::WithParamInterface<LoadFailureCase>
+{};
+
+} // namespace
+
+TEST_P(BwhostLoadFailure, showsItsReasonInTheWindow)
+{
+    const LoadFailureCase &c = GetParam();
+    if (c.throwing)
+        qputenv("BWHOST_TEST_SCREEN_FAIL", "1");
+    HostWindow window(binFile(c.plugin), session);
+    window.show();
+    EXPECT_EQ(window.OpenUnderwriteScreen(), nullptr);
+    EXPECT_TRUE(window.loadError().contains(c.reasonPart)) << window.loadError().toStdString();
+    ASSERT_EQ(window.tabs()->count(), 1);
+    auto *page = qobject_cast<QLabel *>(window.tabs()->widget(0));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->text(), window.loadError());
+    EXPECT_EQ(window.screens().size(), 0);
+
+    // A second failure reuses the page; a success replaces it.
+    EXPECT_EQ(window.OpenUnderwriteScreen(), nullptr);
+    EXPECT_EQ(window.tabs()->count(), 1);
+    qunsetenv("BWHOST_TEST_SCREEN_FAIL");
+    if (c.throwing) {
+        EXPECT_NE(window.OpenUnderwriteScreen(), nullptr);
+        freeDeleted();
         EXPECT_EQ(window.tabs()->count(), 1);
-        qunsetenv("BWHOST_TEST_SCREEN_FAIL");
-        if (c.throwing) {
-            EXPECT_NE(window.OpenUnderwriteScreen(), nullptr);
-            freeDeleted();
-            EXPECT_EQ(window.tabs()->count(), 1);
-            EXPECT_EQ(window.screens().size(), 1);
-            EXPECT_EQ(window.loadError(), QString());
-        }
+        EXPECT_EQ(window.screens().size(), 1);
+        EXPECT_EQ(window.loadError(), QString());
     }
 }
 
-TEST_F(Bwhost, WithoutADatabaseTheWindowSaysWhy)
+INSTANTIATE_TEST_SUITE_P(
+    Plugins, BwhostLoadFailure,
+    ::testing::Values(
+        LoadFailureCase{"missing", u"missing/ziVoduzuzazaDarad.so"_s, false, u"找不到模块 ziVoduzuzazaDarad.so"_s},
+        LoadFailureCase{"withoutEntry", u"bwhostNoEntry.so"_s, false,
+                        u"模块 bwhostNoEntry.so 中没有入口函数 UnderwriteTradeForm"_s},
+        LoadFailureCase{"entryRaises", u"bwhostTestScreen.so"_s, true, u"打开窗口时出错：测试窗口无法创建"_s}),
+    [](const ::testing::TestParamInfo<LoadFailureCase> &info) { return std::string(info.param.name); });
+
+TEST_F(Bwhost, withoutADatabaseTheWindowSaysWhy)
 {
     session.errorText = u"无法打开数据库 sqlite:/nowhere：拒绝访问"_s;
     HostWindow window(binFile(u"bwhostTestScreen.so"_s), session);
@@ -216,31 +231,111 @@ TEST_F(Bwhost, WithoutADatabaseTheWindowSaysWhy)
     EXPECT_EQ(window.loadError(), session.errorText);
 }
 
-TEST_F(Bwhost, ScreenshotRendersTheWindowAndExits)
+namespace {
+
+struct ShotCase
+{
+    const char *name;
+    QString plugin;
+    QString user;
+};
+
+class BwhostScreenshot : public Bwhost, public ::testing::WithParamInterface<ShotCase>
+{};
+
+} // namespace
+
+TEST_P(BwhostScreenshot, rendersTheWindowAndExits)
 {
     CloseGatewaySession(); // the program opens the database itself
-    const struct
-    {
-        QString plugin;
-        QString user;
-    } cases[] = {
-        {binFile(u"bwhostTestScreen.so"_s), u"admin"_s},
-        {binFile(u"missing.so"_s), u"admin"_s},
-        {binFile(u"bwhostTestScreen.so"_s), u"nobody"_s}, // unknown user: the reason is drawn
-    };
-    for (const auto &c : cases) {
-        const QString png = tempFile(u"shot.png"_s);
-        QFile::remove(png);
+    const QString png = tempFile(u"shot.png"_s);
+    QProcess host;
+    host.start(binFile(u"bwhost"_s), {u"--plugin"_s, binFile(GetParam().plugin), u"--database"_s, databaseUrl(),
+                                      u"--user"_s, GetParam().user, u"--screenshot"_s, png});
+    ASSERT_TRUE(host.waitForFinished(60000));
+    EXPECT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(host.readAllStandardOutput()).trimmed(), png);
+    const QImage image(png);
+    EXPECT_GE(image.width(), 900);
+    EXPECT_GE(image.height(), 600);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, BwhostScreenshot,
+                         ::testing::Values(ShotCase{"aScreen", u"bwhostTestScreen.so"_s, u"admin"_s},
+                                           // An unknown user: the reason is drawn.
+                                           ShotCase{"anUnknownUser", u"bwhostTestScreen.so"_s, u"nobody"_s}),
+                         [](const ::testing::TestParamInfo<ShotCase> &info) { return std::string(info.param.name); });
+
+namespace {
+
+struct PluginOptionCase
+{
+    const char *name;
+    QStringList arguments; // %1 stands for the bin folder
+    int exitCode;
+    QString errorPart;
+};
+
+class BwhostPluginOption : public Bwhost, public ::testing::WithParamInterface<PluginOptionCase>
+{};
+
+} // namespace
+
+TEST_P(BwhostPluginOption, loadsThePluginNamedInEitherFormOrRefusesAMissingOne)
+{
+    CloseGatewaySession();
+    QStringList arguments{u"--database"_s, databaseUrl(),     u"--user"_s,
+                          u"admin"_s,      u"--screenshot"_s, tempFile(u"shot.png"_s)};
+    for (const QString &argument : GetParam().arguments)
+        arguments << QString(argument).replace(u"%1"_s, QCoreApplication::applicationDirPath());
+    QProcess host;
+    host.start(binFile(u"bwhost"_s), arguments);
+    ASSERT_TRUE(host.waitForFinished(60000));
+    const QString errors = QString::fromUtf8(host.readAllStandardError());
+    EXPECT_EQ(host.exitCode(), GetParam().exitCode) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(GetParam().errorPart)) << errors.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, BwhostPluginOption,
+    ::testing::Values(
+        // The plug-in without entry proves which plug-in ran: its own complaint.
+        PluginOptionCase{"separate",
+                         {u"--plugin"_s, u"%1/bwhostNoEntry.so"_s},
+                         0,
+                         u"模块 bwhostNoEntry.so 中没有入口函数 UnderwriteTradeForm"_s},
+        PluginOptionCase{"joined",
+                         {u"--plugin=%1/bwhostNoEntry.so"_s},
+                         0,
+                         u"模块 bwhostNoEntry.so 中没有入口函数 UnderwriteTradeForm"_s},
+        PluginOptionCase{"missingSeparate", {u"--plugin"_s, u"%1/missing.so"_s}, 2, u"bwhost: 找不到模块文件 "_s},
+        PluginOptionCase{"missingJoined", {u"--plugin=%1/missing.so"_s}, 2, u"bwhost: 找不到模块文件 "_s},
+        PluginOptionCase{"withoutValue", {u"--no-screen"_s, u"--plugin"_s}, 2, u"bwhost: 选项 --plugin 缺少取值"_s},
+        PluginOptionCase{"unknownOption", {u"--plugins=x"_s}, 2, u"bwhost: 未知的参数：--plugins=x"_s}),
+    [](const ::testing::TestParamInfo<PluginOptionCase> &info) { return std::string(info.param.name); });
+
+TEST_F(Bwhost, neverShowsTheDatabasePassword)
+{
+    CloseGatewaySession();
+    for (const QString &url : {u"postgresql://clerk:secret@127.0.0.1:1/books"_s, u"postgresql://clerk:secret@[db/x"_s,
+                               u"host=db password=secret"_s}) {
         QProcess host;
-        host.start(binFile(u"bwhost"_s), {u"--plugin"_s, c.plugin, u"--database"_s, databaseUrl(), u"--user"_s, c.user,
-                                          u"--screenshot"_s, png});
+        host.start(binFile(u"bwhost"_s), {u"--database"_s, url, u"--plugin"_s, binFile(u"bwhostTestScreen.so"_s),
+                                          u"--screenshot"_s, tempFile(u"shot.png"_s)});
         ASSERT_TRUE(host.waitForFinished(60000));
-        EXPECT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
-        EXPECT_EQ(QString::fromUtf8(host.readAllStandardOutput()).trimmed(), png);
-        const QImage image(png);
-        EXPECT_GE(image.width(), 900) << c.plugin.toStdString();
-        EXPECT_GE(image.height(), 600) << c.plugin.toStdString();
+        const QString errors = QString::fromUtf8(host.readAllStandardError());
+        EXPECT_EQ(host.exitCode(), 0) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(u"无法打开数据库"_s)) << errors.toStdString();
+        EXPECT_EQ(errors.count(u"无法打开数据库"_s), 1) << errors.toStdString();
+        EXPECT_FALSE(errors.contains(u"secret"_s)) << errors.toStdString();
     }
+
+    // What the window shows of such a session: the status bar and the error page.
+    HostWindow::Session refused = OpenHostSession(u"postgresql://clerk:secret@127.0.0.1:1/books"_s, u"admin"_s);
+    HostWindow window(binFile(u"bwhostTestScreen.so"_s), refused);
+    for (const QLabel *label : window.findChildren<QLabel *>())
+        EXPECT_FALSE(label->text().contains(u"secret"_s)) << label->text().toStdString();
+    EXPECT_FALSE(window.loadError().contains(u"secret"_s));
 }
 
 TEST_F(Bwhost, AMistypedDatabaseIsNamedAndNothingIsMade)
