@@ -35,9 +35,11 @@ HostWindow::Session OpenHostSession(const QString &databaseOption, const QString
     session.databaseText = ShownDatabase(url);
     QString error;
     if (!OpenGatewaySession(url, session.userName, &error)) {
-        // The session's own reason names the database already when it got that far.
-        session.errorText =
-            error.startsWith(kCannotOpen) ? error : u"%1 %2：%3"_s.arg(kCannotOpen, session.databaseText, error);
+        // The session's own reason names the database already when it got that far, and
+        // a missing file is named by its path.
+        const bool named = error.startsWith(kCannotOpen) || error.startsWith(u"数据库文件不存在："_s)
+                           || error.contains(session.databaseText);
+        session.errorText = named ? error : u"%1 %2：%3"_s.arg(kCannotOpen, session.databaseText, error);
         return session;
     }
     try {

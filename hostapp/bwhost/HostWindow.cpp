@@ -2,7 +2,10 @@
 
 #include "CurrentAccountBook.h"
 #include "HostMessageEvent.h"
+#include "ImportBatchesWindow.h"
+#include "TAction.h"
 #include "TbwComboBook.h"
+#include "bwExecModal.h"
 
 #include <QAction>
 #include <QApplication>
@@ -51,8 +54,14 @@ HostWindow::HostWindow(const QString &pluginPath, const Session &session, QWidge
     QMenu *system = menuBar()->addMenu(u"系统(&S)"_s);
     QAction *quit = system->addAction(u"退出(&X)"_s);
     connect(quit, &QAction::triggered, this, &QWidget::close);
+    m_importBatches = new QAction(u"导入记录"_s, this);
+    m_importBatches->setObjectName(u"acImportBatches"_s);
+    m_importBatches->setEnabled(m_session.errorText.isEmpty());
+    connect(m_importBatches, &QAction::triggered, this, [this] { OpenImportBatches(); });
+
     QMenu *business = menuBar()->addMenu(u"业务处理(&B)"_s);
     business->addAction(m_openScreen);
+    business->addAction(m_importBatches);
 
     QToolBar *bar = m_bookBar = addToolBar(u"当前账套"_s);
     bar->setObjectName(u"BookBar"_s);
@@ -147,6 +156,26 @@ void HostWindow::SendToScreens(quint32 msg, qintptr wParam, qintptr lParam)
             continue;
         HostMessageEvent event(msg, wParam, lParam);
         QCoreApplication::sendEvent(screen, &event);
+    }
+}
+
+void HostWindow::OpenImportBatches()
+{
+    ImportBatchesWindow window(
+        CurrentAccountBook(), [this] { ReloadScreens(); }, this);
+    bwExecModal(window);
+}
+
+void HostWindow::ReloadScreens()
+{
+    QList<QPointer<TAction>> refreshes;
+    for (QWidget *screen : screens()) {
+        for (TAction *action : screen->findChildren<TAction *>(u"acRefresh"_s))
+            refreshes.append(action);
+    }
+    for (const QPointer<TAction> &action : std::as_const(refreshes)) {
+        if (action)
+            action->Execute();
     }
 }
 

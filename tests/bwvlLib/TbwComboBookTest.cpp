@@ -45,7 +45,8 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         QString error;
-        ASSERT_TRUE(OpenGatewaySession(u"sqlite:"_s + m_dir.filePath(u"books.sqlite"_s), u"clerk"_s, &error))
+        ASSERT_TRUE(OpenGatewaySession(u"sqlite:"_s + m_dir.filePath(u"books.sqlite"_s), u"clerk"_s, &error,
+                                       GatewayOpen::Create))
             << error.toStdString();
         const QString audit = u", 't', 't', 't', 't'"_s;
         const QStringList statements{

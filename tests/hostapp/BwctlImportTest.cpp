@@ -64,7 +64,7 @@ TestRow entry(const std::map<int, QVariant> &changes = {})
     TestRow r = {QDate(2019, 5, 6),
                  QVariant(),
                  u"600000"_s,
-                 u"华夏科技"_s,
+                 u"岚屿科技"_s,
                  u"上海"_s,
                  u"主承销商"_s,
                  u"承销缴款"_s,
@@ -73,7 +73,7 @@ TestRow entry(const std::map<int, QVariant> &changes = {})
                  2500.0,
                  0.0,
                  100.0,
-                 u"华夏证券股份有限公司"_s,
+                 u"岚屿证券股份有限公司"_s,
                  u"B881001001"_s,
                  u"命令行导入"_s};
     for (const auto &[column, value] : changes)
@@ -97,7 +97,7 @@ const QString &fullSheet()
                           {6, types[i % types.size()]},
                           {9, 1000.0 + i * 0.25},
                           {10, double(i % 50)},
-                          {12, i % 2 ? QVariant(u"华夏证券股份有限公司"_s) : QVariant()},
+                          {12, i % 2 ? QVariant(u"岚屿证券股份有限公司"_s) : QVariant()},
                           {14, u"整表导入%1"_s.arg(i)}});
         });
         return written ? path : QString();
@@ -215,6 +215,9 @@ TEST_F(BwctlImport, alreadyImportedDayNeedsYes)
     const Outcome first = bwctl(importArgs(file, {u"--yes"_s}));
     ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
     EXPECT_EQ(first.out, u"已导入1条承分销数据\n"_s);
+    // The batch record names the file the entries came from.
+    EXPECT_EQ(scalar(u"SELECT vc_file FROM import_batches ORDER BY L_ID DESC"_s).toString(),
+              QFileInfo(file).fileName());
     const int before = entries();
 
     const Outcome refused = bwctl(importArgs(file));

@@ -60,7 +60,8 @@ protected:
         // As bwhost starts: "宋体" stands for a Song-style font, Qt speaks Chinese.
         ApplyHostAppearance();
         QString error;
-        ASSERT_TRUE(OpenGatewaySession(u"sqlite:"_s + m_dir.filePath(u"demo.sqlite"_s), u"admin"_s, &error))
+        ASSERT_TRUE(OpenGatewaySession(u"sqlite:"_s + m_dir.filePath(u"demo.sqlite"_s), u"admin"_s, &error,
+                                       GatewayOpen::Create))
             << error.toStdString();
         DemoData::load(*CurrentGatewaySession(), u"admin"_s);
         SetCurrentAccountBook(QString());

@@ -1,17 +1,25 @@
 #include "HostSession.h"
 #include "HostWindow.h"
 
+#include "BussinessMethod.h"
 #include "CurrentAccountBook.h"
 #include "GatewaySession.h"
 #include "HostMessageEvent.h"
+#include "ImportBatchesWindow.h"
 #include "TbwComboBook.h"
 #include "Session.h"
+#include "bwExecModal.h"
+#include "bwMsgBox.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTabBar>
@@ -63,7 +71,7 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         QString error;
-        ASSERT_TRUE(OpenGatewaySession(databaseUrl(), u"admin"_s, &error)) << error.toStdString();
+        ASSERT_TRUE(OpenGatewaySession(databaseUrl(), u"admin"_s, &error, GatewayOpen::Create)) << error.toStdString();
         const QString audit = u", 't', 't', 't', 't'"_s;
         const QStringList statements{
             u"INSERT INTO users VALUES ('admin', '管理员'%1)"_s.arg(audit),
@@ -328,4 +336,144 @@ TEST_F(Bwhost, neverShowsTheDatabasePassword)
     for (const QLabel *label : window.findChildren<QLabel *>())
         EXPECT_FALSE(label->text().contains(u"secret"_s)) << label->text().toStdString();
     EXPECT_FALSE(window.loadError().contains(u"secret"_s));
+}
+
+TEST_F(Bwhost, AMistypedDatabaseIsNamedAndNothingIsMade)
+{
+    CloseGatewaySession();
+    const QString missing = tempFile(u"typo/underwrite.sqlite"_s);
+    const QString png = tempFile(u"shot.png"_s);
+    QProcess host;
+    host.start(binFile(u"bwhost"_s), {u"--plugin"_s, binFile(u"bwhostTestScreen.so"_s), u"--database"_s,
+                                      u"sqlite:"_s + missing, u"--user"_s, u"admin"_s, u"--screenshot"_s, png});
+    ASSERT_TRUE(host.waitForFinished(60000));
+    EXPECT_EQ(host.exitCode(), 0);
+    QStringList said;
+    for (const QString &line : QString::fromUtf8(host.readAllStandardError()).split(u'\n')) {
+        if (line.startsWith(u"bwhost"_s))
+            said.append(line);
+    }
+    EXPECT_EQ(said, QStringList{u"bwhost: 数据库文件不存在：%1"_s.arg(missing)});
+    EXPECT_FALSE(QFileInfo::exists(tempFile(u"typo"_s)));
+}
+
+namespace {
+
+// Imports `items` entries into book 1001 through the gateway; answers the batch number.
+QString importEntries(int items)
+{
+    QString text = u"<Param ztbh=\"1001\" file=\"f.xlsx\" >"_s;
+    for (int i = 0; i < items; ++i)
+        text +=
+            uR"(<Item date="20240305" zqnm="1" zqdm="600000" zqmc="x" sclb="1" cxs="1" ywlb="4100" tj="3" jsfs="" je="1" fy="0" sl="0" jyds="-1" bfzh="" memo=""/>)"_s;
+    QVariant result;
+    QString error;
+    EXPECT_EQ(BussinessMethod(u"UnderwriteTrade_Import"_s, text + u"</Param>"_s, result, error), items)
+        << error.toStdString();
+    QSqlQuery q = CurrentGatewaySession()->prepare(u"SELECT MAX(L_ID) FROM import_batches"_s);
+    Session::exec(q);
+    return q.next() ? q.value(0).toString() : QString();
+}
+
+qint64 entries()
+{
+    QSqlQuery q = CurrentGatewaySession()->prepare(u"SELECT COUNT(*) FROM underwrite_trades"_s);
+    Session::exec(q);
+    return q.next() ? q.value(0).toLongLong() : -1;
+}
+
+} // namespace
+
+TEST_F(Bwhost, ImportRecordsListTheBooksBatchesAndRevokeTheSelectedOne)
+{
+    QSqlQuery security = CurrentGatewaySession()->prepare(
+        u"INSERT INTO securities VALUES (1, '600000', '岚屿银行', 1, 1, 1, '600000', NULL, 't', 't', 't', 't')"_s);
+    Session::exec(security);
+    const QString older = importEntries(3);
+    const QString newer = importEntries(2);
+
+    HostWindow window(binFile(u"bwhostTestScreen.so"_s), session);
+    window.show();
+    QWidget *a = window.OpenUnderwriteScreen();
+    QWidget *b = window.OpenUnderwriteScreen();
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    QMenu *business = nullptr;
+    for (QAction *menu : window.menuBar()->actions()) {
+        if (menu->text() == u"业务处理(&B)"_s)
+            business = menu->menu();
+    }
+    ASSERT_NE(business, nullptr);
+    EXPECT_TRUE(business->actions().contains(window.importBatchesAction()));
+    EXPECT_EQ(window.importBatchesAction()->text(), u"导入记录"_s);
+
+    MsgBoxRecorder boxes;
+    boxes.queueAnswers({MsgBoxAnswer::Ok, MsgBoxAnswer::Cancel, MsgBoxAnswer::Ok});
+    QStringList shown;
+    ScopedModalRun run([&](QDialog &dialog) {
+        auto *records = qobject_cast<ImportBatchesWindow *>(&dialog);
+        EXPECT_NE(records, nullptr);
+        if (!records)
+            return int(QDialog::Rejected);
+        EXPECT_EQ(dialog.windowTitle(), u"导入记录"_s);
+        QTableWidget *table = records->table();
+        for (int r = 0; r < table->rowCount(); ++r)
+            shown.append(table->item(r, 0)->text() + u'|' + table->item(r, 3)->text() + u'|' + table->item(r, 4)->text()
+                         + u'|' + table->item(r, 5)->text());
+        // Nothing chosen yet: the command waits for a choice.
+        EXPECT_FALSE(records->revokeButton()->isEnabled());
+        records->revokeSelected();
+        table->selectRow(1);
+        EXPECT_TRUE(records->revokeButton()->isEnabled());
+        records->revokeButton()->click(); // Cancel
+        EXPECT_EQ(entries(), 5);
+        records->revokeButton()->click(); // OK
+        EXPECT_EQ(records->statusLabel()->text(), u"已撤销导入批次%1，删除承分销业务条目3条"_s.arg(older));
+        EXPECT_TRUE(table->item(1, 5)->text().startsWith(u"已于"_s)) << table->item(1, 5)->text().toStdString();
+        EXPECT_FALSE(records->revokeButton()->isEnabled());
+        return int(QDialog::Rejected);
+    });
+    window.importBatchesAction()->trigger();
+    EXPECT_EQ(run.runs(), 1);
+    EXPECT_EQ(shown, (QStringList{newer + u"|2|f.xlsx|有效"_s, older + u"|3|f.xlsx|有效"_s}));
+    const QString confirm = u"请确认是否撤销导入批次%1？该批次导入的3条承分销业务条目将被删除。"_s.arg(older);
+    EXPECT_EQ(boxes.calls(), (QList<MsgBoxCall>{{u"请先选择要撤销的导入批次"_s, u"撤销导入"_s, 48},
+                                                {confirm, u"撤销导入"_s, 289},
+                                                {confirm, u"撤销导入"_s, 289}}));
+    EXPECT_EQ(entries(), 2);
+    EXPECT_EQ(a->property("refreshes").toInt(), 1);
+    EXPECT_EQ(b->property("refreshes").toInt(), 1);
+}
+
+TEST_F(Bwhost, ARefusedRevokeShowsWhyAndReloadsNothing)
+{
+    QSqlQuery security = CurrentGatewaySession()->prepare(
+        u"INSERT INTO securities VALUES (1, '600000', '岚屿银行', 1, 1, 1, '600000', NULL, 't', 't', 't', 't')"_s);
+    Session::exec(security);
+    const QString batch = importEntries(2);
+    QSqlQuery edit = CurrentGatewaySession()->prepare(u"UPDATE underwrite_trades SET l_revision = 1"_s);
+    Session::exec(edit);
+
+    HostWindow window(binFile(u"bwhostTestScreen.so"_s), session);
+    QWidget *screen = window.OpenUnderwriteScreen();
+    ASSERT_NE(screen, nullptr);
+    MsgBoxRecorder boxes;
+    ScopedModalRun run([&](QDialog &dialog) {
+        auto *records = qobject_cast<ImportBatchesWindow *>(&dialog);
+        if (!records)
+            return int(QDialog::Rejected);
+        records->table()->selectRow(0);
+        records->revokeButton()->click();
+        EXPECT_EQ(records->statusLabel()->text(), QString());
+        return int(QDialog::Rejected);
+    });
+    window.OpenImportBatches();
+    const QString confirm = u"请确认是否撤销导入批次%1？该批次导入的2条承分销业务条目将被删除。"_s.arg(batch);
+    EXPECT_EQ(
+        boxes.calls(),
+        (QList<MsgBoxCall>{{confirm, u"撤销导入"_s, 289},
+                           {u"导入批次%1中有2条承分销业务条目在导入后修改过，不能撤销；请先处理这些条目"_s.arg(batch),
+                            u"撤销导入"_s, 48}}));
+    EXPECT_EQ(entries(), 2);
+    EXPECT_EQ(screen->property("refreshes").toInt(), 0);
 }

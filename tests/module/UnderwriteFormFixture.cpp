@@ -13,7 +13,8 @@ void UnderwriteFormFixture::SetUp()
 {
     ASSERT_TRUE(m_dir.isValid());
     QString error;
-    ASSERT_TRUE(OpenGatewaySession(u"sqlite:"_s + m_dir.filePath(u"demo.sqlite"_s), u"admin"_s, &error))
+    ASSERT_TRUE(
+        OpenGatewaySession(u"sqlite:"_s + m_dir.filePath(u"demo.sqlite"_s), u"admin"_s, &error, GatewayOpen::Create))
         << error.toStdString();
     DemoData::load(*CurrentGatewaySession(), u"admin"_s);
     SetHostExecutablePath(m_dir.filePath(u"bwhost"_s));

@@ -121,7 +121,7 @@ TestRow entry(const std::map<int, QVariant> &changes = {})
     TestRow r = {QDate(2020, 6, 15),
                  QVariant(),
                  u"600000"_s,
-                 u"华夏科技"_s,
+                 u"岚屿科技"_s,
                  u"上海"_s,
                  u"主承销商"_s,
                  u"承销缴款"_s,
@@ -130,7 +130,7 @@ TestRow entry(const std::map<int, QVariant> &changes = {})
                  150000.0,
                  12.5,
                  1000.0,
-                 u"华夏证券股份有限公司"_s,
+                 u"岚屿证券股份有限公司"_s,
                  u"B881001001"_s,
                  u"备注 \"甲\" & 乙"_s};
     for (const auto &[column, value] : changes)
@@ -238,13 +238,13 @@ TEST_F(UnderwriteImportForm, importsAGoodFileInOneRequestAndShowsItsEntries)
     EXPECT_EQ(
         script.paramsOf(u"UnderwriteTrade_Import"_s),
         QList<QString>{u"<Param ztbh=\"1001\" >"
-                       "<Item date=\"20200615\" zqnm=\"1\" zqdm=\"600000\" zqmc=\"华夏科技\" sclb=\"1\" cxs=\"1\" "
+                       "<Item date=\"20200615\" zqnm=\"1\" zqdm=\"600000\" zqmc=\"岚屿科技\" sclb=\"1\" cxs=\"1\" "
                        "ywlb=\"4100\" tj=\"1\" jsfs=\"1\" je=\"150000\" fy=\"12.5\" sl=\"1000\" jyds=\"100001\" "
                        "bfzh=\"B881001001\" memo=\"备注 &quot;甲&quot; &amp; 乙\"/>"
-                       "<Item date=\"20200622\" zqnm=\"1\" zqdm=\"600000\" zqmc=\"华夏科技\" sclb=\"1\" cxs=\"1\" "
+                       "<Item date=\"20200622\" zqnm=\"1\" zqdm=\"600000\" zqmc=\"岚屿科技\" sclb=\"1\" cxs=\"1\" "
                        "ywlb=\"4102\" tj=\"1\" jsfs=\"1\" je=\"150000\" fy=\"12.5\" sl=\"1000\" jyds=\"-1\" "
                        "bfzh=\"\" memo=\"备注 &quot;甲&quot; &amp; 乙\"/>"
-                       "<Item date=\"20200620\" zqnm=\"1\" zqdm=\"600000\" zqmc=\"华夏科技\" sclb=\"1\" cxs=\"1\" "
+                       "<Item date=\"20200620\" zqnm=\"1\" zqdm=\"600000\" zqmc=\"岚屿科技\" sclb=\"1\" cxs=\"1\" "
                        "ywlb=\"4105\" tj=\"1\" jsfs=\"1\" je=\"150000\" fy=\"12.5\" sl=\"1000\" jyds=\"-1\" "
                        "bfzh=\"\" memo=\"备注 &quot;甲&quot; &amp; 乙\"/>"
                        "</Param>"_s});
