@@ -23,7 +23,7 @@ void InsertBenchBook(Session &s, int securities)
     exec(s, u"INSERT INTO account_books VALUES (1001, '压测基金', 1, "_s + audit + u")"_s);
     exec(s, u"INSERT INTO book_grants VALUES ('bench', 1001, 3, "_s + audit + u")"_s);
     exec(s, u"INSERT INTO own_accounts VALUES (1001, 'B881001001', '上海证券账户', "_s + audit + u")"_s);
-    exec(s, u"INSERT INTO counterparties VALUES ('100001', '中信证券股份有限公司', 1, "_s + audit + u")"_s);
+    exec(s, u"INSERT INTO counterparties VALUES ('100001', '栖枫证券股份有限公司', 1, "_s + audit + u")"_s);
     s.begin();
     QSqlQuery q = s.prepare(u"INSERT INTO securities VALUES (?, ?, ?, 1, 1, 1, ?, NULL, 'bench', 't', 'bench', 't')"_s);
     for (int i = 1; i <= securities; ++i) {

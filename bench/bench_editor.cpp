@@ -91,7 +91,7 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const QString url = u"sqlite:"_s + dir.filePath(u"editor.sqlite"_s);
     QString error;
-    if (!OpenGatewaySession(url, u"admin"_s, &error)) {
+    if (!OpenGatewaySession(url, u"admin"_s, &error, GatewayOpen::Create)) {
         std::fprintf(stderr, "%s\n", error.toStdString().c_str());
         return 1;
     }

@@ -262,7 +262,7 @@ double peakMib()
 {
     const QString database = folder().filePath(u"peak.sqlite"_s);
     {
-        Session s(DatabaseUrl::sqlite(database), u"bench"_s);
+        Session s(DatabaseUrl::sqlite(database), u"bench"_s, Session::Open::Create);
         InsertBenchBook(s, kSecurities);
     }
     QProcess p;
@@ -288,7 +288,7 @@ int main(int argc, char **argv)
     }
     try {
         for (const QString &file : {oursFile(), floorFile()}) {
-            Session s(DatabaseUrl::sqlite(file), u"bench"_s);
+            Session s(DatabaseUrl::sqlite(file), u"bench"_s, Session::Open::Create);
             InsertBenchBook(s, kSecurities);
         }
     } catch (const ServiceError &e) {

@@ -49,7 +49,7 @@ QTemporaryDir &folder()
 // Book 1001 with every entry inside the month the screen opens on.
 void prepareDatabase(const QString &file)
 {
-    Session s(DatabaseUrl::sqlite(file), u"bench"_s);
+    Session s(DatabaseUrl::sqlite(file), u"bench"_s, Session::Open::Create);
     InsertBenchBook(s, kSecurities);
     s.begin();
     QSqlQuery e = s.prepare(

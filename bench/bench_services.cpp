@@ -1,10 +1,13 @@
 // Business services against the floor of the same work, measured in the same run:
 // the entry list through the gateway and the rowset reader against stepping the same
-// SELECT with the sqlite3 C API, and the bulk import against plain prepared inserts in
-// one transaction. Prints `ratio NAME VALUE` (our median time over the floor's).
+// SELECT with the sqlite3 C API, the bulk import against plain prepared inserts in
+// one transaction, and the import on PostgreSQL against COPY of the same rows through
+// libpq. Prints `ratio NAME VALUE` (our median time over the floor's).
 
-#include "Recordset.h"
 #include "BussinessMethod.h"
+#include "EntryTable.h"
+#include "Recordset.h"
+#include "RowStatement.h"
 #include "GatewaySession.h"
 #include "XmlEscapeAttr.h"
 #include "XmlToRecordSet.h"
@@ -18,10 +21,14 @@
 
 #include "BenchBook.h"
 #include "RatioReporter.h"
+#include "TemporaryPostgres.h"
 
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <charconv>
+#include <functional>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -103,35 +110,55 @@ const QString &importRequest()
     return request;
 }
 
+// The entries of the list, written as the import writes them.
+void insertListEntries(Session &s)
+{
+    using EntryTable::Cell;
+    s.begin();
+    const auto insert = RowStatement::insertMany(s, QLatin1StringView(EntryTable::kTable), EntryTable::insertColumns());
+    std::vector<QByteArray> texts;
+    auto text = [&texts](const QString &value) {
+        texts.push_back(value.toUtf8());
+        return Cell::of(std::string_view(texts.back().constData(), size_t(texts.back().size())));
+    };
+    texts.reserve(size_t(3 * kListRows));
+    for (int i = 0; i < kListRows; ++i) {
+        const Item &it = items()[size_t(i)];
+        EntryTable::Row row;
+        auto set = [&row](const char *name, Cell cell) { row[size_t(EntryTable::indexOf(name))] = cell; };
+        set("l_ztbh", Cell::of(qint64(1001)));
+        set("d_rq", Cell::of(qint64(it.date)));
+        set("l_zqnm", Cell::of(qint64(it.security)));
+        set("vc_zqdm", text(QString::number(600000 + it.security)));
+        set("vc_zqmc", text(u"证券名称%1号"_s.arg(it.security)));
+        set("l_sclb", Cell::of(qint64(1)));
+        set("l_cxs", Cell::of(qint64(1)));
+        set("l_ywlb", Cell::of(qint64(it.type)));
+        set("l_tj", Cell::of(qint64(3)));
+        set("l_jsfs", i % 2 ? Cell::of(qint64(1 + i % 4)) : Cell());
+        set("en_je", Cell::of(it.amount));
+        set("en_fy", Cell::of(it.fee));
+        set("l_sl", Cell::of(it.quantity));
+        set("vc_jyds", Cell::of(std::string_view("100001")));
+        set("vc_bfzh", Cell::of(std::string_view("B881001001")));
+        set("vc_memo", text(it.memo.isNull() ? u""_s : it.memo));
+        EntryTable::stampNew(row, "bench", "2023-01-01 00:00:00", std::nullopt);
+        EntryTable::bindInsert(*insert, row);
+        insert->step();
+    }
+    insert->finish();
+    s.commit();
+}
+
 void prepareDatabases()
 {
     {
-        Session s(DatabaseUrl::sqlite(listFile()), u"bench"_s);
+        Session s(DatabaseUrl::sqlite(listFile()), u"bench"_s, Session::Open::Create);
         InsertBenchBook(s, kSecurities);
-        s.begin();
-        QSqlQuery q = s.prepare(
-            u"INSERT INTO underwrite_trades (l_ztbh, d_rq, l_zqnm, vc_zqdm, vc_zqmc, l_sclb, l_cxs, l_ywlb, l_tj, "
-            "l_jsfs, en_je, en_fy, l_sl, vc_jyds, vc_bfzh, vc_memo, vc_creator, d_created, vc_changer, d_changed) "
-            "VALUES (1001, ?, ?, ?, ?, 1, 1, ?, 3, ?, ?, ?, ?, '100001', 'B881001001', ?, 'bench', "
-            "'2023-01-01 00:00:00', 'bench', '2023-01-01 00:00:00')"_s);
-        for (int i = 0; i < kListRows; ++i) {
-            const Item &it = items()[size_t(i)];
-            q.bindValue(0, it.date);
-            q.bindValue(1, it.security);
-            q.bindValue(2, QString::number(600000 + it.security));
-            q.bindValue(3, u"证券名称%1号"_s.arg(it.security));
-            q.bindValue(4, it.type);
-            q.bindValue(5, i % 2 ? QVariant(1 + i % 4) : QVariant(QMetaType::fromType<int>()));
-            q.bindValue(6, it.amount);
-            q.bindValue(7, it.fee);
-            q.bindValue(8, it.quantity);
-            q.bindValue(9, it.memo.isNull() ? u""_s : it.memo);
-            Session::exec(q);
-        }
-        s.commit();
+        insertListEntries(s);
     }
     for (const QString &file : {importFile(), floorFile()}) {
-        Session s(DatabaseUrl::sqlite(file), u"bench"_s);
+        Session s(DatabaseUrl::sqlite(file), u"bench"_s, Session::Open::Create);
         InsertBenchBook(s, kSecurities);
     }
 }
@@ -212,10 +239,12 @@ void list_service_floor(benchmark::State &state)
     sqlite3_close(db);
 }
 
-void import_service_ours(benchmark::State &state)
+// The import through the gateway on the database at `url`, `clear` emptying the
+// entries between runs, outside the timing.
+void runImport(benchmark::State &state, const QString &url, const std::function<void()> &clear)
 {
     QString error;
-    if (!OpenGatewaySession(u"sqlite:"_s + importFile(), u"bench"_s, &error)) {
+    if (!OpenGatewaySession(url, u"bench"_s, &error)) {
         state.SkipWithError(error.toStdString().c_str());
         return;
     }
@@ -228,10 +257,15 @@ void import_service_ours(benchmark::State &state)
             state.SkipWithError(error.toStdString().c_str());
             break;
         }
-        clearEntries(importFile());
+        clear();
         state.ResumeTiming();
     }
     CloseGatewaySession();
+}
+
+void import_service_ours(benchmark::State &state)
+{
+    runImport(state, u"sqlite:"_s + importFile(), [] { clearEntries(importFile()); });
 }
 
 void import_service_floor(benchmark::State &state)
@@ -247,11 +281,15 @@ void import_service_floor(benchmark::State &state)
         raw.push_back(Raw{std::to_string(600000 + it.security), u"证券名称%1号"_s.arg(it.security).toStdString(),
                           it.memo.toStdString()});
     sqlite3 *db = openRaw(floorFile());
-    const char *sql = "INSERT INTO underwrite_trades (l_ztbh, d_rq, l_zqnm, vc_zqdm, vc_zqmc, l_sclb, l_cxs, l_ywlb, "
-                      "l_tj, l_jsfs, en_je, en_fy, l_sl, vc_jyds, vc_bfzh, vc_memo, vc_creator, d_created, "
-                      "vc_changer, d_changed) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    // The rows as the import stores them, stamped with a batch as its rows are.
+    sqlite3_exec(db,
+                 "INSERT INTO import_batches (l_ztbh, vc_user, d_imported, l_count, vc_hash) "
+                 "VALUES (1001, 'bench', '2023-01-01 00:00:00', 0, '')",
+                 nullptr, nullptr, nullptr);
+    const qint64 batch = sqlite3_last_insert_rowid(db);
+    const QByteArray sql = EntryTable::insertStatement(false).toUtf8();
     sqlite3_stmt *stmt = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr);
     for (auto _ : state) {
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         bool ok = true;
@@ -278,6 +316,8 @@ void import_service_floor(benchmark::State &state)
             sqlite3_bind_text(stmt, 18, "2023-01-01 00:00:00", 19, SQLITE_STATIC);
             sqlite3_bind_text(stmt, 19, "bench", 5, SQLITE_STATIC);
             sqlite3_bind_text(stmt, 20, "2023-01-01 00:00:00", 19, SQLITE_STATIC);
+            sqlite3_bind_int64(stmt, 21, batch);
+            sqlite3_bind_int64(stmt, 22, 0);
             ok = ok && sqlite3_step(stmt) == SQLITE_DONE;
             sqlite3_reset(stmt);
         }
@@ -294,12 +334,127 @@ void import_service_floor(benchmark::State &state)
     sqlite3_close(db);
 }
 
+// The PostgreSQL server of the run; null when none could start.
+TemporaryPostgres *postgres = nullptr;
+QString postgresSkipped;
+
+// Empties the entries between runs, outside the timing.
+void truncateEntries(PGconn *connection)
+{
+    PQclear(PQexec(connection, "TRUNCATE underwrite_trades"));
+}
+
+void import_service_pg_ours(benchmark::State &state)
+{
+    if (!postgres) {
+        state.SkipWithError(postgresSkipped.toStdString().c_str());
+        return;
+    }
+    PGconn *raw = PQconnectdb(postgres->url().toUtf8().constData());
+    runImport(state, postgres->url(), [raw] { truncateEntries(raw); });
+    PQfinish(raw);
+}
+
+// The COPY text of one field.
+void appendCopyField(std::string &line, std::string_view text)
+{
+    for (char c : text) {
+        switch (c) {
+        case '\\': line += "\\\\"; break;
+        case '\t': line += "\\t"; break;
+        case '\n': line += "\\n"; break;
+        case '\r': line += "\\r"; break;
+        default: line += c;
+        }
+    }
+}
+
+void import_service_pg_floor(benchmark::State &state)
+{
+    if (!postgres) {
+        state.SkipWithError(postgresSkipped.toStdString().c_str());
+        return;
+    }
+    PGconn *connection = PQconnectdb(postgres->url().toUtf8().constData());
+    // A batch for the rows to name, as the import's rows name theirs.
+    PGresult *made = PQexec(connection, "INSERT INTO import_batches (l_ztbh, vc_user, d_imported, l_count, vc_hash) "
+                                        "VALUES (1001, 'bench', '2023-01-01 00:00:00', 0, '') RETURNING L_ID");
+    const std::string batch = PQntuples(made) == 1 ? PQgetvalue(made, 0, 0) : "1";
+    PQclear(made);
+    // The rows as COPY takes them, made before the timing: the floor is sending them.
+    std::string data;
+    for (const Item &it : items()) {
+        std::string line;
+        auto field = [&line](std::string_view text) {
+            if (!line.empty())
+                line += '\t';
+            appendCopyField(line, text);
+        };
+        for (const std::string &value :
+             {std::string("1001"), std::to_string(it.date), std::to_string(it.security),
+              std::to_string(600000 + it.security), u"证券名称%1号"_s.arg(it.security).toStdString(), std::string("1"),
+              std::string("1"), std::to_string(it.type), std::string("3")})
+            field(value);
+        line += "\t\\N";
+        for (double value : {it.amount, it.fee, it.quantity}) {
+            char text[32];
+            const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+            field(std::string_view(text, size_t(end - text)));
+        }
+        for (const std::string &value : {std::string("100001"), std::string("B881001001"), it.memo.toStdString(),
+                                         std::string("bench"), std::string("2023-01-01 00:00:00"), std::string("bench"),
+                                         std::string("2023-01-01 00:00:00"), batch, std::string("0")})
+            field(value);
+        data += line;
+        data += '\n';
+    }
+    const std::string copy =
+        "COPY underwrite_trades (" + EntryTable::insertColumns().join(u", "_s).toStdString() + ") FROM STDIN";
+    for (auto _ : state) {
+        PQclear(PQexec(connection, "BEGIN"));
+        PGresult *started = PQexec(connection, copy.c_str());
+        const bool copying = PQresultStatus(started) == PGRES_COPY_IN;
+        PQclear(started);
+        bool ok = copying;
+        for (size_t at = 0; ok && at < data.size(); at += 1 << 20)
+            ok = PQputCopyData(connection, data.data() + at, int(std::min<size_t>(1 << 20, data.size() - at))) == 1;
+        if (copying)
+            ok = PQputCopyEnd(connection, nullptr) == 1 && ok;
+        while (PGresult *result = PQgetResult(connection)) {
+            ok = ok && PQresultStatus(result) == PGRES_COMMAND_OK;
+            PQclear(result);
+        }
+        PQclear(PQexec(connection, "COMMIT"));
+        state.PauseTiming();
+        if (!ok) {
+            state.SkipWithError(PQerrorMessage(connection));
+            break;
+        }
+        truncateEntries(connection);
+        state.ResumeTiming();
+    }
+    PQfinish(connection);
+}
+
+void preparePostgres()
+{
+    static TemporaryPostgres server;
+    postgresSkipped = server.start(u"bwbench"_s);
+    if (!postgresSkipped.isEmpty())
+        return;
+    Session s(DatabaseUrl::parse(server.url()), u"bench"_s, Session::Open::Create);
+    InsertBenchBook(s, kSecurities);
+    postgres = &server;
+}
+
 } // namespace
 
 BENCHMARK(list_service_ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(list_service_floor)->Unit(benchmark::kMillisecond);
 BENCHMARK(import_service_ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(import_service_floor)->Unit(benchmark::kMillisecond);
+BENCHMARK(import_service_pg_ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(import_service_pg_floor)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
@@ -309,6 +464,7 @@ int main(int argc, char **argv)
 
     try {
         prepareDatabases();
+        preparePostgres();
     } catch (const ServiceError &e) {
         std::fprintf(stderr, "%s\n", e.message().toStdString().c_str());
         return 1;
@@ -321,5 +477,9 @@ int main(int argc, char **argv)
 
     reporter.printRatio("list_service", "list_service_ours", "list_service_floor");
     reporter.printRatio("import_service", "import_service_ours", "import_service_floor");
+    if (postgres)
+        reporter.printRatio("import_service_pg", "import_service_pg_ours", "import_service_pg_floor");
+    else
+        std::printf("skipped import_service_pg: %s\n", postgresSkipped.toStdString().c_str());
     return reporter.failed() ? 1 : 0;
 }

@@ -18,7 +18,8 @@ struct Database
 {
     Database()
     {
-        session = std::make_unique<Session>(DatabaseUrl::sqlite(dir.filePath(u"fuzz.sqlite"_s)), u"admin"_s);
+        session = std::make_unique<Session>(DatabaseUrl::sqlite(dir.filePath(u"fuzz.sqlite"_s)), u"admin"_s,
+                                            Session::Open::Create);
         DemoData::load(*session, u"admin"_s);
     }
 

@@ -24,9 +24,10 @@ void require(const Session &session, qint64 book, int bit, const QString &what)
 {
     const int grant = grantOf(session, book);
     if (grant < 0)
-        throw ServiceError(u"用户“%1”没有账套%2的权限"_s.arg(session.userName()).arg(book));
+        throw ServiceError(u"用户“%1”没有账套%2的权限"_s.arg(ServiceError::excerpt(session.userName())).arg(book));
     if (bit != 0 && (grant & bit) == 0)
-        throw ServiceError(u"用户“%1”没有账套%2的%3权限"_s.arg(session.userName()).arg(book).arg(what));
+        throw ServiceError(
+            u"用户“%1”没有账套%2的%3权限"_s.arg(ServiceError::excerpt(session.userName())).arg(book).arg(what));
 }
 
 } // namespace
@@ -44,4 +45,15 @@ void BookAccess::requireWrite(const Session &session, qint64 book)
 void BookAccess::requireDelete(const Session &session, qint64 book)
 {
     require(session, book, Delete, u"删除"_s);
+}
+
+void BookAccess::requireWriteOnAnyBook(const Session &session, const QString &what)
+{
+    QSqlQuery q = session.prepare(u"SELECT 1 FROM book_grants WHERE vc_user = ? AND (l_grant & ?) <> 0"_s);
+    q.bindValue(0, session.userName());
+    q.bindValue(1, int(Write));
+    Session::exec(q);
+    if (!q.next())
+        throw ServiceError(
+            u"用户“%1”没有任何账套的修改权限，不能%2"_s.arg(ServiceError::excerpt(session.userName()), what));
 }

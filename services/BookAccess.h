@@ -2,6 +2,7 @@
 
 #include "ServicesGlobal.h"
 
+#include <QString>
 #include <QtGlobal>
 
 class Session;
@@ -16,5 +17,8 @@ enum Bit { Write = 1, Delete = 2 };
 SERVICES_EXPORT void requireRead(const Session &session, qint64 book);
 SERVICES_EXPORT void requireWrite(const Session &session, qint64 book);
 SERVICES_EXPORT void requireDelete(const Session &session, qint64 book);
+// Raises ServiceError unless the user may write in at least one book; `what` names
+// the work refused.
+SERVICES_EXPORT void requireWriteOnAnyBook(const Session &session, const QString &what);
 
 } // namespace BookAccess

@@ -1,5 +1,6 @@
 #include "CounterpartyServices.h"
 
+#include "BookAccess.h"
 #include "ServiceError.h"
 #include "ServiceParams.h"
 #include "ServiceRegistry.h"
@@ -10,17 +11,9 @@
 #include <optional>
 
 using namespace Qt::StringLiterals;
+using SqlRowset::field;
 
 namespace {
-
-FieldDef field(const QString &name, FieldType type, int size = 0)
-{
-    FieldDef d;
-    d.name = name;
-    d.type = type;
-    d.size = size;
-    return d;
-}
 
 struct Party
 {
@@ -42,9 +35,8 @@ QList<Party> allParties(const Session &session)
 
 RecordsetPtr partyRowset(const QList<Party> &parties, const QString &numberField, const QString &nameField)
 {
-    FieldDef number = field(numberField, FieldType::Text, 32);
-    number.key = true;
-    RecordsetBuilder b({number, field(nameField, FieldType::Text, 200), field(u"l_lb"_s, FieldType::Integer)});
+    RecordsetBuilder b({field(numberField, FieldType::Text, 32, true), field(nameField, FieldType::Text, 200),
+                        field(u"l_lb"_s, FieldType::Integer)});
     for (const Party &p : parties) {
         b.addRow();
         b.setText(0, p.number);
@@ -75,10 +67,10 @@ int byNumber(ServiceCall &call)
     std::optional<qint64> kind;
     if (!kindText.isEmpty() && kindText != u"#"_s)
         kind = call.params.integer("lx");
+    // The exact number only: an empty one names nobody.
     QList<Party> found;
     for (const Party &p : allParties(call.session)) {
-        if ((number.isEmpty() || p.number == number) && (name.isEmpty() || p.name == name)
-            && (!kind || p.kind == *kind))
+        if (p.number == number && (name.isEmpty() || p.name == name) && (!kind || p.kind == *kind))
             found.append(p);
     }
     call.rows = partyRowset(found, u"JYDSID"_s, u"JYDS"_s);
@@ -91,6 +83,7 @@ int add(ServiceCall &call)
     const QString given = call.params.text("dsbh", QString()).trimmed();
     const QString name = call.params.text("name").trimmed();
     const qint64 kind = call.params.integer("lb");
+    BookAccess::requireWriteOnAnyBook(call.session, u"新增交易对手"_s);
     if (name.isEmpty())
         throw ServiceError(u"交易对手名称不能为空"_s);
     if (name.size() > 200)
@@ -102,9 +95,10 @@ int add(ServiceCall &call)
     qint64 highest = 100000;
     for (const Party &p : allParties(call.session)) {
         if (p.kind == kind && p.name == name)
-            throw ServiceError(u"交易对手“%1”已存在，编号%2"_s.arg(name, p.number));
+            throw ServiceError(u"交易对手“%1”已存在，编号%2"_s.arg(ServiceError::excerpt(name), p.number));
         if (!given.isEmpty() && p.number == given)
-            throw ServiceError(u"交易对手编号“%1”已被“%2”使用"_s.arg(given, p.name));
+            throw ServiceError(
+                u"交易对手编号“%1”已被“%2”使用"_s.arg(ServiceError::excerpt(given), ServiceError::excerpt(p.name)));
         bool numeric = false;
         const qint64 n = p.number.toLongLong(&numeric);
         if (numeric && n > highest)
@@ -135,5 +129,5 @@ void CounterpartyServices::registerAll(ServiceRegistry &registry)
 {
     registry.add(u"GetJyds_List"_s, list);
     registry.add(u"BondSale_GetJYDS"_s, byNumber);
-    registry.add(u"Counterparty_Add"_s, add);
+    registry.add(u"Counterparty_Add"_s, add, Session::Access::Write);
 }

@@ -1,5 +1,7 @@
 #include "DemoData.h"
 
+#include "EntryTable.h"
+#include "RowStatement.h"
 #include "ServiceError.h"
 #include "Session.h"
 #include "SqlRowset.h"
@@ -44,9 +46,10 @@ struct DemoSecurity
     QString marketCode; // empty: Null
 };
 
-const QStringList kFirms = {u"华夏"_s, u"中信"_s, u"招商"_s, u"平安"_s, u"国泰"_s, u"民生"_s, u"光大"_s,
-                            u"广发"_s, u"浦发"_s, u"兴业"_s, u"东方"_s, u"长江"_s, u"海通"_s, u"申万"_s,
-                            u"中金"_s, u"南方"_s, u"博时"_s, u"嘉实"_s, u"天弘"_s, u"华泰"_s};
+// Made-up names, so that no demo firm, fund or issuer can be taken for a real one.
+const QStringList kFirms = {u"岚屿"_s, u"澄砚"_s, u"栖枫"_s, u"曜垣"_s, u"澜渡"_s, u"柏汀"_s, u"泓舟"_s,
+                            u"砚溪"_s, u"鹭洲"_s, u"苇岸"_s, u"槿原"_s, u"蔚峤"_s, u"霁野"_s, u"棠屿"_s,
+                            u"汀芷"_s, u"筠岚"_s, u"沐岑"_s, u"樾川"_s, u"溯禾"_s, u"璞澈"_s};
 const QStringList kTrades = {u"科技"_s, u"银行"_s, u"能源"_s, u"医药"_s, u"电子"_s,
                              u"地产"_s, u"化工"_s, u"汽车"_s, u"食品"_s, u"传媒"_s};
 
@@ -162,9 +165,9 @@ struct Book
     int kind;
 };
 
-const std::array<Book, 3> kBooks = {Book{1001, u"华夏成长混合型证券投资基金"_s, 1},
-                                    Book{1002, u"稳健收益债券型证券投资基金"_s, 1},
-                                    Book{1003, u"集合资产管理计划一号"_s, 2}};
+const std::array<Book, 3> kBooks = {Book{1001, u"岚屿成长混合型证券投资基金（演示）"_s, 1},
+                                    Book{1002, u"澄砚稳健收益债券型证券投资基金（演示）"_s, 1},
+                                    Book{1003, u"栖枫集合资产管理计划一号（演示）"_s, 2}};
 
 QStringList ownAccounts(int book)
 {
@@ -174,20 +177,32 @@ QStringList ownAccounts(int book)
 
 int loadEntries(Writer &w, const std::vector<DemoSecurity> &secs, const std::vector<DemoParty> &parties)
 {
+    using EntryTable::Cell;
     Sequence seq(20240917);
     const QDate today = w.session.databaseNow().date();
-    QSqlQuery q = w.session.prepare(
-        u"INSERT INTO underwrite_trades (l_ztbh, d_rq, l_zqnm, vc_zqdm, vc_zqmc, l_sclb, l_cxs, l_ywlb, "
-        "l_tj, l_jsfs, en_je, en_fy, l_sl, vc_jyds, vc_bfzh, vc_memo, vc_creator, d_created, vc_changer, "
-        "d_changed) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
-    static const QStringList memos = {u""_s,          u""_s, u"首次承销"_s, u"按合同约定交收"_s, u"费用含印花税"_s,
-                                      u"分两期到账"_s};
+    const QByteArray user = w.user.toUtf8();
+    const QByteArray now = w.now.toUtf8();
+    const auto view = [](const QByteArray &utf8) { return std::string_view(utf8.constData(), size_t(utf8.size())); };
+    std::vector<QByteArray> codes, names;
+    for (const DemoSecurity &s : secs) {
+        codes.push_back(s.code.toUtf8());
+        names.push_back(s.name.toUtf8());
+    }
+    std::vector<QByteArray> partyNumbers;
+    for (const DemoParty &p : parties)
+        partyNumbers.push_back(p.number.toUtf8());
+    static const std::vector<QByteArray> memos = {"", "", "首次承销", "按合同约定交收", "费用含印花税", "分两期到账"};
+    const auto insert =
+        RowStatement::insertMany(w.session, QLatin1StringView(EntryTable::kTable), EntryTable::insertColumns());
     int count = 0;
     for (const Book &book : kBooks) {
-        const QStringList accounts = ownAccounts(book.number);
+        std::vector<QByteArray> accounts;
+        for (const QString &a : ownAccounts(book.number))
+            accounts.push_back(a.toUtf8());
         for (int type = 4100; type <= 4107; ++type) {
             for (int n = 0; n < 100; ++n) {
-                const DemoSecurity &s = secs[size_t(seq.below(int(secs.size())))];
+                const size_t sec = size_t(seq.below(int(secs.size())));
+                const DemoSecurity &s = secs[sec];
                 const bool trade = type == 4100 || type == 4101 || type == 4107;
                 const bool freeChannel =
                     (type == 4101 || type == 4107) && !(s.market == 52 && s.kind == 2 && s.detail == 4);
@@ -196,33 +211,35 @@ int loadEntries(Writer &w, const std::vector<DemoSecurity> &secs, const std::vec
                 const double fee = type == 4100 ? double(seq.below(500000)) / 100.0 : 0.0;
                 const double quantity = trade ? double((1 + seq.below(5000)) * 100) : 0.0;
                 const int party = seq.below(int(parties.size()) + 10);
-                q.bindValue(0, book.number);
-                q.bindValue(1, SqlRowset::dayNumber(today.addDays(-seq.below(90))));
-                q.bindValue(2, s.id);
-                q.bindValue(3, s.code);
-                q.bindValue(4, s.name);
-                q.bindValue(5, s.market);
-                q.bindValue(6, 1 + seq.below(3));
-                q.bindValue(7, type);
-                q.bindValue(8, freeChannel ? 1 + seq.below(3) : 3);
-                q.bindValue(9, trade ? QVariant(1 + seq.below(4)) : QVariant(QMetaType::fromType<int>()));
-                q.bindValue(10, amount);
-                q.bindValue(11, fee);
-                q.bindValue(12, quantity);
-                q.bindValue(13, hasParty && party < int(parties.size()) && parties[size_t(party)].kind == 1
-                                    ? parties[size_t(party)].number
-                                    : u"-1"_s);
-                q.bindValue(14, hasParty ? accounts[seq.below(int(accounts.size()))] : u""_s);
-                q.bindValue(15, memos[seq.below(int(memos.size()))]);
-                q.bindValue(16, w.user);
-                q.bindValue(17, w.now);
-                q.bindValue(18, w.user);
-                q.bindValue(19, w.now);
-                Session::exec(q);
+                EntryTable::Row row;
+                auto set = [&row](const char *name, Cell cell) { row[size_t(EntryTable::indexOf(name))] = cell; };
+                set("l_ztbh", Cell::of(qint64(book.number)));
+                set("d_rq", Cell::of(qint64(SqlRowset::dayNumber(today.addDays(-seq.below(90))))));
+                set("l_zqnm", Cell::of(s.id));
+                set("vc_zqdm", Cell::of(view(codes[sec])));
+                set("vc_zqmc", Cell::of(view(names[sec])));
+                set("l_sclb", Cell::of(qint64(s.market)));
+                set("l_cxs", Cell::of(qint64(1 + seq.below(3))));
+                set("l_ywlb", Cell::of(qint64(type)));
+                set("l_tj", Cell::of(qint64(freeChannel ? 1 + seq.below(3) : 3)));
+                set("l_jsfs", trade ? Cell::of(qint64(1 + seq.below(4))) : Cell());
+                set("en_je", Cell::of(amount));
+                set("en_fy", Cell::of(fee));
+                set("l_sl", Cell::of(quantity));
+                set("vc_jyds", Cell::of(hasParty && party < int(parties.size()) && parties[size_t(party)].kind == 1
+                                            ? view(partyNumbers[size_t(party)])
+                                            : std::string_view("-1")));
+                set("vc_bfzh",
+                    Cell::of(hasParty ? view(accounts[size_t(seq.below(int(accounts.size())))]) : std::string_view()));
+                set("vc_memo", Cell::of(view(memos[size_t(seq.below(int(memos.size())))])));
+                EntryTable::stampNew(row, view(user), view(now), std::nullopt);
+                EntryTable::bindInsert(*insert, row);
+                insert->step();
                 ++count;
             }
         }
     }
+    insert->finish();
     return count;
 }
 

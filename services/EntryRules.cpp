@@ -1,6 +1,24 @@
 #include "EntryRules.h"
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kLargestText = u"999,999,999,999.99"_s;
+
+// Within 0 to the largest value; the reason otherwise, naming the value as `what`.
+QString checkRange(double value, const QString &what)
+{
+    if (!(value >= 0))
+        return what + u"不能小于0"_s;
+    if (!(value <= EntryRules::kLargestValue))
+        return what + u"不能超过"_s + kLargestText;
+    return QString();
+}
+
+} // namespace
 
 QString EntryRules::checkBusinessType(qint64 code)
 {
@@ -17,9 +35,9 @@ QString EntryRules::checkChannel(qint64 code)
     return code >= 1 && code <= 3 ? QString() : u"途径“%1”不正确"_s.arg(code);
 }
 
-QString EntryRules::checkSettlement(std::optional<qint64> code)
+QString EntryRules::checkSettlement(qint64 code)
 {
-    return !code || (*code >= 0 && *code <= 4) ? QString() : u"交收方式“%1”不正确"_s.arg(*code);
+    return code >= 0 && code <= 4 ? QString() : u"交收方式“%1”不正确"_s.arg(code);
 }
 
 QString EntryRules::checkMarket(qint64 code)
@@ -29,23 +47,26 @@ QString EntryRules::checkMarket(qint64 code)
 
 QString EntryRules::checkAmount(double amount)
 {
-    return amount > 0 ? QString() : u"金额应大于0"_s;
-}
-
-QString EntryRules::checkTexts(QStringView name, QStringView counterparty, QStringView ownAccount, QStringView memo)
-{
-    return checkTextLengths(name.size(), counterparty.size(), ownAccount.size(), memo.size());
-}
-
-QString EntryRules::checkTextLengths(qsizetype name, qsizetype counterparty, qsizetype ownAccount, qsizetype memo)
-{
-    if (name > 100)
-        return u"证券名称不能超过100个字符"_s;
-    if (counterparty > 32)
-        return u"交易对手编号不能超过32个字符"_s;
-    if (ownAccount > 64)
-        return u"本方账号不能超过64个字符"_s;
-    if (memo > 400)
-        return u"备注不能超过400个字符"_s;
+    if (!(amount > 0))
+        return u"金额应大于0"_s;
+    if (!(amount <= kLargestValue))
+        return u"金额不能超过"_s + kLargestText;
+    if (moneyValue(amount) == 0)
+        return u"金额保留四位小数后为0，应大于0"_s;
     return QString();
+}
+
+QString EntryRules::checkFee(double fee)
+{
+    return checkRange(fee, u"费用"_s);
+}
+
+QString EntryRules::checkQuantity(double quantity)
+{
+    return checkRange(quantity, u"数量"_s);
+}
+
+double EntryRules::moneyValue(double value)
+{
+    return std::round(value * kMoneyUnitsPerYuan) / kMoneyUnitsPerYuan;
 }

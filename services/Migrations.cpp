@@ -71,6 +71,23 @@ const std::vector<Migration> &migrations()
               + kAudit + u")"_s,
           u"CREATE INDEX underwrite_trades_book_date ON underwrite_trades (l_ztbh, d_rq)"_s,
           u"CREATE TABLE settings (vc_key VARCHAR(64) PRIMARY KEY, vc_value VARCHAR(400))"_s}},
+        {4,
+         u"import batches"_s,
+         {// vc_hash: SHA-256 of the request; vc_file: the file name the client gave, if any;
+          // l_first, l_last: the keys between which the batch's entries lie, so that they are
+          // found by the key rather than through an index that every imported row would
+          // have to fill.
+          u"CREATE TABLE import_batches (L_ID {ID}, "
+          "l_ztbh INTEGER NOT NULL REFERENCES account_books (l_ztbh), vc_user VARCHAR(32) NOT NULL, "
+          "d_imported VARCHAR(19) NOT NULL, l_count INTEGER NOT NULL, vc_file VARCHAR(1000), "
+          "vc_hash VARCHAR(64) NOT NULL, l_first INTEGER, l_last INTEGER, vc_revoker VARCHAR(32), "
+          "d_revoked VARCHAR(19))"_s,
+          u"CREATE INDEX import_batches_book ON import_batches (l_ztbh)"_s,
+          // l_batch: the batch that imported the entry (the import writes the batch first, in
+          // the same transaction, and batches are never removed: a foreign key would only
+          // cost a look-up per imported row); l_revision: changes since it was written.
+          u"ALTER TABLE underwrite_trades ADD COLUMN l_batch INTEGER"_s,
+          u"ALTER TABLE underwrite_trades ADD COLUMN l_revision INTEGER NOT NULL DEFAULT 0"_s}},
     };
     return list;
 }
@@ -97,7 +114,7 @@ int Migrations::currentVersion(const Session &session)
 int Migrations::apply(Session &session)
 {
     if (!session.database().tables().contains(u"schema_migrations"_s)) {
-        session.begin();
+        session.begin(Session::Access::Write);
         try {
             run(session, u"CREATE TABLE schema_migrations (l_version INTEGER PRIMARY KEY, "
                          "vc_name VARCHAR(100) NOT NULL, d_applied VARCHAR(19) NOT NULL)"_s);
@@ -118,8 +135,13 @@ int Migrations::apply(Session &session)
     for (const Migration &m : migrations()) {
         if (m.version <= current)
             continue;
-        session.begin();
+        session.begin(Session::Access::Write);
         try {
+            // Another desk may have applied it while this one waited for the lock.
+            if (currentVersion(session) >= m.version) {
+                session.commit();
+                continue;
+            }
             for (const QString &statement : m.statements)
                 run(session, statement);
             QSqlQuery q =

@@ -3,8 +3,10 @@
 #include "ServicesGlobal.h"
 
 #include <QString>
+#include <QStringView>
 
 #include <stdexcept>
+#include <string_view>
 
 // A service refused the request; the text is for the user. Raised anywhere inside a
 // service, it rolls the call's transaction back and becomes the negative answer.
@@ -14,6 +16,11 @@ public:
     explicit ServiceError(const QString &message);
 
     QString message() const { return m_message; }
+
+    // A value as an error text quotes it: its first 50 characters, then "…" when it is
+    // longer, so that a huge value gives a short line.
+    static QString excerpt(QStringView value);
+    static QString excerpt(std::string_view utf8);
 
 private:
     QString m_message;

@@ -10,15 +10,18 @@
 
 #include <optional>
 
-// The parameter text of one call: a single element `Param` (or `param`) whose
-// attributes carry the values. Attribute names are matched exactly. Every getter
-// raises ServiceError with a text naming the attribute when the value is missing or
-// does not parse.
+// The parameter text of one call: a single element `Param` (the name in any case)
+// whose attributes carry the values, with nothing but white space or an XML
+// declaration around it. Attribute names are matched exactly. Every getter raises
+// ServiceError with a text naming the attribute when the value is missing or does not
+// parse.
 class SERVICES_EXPORT ServiceParams
 {
 public:
     // An empty text is an element without attributes. Raises ServiceError for text
-    // that is not such an element.
+    // that is not such an element: not well formed, a second element, other content
+    // around it, a repeated attribute, a document type declaration, an entity nobody
+    // defined or a character XML cannot carry.
     explicit ServiceParams(const QString &text);
     ServiceParams(const ServiceParams &) = delete;
     ServiceParams &operator=(const ServiceParams &) = delete;
@@ -43,10 +46,18 @@ public:
     // followed by a time of day, which is ignored.
     static std::optional<QDate> parseDate(std::string_view text);
 
+    // The SHA-256 of the text as it came, in UTF-8, as 64 hexadecimal digits (taken
+    // before parsing: for small texts it costs nothing, for an import it is needed).
+    QByteArray sourceDigest() const;
+
+    // Raises ServiceError when two attributes of the element have one name.
+    static void requireDistinctAttributes(pugi::xml_node element);
+
 private:
     pugi::xml_attribute required(const char *name) const;
 
-    QByteArray m_buffer;
+    QByteArray m_buffer; // parsed in place
+    QByteArray m_digest;
     pugi::xml_document m_document;
     pugi::xml_node m_root;
 };

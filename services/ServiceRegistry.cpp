@@ -1,6 +1,7 @@
 #include "ServiceRegistry.h"
 
 #include "CounterpartyServices.h"
+#include "ImportBatches.h"
 #include "ServiceError.h"
 #include "ServiceParams.h"
 #include "Session.h"
@@ -15,9 +16,9 @@
 
 using namespace Qt::StringLiterals;
 
-void ServiceRegistry::add(const QString &name, ServiceHandler handler, ResultForm form)
+void ServiceRegistry::add(const QString &name, ServiceHandler handler, Session::Access access, ResultForm form)
 {
-    m_services.insert(name, Entry{std::move(handler), form});
+    m_services.insert(name, Entry{std::move(handler), access, form});
 }
 
 ResultForm ServiceRegistry::resultForm(const QString &name) const
@@ -40,14 +41,14 @@ int ServiceRegistry::run(Session &session, const QString &name, const QString &p
     errorText.clear();
     const auto it = m_services.constFind(name);
     if (it == m_services.cend()) {
-        errorText = u"业务服务“%1”不存在"_s.arg(name);
+        errorText = u"业务服务“%1”不存在"_s.arg(ServiceError::excerpt(name));
         return -1;
     }
 
     bool inTransaction = false;
     try {
         const ServiceParams parsed(params);
-        session.begin();
+        session.begin(it->access);
         inTransaction = true;
         session.requireKnownUser();
         ServiceCall call{session, parsed, nullptr};
@@ -80,6 +81,7 @@ const ServiceRegistry &ServiceRegistry::standard()
         CounterpartyServices::registerAll(r);
         UnderwriteTradeServices::registerAll(r);
         UnderwriteImportService::registerAll(r);
+        ImportBatches::registerAll(r);
         SystemServices::registerAll(r);
         return r;
     }();

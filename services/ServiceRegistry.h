@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ServicesGlobal.h"
+#include "Session.h"
 
 #include "Recordset.h"
 
@@ -11,7 +12,6 @@
 #include <functional>
 
 class ServiceParams;
-class Session;
 
 // What one call hands its service: the session, the parsed parameters, and where
 // the answering record set goes.
@@ -35,7 +35,10 @@ enum class ResultForm {
 class SERVICES_EXPORT ServiceRegistry
 {
 public:
-    void add(const QString &name, ServiceHandler handler, ResultForm form = ResultForm::RowsetXml);
+    // A service that writes (`Session::Access::Write`) takes the write lock when its
+    // transaction begins.
+    void add(const QString &name, ServiceHandler handler, Session::Access access = Session::Access::Read,
+             ResultForm form = ResultForm::RowsetXml);
     bool contains(const QString &name) const { return m_services.contains(name); }
     ResultForm resultForm(const QString &name) const;
     QStringList names() const;
@@ -51,6 +54,7 @@ private:
     struct Entry
     {
         ServiceHandler handler;
+        Session::Access access;
         ResultForm form;
     };
     QHash<QString, Entry> m_services;

@@ -7,12 +7,17 @@
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QUrl>
+
+#include <sqlite3.h>
 
 #include <atomic>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+constexpr int kBusyTimeoutMs = 10000;
 
 QString nextConnectionName()
 {
@@ -28,9 +33,22 @@ QString reason(const QSqlError &error)
     return text;
 }
 
+// SQLite's code for a lock another connection holds, extended codes included.
+bool busy(const QSqlError &error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok && (code & 0xFF) == SQLITE_BUSY;
+}
+
+ServiceError failureOf(const QSqlError &error)
+{
+    return Session::failure(reason(error), busy(error));
+}
+
 } // namespace
 
-Session::Session(const DatabaseUrl &url, const QString &userName)
+Session::Session(const DatabaseUrl &url, const QString &userName, Open open)
     : m_url(url)
     , m_dialect(url.kind)
     , m_userName(userName)
@@ -38,12 +56,11 @@ Session::Session(const DatabaseUrl &url, const QString &userName)
 {
     if (!QSqlDatabase::isDriverAvailable(m_dialect.driverName()))
         throw ServiceError(u"缺少数据库驱动%1"_s.arg(m_dialect.driverName()));
+    if (url.kind == DatabaseUrl::Kind::Sqlite && open == Open::Existing && !QFileInfo(url.path).isFile())
+        throw ServiceError(u"数据库文件不存在：%1"_s.arg(url.path));
     QSqlDatabase db = QSqlDatabase::addDatabase(m_dialect.driverName(), m_connection);
     if (url.kind == DatabaseUrl::Kind::Sqlite) {
-        const QFileInfo file(url.path);
-        QDir().mkpath(file.absolutePath());
-        db.setDatabaseName(file.absoluteFilePath());
-        db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=10000"_s);
+        openSqlite(db, open);
     } else {
         db.setHostName(url.host);
         db.setPort(url.port);
@@ -56,6 +73,8 @@ Session::Session(const DatabaseUrl &url, const QString &userName)
         const QString why = reason(db.lastError());
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_connection);
+        if (url.kind == DatabaseUrl::Kind::Sqlite && open == Open::Existing && !QFileInfo(url.path).isFile())
+            throw ServiceError(u"数据库文件不存在：%1"_s.arg(url.path));
         throw ServiceError(u"无法打开数据库%1：%2"_s.arg(url.redacted(), why));
     }
     try {
@@ -65,6 +84,8 @@ Session::Session(const DatabaseUrl &url, const QString &userName)
                  {u"PRAGMA foreign_keys = ON"_s, u"PRAGMA journal_mode = WAL"_s, u"PRAGMA synchronous = NORMAL"_s})
                 execDirect(pragma);
         }
+        if (open == Open::Existing && !db.tables().contains(u"schema_migrations"_s))
+            throw ServiceError(u"数据库%1中没有承分销业务的数据，请先用 bwctl init-db 建立"_s.arg(url.redacted()));
         Migrations::apply(*this);
     } catch (...) {
         db.close();
@@ -72,6 +93,22 @@ Session::Session(const DatabaseUrl &url, const QString &userName)
         QSqlDatabase::removeDatabase(m_connection);
         throw;
     }
+}
+
+void Session::openSqlite(QSqlDatabase &db, Open open) const
+{
+    const QFileInfo file(m_url.path);
+    QString options = u"QSQLITE_BUSY_TIMEOUT=%1"_s.arg(kBusyTimeoutMs);
+    if (open == Open::Create) {
+        QDir().mkpath(file.absolutePath());
+        db.setDatabaseName(file.absoluteFilePath());
+    } else {
+        // Opened for reading and writing but never created, even when the file goes
+        // away between the check above and here.
+        db.setDatabaseName(QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded) + u"?mode=rw"_s);
+        options += u";QSQLITE_OPEN_URI"_s;
+    }
+    db.setConnectOptions(options);
 }
 
 Session::~Session()
@@ -99,27 +136,52 @@ sqlite3 *Session::sqliteHandle() const
     return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
+pg_conn *Session::postgresHandle() const
+{
+    if (m_dialect.kind() != DatabaseUrl::Kind::Postgres)
+        return nullptr;
+    const QVariant handle = database().driver()->handle();
+    // Qt names the type by the struct behind libpq's typedef.
+    if (!handle.isValid()
+        || (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
+        return nullptr;
+    return *static_cast<pg_conn *const *>(handle.constData());
+}
+
+void Session::setBusyTimeout(int milliseconds)
+{
+    if (sqlite3 *db = sqliteHandle())
+        sqlite3_busy_timeout(db, milliseconds);
+}
+
+ServiceError Session::failure(const QString &reason, bool busy)
+{
+    if (busy)
+        return ServiceError(u"数据库正忙，请稍后重试"_s);
+    return ServiceError(u"数据库操作失败：%1"_s.arg(reason));
+}
+
 QSqlQuery Session::prepare(const QString &sql) const
 {
     QSqlQuery query(database());
     query.setForwardOnly(true);
     query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     if (!query.prepare(sql))
-        throw ServiceError(u"数据库操作失败：%1"_s.arg(reason(query.lastError())));
+        throw failureOf(query.lastError());
     return query;
 }
 
 void Session::exec(QSqlQuery &query)
 {
     if (!query.exec())
-        throw ServiceError(u"数据库操作失败：%1"_s.arg(reason(query.lastError())));
+        throw failureOf(query.lastError());
 }
 
 void Session::execDirect(const QString &sql) const
 {
     QSqlQuery query(database());
     if (!query.exec(sql))
-        throw ServiceError(u"数据库操作失败：%1"_s.arg(reason(query.lastError())));
+        throw failureOf(query.lastError());
 }
 
 QString Session::databaseNowText() const
@@ -142,22 +204,33 @@ void Session::requireKnownUser() const
     q.bindValue(0, m_userName);
     exec(q);
     if (!q.next())
-        throw ServiceError(u"用户“%1”未登记，不能使用业务服务"_s.arg(m_userName));
+        throw ServiceError(u"用户“%1”未登记，不能使用业务服务"_s.arg(ServiceError::excerpt(m_userName)));
 }
 
-void Session::begin()
+void Session::begin(Access access)
 {
-    if (!database().transaction())
-        throw ServiceError(u"无法开始数据库事务：%1"_s.arg(reason(database().lastError())));
+    QSqlQuery query(database());
+    if (!query.exec(m_dialect.beginStatement(access == Access::Write))) {
+        const QSqlError error = query.lastError();
+        if (busy(error))
+            throw failure(QString(), true);
+        throw ServiceError(u"无法开始数据库事务：%1"_s.arg(reason(error)));
+    }
 }
 
 void Session::commit()
 {
-    if (!database().commit())
-        throw ServiceError(u"无法提交数据库事务：%1"_s.arg(reason(database().lastError())));
+    QSqlQuery query(database());
+    if (!query.exec(u"COMMIT"_s)) {
+        const QSqlError error = query.lastError();
+        if (busy(error))
+            throw failure(QString(), true);
+        throw ServiceError(u"无法提交数据库事务：%1"_s.arg(reason(error)));
+    }
 }
 
 void Session::rollback()
 {
-    database().rollback();
+    QSqlQuery query(database());
+    query.exec(u"ROLLBACK"_s);
 }

@@ -9,15 +9,26 @@
 #include <QSqlQuery>
 #include <QString>
 
+class ServiceError;
 struct sqlite3;
+struct pg_conn;
 
 // One user working on one database: the connection the services run on. Opening
 // applies the schema migrations. Lives on the thread that opened it.
 class SERVICES_EXPORT Session
 {
 public:
-    // Raises ServiceError when the database cannot be opened or migrated.
-    Session(const DatabaseUrl &url, const QString &userName);
+    enum class Open {
+        Existing, // the database must be there, with its schema (older steps are applied)
+        Create,   // a missing SQLite file (and its folder) is made, and the schema in it
+    };
+    // Whether a transaction will write: on SQLite a writer takes the write lock when
+    // it begins, so that a second writer waits for it instead of failing.
+    enum class Access { Read, Write };
+
+    // Raises ServiceError when the database cannot be opened or migrated, or is not
+    // there when it should be ("数据库文件不存在：PATH").
+    Session(const DatabaseUrl &url, const QString &userName, Open open = Open::Existing);
     ~Session();
     Session(const Session &) = delete;
     Session &operator=(const Session &) = delete;
@@ -29,6 +40,12 @@ public:
     // The connection's own handle when it is a SQLite database, for the bulk paths
     // that bypass Qt's per-value conversions; null otherwise. Not owned.
     sqlite3 *sqliteHandle() const;
+    // The same for a PostgreSQL connection (libpq's PGconn), for the bulk paths.
+    pg_conn *postgresHandle() const;
+
+    // How long a SQLite writer waits for another's lock before it gives up with
+    // "数据库正忙，请稍后重试"; 10 seconds unless set.
+    void setBusyTimeout(int milliseconds);
 
     // A forward-only query prepared with `sql`; raises ServiceError when it does not prepare.
     QSqlQuery prepare(const QString &sql) const;
@@ -46,11 +63,17 @@ public:
     // Raises ServiceError unless the session's user is registered.
     void requireKnownUser() const;
 
-    void begin();
+    void begin(Access access = Access::Write);
     void commit();
     void rollback();
 
+    // The error a failed database call raises: the database's reason, or the busy
+    // text when another writer held the lock longer than the busy timeout.
+    static ServiceError failure(const QString &reason, bool busy);
+
 private:
+    void openSqlite(QSqlDatabase &db, Open open) const;
+
     DatabaseUrl m_url;
     SqlDialect m_dialect;
     QString m_userName;

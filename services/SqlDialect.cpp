@@ -22,3 +22,8 @@ QString SqlDialect::nowQuery() const
     return m_kind == DatabaseUrl::Kind::Sqlite ? u"SELECT strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime')"_s
                                                : u"SELECT to_char(LOCALTIMESTAMP, 'YYYY-MM-DD HH24:MI:SS')"_s;
 }
+
+QString SqlDialect::beginStatement(bool write) const
+{
+    return write && m_kind == DatabaseUrl::Kind::Sqlite ? u"BEGIN IMMEDIATE"_s : u"BEGIN"_s;
+}

@@ -22,6 +22,10 @@ public:
     // replaced by this database's types.
     QString schemaText(QString ddl) const;
 
+    // The statement that begins a transaction: a SQLite writer takes the write lock at
+    // once (a deferred transaction that reads first cannot wait for the lock later).
+    QString beginStatement(bool write) const;
+
     // A SELECT answering the database's local date and time as "yyyy-MM-dd hh:mm:ss".
     QString nowQuery() const;
 

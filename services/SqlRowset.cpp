@@ -5,13 +5,31 @@
 
 #include "DateTime.h"
 
+#include <QStringDecoder>
+#include <QVarLengthArray>
 #include <QVariant>
 
 #include <sqlite3.h>
 
+#include <cmath>
 #include <vector>
 
 using namespace Qt::StringLiterals;
+
+FieldDef SqlRowset::field(const QString &name, FieldType type, int size, bool key)
+{
+    FieldDef f;
+    f.name = name;
+    f.type = type;
+    f.size = size;
+    f.key = key;
+    return f;
+}
+
+SqlColumn SqlRowset::column(const QString &name, FieldType type, int size, bool key)
+{
+    return SqlColumn{field(name, type, size, key), SqlStorage::Plain};
+}
 
 QList<FieldDef> SqlRowset::fields(const QList<SqlColumn> &columns)
 {
@@ -29,7 +47,7 @@ QDate SqlRowset::fromDayNumber(qint64 number)
 
 namespace {
 
-enum class Kind { Integer, Number, Text, Bool, DayNumber, DateTimeText, DateTimeValue, Any };
+enum class Kind { Integer, Number, Money, Text, Bool, DayNumber, DateTimeText, DateTimeValue, Any };
 
 std::vector<Kind> kindsOf(const QList<SqlColumn> &columns)
 {
@@ -45,8 +63,8 @@ std::vector<Kind> kindsOf(const QList<SqlColumn> &columns)
             case FieldType::Integer:
             case FieldType::BigInt: kinds.push_back(Kind::Integer); break;
             case FieldType::Double:
-            case FieldType::Currency:
             case FieldType::Numeric: kinds.push_back(Kind::Number); break;
+            case FieldType::Currency: kinds.push_back(Kind::Money); break;
             case FieldType::Text: kinds.push_back(Kind::Text); break;
             case FieldType::Boolean: kinds.push_back(Kind::Bool); break;
             case FieldType::DateTime: kinds.push_back(Kind::DateTimeValue); break;
@@ -57,14 +75,41 @@ std::vector<Kind> kindsOf(const QList<SqlColumn> &columns)
     return kinds;
 }
 
-DateTime dateTimeFromText(const QString &text)
+// What an older database or another client stored need not fit: a value the record
+// set cannot hold is left Null, so that the rest of the list still shows.
+
+void setNumber(RecordsetBuilder &builder, int column, double value)
 {
-    return DateTime::fromDateTime(QDateTime::fromString(text, u"yyyy-MM-dd HH:mm:ss"_s));
+    if (std::isfinite(value))
+        builder.setDouble(column, value);
+}
+
+// Currency holds ±922,337,203,685,477.5807.
+void setMoney(RecordsetBuilder &builder, int column, double value)
+{
+    if (std::fabs(value) < 922337203685477.0)
+        builder.setDouble(column, value);
+}
+
+void setDay(RecordsetBuilder &builder, int column, qint64 number)
+{
+    const QDate date = SqlRowset::fromDayNumber(number);
+    if (date.isValid())
+        builder.setDateTime(column, DateTime::fromDate(date));
+}
+
+void setDateTimeText(RecordsetBuilder &builder, int column, const QString &text)
+{
+    const QDateTime value = QDateTime::fromString(text, u"yyyy-MM-dd HH:mm:ss"_s);
+    if (value.isValid())
+        builder.setDateTime(column, DateTime::fromDateTime(value));
 }
 
 RecordsetPtr selectSqlite(sqlite3 *db, const QString &sql, const QVariantList &values, const QList<SqlColumn> &columns)
 {
-    auto failure = [db] { return ServiceError(u"数据库操作失败：%1"_s.arg(QString::fromUtf8(sqlite3_errmsg(db)))); };
+    auto failure = [db] {
+        return Session::failure(QString::fromUtf8(sqlite3_errmsg(db)), (sqlite3_errcode(db) & 0xFF) == SQLITE_BUSY);
+    };
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt *stmt = nullptr;
     if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK)
@@ -92,34 +137,51 @@ RecordsetPtr selectSqlite(sqlite3 *db, const QString &sql, const QVariantList &v
     const std::vector<Kind> kinds = kindsOf(columns);
     const int count = int(kinds.size());
     RecordsetBuilder builder(SqlRowset::fields(columns));
+    QVarLengthArray<QChar, 512> decoded;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         builder.addRow();
         for (int i = 0; i < count; ++i) {
+            if (kinds[size_t(i)] == Kind::Text) {
+                // The stored UTF-8 decoded into one buffer of ours: SQLite's own UTF-16
+                // form would be converted and allocated per value. Only a Null (or a
+                // failed allocation) gives no text.
+                const auto *utf8 = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+                if (!utf8) {
+                    if (sqlite3_column_type(stmt, i) != SQLITE_NULL)
+                        throw failure();
+                    continue;
+                }
+                const int bytes = sqlite3_column_bytes(stmt, i);
+                if (decoded.size() < bytes)
+                    decoded.resize(bytes);
+                const QChar *end = decoder.appendToBuffer(decoded.data(), QByteArrayView(utf8, bytes));
+                builder.setText(i, QStringView(decoded.constData(), end - decoded.constData()));
+                continue;
+            }
             if (sqlite3_column_type(stmt, i) == SQLITE_NULL)
                 continue;
             switch (kinds[size_t(i)]) {
             case Kind::Integer: builder.setInt(i, sqlite3_column_int64(stmt, i)); break;
-            case Kind::Number: builder.setDouble(i, sqlite3_column_double(stmt, i)); break;
-            case Kind::Text: {
-                const auto *chars = static_cast<const QChar *>(sqlite3_column_text16(stmt, i));
-                builder.setText(i, QStringView(chars, sqlite3_column_bytes16(stmt, i) / 2));
-                break;
-            }
+            case Kind::Number: setNumber(builder, i, sqlite3_column_double(stmt, i)); break;
+            case Kind::Money: setMoney(builder, i, sqlite3_column_double(stmt, i)); break;
+            case Kind::Text: break;
             case Kind::Bool: builder.setBool(i, sqlite3_column_int64(stmt, i) != 0); break;
-            case Kind::DayNumber:
-                builder.setDateTime(i, DateTime::fromDate(SqlRowset::fromDayNumber(sqlite3_column_int64(stmt, i))));
-                break;
+            case Kind::DayNumber: setDay(builder, i, sqlite3_column_int64(stmt, i)); break;
             case Kind::DateTimeText:
             case Kind::DateTimeValue: {
                 const auto *chars = static_cast<const QChar *>(sqlite3_column_text16(stmt, i));
-                builder.setDateTime(i, dateTimeFromText(QString(chars, sqlite3_column_bytes16(stmt, i) / 2)));
+                setDateTimeText(builder, i, QString(chars, sqlite3_column_bytes16(stmt, i) / 2));
                 break;
             }
             case Kind::Any:
                 switch (sqlite3_column_type(stmt, i)) {
                 case SQLITE_INTEGER: builder.setValue(i, sqlite3_column_int64(stmt, i)); break;
-                case SQLITE_FLOAT: builder.setValue(i, sqlite3_column_double(stmt, i)); break;
+                case SQLITE_FLOAT:
+                    if (std::isfinite(sqlite3_column_double(stmt, i)))
+                        builder.setValue(i, sqlite3_column_double(stmt, i));
+                    break;
                 default: {
                     const auto *chars = static_cast<const QChar *>(sqlite3_column_text16(stmt, i));
                     builder.setValue(i, QString(chars, sqlite3_column_bytes16(stmt, i) / 2));
@@ -161,7 +223,8 @@ RecordsetPtr SqlRowset::read(QSqlQuery &query, const QList<SqlColumn> &columns)
                 continue;
             switch (kinds[size_t(i)]) {
             case Kind::Integer: builder.setInt(i, v.toLongLong()); break;
-            case Kind::Number: builder.setDouble(i, v.toDouble()); break;
+            case Kind::Number: setNumber(builder, i, v.toDouble()); break;
+            case Kind::Money: setMoney(builder, i, v.toDouble()); break;
             case Kind::Text:
                 if (v.metaType().id() == QMetaType::QString)
                     builder.setText(i, *static_cast<const QString *>(v.constData()));
@@ -169,8 +232,8 @@ RecordsetPtr SqlRowset::read(QSqlQuery &query, const QList<SqlColumn> &columns)
                     builder.setText(i, v.toString());
                 break;
             case Kind::Bool: builder.setBool(i, v.toBool()); break;
-            case Kind::DayNumber: builder.setDateTime(i, DateTime::fromDate(fromDayNumber(v.toLongLong()))); break;
-            case Kind::DateTimeText: builder.setDateTime(i, dateTimeFromText(v.toString())); break;
+            case Kind::DayNumber: setDay(builder, i, v.toLongLong()); break;
+            case Kind::DateTimeText: setDateTimeText(builder, i, v.toString()); break;
             case Kind::DateTimeValue:
             case Kind::Any: builder.setValue(i, v); break;
             }

@@ -26,6 +26,11 @@ struct SqlColumn
 
 namespace SqlRowset {
 
+// A field of an answer; a key field with `key`.
+SERVICES_EXPORT FieldDef field(const QString &name, FieldType type, int size = 0, bool key = false);
+// The same as a column stored as its type says.
+SERVICES_EXPORT SqlColumn column(const QString &name, FieldType type, int size = 0, bool key = false);
+
 // Reads every row of an executed forward-only query into a record set whose fields
 // are `columns`, the query's columns in the same order.
 SERVICES_EXPORT RecordsetPtr read(QSqlQuery &query, const QList<SqlColumn> &columns);
@@ -40,7 +45,9 @@ SERVICES_EXPORT QList<FieldDef> fields(const QList<SqlColumn> &columns);
 // The yyyymmdd number of a date, and back.
 inline int dayNumber(QDate date)
 {
-    return date.year() * 10000 + date.month() * 100 + date.day();
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    return year * 10000 + month * 100 + day;
 }
 SERVICES_EXPORT QDate fromDayNumber(qint64 number);
 

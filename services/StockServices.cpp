@@ -19,12 +19,8 @@ const QString kSelect =
 const QList<SqlColumn> &columns()
 {
     static const QList<SqlColumn> list = [] {
-        auto f = [](const QString &name, FieldType type, int size = 0) {
-            FieldDef d;
-            d.name = name;
-            d.type = type;
-            d.size = size;
-            return SqlColumn{d, SqlStorage::Plain};
+        const auto f = [](const QString &name, FieldType type, int size = 0) {
+            return SqlRowset::column(name, type, size);
         };
         QList<SqlColumn> c{f(u"l_zqnm"_s, FieldType::Integer),    f(u"vc_zqdm"_s, FieldType::Text, 32),
                            f(u"vc_zqmc"_s, FieldType::Text, 100), f(u"l_sclb"_s, FieldType::Integer),
@@ -44,7 +40,8 @@ QSet<qint64> codeFilter(const ServiceParams &params, const char *name)
     for (const QString &part : text.split(QRegularExpression(u"[,;，]"_s), Qt::SkipEmptyParts)) {
         const auto v = ServiceParams::parseInteger(part.trimmed().toStdString());
         if (!v)
-            throw ServiceError(u"参数“%1”的值“%2”不是以逗号分隔的代码"_s.arg(QString::fromLatin1(name), text));
+            throw ServiceError(
+                u"参数“%1”的值“%2”不是以逗号分隔的代码"_s.arg(QString::fromLatin1(name), ServiceError::excerpt(text)));
         codes.insert(*v);
     }
     return codes;
@@ -90,6 +87,6 @@ int stockInfo(ServiceCall &call)
 
 void StockServices::registerAll(ServiceRegistry &registry)
 {
-    registry.add(u"Stock_List"_s, stockList, ResultForm::Object);
+    registry.add(u"Stock_List"_s, stockList, Session::Access::Read, ResultForm::Object);
     registry.add(u"Stock_Info_Item"_s, stockInfo);
 }

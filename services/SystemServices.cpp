@@ -9,17 +9,10 @@
 #include "DateTime.h"
 
 using namespace Qt::StringLiterals;
+using SqlRowset::column;
+using SqlRowset::field;
 
 namespace {
-
-FieldDef field(const QString &name, FieldType type, int size = 0)
-{
-    FieldDef d;
-    d.name = name;
-    d.type = type;
-    d.size = size;
-    return d;
-}
 
 // The kind of book a book-type name stands for; 0 for every kind.
 int bookKind(const QString &bookType)
@@ -30,7 +23,7 @@ int bookKind(const QString &bookType)
         return 1;
     if (bookType == u"管理账套"_s)
         return 2;
-    throw ServiceError(u"账套类别“%1”不正确"_s.arg(bookType));
+    throw ServiceError(u"账套类别“%1”不正确"_s.arg(ServiceError::excerpt(bookType)));
 }
 
 // The session user's books of that kind, in number order.
@@ -49,8 +42,8 @@ QSqlQuery userBooks(const Session &session, int kind)
 int dictionary(ServiceCall &call)
 {
     const QString name = call.params.text("name");
-    const QList<SqlColumn> columns{{field(u"vc_code"_s, FieldType::Text, 32), SqlStorage::Plain},
-                                   {field(u"vc_name"_s, FieldType::Text, 100), SqlStorage::Plain}};
+    const QList<SqlColumn> columns{column(u"vc_code"_s, FieldType::Text, 32),
+                                   column(u"vc_name"_s, FieldType::Text, 100)};
     if (name == u"交易市场"_s) {
         QSqlQuery q = call.session.prepare(u"SELECT l_sclb, vc_name FROM markets ORDER BY l_sclb"_s);
         Session::exec(q);
@@ -63,7 +56,7 @@ int dictionary(ServiceCall &call)
         QSqlQuery q = userBooks(call.session, bookKind(name));
         call.rows = SqlRowset::read(q, columns);
     } else {
-        throw ServiceError(u"字典“%1”不存在"_s.arg(name));
+        throw ServiceError(u"字典“%1”不存在"_s.arg(ServiceError::excerpt(name)));
     }
     return int(call.rows->recordCount());
 }
@@ -80,12 +73,9 @@ int databaseDate(ServiceCall &call)
 int books(ServiceCall &call)
 {
     QSqlQuery q = userBooks(call.session, bookKind(call.params.text("BookType", QString())));
-    FieldDef key = field(u"l_ztbh"_s, FieldType::Integer);
-    key.key = true;
-    call.rows = SqlRowset::read(q, {{key, SqlStorage::Plain},
-                                    {field(u"vc_ztmc"_s, FieldType::Text, 100), SqlStorage::Plain},
-                                    {field(u"l_lx"_s, FieldType::Integer), SqlStorage::Plain},
-                                    {field(u"l_grant"_s, FieldType::Integer), SqlStorage::Plain}});
+    call.rows = SqlRowset::read(q, {column(u"l_ztbh"_s, FieldType::Integer, 0, true),
+                                    column(u"vc_ztmc"_s, FieldType::Text, 100), column(u"l_lx"_s, FieldType::Integer),
+                                    column(u"l_grant"_s, FieldType::Integer)});
     return int(call.rows->recordCount());
 }
 

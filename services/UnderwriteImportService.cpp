@@ -1,8 +1,9 @@
 #include "UnderwriteImportService.h"
 
 #include "BookAccess.h"
-#include "BulkInsert.h"
-#include "EntryRules.h"
+#include "EntryTable.h"
+#include "ImportBatches.h"
+#include "RowStatement.h"
 #include "ServiceError.h"
 #include "ServiceParams.h"
 #include "ServiceRegistry.h"
@@ -16,116 +17,23 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
-#include <vector>
 
 using namespace Qt::StringLiterals;
+using EntryTable::Cell;
 
 namespace {
 
 struct Security
 {
     QByteArray code;     // vc_zqdm, UTF-8
+    QByteArray name;     // vc_zqmc, UTF-8
     QByteArray userCode; // vc_isin, UTF-8
     qint64 market = 0;
 };
 
-struct Row
+std::string_view viewOf(const QByteArray &utf8)
 {
-    int date = 0;
-    qint64 security = 0;
-    qint64 market = 0;
-    qint64 role = 0;
-    qint64 type = 0;
-    qint64 channel = 0;
-    std::optional<qint64> settlement;
-    double amount = 0;
-    double fee = 0;
-    double quantity = 0;
-    // UTF-8 inside the parsed request, which outlives the rows.
-    std::string_view name;
-    std::string_view counterparty;
-    std::string_view ownAccount;
-    std::string_view memo;
-    const Security *info = nullptr;
-};
-
-enum Slot { Date, Zqnm, Zqdm, Zqmc, Sclb, Cxs, Ywlb, Tj, Jsfs, Je, Fy, Sl, Jyds, Bfzh, Memo, SlotCount };
-
-constexpr const char *kSlotNames[SlotCount] = {"date", "zqnm", "zqdm", "zqmc", "sclb", "cxs",  "ywlb", "tj",
-                                               "jsfs", "je",   "fy",   "sl",   "jyds", "bfzh", "memo"};
-
-int slotOf(const char *name)
-{
-    for (int i = 0; i < SlotCount; ++i) {
-        if (std::strcmp(name, kSlotNames[i]) == 0)
-            return i;
-    }
-    return -1;
-}
-
-// Why one item cannot be stored; becomes the answer naming that item.
-struct ItemFault
-{
-    QString reason;
-};
-
-[[noreturn]] void fault(const QString &reason)
-{
-    throw ItemFault{reason};
-}
-
-void check(const QString &reason)
-{
-    if (!reason.isEmpty())
-        fault(reason);
-}
-
-const char *required(const char *const *values, Slot slot)
-{
-    if (!values[slot])
-        fault(u"缺少属性“%1”"_s.arg(QString::fromLatin1(kSlotNames[slot])));
-    return values[slot];
-}
-
-qint64 integerOf(const char *const *values, Slot slot)
-{
-    const char *text = required(values, slot);
-    const auto v = ServiceParams::parseInteger(text);
-    if (!v)
-        fault(u"“%1”的值“%2”不是整数"_s.arg(QString::fromLatin1(kSlotNames[slot]), QString::fromUtf8(text)));
-    return *v;
-}
-
-double numberOf(const char *const *values, Slot slot, bool optional)
-{
-    const char *text = values[slot];
-    if (optional && (!text || !*text))
-        return 0;
-    text = required(values, slot);
-    const auto v = ServiceParams::parseNumber(text);
-    if (!v)
-        fault(u"“%1”的值“%2”不是数字"_s.arg(QString::fromLatin1(kSlotNames[slot]), QString::fromUtf8(text)));
-    return *v;
-}
-
-// Absent texts are stored empty, never Null.
-std::string_view textOf(const char *const *values, Slot slot, std::string_view fallback = {})
-{
-    return values[slot] ? std::string_view(values[slot]) : fallback;
-}
-
-QString qtext(std::string_view utf8)
-{
-    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-}
-
-// Characters of a UTF-8 text: bytes that do not continue a sequence.
-qsizetype characters(std::string_view utf8)
-{
-    qsizetype n = 0;
-    for (char c : utf8)
-        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    return n;
+    return std::string_view(utf8.constData(), size_t(utf8.size()));
 }
 
 bool contains(const QSet<QByteArray> &set, std::string_view utf8)
@@ -143,11 +51,12 @@ struct Lookups
 Lookups loadLookups(const Session &session, qint64 book)
 {
     Lookups l;
-    QSqlQuery s = session.prepare(u"SELECT l_zqnm, vc_zqdm, vc_isin, l_sclb FROM securities"_s);
+    QSqlQuery s = session.prepare(u"SELECT l_zqnm, vc_zqdm, vc_zqmc, vc_isin, l_sclb FROM securities"_s);
     Session::exec(s);
     while (s.next())
-        l.securities.insert(s.value(0).toLongLong(), Security{s.value(1).toString().toUtf8(),
-                                                              s.value(2).toString().toUtf8(), s.value(3).toLongLong()});
+        l.securities.insert(s.value(0).toLongLong(),
+                            Security{s.value(1).toString().toUtf8(), s.value(2).toString().toUtf8(),
+                                     s.value(3).toString().toUtf8(), s.value(4).toLongLong()});
     QSqlQuery c = session.prepare(u"SELECT vc_dsbh FROM counterparties"_s);
     Session::exec(c);
     while (c.next())
@@ -160,132 +69,142 @@ Lookups loadLookups(const Session &session, qint64 book)
     return l;
 }
 
-Row readItem(pugi::xml_node item, const Lookups &lookups, qint64 book)
+// The integer an item sends for a column it only has checked.
+qint64 integerOf(const EntryTable::Attributes &values, int column)
 {
-    const char *values[SlotCount] = {};
-    for (pugi::xml_attribute a = item.first_attribute(); a; a = a.next_attribute()) {
-        const int slot = slotOf(a.name());
-        if (slot >= 0)
-            values[slot] = a.value();
-    }
-
-    Row r;
-    const char *dateText = required(values, Date);
-    const auto date = ServiceParams::parseDate(dateText);
-    if (!date)
-        fault(u"日期“%1”不正确"_s.arg(QString::fromUtf8(dateText)));
-    r.date = SqlRowset::dayNumber(*date);
-    r.type = integerOf(values, Ywlb);
-    check(EntryRules::checkBusinessType(r.type));
-    r.market = integerOf(values, Sclb);
-    check(EntryRules::checkMarket(r.market));
-    r.security = integerOf(values, Zqnm);
-    const auto sec = lookups.securities.constFind(r.security);
-    if (sec == lookups.securities.cend())
-        fault(u"证券内码“%1”不存在"_s.arg(r.security));
-    r.info = &*sec;
-    const char *code = required(values, Zqdm);
-    // The screen finds the security by this code ignoring case, so compare the same way.
-    if (qstricmp(code, sec->userCode.constData()) != 0)
-        fault(u"证券代码“%1”与证券内码“%2”不符"_s.arg(QString::fromUtf8(code)).arg(r.security));
-    if (sec->market != r.market)
-        fault(u"市场“%1”与证券内码“%2”不符"_s.arg(r.market).arg(r.security));
-    r.role = integerOf(values, Cxs);
-    check(EntryRules::checkRole(r.role));
-    r.channel = integerOf(values, Tj);
-    check(EntryRules::checkChannel(r.channel));
-    if (values[Jsfs] && *values[Jsfs])
-        r.settlement = integerOf(values, Jsfs);
-    check(EntryRules::checkSettlement(r.settlement));
-    r.amount = numberOf(values, Je, false);
-    check(EntryRules::checkAmount(r.amount));
-    r.fee = numberOf(values, Fy, true);
-    r.quantity = numberOf(values, Sl, true);
-    r.name = textOf(values, Zqmc);
-    r.counterparty = textOf(values, Jyds, "-1");
-    r.ownAccount = textOf(values, Bfzh);
-    r.memo = textOf(values, Memo);
-    check(EntryRules::checkTextLengths(characters(r.name), characters(r.counterparty), characters(r.ownAccount),
-                                       characters(r.memo)));
-    if (!r.counterparty.empty() && r.counterparty != "-1" && !contains(lookups.counterparties, r.counterparty))
-        fault(u"交易对手“%1”不存在"_s.arg(qtext(r.counterparty)));
-    if (!r.ownAccount.empty() && !contains(lookups.ownAccounts, r.ownAccount))
-        fault(u"本方账号“%1”不是账套%2的账号"_s.arg(qtext(r.ownAccount)).arg(book));
-    return r;
+    const char *text = values[size_t(column)];
+    const QString attribute = QString::fromLatin1(EntryTable::kColumns[column].attribute.data(),
+                                                  qsizetype(EntryTable::kColumns[column].attribute.size()));
+    if (!text)
+        throw ServiceError(u"缺少属性“%1”"_s.arg(attribute));
+    const auto v = ServiceParams::parseInteger(text);
+    if (!v)
+        throw ServiceError(u"“%1”的值“%2”不是整数"_s.arg(attribute, ServiceError::excerpt(std::string_view(text))));
+    return *v;
 }
 
+// One item as a row of the table; raises ServiceError with the reason it cannot be stored.
+void readItem(pugi::xml_node item, const Lookups &lookups, qint64 book, const char *bookText, EntryTable::Row &row)
+{
+    EntryTable::Attributes values;
+    EntryTable::collect(item, values);
+    // The book is the request's, whatever an item says.
+    values[EntryTable::kBook] = bookText;
+    EntryTable::readClient(values, row, EntryTable::Voice::Item);
+
+    const qint64 market = integerOf(values, EntryTable::kMarket);
+    if (const QString reason = EntryRules::checkMarket(market); !reason.isEmpty())
+        throw ServiceError(reason);
+    const qint64 security = row[EntryTable::kSecurity].integer;
+    const auto sec = lookups.securities.constFind(security);
+    if (sec == lookups.securities.cend())
+        throw ServiceError(u"证券内码“%1”不存在"_s.arg(security));
+    const char *code = values[EntryTable::kCode];
+    if (!code)
+        throw ServiceError(u"缺少属性“zqdm”"_s);
+    // The screen finds the security by this code ignoring case, so compare the same way.
+    if (qstricmp(code, sec->userCode.constData()) != 0)
+        throw ServiceError(
+            u"证券代码“%1”与证券内码“%2”不符"_s.arg(ServiceError::excerpt(std::string_view(code))).arg(security));
+    if (sec->market != market)
+        throw ServiceError(u"市场“%1”与证券内码“%2”不符"_s.arg(market).arg(security));
+    row[EntryTable::kCode] = Cell::of(viewOf(sec->code));
+    row[EntryTable::kMarket] = Cell::of(market);
+    if (row[EntryTable::kName].isNull())
+        row[EntryTable::kName] = Cell::of(viewOf(sec->name));
+    EntryTable::checkLengths(row);
+
+    const std::string_view counterparty = row[EntryTable::kCounterparty].text;
+    if (!counterparty.empty() && counterparty != "-1" && !contains(lookups.counterparties, counterparty))
+        throw ServiceError(u"交易对手“%1”不存在"_s.arg(ServiceError::excerpt(counterparty)));
+    const std::string_view account = row[EntryTable::kOwnAccount].text;
+    if (!account.empty() && !contains(lookups.ownAccounts, account))
+        throw ServiceError(u"本方账号“%1”不是账套%2的账号"_s.arg(ServiceError::excerpt(account)).arg(book));
+}
+
+RecordsetPtr countRowset(qint64 count, std::optional<qint64> batch)
+{
+    RecordsetBuilder b(
+        {SqlRowset::field(u"l_count"_s, FieldType::Integer), SqlRowset::field(u"l_batch"_s, FieldType::Integer)});
+    b.addRow();
+    b.setInt(0, count);
+    if (batch)
+        b.setInt(1, *batch);
+    return b.build();
+}
+
+bool blank(const char *text)
+{
+    for (; *text; ++text) {
+        if (*text != ' ' && *text != '\t' && *text != '\r' && *text != '\n')
+            return false;
+    }
+    return true;
+}
+
+bool hasItems(pugi::xml_node request)
+{
+    for (pugi::xml_node item = request.first_child(); item; item = item.next_sibling()) {
+        if (item.type() == pugi::node_element)
+            return true;
+    }
+    return false;
+}
+
+// Each item is checked and written in turn: the first bad one raises, and the
+// transaction then takes back every row written before it.
 int import(ServiceCall &call)
 {
+    const pugi::xml_node request = call.params.root();
     const qint64 book = call.params.integer("ztbh");
+    const char *bookText = request.attribute("ztbh").value();
+    const QString file = call.params.text("file", QString());
     BookAccess::requireWrite(call.session, book);
+    if (!hasItems(request)) {
+        call.rows = countRowset(0, std::nullopt);
+        return 0;
+    }
     const Lookups lookups = loadLookups(call.session, book);
+    const ImportBatches::Batch batch = ImportBatches::open(call.session, book, file, call.params.sourceDigest());
+    const QByteArray user = call.session.userName().toUtf8();
+    const QByteArray now = call.session.databaseNowText().toUtf8();
+    const auto insert =
+        RowStatement::insertMany(call.session, QLatin1StringView(EntryTable::kTable), EntryTable::insertColumns());
 
-    std::vector<Row> rows;
     int number = 0;
-    for (pugi::xml_node item = call.params.root().first_child(); item; item = item.next_sibling()) {
-        if (item.type() != pugi::node_element)
+    // Each item sets every column it writes, so one row serves them all.
+    EntryTable::Row row;
+    for (pugi::xml_node item = request.first_child(); item; item = item.next_sibling()) {
+        if (item.type() != pugi::node_element) {
+            if ((item.type() == pugi::node_pcdata || item.type() == pugi::node_cdata) && !blank(item.value()))
+                throw ServiceError(u"导入数据的Item元素之间只能有空白，未导入任何数据"_s);
             continue;
+        }
         ++number;
         if (qstricmp(item.name(), "item") != 0)
             throw ServiceError(u"第%1条导入数据不是Item元素，未导入任何数据"_s.arg(number));
         try {
-            rows.push_back(readItem(item, lookups, book));
-        } catch (const ItemFault &f) {
+            readItem(item, lookups, book, bookText, row);
+        } catch (const ServiceError &e) {
             const char *code = item.attribute("zqdm").value();
-            const QString which = *code ? u"第%1条导入数据（证券代码%2）"_s.arg(number).arg(QString::fromUtf8(code))
-                                        : u"第%1条导入数据"_s.arg(number);
-            throw ServiceError(which + u"不正确："_s + f.reason + u"，未导入任何数据"_s);
+            const QString which =
+                *code ? u"第%1条导入数据（证券代码%2）"_s.arg(number).arg(ServiceError::excerpt(std::string_view(code)))
+                      : u"第%1条导入数据"_s.arg(number);
+            throw ServiceError(which + u"不正确："_s + e.message() + u"，未导入任何数据"_s);
         }
-    }
-
-    const QByteArray user = call.session.userName().toUtf8();
-    const QByteArray now = call.session.databaseNowText().toUtf8();
-    const std::unique_ptr<BulkInsert> insert = BulkInsert::prepare(
-        call.session, u"INSERT INTO underwrite_trades (l_ztbh, d_rq, l_zqnm, vc_zqdm, vc_zqmc, l_sclb, l_cxs, l_ywlb, "
-                      "l_tj, l_jsfs, en_je, en_fy, l_sl, vc_jyds, vc_bfzh, vc_memo, vc_creator, d_created, vc_changer, "
-                      "d_changed) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
-    const std::string_view userText(user.constData(), size_t(user.size()));
-    const std::string_view nowText(now.constData(), size_t(now.size()));
-    for (const Row &r : rows) {
-        insert->bindInt(0, book);
-        insert->bindInt(1, r.date);
-        insert->bindInt(2, r.security);
-        insert->bindText(3, std::string_view(r.info->code.constData(), size_t(r.info->code.size())));
-        insert->bindText(4, r.name);
-        insert->bindInt(5, r.market);
-        insert->bindInt(6, r.role);
-        insert->bindInt(7, r.type);
-        insert->bindInt(8, r.channel);
-        if (r.settlement)
-            insert->bindInt(9, *r.settlement);
-        else
-            insert->bindNull(9);
-        insert->bindDouble(10, r.amount);
-        insert->bindDouble(11, r.fee);
-        insert->bindDouble(12, r.quantity);
-        insert->bindText(13, r.counterparty);
-        insert->bindText(14, r.ownAccount);
-        insert->bindText(15, r.memo);
-        insert->bindText(16, userText);
-        insert->bindText(17, nowText);
-        insert->bindText(18, userText);
-        insert->bindText(19, nowText);
+        EntryTable::stampNew(row, viewOf(user), viewOf(now), batch.id);
+        EntryTable::bindInsert(*insert, row);
         insert->step();
     }
-
-    FieldDef count;
-    count.name = u"l_count"_s;
-    count.type = FieldType::Integer;
-    RecordsetBuilder b({count});
-    b.addRow();
-    b.setInt(0, qint64(rows.size()));
-    call.rows = b.build();
-    return int(rows.size());
+    insert->finish();
+    ImportBatches::close(call.session, batch, number);
+    call.rows = countRowset(number, batch.id);
+    return number;
 }
 
 } // namespace
 
 void UnderwriteImportService::registerAll(ServiceRegistry &registry)
 {
-    registry.add(u"UnderwriteTrade_Import"_s, import);
+    registry.add(u"UnderwriteTrade_Import"_s, import, Session::Access::Write);
 }

@@ -23,7 +23,8 @@ SERVICES_EXPORT void registerAll(ServiceRegistry &registry);
 // The columns of a listed entry (those of the list's grid and the key L_ID), in the
 // order of the list's SELECT.
 SERVICES_EXPORT const QList<SqlColumn> &listColumns();
-// The SELECT of the list: book, first and last day (yyyymmdd) bound in that order.
-SERVICES_EXPORT QString listQuery();
+// The SELECT of the list: book, first and last day (yyyymmdd) bound in that order,
+// and the security's internal number when `bySecurity`.
+SERVICES_EXPORT QString listQuery(bool bySecurity = false);
 
 } // namespace UnderwriteTradeServices

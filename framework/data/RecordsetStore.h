@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FrameworkDataGlobal.h"
+#include "Decimal.h"
 #include "Recordset.h"
 
 #include <QString>
@@ -19,8 +20,9 @@ class FRAMEWORKDATA_EXPORT RecordsetStore
 public:
     union Cell
     {
-        qint64 integer; // Integer, BigInt, Boolean; Currency scaled by 10000
-        double real;    // Double, Numeric, DateTime
+        qint64 integer; // Integer, BigInt, Boolean; Currency in units of 1/10000;
+                        // Numeric packed (see packDecimal)
+        double real;    // Double, DateTime
         struct
         {
             quint32 offset;
@@ -29,7 +31,7 @@ public:
     };
 
     // What a cell of a Variant column holds.
-    enum class Kind : quint8 { Integer, Double, Text, DateTime, Boolean };
+    enum class Kind : quint8 { Integer, Double, Text, DateTime, Boolean, Decimal };
 
     struct Column
     {
@@ -37,7 +39,8 @@ public:
         std::vector<Cell> cells;
         std::vector<quint64> nulls; // bit set: Null
         QString pool;
-        std::vector<Kind> kinds; // Variant columns only
+        std::vector<Kind> kinds;   // Variant columns only
+        std::vector<Decimal> wide; // decimals too long to pack into a cell
     };
 
     // Rows of one column grouped by value, for equality filters.
@@ -50,6 +53,26 @@ public:
         };
         std::unordered_map<quint64, Range> ranges;
         std::vector<quint32> rows;
+    };
+
+    // A value to find in one column, already in that column's own form.
+    struct Probe
+    {
+        enum class Kind : quint8 {
+            Nothing,       // the value cannot be in this column
+            Text,          // Text cells, ignoring case
+            Integer,       // Integer, BigInt, Boolean, Currency (units) cells
+            Real,          // Double and DateTime cells
+            Decimal,       // Numeric cells
+            VariantText,   // the text cells of a Variant column
+            VariantNumber, // the number cells of a Variant column, by value
+            VariantDate,   // the date cells of a Variant column
+        };
+        Kind kind = Kind::Nothing;
+        QString text;
+        qint64 integer = 0;
+        double real = 0;
+        Decimal decimal;
     };
 
     explicit RecordsetStore(QList<FieldDef> fields);
@@ -78,6 +101,9 @@ public:
     bool isTextCell(qsizetype row, int c) const { return cellType(row, c) == FieldType::Text; }
     // Numeric value of a number, date or Boolean cell; 0 for a text.
     double number(qsizetype row, int c) const;
+    // Exact value of an Integer, BigInt, Boolean, Currency or Numeric cell (a Double
+    // cell gives its shortest decimal); 0 for other cells.
+    Decimal decimal(qsizetype row, int c) const;
     QVariant value(qsizetype row, int c) const;
 
     void addRow();
@@ -92,16 +118,25 @@ public:
         const quint64 bit = quint64(1) << (row & 63);
         word = null ? (word | bit) : (word & ~bit);
     }
+    // Stores a decimal into a Numeric cell (or a Decimal cell of a Variant column).
+    void setDecimal(qsizetype row, int c, const Decimal &value);
 
-    // Key of a value as the equality index files it: texts ignore case.
+    // Keys of values as the equality index files them: texts ignore case.
     static quint64 textKey(QStringView text);
     static quint64 numberKey(double value);
-    // The index of a column, built at its first use.
+    // The index of a column (not Variant), built at its first use.
     const Index &index(int c) const;
+    // The key under which the index of column `c` files the values the probe matches,
+    // and whether equal keys mean equal values there.
+    quint64 probeKey(const Probe &probe) const;
+    static bool keyIsExact(const Probe &probe);
+    bool matches(qsizetype row, int c, const Probe &probe) const;
 
     qsizetype bytes() const;
 
 private:
+    quint64 cellKey(qsizetype row, int c) const;
+
     QList<FieldDef> m_fields;
     std::vector<Column> m_columns;
     qsizetype m_rows = 0;

@@ -4,7 +4,9 @@
 
 class TDBGridEh;
 
-// Paints a data cell with the parameters the grid and its handlers give it.
+// Paints a data cell with the parameters the model's cell role gives (the grid's and
+// its handlers' answer for that row), and shows the whole text of a cell whose text
+// does not fit as its tool tip.
 class DataSetGridDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -13,6 +15,8 @@ public:
     explicit DataSetGridDelegate(TDBGridEh *grid);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
 
 private:
     TDBGridEh *m_grid; // Not owned.

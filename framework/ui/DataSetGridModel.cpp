@@ -5,6 +5,8 @@
 #include "TDBGridColumnsEh.h"
 #include "TDBGridEh.h"
 
+#include <exception>
+
 DataSetGridModel::DataSetGridModel(TDBGridEh *grid)
     : QAbstractTableModel(grid)
     , m_grid(grid)
@@ -52,6 +54,25 @@ QVariant DataSetGridModel::data(const QModelIndex &index, int role) const
             return {};
         const Bookmark row = bookmarkAt(index.row());
         return row < 0 ? QVariant() : QVariant(int(column->FieldCheckState(row)));
+    }
+    case CellParamsRole:
+    case Qt::BackgroundRole:
+    case Qt::ForegroundRole: {
+        if (bookmarkAt(index.row()) < 0)
+            return {};
+        TColCellParamsEh params;
+        try {
+            params = m_grid->CellParams(index.row(), index.column(), m_grid->CellState(index.row(), index.column()));
+        } catch (const std::exception &e) {
+            // Painting has nobody to report to; the cell is left as the view has it.
+            qWarning("TDBGridEh: the parameters of a cell failed: %s", e.what());
+            return {};
+        }
+        if (role == Qt::BackgroundRole)
+            return params.Background;
+        if (role == Qt::ForegroundRole)
+            return params.Font.Color;
+        return QVariant::fromValue(params);
     }
     default: return {};
     }

@@ -14,6 +14,9 @@ class DataSetGridModel : public QAbstractTableModel
 
 public:
     static constexpr int SortMarkerRole = Qt::UserRole + 1;
+    // A data cell's TColCellParamsEh: text, colours and check state as the grid's and
+    // the column's handlers answer them for the cell's row.
+    static constexpr int CellParamsRole = Qt::UserRole + 2;
 
     explicit DataSetGridModel(TDBGridEh *grid);
 

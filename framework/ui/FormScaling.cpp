@@ -2,6 +2,9 @@
 
 #include "ControlProperties.h"
 
+#include <QFrame>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLayout>
 #include <QWidget>
 
@@ -53,12 +56,20 @@ void ScaleFormResource(QWidget *form, double factor)
     form->resize(scale(form->size(), factor));
 }
 
+int ScreenPixelsPerInch(const QWidget *widget)
+{
+    if (widget)
+        return widget->logicalDpiY();
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? int(std::lround(screen->logicalDotsPerInchY())) : 96;
+}
+
 double ScreenScale(const QWidget *form)
 {
-    return form ? form->logicalDpiX() / 96.0 : 1.0;
+    return ScreenPixelsPerInch(form) / 96.0;
 }
 
 int ScaledPixels(const QWidget *form, int pixels)
 {
-    return form ? int(std::lround(double(pixels) * form->logicalDpiX() / 96.0)) : pixels;
+    return int(std::lround(double(pixels) * ScreenPixelsPerInch(form) / 96.0));
 }

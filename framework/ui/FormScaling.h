@@ -10,7 +10,11 @@ class QWidget;
 // plain containers (QWidget, QFrame, QGroupBox) only; other controls place their own
 // insides.
 FRAMEWORKUI_EXPORT void ScaleFormResource(QWidget *form, double factor);
-// The factor of the form's screen: its logical dots per inch over 96.
+// The screen's pixels per inch: the logical dots per inch of the widget's screen (the
+// primary screen's for no widget), a whole number as the platform gives it. Every size
+// given at 96 dots per inch is scaled by this over 96.
+FRAMEWORKUI_EXPORT int ScreenPixelsPerInch(const QWidget *widget);
+// The factor of the form's screen: its pixels per inch over 96.
 FRAMEWORKUI_EXPORT double ScreenScale(const QWidget *form);
-// Pixels at 96 dpi on the form's screen, as MulDiv(pixels, dpi, 96) gives them.
+// Pixels at 96 dpi on the form's screen, as MulDiv(pixels, pixels per inch, 96) gives them.
 FRAMEWORKUI_EXPORT int ScaledPixels(const QWidget *form, int pixels);

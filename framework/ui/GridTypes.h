@@ -1,8 +1,11 @@
 #pragma once
 
+#include "Recordset.h"
+
 #include <QColor>
 #include <QFlags>
 #include <QFont>
+#include <QMetaType>
 #include <QString>
 
 // Value types shared by the grid, its columns and the handlers hosts assign to them.
@@ -43,6 +46,14 @@ public:
     QColor Color = Qt::black;
 };
 
+// A row of the grid's data set as the cell handlers see it: the data set's cursor
+// stays where it is while cells are painted, so handlers read the row through these.
+struct TGridRow
+{
+    int RecNo = 0;         // record number, 1-based; 0 for no row
+    Bookmark RowMark = -1; // the row in the record set; -1 for no row
+};
+
 // What one data cell is painted with; the column's and the grid's handlers may change it.
 struct TColCellParamsEh
 {
@@ -52,9 +63,11 @@ struct TColCellParamsEh
     QString Text;
     Qt::CheckState CheckboxState = Qt::Unchecked;
     Qt::Alignment Alignment = Qt::AlignLeft;
-    int Row = 0; // record number of the painted row, 1-based
-    int Col = 0; // index of the column
+    int Row = 0;           // record number of the painted row, 1-based
+    int Col = 0;           // index of the column
+    Bookmark RowMark = -1; // the painted row in the record set
 };
+Q_DECLARE_METATYPE(TColCellParamsEh)
 
 // What changed on a column, so that the grid redoes only that.
 enum class TColumnAspect {

@@ -222,7 +222,8 @@ Qt::CheckState TColumnEh::CheckboxState() const
     params.Alignment = Alignment();
     if (ds && ds->active() && ds->recNo() > 0) {
         params.Row = int(ds->recNo());
-        params.CheckboxState = FieldCheckState(ds->bookmark());
+        params.RowMark = ds->bookmark();
+        params.CheckboxState = FieldCheckState(params.RowMark);
     }
     if (OnGetCellParams)
         OnGetCellParams(const_cast<TColumnEh *>(this), false, params);

@@ -3,7 +3,9 @@
 #include "DataSet.h"
 #include "DataSetGridDelegate.h"
 #include "DataSetGridModel.h"
+#include "GridCellPainter.h"
 #include "GridHeaderView.h"
+#include "HandleException.h"
 #include "TColumnEh.h"
 #include "TDBGridColumnsEh.h"
 #include "TDataSource.h"
@@ -13,75 +15,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
-
-#include <exception>
-
-namespace {
-
-// Puts the record set's cursor on a row while a cell is painted and back afterwards.
-// It works on the record set directly, so that no view hears of the move.
-class RowCursor
-{
-public:
-    RowCursor(DataSet *dataSet, int row)
-        : m_recordset(dataSet->recordset())
-    {
-        m_position = m_recordset->absolutePosition();
-        m_eof = m_recordset->eof();
-        if (m_position != row + 1) {
-            m_recordset->setAbsolutePosition(row + 1);
-            m_moved = true;
-        }
-    }
-    ~RowCursor()
-    {
-        if (!m_moved)
-            return;
-        try {
-            if (m_position > 0) {
-                m_recordset->setAbsolutePosition(m_position);
-            } else if (m_eof) {
-                m_recordset->moveLast();
-                m_recordset->moveNext();
-            } else {
-                m_recordset->moveFirst();
-                m_recordset->movePrevious();
-            }
-        } catch (const std::exception &) {
-            // A cursor that cannot go back stays on the painted row.
-        }
-    }
-    RowCursor(const RowCursor &) = delete;
-    RowCursor &operator=(const RowCursor &) = delete;
-
-private:
-    RecordsetPtr m_recordset;
-    qsizetype m_position = 0;
-    bool m_eof = false;
-    bool m_moved = false;
-};
-
-QRect checkBoxRect(const QRect &cell)
-{
-    QRect box;
-    if (cell.width() < 13) {
-        box.setLeft(cell.left());
-        box.setWidth(cell.width());
-    } else {
-        box.setLeft(cell.left() + (cell.width() / 2 - 6));
-        box.setWidth(13);
-    }
-    if (cell.height() < 13) {
-        box.setTop(cell.top());
-        box.setHeight(cell.height());
-    } else {
-        box.setTop(cell.top() + (cell.height() / 2 - 6));
-        box.setHeight(13);
-    }
-    return box;
-}
-
-} // namespace
 
 TDBGridEh::TDBGridEh(QWidget *parent)
     : QTableView(parent)
@@ -116,8 +49,8 @@ TDBGridEh::TDBGridEh(QWidget *parent)
     connect(m_titles, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
         TColumnEh *column = m_columns->Items(logical);
         // Only the user's drags set the width; a stretched column keeps its own.
-        if (!m_applyingLayout && column && column->Visible() && !column->AutoFitColWidth() && size > 0)
-            column->m_width = size;
+        if (!m_applyingLayout && column && column->Visible() && !column->AutoFitColWidth() && size > gridLineWidth())
+            column->m_width = size - gridLineWidth();
     });
     m_titles->viewport()->installEventFilter(this);
     m_indicator->viewport()->installEventFilter(this);
@@ -164,10 +97,13 @@ void TDBGridEh::bindDataSet()
 
 void TDBGridEh::dataSetChanged()
 {
+    // A reload with another number of rows resets the model, which forgets the
+    // current cell: the user's column stays current.
+    const int column = currentIndex().isValid() ? currentIndex().column() : -1;
     if (m_columns->IsDefault())
         rebuildDefaultColumns();
     m_model->refresh();
-    syncCurrentRow();
+    syncCurrentRow(column < m_columns->Count() && !isColumnHidden(column) ? column : -1);
     Invalidate();
 }
 
@@ -197,7 +133,7 @@ void TDBGridEh::rebuildDefaultColumns()
     }
 }
 
-void TDBGridEh::syncCurrentRow()
+void TDBGridEh::syncCurrentRow(int column)
 {
     DataSet *ds = dataSet();
     if (!ds || !ds->active() || m_model->rowCount() == 0)
@@ -206,7 +142,7 @@ void TDBGridEh::syncCurrentRow()
     if (row < 0 || row >= m_model->rowCount())
         return;
     const QModelIndex current = currentIndex();
-    int col = current.isValid() ? current.column() : -1;
+    int col = column >= 0 ? column : current.isValid() && !isColumnHidden(current.column()) ? current.column() : -1;
     for (int i = 0; col < 0 && i < m_columns->Count(); ++i) {
         if (!isColumnHidden(i))
             col = i;
@@ -260,6 +196,11 @@ void TDBGridEh::setOptions(TDBGridOptions options)
     setShowGrid(options.testAnyFlags(TDBGridOption::dgColLines | TDBGridOption::dgRowLines));
     for (int i = 0; i < m_columns->Count(); ++i)
         applyColumnLayout(i);
+}
+
+int TDBGridEh::gridLineWidth() const
+{
+    return showGrid() ? 1 : 0;
 }
 
 int TDBGridEh::IndicatorOffset() const
@@ -373,7 +314,7 @@ QRect TDBGridEh::CellRect(int col, int row) const
         if (logical < 0 || logical >= m_columns->Count() || isColumnHidden(logical))
             return {};
         left = cells.left() + columnViewportPosition(logical);
-        width = columnWidth(logical);
+        width = columnWidth(logical) - gridLineWidth();
     }
     int top = 0;
     int height = 0;
@@ -386,7 +327,7 @@ QRect TDBGridEh::CellRect(int col, int row) const
         if (first < 0 || logical < 0 || logical >= m_model->rowCount())
             return {};
         top = cells.top() + rowViewportPosition(logical);
-        height = rowHeight(logical);
+        height = rowHeight(logical) - gridLineWidth();
     }
     return QRect(left, top, width, height);
 }
@@ -406,18 +347,13 @@ TGridDrawState TDBGridEh::CellState(int row, int col) const
 TColCellParamsEh TDBGridEh::CellParams(int row, int col, TGridDrawState state)
 {
     TColumnEh *column = m_columns->Items(col);
-    DataSet *ds = dataSet();
-    if (!column || !ds || m_model->bookmarkAt(row) < 0)
+    const Bookmark bookmark = m_model->bookmarkAt(row);
+    if (!column || !dataSet() || bookmark < 0)
         return {};
-    RowCursor cursor(ds, row);
-    return cellParamsOnRow(row, column, state);
-}
-
-TColCellParamsEh TDBGridEh::cellParamsOnRow(int row, TColumnEh *column, TGridDrawState state)
-{
     TColCellParamsEh params;
     params.Row = row + 1;
     params.Col = column->Index();
+    params.RowMark = bookmark;
     params.State = state;
     const QPalette &colors = palette();
     if (state.testFlag(TGridDrawStateFlag::gdSelected)) {
@@ -427,55 +363,39 @@ TColCellParamsEh TDBGridEh::cellParamsOnRow(int row, TColumnEh *column, TGridDra
         params.Background = colors.color(QPalette::Base);
         params.Font = TFont(font(), colors.color(QPalette::Text));
     }
-    const Bookmark bookmark = m_model->bookmarkAt(row);
     params.Text = column->DisplayTextAt(bookmark);
     params.Alignment = column->Alignment();
     if (column->Checkboxes())
         params.CheckboxState = column->FieldCheckState(bookmark);
     if (OnGetCellParams)
-        OnGetCellParams(this, column, params.Font, params.Background, params.State);
+        OnGetCellParams(this, column, TGridRow{params.Row, bookmark}, params.Font, params.Background, params.State);
     if (column->OnGetCellParams)
         column->OnGetCellParams(column, false, params);
     return params;
 }
 
-void TDBGridEh::paintCell(QPainter *painter, const QRect &rect, int row, int col)
+void TDBGridEh::paintCell(QPainter *painter, const QRect &rect, int col, const TColCellParamsEh &params)
 {
     TColumnEh *column = m_columns->Items(col);
-    DataSet *ds = dataSet();
-    if (!column || !ds || m_model->bookmarkAt(row) < 0)
+    if (!column)
         return;
     painter->save();
-    try {
-        const TGridDrawState state = CellState(row, col);
-        RowCursor cursor(ds, row);
-        const TColCellParamsEh params = cellParamsOnRow(row, column, state);
-        painter->setClipRect(rect);
-        painter->fillRect(rect, params.Background);
-        if (column->Checkboxes()) {
-            PaintCheckBox(*painter, checkBoxRect(rect), params.CheckboxState, true, m_flat, this);
-        } else {
-            const int h = 2;
-            const int v = m_flat ? h - 1 : 2;
-            const int flags =
-                int(params.Alignment & Qt::AlignHorizontal_Mask)
-                | (column->WordWrap() ? Qt::AlignTop | Qt::TextWordWrap : Qt::AlignVCenter | Qt::TextSingleLine);
-            painter->setFont(params.Font);
-            painter->setPen(params.Font.Color);
-            painter->drawText(rect.adjusted(h, v, -h, -v), flags, params.Text);
-        }
-        if (OnDrawColumnCell) {
-            painter->setBrush(params.Background);
-            painter->setPen(params.Font.Color);
-            painter->setFont(params.Font);
-            m_canvas = painter;
-            OnDrawColumnCell(this, rect, col, column, state);
-            m_canvas = nullptr;
-        }
-    } catch (const std::exception &e) {
-        // Painting cannot report upwards; the cell stays as far as it got.
+    painter->setClipRect(rect);
+    painter->fillRect(rect, params.Background);
+    if (column->Checkboxes()) {
+        PaintCheckBox(*painter, CheckBoxRect(rect), params.CheckboxState, true, m_flat, this);
+    } else {
+        painter->setFont(params.Font);
+        painter->setPen(params.Font.Color);
+        DrawCellText(*painter, rect, params.Text, params.Alignment, column->WordWrap(), m_flat);
+    }
+    if (OnDrawColumnCell) {
+        painter->setBrush(params.Background);
+        painter->setPen(params.Font.Color);
+        painter->setFont(params.Font);
+        m_canvas = painter;
+        RunHandler([&] { OnDrawColumnCell(this, rect, col, column, params.State, params); });
         m_canvas = nullptr;
-        qWarning("TDBGridEh: painting a cell failed: %s", e.what());
     }
     painter->restore();
 }
@@ -509,16 +429,18 @@ void TDBGridEh::titleClicked(int logicalIndex)
     TColumnEh *column = m_columns->Items(logicalIndex);
     if (!column)
         return;
-    if (OnTitleClick)
-        OnTitleClick(column);
-    if (m_columns->Items(logicalIndex) == column && column->Title()->TitleButton() && OnTitleBtnClick)
-        OnTitleBtnClick(this, logicalIndex, column);
+    RunHandler([&] {
+        if (OnTitleClick)
+            OnTitleClick(column);
+        if (m_columns->Items(logicalIndex) == column && column->Title()->TitleButton() && OnTitleBtnClick)
+            OnTitleBtnClick(this, logicalIndex, column);
+    });
 }
 
 void TDBGridEh::mouseDownAt(const QMouseEvent *event, const QPoint &gridPos)
 {
     if (OnMouseDown)
-        OnMouseDown(this, event->button(), event->modifiers(), gridPos.x(), gridPos.y());
+        RunHandler([&] { OnMouseDown(this, event->button(), event->modifiers(), gridPos.x(), gridPos.y()); });
 }
 
 void TDBGridEh::mousePressEvent(QMouseEvent *event)
@@ -533,7 +455,7 @@ void TDBGridEh::mouseDoubleClickEvent(QMouseEvent *event)
     m_cursorPos = event->globalPosition().toPoint();
     QTableView::mouseDoubleClickEvent(event);
     if (OnDblClick)
-        OnDblClick(this);
+        RunHandler([this] { OnDblClick(this); });
 }
 
 bool TDBGridEh::eventFilter(QObject *watched, QEvent *event)
@@ -553,7 +475,7 @@ bool TDBGridEh::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseButtonPress) {
         mouseDownAt(mouse, static_cast<QWidget *>(watched)->mapTo(this, mouse->position().toPoint()));
     } else if (OnDblClick) {
-        OnDblClick(this);
+        RunHandler([this] { OnDblClick(this); });
     }
     return true;
 }
@@ -562,7 +484,7 @@ void TDBGridEh::keyPressEvent(QKeyEvent *event)
 {
     int key = event->key();
     if (OnKeyDown)
-        OnKeyDown(this, key, event->modifiers());
+        RunHandler([&] { OnKeyDown(this, key, event->modifiers()); });
     if (key == 0) {
         event->accept();
         return;
@@ -586,7 +508,7 @@ void TDBGridEh::applyColumnLayout(int col)
                                                                                              : QHeaderView::Fixed;
     m_titles->setSectionResizeMode(col, mode);
     if (!column->AutoFitColWidth())
-        m_titles->resizeSection(col, column->Width());
+        m_titles->resizeSection(col, column->Width() + gridLineWidth());
     setColumnHidden(col, !column->Visible());
     m_applyingLayout = false;
 }

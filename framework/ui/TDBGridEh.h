@@ -29,7 +29,9 @@ Q_DECLARE_FLAGS(TDBGridOptions, TDBGridOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TDBGridOptions)
 
 // A grid over the data set of a data source. Its current row and the data set's cursor
-// follow each other; the cells are read from the data set only when painted.
+// follow each other; the cells are read from the data set only when painted, by row,
+// without moving the cursor. The handlers run inside Qt's event handlers: what they
+// raise goes to the framework's default error display.
 //
 // Grid coordinates (MouseCoord, CellRect) are in the grid widget's own coordinates:
 // column 0 is the indicator while it shows, then the columns in order (hidden ones
@@ -84,14 +86,14 @@ public:
     Field *SelectedField() const;
 
     TGridCoord MouseCoord(int x, int y) const;
-    // Rectangle of a cell in grid coordinates; empty when the cell is not shown.
+    // Rectangle of a cell in grid coordinates, the lines between cells not included;
+    // empty when the cell is not shown.
     QRect CellRect(int col, int row) const;
     // Screen position of the last mouse event the grid received.
     QPoint CursorPos() const { return m_cursorPos; }
 
-    // What a data cell would be painted with: row 0-based in the data set's order.
-    // Runs the column's and the grid's cell-parameter handlers with the data set's
-    // cursor on that row, and puts the cursor back without notifying anyone.
+    // What a data cell is painted with: row 0-based in the data set's order. Runs the
+    // grid's and the column's cell-parameter handlers for that row; the cursor stays.
     TColCellParamsEh CellParams(int row, int col, TGridDrawState state = {});
     // The draw state the grid gives a data cell now.
     TGridDrawState CellState(int row, int col) const;
@@ -99,7 +101,7 @@ public:
     // The painter of the cell being drawn; valid only inside OnDrawColumnCell.
     QPainter *Canvas() const { return m_canvas; }
 
-    // Paints a 13 x 13 check box (the grid's own painter, for handlers that draw cells).
+    // Paints a check box (the grid's own painter, for handlers that draw cells).
     static void PaintCheckBox(QPainter &canvas, const QRect &box, Qt::CheckState state, bool enabled, bool flat,
                               const QWidget *widget = nullptr);
 
@@ -112,10 +114,13 @@ public:
     std::function<void(QObject *Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y)> OnMouseDown;
     // Setting Key to 0 keeps the key from the grid.
     std::function<void(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift)> OnKeyDown;
-    std::function<void(QObject *Sender, TColumnEh *Column, TFont &AFont, QColor &Background, TGridDrawState State)>
+    // Colours of a data cell of the row; asked for every cell the grid paints.
+    std::function<void(QObject *Sender, TColumnEh *Column, const TGridRow &Row, TFont &AFont, QColor &Background,
+                       TGridDrawState State)>
         OnGetCellParams;
-    // After the grid drew the cell; Canvas() has the cell's brush, pen and font.
-    std::function<void(QObject *Sender, const QRect &Rect, int DataCol, TColumnEh *Column, TGridDrawState State)>
+    // After the grid drew the cell with Params; Canvas() has the cell's brush, pen and font.
+    std::function<void(QObject *Sender, const QRect &Rect, int DataCol, TColumnEh *Column, TGridDrawState State,
+                       const TColCellParamsEh &Params)>
         OnDrawColumnCell;
 
 protected:
@@ -134,8 +139,12 @@ private:
     void bindDataSet();
     void dataSetChanged();
     void cursorMoved();
-    void syncCurrentRow();
+    // Puts the current row on the cursor's record, in the column given (-1: the one
+    // current now, else the first visible one).
+    void syncCurrentRow(int column = -1);
     void rebuildDefaultColumns();
+    // A column's width is its cells'; the line between columns comes on top of it.
+    int gridLineWidth() const;
     void applyColumnLayout(int col);
     void titleClicked(int logicalIndex);
     void mouseDownAt(const QMouseEvent *event, const QPoint &gridPos);
@@ -146,8 +155,8 @@ private:
     void columnMoving(int from, int to);
     void columnMoved();
     void columnChanged(TColumnEh *column, TColumnAspect aspect);
-    void paintCell(QPainter *painter, const QRect &rect, int row, int col);
-    TColCellParamsEh cellParamsOnRow(int row, TColumnEh *column, TGridDrawState state);
+    // The delegate's drawing of a data cell with the handlers' parameters.
+    void paintCell(QPainter *painter, const QRect &rect, int col, const TColCellParamsEh &params);
     void updateRow(int row);
 
     QPointer<TDataSource> m_dataSource;

@@ -1,6 +1,7 @@
 #include "TFormActionLists.h"
 
 #include "TActionList.h"
+#include "TForm.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -13,8 +14,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Gives every key press to the action lists of the focused window before the focused
-// control sees it, as the window asks its lists for shortcuts first.
+// Gives every key press to the action lists of the form the receiving control lies on
+// before the control sees it, as a form asks its lists for shortcuts first.
 class ShortCutFilter : public QObject
 {
 public:
@@ -40,11 +41,19 @@ protected:
         m_lastReceiver = widget;
         if (passedOn)
             return false;
-        QWidget *form = widget->window();
+        QWidget *form = ParentForm(widget);
         if (!form->findChild<TActionList *>())
             return false;
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == 0 || key->key() == Qt::Key_unknown)
+            return false;
+        // A control that needs the key itself says so first, as for Qt's own shortcuts:
+        // Delete in a text field deletes a character, Enter takes a typed date.
+        QKeyEvent override(QEvent::ShortcutOverride, key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
+                           ushort(key->count()));
+        override.ignore();
+        QCoreApplication::sendEvent(widget, &override);
+        if (override.isAccepted())
             return false;
         if (!TFormActionLists::of(form)->IsShortCut(key->keyCombination()))
             return false;
@@ -58,6 +67,16 @@ private:
     const QEvent *m_lastEvent = nullptr; // Only compared, never read.
     QPointer<QWidget> m_lastReceiver;
 };
+
+// The form of a list: that of the nearest widget owning it.
+QWidget *formOf(const TActionList *list)
+{
+    for (QObject *o = list->parent(); o; o = o->parent()) {
+        if (o->isWidgetType())
+            return ParentForm(static_cast<QWidget *>(o));
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -79,16 +98,10 @@ TFormActionLists *TFormActionLists::of(QWidget *form)
 
 void TFormActionLists::sync()
 {
-    m_order.removeIf([this](const QPointer<TActionList> &list) {
-        if (!list)
-            return true;
-        for (QObject *o = list->parent(); o; o = o->parent()) {
-            if (o == m_form)
-                return false;
-        }
-        return true;
-    });
+    // A form embedded in this one keeps its lists to itself.
+    m_order.removeIf([this](const QPointer<TActionList> &list) { return !list || formOf(list) != m_form; });
     QList<TActionList *> found = m_form->findChildren<TActionList *>();
+    found.removeIf([this](const TActionList *list) { return formOf(list) != m_form; });
     std::sort(found.begin(), found.end(),
               [](const TActionList *a, const TActionList *b) { return a->serial() < b->serial(); });
     for (TActionList *list : std::as_const(found)) {

@@ -10,15 +10,16 @@
 class TActionList;
 class QWidget;
 
-// The action lists of a window in the order the window offers them a key: every list
-// inside the window (on it or on a frame in it), first those moved to the front.
-// Key presses in the window reach the lists before the focused control sees them.
+// The action lists of a form (TForm, or a window) in the order the form offers them a
+// key: every list on it or on a frame in it, not those of a form embedded in it, first
+// those moved to the front. Key presses reach the lists of the form nearest the
+// receiving control before the control sees them.
 class FRAMEWORKUI_EXPORT TFormActionLists : public QObject
 {
     Q_OBJECT
 
 public:
-    // The lists of the window, made on first use; null for no window.
+    // The lists of the form, made on first use; null for no form.
     static TFormActionLists *of(QWidget *form);
 
     int Count();

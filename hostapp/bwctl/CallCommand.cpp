@@ -24,11 +24,9 @@ int callCommand(CommandContext &context)
         return 1;
     }
 
-    QString error;
-    if (!OpenGatewaySession(options.databaseUrl, options.user, &error)) {
-        context.err << "error: " << error << '\n';
+    if (!options.openGateway(context.err))
         return 1;
-    }
+    QString error;
     QVariant result;
     const int code = BussinessMethod(args[0], args[1], result, error);
     bool printed = true;

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTextStream>
 
 // --database URL and --user NAME, shared by the commands that work on the database.
 // Takes them out of `args`; answers the reason when one lacks its value.
@@ -11,4 +12,12 @@ struct DatabaseOptions
     QString user;        // option, else the login name
 
     static QString take(QStringList &args, DatabaseOptions &options);
+
+    // Opens the existing database as the gateway's session; false with "error: ..."
+    // written to `err` when it cannot.
+    bool openGateway(QTextStream &err) const;
+
+    // The --database and --user options at the front of `args` (before the command),
+    // taken out of it; `reason` tells what else stands there before the command.
+    static QStringList takeLeading(QStringList &args, QString &reason);
 };

@@ -12,18 +12,16 @@
 #include "ReadExcelFile.h"
 #include "ReadIniValue.h"
 #include "bwDateToStr.h"
+#include "bwMsgBox.h"
 #include "UnderwriteImport.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr int kQuestion = 289;
-constexpr int kOk = 1;
-constexpr int kCancel = 2;
 
 struct ImportOptions
 {
@@ -79,15 +77,15 @@ public:
 
     int MessageBox(const QString &text, const QString &title, int flags) override
     {
-        if (flags == kQuestion) {
+        if (flags == MsgBoxFlag::Confirm) {
             if (m_yes)
-                return kOk;
+                return MsgBoxAnswer::Ok;
             m_refused = text;
-            return kCancel;
+            return MsgBoxAnswer::Cancel;
         }
         m_err << title << "：" << text << '\n';
         m_err.flush();
-        return kOk;
+        return MsgBoxAnswer::Ok;
     }
     void ShowWaitText(const QString &text) override
     {
@@ -197,8 +195,8 @@ int run(CommandContext &context, const ImportOptions &options, CommandImportHost
     }
 
     host.ShowWaitText(UnderwriteImport::kReadingText);
-    const UnderwriteImportRequest request =
-        import.BuildRequest(*rows, options.book, UnderwriteImport::Checking::StopAtFirst);
+    const UnderwriteImportRequest request = import.BuildRequest(
+        *rows, options.book, UnderwriteImport::Checking::StopAtFirst, QFileInfo(options.file).fileName());
     if (!request.passed())
         return 1;
     if (request.items == 0) {

@@ -24,7 +24,7 @@ int initDbCommand(CommandContext &context)
     }
     try {
         const DatabaseUrl url = DatabaseUrl::parse(options.databaseUrl);
-        Session session(url, options.user);
+        Session session(url, options.user, Session::Open::Create);
         context.out << "数据库 " << url.redacted() << " 的结构版本为 " << Migrations::currentVersion(session) << '\n';
         if (demo) {
             const DemoData::Counts counts = DemoData::load(session, options.user);

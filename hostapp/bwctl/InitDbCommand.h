@@ -3,7 +3,7 @@
 #include "Command.h"
 
 // bwctl init-db [--demo] [--database URL] [--user NAME]
-// Creates or upgrades the database schema; --demo adds the demonstration data
+// Creates the database (the only command that does) or upgrades its schema; --demo adds the demonstration data
 // (again harmlessly), the user named getting full grants on the demo books.
 int initDbCommand(CommandContext &context);
 

@@ -1,13 +1,17 @@
+#include "BatchesCommand.h"
 #include "CallCommand.h"
 #include "Command.h"
+#include "DatabaseOptions.h"
 #include "ExportCommand.h"
 #include "ImportCommand.h"
 #include "InitDbCommand.h"
 #include "ReadWorkbookCommand.h"
+#include "RevokeBatchCommand.h"
 #include "RowsetCommand.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QStringDecoder>
 
 #include <memory>
 
@@ -29,6 +33,8 @@ const Command kCommands[] = {
     {"read-workbook", readWorkbookCommand, kReadWorkbookUsage},
     {"import", importCommand, kImportUsage},
     {"export", exportCommand, kExportUsage},
+    {"batches", batchesCommand, kBatchesUsage},
+    {"revoke-batch", revokeBatchCommand, kRevokeBatchUsage},
 };
 // clang-format on
 
@@ -58,12 +64,37 @@ int main(int argc, char **argv)
     out.setEncoding(QStringConverter::Utf8);
     err.setEncoding(QStringConverter::Utf8);
 
+    // Arguments that are not UTF-8 would reach the commands altered.
+    for (int i = 1; i < argc; ++i) {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        [[maybe_unused]] const QString decoded = utf8.decode(QByteArrayView(argv[i]));
+        if (utf8.hasError()) {
+            err << "bwctl：第" << i << "个参数不是有效的UTF-8文本\n";
+            return 1;
+        }
+    }
+
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty() || args.first() == u"--help" || args.first() == u"-h" || args.first() == u"help") {
         printUsage(args.isEmpty() ? err : out);
         return args.isEmpty() ? 1 : 0;
     }
+    // The database options may stand before the command too, as git-style tools take
+    // them; they are handed to the command with its own.
+    QString reason;
+    const QStringList leading = DatabaseOptions::takeLeading(args, reason);
+    if (!reason.isEmpty()) {
+        err << "bwctl：" << reason << '\n';
+        printUsage(err);
+        return 1;
+    }
+    if (args.isEmpty()) {
+        err << "bwctl：缺少命令\n";
+        printUsage(err);
+        return 1;
+    }
     const QString name = args.takeFirst();
+    args += leading;
     for (const Command &command : kCommands) {
         if (name == QLatin1String(command.name)) {
             CommandContext context{args, out, err};

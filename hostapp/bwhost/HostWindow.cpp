@@ -2,7 +2,10 @@
 
 #include "CurrentAccountBook.h"
 #include "HostMessageEvent.h"
+#include "ImportBatchesWindow.h"
+#include "TAction.h"
 #include "TbwComboBook.h"
+#include "bwExecModal.h"
 
 #include <QAction>
 #include <QApplication>
@@ -41,6 +44,7 @@ HostWindow::HostWindow(const QString &pluginPath, const Session &session, QWidge
     m_tabs->setTabsClosable(true);
     m_tabs->setMovable(true);
     connect(m_tabs, &QTabWidget::tabCloseRequested, this, &HostWindow::closeTab);
+    connect(m_tabs, &QTabWidget::currentChanged, this, &HostWindow::tabShown);
     setCentralWidget(m_tabs);
 
     m_openScreen = new QAction(u"承分销业务"_s, this);
@@ -50,8 +54,14 @@ HostWindow::HostWindow(const QString &pluginPath, const Session &session, QWidge
     QMenu *system = menuBar()->addMenu(u"系统(&S)"_s);
     QAction *quit = system->addAction(u"退出(&X)"_s);
     connect(quit, &QAction::triggered, this, &QWidget::close);
+    m_importBatches = new QAction(u"导入记录"_s, this);
+    m_importBatches->setObjectName(u"acImportBatches"_s);
+    m_importBatches->setEnabled(m_session.errorText.isEmpty());
+    connect(m_importBatches, &QAction::triggered, this, [this] { OpenImportBatches(); });
+
     QMenu *business = menuBar()->addMenu(u"业务处理(&B)"_s);
     business->addAction(m_openScreen);
+    business->addAction(m_importBatches);
 
     QToolBar *bar = m_bookBar = addToolBar(u"当前账套"_s);
     bar->setObjectName(u"BookBar"_s);
@@ -149,6 +159,26 @@ void HostWindow::SendToScreens(quint32 msg, qintptr wParam, qintptr lParam)
     }
 }
 
+void HostWindow::OpenImportBatches()
+{
+    ImportBatchesWindow window(
+        CurrentAccountBook(), [this] { ReloadScreens(); }, this);
+    bwExecModal(window);
+}
+
+void HostWindow::ReloadScreens()
+{
+    QList<QPointer<TAction>> refreshes;
+    for (QWidget *screen : screens()) {
+        for (TAction *action : screen->findChildren<TAction *>(u"acRefresh"_s))
+            refreshes.append(action);
+    }
+    for (const QPointer<TAction> &action : std::as_const(refreshes)) {
+        if (action)
+            action->Execute();
+    }
+}
+
 void HostWindow::bookChanged()
 {
     SetCurrentAccountBook(m_books->Value());
@@ -167,6 +197,32 @@ void HostWindow::closeTab(int index)
     }
     m_tabs->removeTab(index);
     page->deleteLater();
+}
+
+void HostWindow::tabShown(int index)
+{
+    // The keys go to the screen in front: the focus moves into it, to the control
+    // that had it there last, unless it is in the screen already.
+    QWidget *page = m_tabs->widget(index);
+    if (!page || !page->property(kScreenProperty).toBool())
+        return;
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && page->isAncestorOf(focus))
+        return;
+    QWidget *last = page->focusWidget();
+    if (last && last != page && page->isAncestorOf(last) && last->isVisibleTo(page) && last->isEnabled()) {
+        last->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // A screen shown for the first time: its first control that takes the focus.
+    QWidget *target = page;
+    for (QWidget *w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
+        if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(page) && w->isEnabled()) {
+            target = w;
+            break;
+        }
+    }
+    target->setFocus(Qt::OtherFocusReason);
 }
 
 void HostWindow::showLoadError(const QString &text)

@@ -43,6 +43,12 @@ public:
     // Null when no database session is open.
     TbwComboBook *bookSelector() const { return m_books; }
     QAction *openScreenAction() const { return m_openScreen; }
+    QAction *importBatchesAction() const { return m_importBatches; }
+
+    // 导入记录 of the current book, modal; a revoke in it reloads the open screens.
+    void OpenImportBatches();
+    // Reloads every open screen's list, as its 刷新 would.
+    void ReloadScreens();
 
     // Sends every open screen the host message msg, wParam, lParam, as the host's
     // window procedure would, one after the other.
@@ -51,6 +57,7 @@ public:
 private:
     void bookChanged();
     void closeTab(int index);
+    void tabShown(int index);
     void showLoadError(const QString &text);
     QString statusText() const;
 
@@ -61,6 +68,7 @@ private:
     QTabWidget *m_tabs = nullptr;    // Owned (central widget).
     TbwComboBook *m_books = nullptr; // Owned by the tool bar.
     QAction *m_openScreen = nullptr;
+    QAction *m_importBatches = nullptr;
     QToolBar *m_bookBar = nullptr;
     QPointer<QLabel> m_errorPage; // the tab that shows why no screen opened
     QLabel *m_status = nullptr;

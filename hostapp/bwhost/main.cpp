@@ -1,90 +1,68 @@
+#include "HostAppearance.h"
+#include "HostOptions.h"
+#include "HostSession.h"
 #include "HostWindow.h"
 
-#include "GatewaySession.h"
 #include "ReadIniValue.h"
 #include "bwMsgBox.h"
-#include "DatabaseUrl.h"
-#include "ServiceError.h"
-#include "Session.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
-#include <QDir>
 #include <QFileInfo>
 #include <QPixmap>
 #include <QTextStream>
 #include <QTimer>
 
-#include <cstring>
+#include <cstdio>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// Rendering to a file needs no display: the choice must be made before the
-// application object exists.
-bool wantsScreenshot(int argc, char **argv)
-{
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--screenshot") == 0 || std::strncmp(argv[i], "--screenshot=", 13) == 0)
-            return true;
-    }
-    return false;
-}
-
-QString shownDatabase(const QString &url)
-{
-    try {
-        return DatabaseUrl::parse(url).redacted();
-    } catch (const ServiceError &) {
-        return url;
-    }
-}
-
-HostWindow::Session openSession(const QString &databaseOption, const QString &userOption)
-{
-    HostWindow::Session session;
-    session.userName = userOption.trimmed().isEmpty() ? DefaultUserName() : userOption.trimmed();
-    const QString url = ResolveDatabaseUrl(databaseOption);
-    session.databaseText = shownDatabase(url);
-    QString error;
-    if (!OpenGatewaySession(url, session.userName, &error)) {
-        session.errorText = u"无法打开数据库 %1：%2"_s.arg(session.databaseText, error);
-        return session;
-    }
-    try {
-        CurrentGatewaySession()->requireKnownUser();
-    } catch (const ServiceError &e) {
-        session.errorText = e.message();
-        CloseGatewaySession();
-    }
-    return session;
-}
-
-} // namespace
-
 int main(int argc, char **argv)
 {
-    const bool screenshot = wantsScreenshot(argc, argv);
-    if (screenshot)
+    // bwhost's own options are read before Qt sees the command line: Qt would take
+    // "--plugin PATH" for its own option and drop it.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    HostOptions options;
+    const QString optionError = TakeHostOptions(arguments, options);
+    if (!optionError.isEmpty() || options.help) {
+        const QByteArray text = (optionError.isEmpty() ? HostUsage() : u"bwhost: "_s + optionError + u'\n').toUtf8();
+        std::fputs(text.constData(), optionError.isEmpty() ? stdout : stderr);
+        return optionError.isEmpty() ? 0 : 2;
+    }
+    // Rendering to a file needs no display: the choice is made before the
+    // application object exists.
+    if (!options.screenshot.isEmpty())
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    std::vector<QByteArray> qtArguments{QByteArray(argv[0])};
+    for (const QString &argument : std::as_const(arguments))
+        qtArguments.push_back(argument.toLocal8Bit());
+    std::vector<char *> qtArgv;
+    for (QByteArray &argument : qtArguments)
+        qtArgv.push_back(argument.data());
+    qtArgv.push_back(nullptr);
+    int qtArgc = int(qtArguments.size());
+
+    QApplication app(qtArgc, qtArgv.data());
     QApplication::setApplicationName(u"bwhost"_s);
-
-    QCommandLineParser parser;
-    parser.setApplicationDescription(u"承分销业务的宿主程序"_s);
-    parser.addHelpOption();
-    const QCommandLineOption userOption(u"user"_s, u"以该用户登录（默认为当前系统用户）"_s, u"NAME"_s);
-    const QCommandLineOption databaseOption(u"database"_s, u"数据库：sqlite:PATH 或 postgresql://..."_s, u"URL"_s);
-    const QCommandLineOption screenshotOption(u"screenshot"_s, u"在屏幕外绘制窗口，写入 PNG 文件后退出"_s, u"FILE"_s);
-    const QCommandLineOption pluginOption(u"plugin"_s, u"模块文件（默认为程序旁的 ziVoduzuzazaDarad.so）"_s, u"PATH"_s);
-    const QCommandLineOption noScreenOption(u"no-screen"_s, u"启动时不打开承分销业务"_s);
-    parser.addOptions({userOption, databaseOption, screenshotOption, pluginOption, noScreenOption});
-    parser.process(app);
-
     QTextStream err(stderr);
     err.setEncoding(QStringConverter::Utf8);
-    if (screenshot) {
+    const QStringList unknown = QApplication::arguments().mid(1);
+    if (!unknown.isEmpty()) {
+        err << "bwhost: 未知的参数：" << unknown.join(u' ') << "（--help 列出选项）\n";
+        return 2;
+    }
+    const QString plugin =
+        options.pluginGiven ? options.plugin : QCoreApplication::applicationDirPath() + u"/ziVoduzuzazaDarad.so"_s;
+    // A plug-in that was named must be the one that runs.
+    if (options.pluginGiven && !QFileInfo(plugin).isFile()) {
+        err << "bwhost: 找不到模块文件 " << plugin << '\n';
+        return 2;
+    }
+    ApplyHostAppearance();
+
+    if (!options.screenshot.isEmpty()) {
         // Nobody can answer a message box while rendering to a file: write it out.
         setMsgBoxHandler([&err](const QString &text, const QString &caption, int) {
             err << "bwhost: [" << caption << "] " << text << '\n';
@@ -93,24 +71,21 @@ int main(int argc, char **argv)
         });
     }
 
-    HostWindow::Session session = openSession(parser.value(databaseOption), parser.value(userOption));
+    HostWindow::Session session = OpenHostSession(options.database, options.user);
     const QString ini = QFileInfo(QCoreApplication::applicationFilePath()).path() + u'/'
                         + QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + u".ini"_s;
     ReadIniValue(ini, u"SysInfo"_s, u"AccountDateStep"_s, session.accountDateStep);
 
-    const QString plugin = parser.isSet(pluginOption)
-                               ? parser.value(pluginOption)
-                               : QCoreApplication::applicationDirPath() + u"/ziVoduzuzazaDarad.so"_s;
     HostWindow window(plugin, session);
     if (!session.errorText.isEmpty())
         err << "bwhost: " << session.errorText << '\n';
-    else if (!parser.isSet(noScreenOption) && !window.OpenUnderwriteScreen())
+    else if (!options.noScreen && !window.OpenUnderwriteScreen())
         err << "bwhost: " << window.loadError() << '\n';
     err.flush();
     window.show();
 
-    if (screenshot) {
-        const QString file = parser.value(screenshotOption);
+    if (!options.screenshot.isEmpty()) {
+        const QString file = options.screenshot;
         int code = 0;
         QTimer::singleShot(0, &window, [&] {
             QApplication::processEvents();

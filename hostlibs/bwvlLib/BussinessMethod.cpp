@@ -5,6 +5,7 @@
 
 #include "DataError.h"
 #include "RowsetXml.h"
+#include "ServiceError.h"
 #include "ServiceRegistry.h"
 
 using namespace Qt::StringLiterals;
@@ -17,12 +18,12 @@ int BussinessMethod(const QString &service, const QString &params, QVariant &res
         return *scripted;
     const ServiceRegistry &registry = ServiceRegistry::standard();
     if (!registry.contains(service)) {
-        errorText = u"业务服务“%1”不存在"_s.arg(service);
+        errorText = u"业务服务“%1”不存在"_s.arg(ServiceError::excerpt(service));
         return -1;
     }
     Session *session = CurrentGatewaySession();
     if (!session) {
-        errorText = u"尚未连接数据库，无法调用业务服务“%1”"_s.arg(service);
+        errorText = u"尚未连接数据库，无法调用业务服务“%1”"_s.arg(ServiceError::excerpt(service));
         return -1;
     }
     RecordsetPtr rows;

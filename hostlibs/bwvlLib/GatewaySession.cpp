@@ -45,7 +45,7 @@ void closeAtExit()
 
 } // namespace
 
-bool OpenGatewaySession(const QString &databaseUrl, const QString &userName, QString *errorText)
+bool OpenGatewaySession(const QString &databaseUrl, const QString &userName, QString *errorText, GatewayOpen open)
 {
     try {
         DatabaseUrl url = DatabaseUrl::parse(databaseUrl);
@@ -54,7 +54,8 @@ bool OpenGatewaySession(const QString &databaseUrl, const QString &userName, QSt
             if (url.password.isEmpty())
                 url.password = iniValue(u"Password"_s);
         }
-        auto session = std::make_unique<Session>(url, userName.trimmed());
+        auto session = std::make_unique<Session>(
+            url, userName.trimmed(), open == GatewayOpen::Create ? Session::Open::Create : Session::Open::Existing);
         static bool cleanupRegistered = false;
         if (!cleanupRegistered && QCoreApplication::instance()) {
             // Connections must go before the application object does.

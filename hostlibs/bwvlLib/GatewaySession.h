@@ -9,10 +9,16 @@ class Session;
 // The session every business-service call of this process runs with. The host
 // shell and bwctl open it at start.
 
+// Whether opening may make the database. Only `bwctl init-db` (and tests) make one:
+// a mistyped path then says so rather than giving an empty database.
+enum class GatewayOpen { Existing, Create };
+
 // Opens the database at `databaseUrl` for `userName`, applying the schema
 // migrations, and makes it the current session. On failure answers false with the
-// reason in `errorText` and keeps the former session.
-BWVLLIB_EXPORT bool OpenGatewaySession(const QString &databaseUrl, const QString &userName, QString *errorText);
+// reason in `errorText` ("数据库文件不存在：PATH" for a SQLite file that is not
+// there) and keeps the former session.
+BWVLLIB_EXPORT bool OpenGatewaySession(const QString &databaseUrl, const QString &userName, QString *errorText,
+                                       GatewayOpen open = GatewayOpen::Existing);
 BWVLLIB_EXPORT void CloseGatewaySession();
 // The current session; null when none is open. Not owned.
 BWVLLIB_EXPORT Session *CurrentGatewaySession();

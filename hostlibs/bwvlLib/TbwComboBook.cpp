@@ -6,17 +6,13 @@
 #include "XmlToRecordSet.h"
 #include "bwMsgBox.h"
 
+#include "HandleException.h"
 #include "Variant.h"
-
-#include <QAbstractItemView>
-#include <QKeyEvent>
-#include <QScrollBar>
-#include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
 
 TbwComboBook::TbwComboBook(QWidget *parent)
-    : QComboBox(parent)
+    : HostComboBox(parent)
     , m_bookType(u"用户账套"_s)
 {
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -42,13 +38,6 @@ void TbwComboBook::setEntryID(int entryId)
     m_entryId = entryId;
     // The books are the same; only the offer changes.
     fill();
-}
-
-void TbwComboBook::setReadOnly(bool readOnly)
-{
-    m_readOnly = readOnly;
-    if (readOnly)
-        hidePopup();
 }
 
 QString TbwComboBook::Value() const
@@ -154,36 +143,5 @@ void TbwComboBook::raiseChange()
     m_selected = currentIndex() >= 0 ? itemData(currentIndex()).toString() : QString();
     emit changed();
     if (OnChange)
-        OnChange(this);
-}
-
-void TbwComboBook::showPopup()
-{
-    if (m_readOnly)
-        return;
-    if (m_dropDownAutoWidth) {
-        QAbstractItemView *list = view();
-        const int wanted =
-            list->sizeHintForColumn(0) + 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width();
-        list->setMinimumWidth(qMax(width(), wanted));
-    }
-    QComboBox::showPopup();
-}
-
-void TbwComboBook::keyPressEvent(QKeyEvent *event)
-{
-    if (m_readOnly) {
-        event->ignore();
-        return;
-    }
-    QComboBox::keyPressEvent(event);
-}
-
-void TbwComboBook::wheelEvent(QWheelEvent *event)
-{
-    if (m_readOnly) {
-        event->ignore();
-        return;
-    }
-    QComboBox::wheelEvent(event);
+        RunHandler([this] { OnChange(this); });
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "BwvlLibGlobal.h"
+#include "HostComboBox.h"
 
-#include <QComboBox>
 #include <QList>
 #include <QString>
 
@@ -19,13 +19,11 @@
 // OnChange is raised when the user picks another book, each time SelectBook selects
 // a book, and when a reload (new BookType or EntryID, Refresh) has to move the
 // selection; the first load raises nothing.
-class BWVLLIB_EXPORT TbwComboBook : public QComboBox
+class BWVLLIB_EXPORT TbwComboBook : public HostComboBox
 {
     Q_OBJECT
     Q_PROPERTY(QString BookType READ BookType WRITE setBookType)
     Q_PROPERTY(int EntryID READ EntryID WRITE setEntryID)
-    Q_PROPERTY(bool DropDownAutoWidth READ DropDownAutoWidth WRITE setDropDownAutoWidth)
-    Q_PROPERTY(bool readOnly READ ReadOnly WRITE setReadOnly)
     Q_PROPERTY(QString Value READ Value)
 
 public:
@@ -46,10 +44,6 @@ public:
     void setBookType(const QString &bookType);
     int EntryID() const { return m_entryId; }
     void setEntryID(int entryId);
-    bool DropDownAutoWidth() const { return m_dropDownAutoWidth; }
-    void setDropDownAutoWidth(bool on) { m_dropDownAutoWidth = on; }
-    bool ReadOnly() const { return m_readOnly; }
-    void setReadOnly(bool readOnly);
 
     // The selected book's number as text; empty when none is selected.
     QString Value() const;
@@ -68,17 +62,11 @@ public:
     // "获取账套列表") and keeps the list as it was.
     void Refresh();
 
-    void showPopup() override;
-
     // Sender is the selector.
     std::function<void(QObject *Sender)> OnChange;
 
 signals:
     void changed();
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-    void wheelEvent(QWheelEvent *event) override;
 
 private:
     void fill();
@@ -87,8 +75,6 @@ private:
 
     QString m_bookType;
     int m_entryId = 0;
-    bool m_dropDownAutoWidth = false;
-    bool m_readOnly = false;
     bool m_filled = false;
     QList<Book> m_books;
     QString m_selected; // the selection last reported, to tell a user's change

@@ -1,14 +1,16 @@
 #include "TbwComboBoxValue.h"
 
+#include "HandleException.h"
+
 #include <QAbstractItemView>
 #include <QCompleter>
-#include <QKeyEvent>
+#include <QEvent>
 #include <QLineEdit>
 #include <QStringListModel>
-#include <QWheelEvent>
+#include <QScrollBar>
 
 TbwComboBoxValue::TbwComboBoxValue(QWidget *parent)
-    : QComboBox(parent)
+    : HostComboBox(parent)
 {
     setMaxVisibleItems(16);
     setInsertPolicy(QComboBox::NoInsert);
@@ -31,10 +33,9 @@ void TbwComboBoxValue::setComboStyle(TComboStyle style)
     const bool editable = style != csDropDownList;
     if (editable != isEditable()) {
         setEditable(editable);
-        if (QLineEdit *edit = lineEdit()) {
-            edit->setReadOnly(m_readOnly);
+        applyReadOnlyToEdit();
+        if (QLineEdit *edit = lineEdit())
             connect(edit, &QLineEdit::textEdited, this, &TbwComboBoxValue::userEdited);
-        }
     }
     updateCompleter();
 }
@@ -125,52 +126,17 @@ void TbwComboBoxValue::setText(const QString &text)
         setCurrentIndex(findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
 }
 
-void TbwComboBoxValue::setReadOnly(bool readOnly)
-{
-    m_readOnly = readOnly;
-    if (QLineEdit *edit = lineEdit())
-        edit->setReadOnly(readOnly);
-    if (readOnly)
-        hidePopup();
-}
-
 void TbwComboBoxValue::setAutoComplete(bool autoComplete)
 {
     m_autoComplete = autoComplete;
     updateCompleter();
 }
 
-void TbwComboBoxValue::showPopup()
-{
-    if (m_readOnly)
-        return;
-    QComboBox::showPopup();
-}
-
-void TbwComboBoxValue::keyPressEvent(QKeyEvent *event)
-{
-    // A read-only box keeps its choice: no arrows, no keyboard search, no drop-down.
-    if (m_readOnly) {
-        event->ignore();
-        return;
-    }
-    QComboBox::keyPressEvent(event);
-}
-
-void TbwComboBoxValue::wheelEvent(QWheelEvent *event)
-{
-    if (m_readOnly) {
-        event->ignore();
-        return;
-    }
-    QComboBox::wheelEvent(event);
-}
-
 void TbwComboBoxValue::raiseChange()
 {
     emit changed();
     if (OnChange)
-        OnChange(this);
+        RunHandler([this] { OnChange(this); });
 }
 
 void TbwComboBoxValue::userActivated(int)
@@ -211,8 +177,25 @@ QCompleter *TbwComboBoxValue::reserveCompleter()
         m_reserveCompleter->setCompletionMode(QCompleter::PopupCompletion);
         connect(m_reserveCompleter, qOverload<const QString &>(&QCompleter::activated), this,
                 &TbwComboBoxValue::reserveChosen);
+        // The offers while typing are shown whole, as the drop-down shows them, measured
+        // when they show.
+        m_reserveCompleter->popup()->installEventFilter(this);
     }
     return m_reserveCompleter;
+}
+
+bool TbwComboBoxValue::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show && m_reserveCompleter && watched == m_reserveCompleter->popup()
+        && DropDownAutoWidth()) {
+        QAbstractItemView *offers = m_reserveCompleter->popup();
+        const int wanted =
+            offers->sizeHintForColumn(0) + 2 * offers->frameWidth() + offers->verticalScrollBar()->sizeHint().width();
+        if (offers->width() < wanted)
+            offers->resize(wanted, offers->height());
+        offers->setMinimumWidth(wanted);
+    }
+    return HostComboBox::eventFilter(watched, event);
 }
 
 void TbwComboBoxValue::updateCompleter()

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "HostComboBox.h"
 #include "ZiRerGlobal.h"
 
-#include <QComboBox>
 #include <QString>
 #include <QStringList>
 
@@ -18,10 +18,9 @@ class QStringListModel;
 //
 // OnChange is raised by the user's changes only (choosing an entry, typing), not by
 // changes from code, so that filling or setting the box raises nothing.
-class ZIRER_EXPORT TbwComboBoxValue : public QComboBox
+class ZIRER_EXPORT TbwComboBoxValue : public HostComboBox
 {
     Q_OBJECT
-    Q_PROPERTY(bool readOnly READ ReadOnly WRITE setReadOnly)
     Q_PROPERTY(QString Value READ Value WRITE setValue)
     Q_PROPERTY(bool MatchText READ MatchText WRITE setMatchText)
     Q_PROPERTY(bool AutoComplete READ AutoComplete WRITE setAutoComplete)
@@ -74,8 +73,6 @@ public:
     QString Text() const { return currentText(); }
     void setText(const QString &text);
 
-    bool ReadOnly() const { return m_readOnly; }
-    void setReadOnly(bool readOnly);
     bool MatchText() const { return m_matchText; }
     void setMatchText(bool matchText) { m_matchText = matchText; }
     // The inline completion of a typed prefix from Items; off leaves the typed text alone.
@@ -84,8 +81,6 @@ public:
     int DropDownCount() const { return maxVisibleItems(); }
     void setDropDownCount(int count) { setMaxVisibleItems(count); }
 
-    void showPopup() override;
-
     // Sender is the box.
     std::function<void(QObject *Sender)> OnChange;
 
@@ -93,8 +88,7 @@ signals:
     void changed();
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
-    void wheelEvent(QWheelEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void raiseChange();
@@ -109,7 +103,6 @@ private:
     QStringList m_reserveValues;
     QStringListModel *m_reserveModel = nullptr; // Owned through the completer.
     QCompleter *m_reserveCompleter = nullptr;   // Owned.
-    bool m_readOnly = false;
     bool m_matchText = true;
     bool m_autoComplete = false;
 };

@@ -6,7 +6,9 @@
 #include "DataSet.h"
 #include "Recordset.h"
 #include "Variant.h"
-#include "FrameImages.h"
+#include "FormScaling.h"
+#include "GridCellPainter.h"
+#include "HandleException.h"
 #include "TAction.h"
 #include "TActionLink.h"
 #include "TActionList.h"
@@ -14,6 +16,7 @@
 #include "TDBGridColumnsEh.h"
 #include "TDBGridEh.h"
 #include "TDataSource.h"
+#include "TForm.h"
 #include "TFormActionLists.h"
 #include "TImageList.h"
 #include "TPopupMenu.h"
@@ -21,6 +24,9 @@
 #include "TVariantList.h"
 #include "TbwComboBoxValue.h"
 #include "bwExecModal.h"
+#include "ListFrameImages.h"
+#include "ListFrameRules.h"
+#include "ListFrameSearch.h"
 #include "bwPubUtils.h"
 
 #include <QApplication>
@@ -35,10 +41,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include <optional>
-
 #include <algorithm>
-#include <cmath>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -49,12 +53,6 @@ const QString kStatusField = u"L_XGBZ"_s;
 const QString kMakerField = u"VC_MAKER"_s;
 const QString kCheckerField = u"VC_FHR"_s;
 const QString kShowCaption = u"显示"_s;
-
-const QColor kWhite(0xFF, 0xFF, 0xFF);
-const QColor kLightBlue(0xDF, 0xE8, 0xF6);
-const QColor kLightGreen(0xF5, 0xFF, 0xF0);
-const QColor kBlack(0x00, 0x00, 0x00);
-const QColor kRed(0xFF, 0x00, 0x00);
 
 // A frame method as a handler the frame can recognise again (std::function has no
 // equality, but its target type and object can be asked for).
@@ -74,12 +72,6 @@ bool boundTo(const Function &handler, const TBaseListFrame *frame)
 {
     const auto *target = handler.template target<FrameHandler<Method>>();
     return target && target->frame == frame;
-}
-
-int screenPixelsPerInch()
-{
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    return screen ? int(std::lround(screen->logicalDotsPerInchY())) : 96;
 }
 
 // The hourglass for a reload; the former cursor comes back on every path.
@@ -149,7 +141,7 @@ public:
         setObjectName(u"MenuClickHandler"_s);
         connect(item, &QAction::triggered, this, [this, item] {
             if (const auto run = handler)
-                run(item);
+                RunHandler([&] { run(item); });
         });
     }
     static MenuClickHandler *of(const QAction *item)
@@ -229,12 +221,12 @@ TBaseListFrame::TBaseListFrame(QWidget *parent)
     , ui(std::make_unique<Ui::TBaseListFrame>())
 {
     ui->setupUi(this);
-    const int ppi = screenPixelsPerInch();
+    const int ppi = ScreenPixelsPerInch(this);
     resize(557 * ppi / 96, 343 * ppi / 96);
 
     ImageList = new TImageList(this);
     ImageList->setObjectName(u"ImageList"_s);
-    LoadFrameImages(*ImageList);
+    LoadListFrameImages(*ImageList);
 
     dsData = new TDataSource(this);
     dsData->setObjectName(u"dsData"_s);
@@ -269,16 +261,16 @@ TBaseListFrame::TBaseListFrame(QWidget *parent)
         bool enabled;
     };
     const ActionSpec specs[] = {
-        {&acAdd, u"acAdd", u"新建", 2, QKeySequence(Qt::Key_Insert), true, true},
-        {&acOpen, u"acOpen", u"查看", 19, QKeySequence(Qt::Key_Return), false, true},
-        {&acEdit, u"acEdit", u"编辑", 3, QKeySequence(), true, true},
-        {&acDel, u"acDel", u"删除", 4, QKeySequence(Qt::Key_Delete), true, true},
-        {&acUndo, u"acUndo", u"撤销", 6, QKeySequence(), false, false},
-        {&acVerify, u"acVerify", u"复核", 25, QKeySequence(), false, false},
-        {&acUnVerify, u"acUnVerify", u"取消复核", 29, QKeySequence(), false, false},
-        {&acRefresh, u"acRefresh", u"刷新", 11, QKeySequence(Qt::Key_F5), true, true},
-        {&acFind, u"acFind", u"查找", 21, QKeySequence(Qt::CTRL | Qt::Key_F), true, true},
-        {&acClose, u"acClose", u"关闭", 12, QKeySequence(), true, true},
+        {&acAdd, u"acAdd", u"新建", ListFrameImage::New, QKeySequence(Qt::Key_Insert), true, true},
+        {&acOpen, u"acOpen", u"查看", ListFrameImage::View, QKeySequence(Qt::Key_Return), false, true},
+        {&acEdit, u"acEdit", u"编辑", ListFrameImage::Edit, QKeySequence(), true, true},
+        {&acDel, u"acDel", u"删除", ListFrameImage::Delete, QKeySequence(Qt::Key_Delete), true, true},
+        {&acUndo, u"acUndo", u"撤销", ListFrameImage::Undo, QKeySequence(), false, false},
+        {&acVerify, u"acVerify", u"复核", ListFrameImage::Verify, QKeySequence(), false, false},
+        {&acUnVerify, u"acUnVerify", u"取消复核", ListFrameImage::UnVerify, QKeySequence(), false, false},
+        {&acRefresh, u"acRefresh", u"刷新", ListFrameImage::Refresh, QKeySequence(Qt::Key_F5), true, true},
+        {&acFind, u"acFind", u"查找", ListFrameImage::Find, QKeySequence(Qt::CTRL | Qt::Key_F), true, true},
+        {&acClose, u"acClose", u"关闭", ListFrameImage::Close, QKeySequence(), true, true},
     };
     for (const ActionSpec &spec : specs) {
         auto *action = new TAction(ActionList1);
@@ -362,7 +354,7 @@ TBaseListFrame::~TBaseListFrame()
 void TBaseListFrame::showEvent(QShowEvent *event)
 {
     QFrame::showEvent(event);
-    TFormActionLists::of(window());
+    TFormActionLists::of(ParentForm(this));
 }
 
 // ---------------------------------------------------------------------------------
@@ -574,6 +566,18 @@ QVariant TBaseListFrame::ReadNodeID(DataSet *ADataSet)
     return Variant::array(values);
 }
 
+QVariant TBaseListFrame::NodeIDAt(Bookmark row)
+{
+    const Recordset &recordset = *dsData->dataSet()->recordset();
+    if (FKeyFields.size() == 1)
+        return recordset.valueAt(row, recordset.requireField(m_LookField));
+    QVariantList values;
+    values.reserve(FKeyFields.size());
+    for (const QString &name : std::as_const(FKeyFields))
+        values.append(recordset.valueAt(row, recordset.requireField(name)));
+    return Variant::array(values);
+}
+
 QVariant TBaseListFrame::ReadNodeIDFrom(const Recordset &recordset)
 {
     if (FKeyFields.size() == 1)
@@ -740,7 +744,8 @@ void TBaseListFrame::acRefreshExecute(QObject *)
 
 void TBaseListFrame::acCloseExecute(QObject *)
 {
-    QWidget *form = window();
+    // The frame's own form: inside a host's window that is the screen, not the host.
+    QWidget *form = ParentForm(this);
     if (form && form != this)
         form->close();
 }
@@ -808,7 +813,7 @@ void TBaseListFrame::SetZOrder(bool TopMost)
         return;
     if (isVisible() && isEnabled())
         setFocus();
-    TFormActionLists *lists = TFormActionLists::of(window());
+    TFormActionLists *lists = TFormActionLists::of(ParentForm(this));
     const int count = lists->Count();
     for (int i = 1; i < count; ++i) {
         const TActionList *list = lists->Items(i);
@@ -841,7 +846,7 @@ void TBaseListFrame::ApplyColumnSpec(TColumnEh *Column, const QString &Spec)
         return;
     const QString separator = Spec.contains(u';') ? u";"_s : u","_s;
     const QStringList items = StrToArray(upperAscii(Spec), separator);
-    const int ppi = screenPixelsPerInch();
+    const int ppi = ScreenPixelsPerInch(this);
     for (const QString &item : items) {
         const qsizetype eq = item.indexOf(u'=');
         if (eq < 0)
@@ -913,11 +918,9 @@ void TBaseListFrame::ValidateSelection()
 
 void TBaseListFrame::SelectColumnGetCellParams(TColumnEh *, bool, TColCellParamsEh &Params)
 {
-    if (!MultiSelect())
+    if (!MultiSelect() || Params.RowMark < 0 || m_LookField.isEmpty())
         return;
-    QVariant key;
-    GetNodeID(key);
-    Params.CheckboxState = FSelection->IndexOf(key) >= 0 ? Qt::Checked : Qt::Unchecked;
+    Params.CheckboxState = FSelection->IndexOf(NodeIDAt(Params.RowMark)) >= 0 ? Qt::Checked : Qt::Unchecked;
 }
 
 void TBaseListFrame::SelectRange(int from, int to)
@@ -961,51 +964,33 @@ void TBaseListFrame::GridMouseDown(QObject *, Qt::MouseButton Button, Qt::Keyboa
     if (cell.X < 0 || cell.Y < DBGridEh1->TitleOffset())
         return;
     const TColumnEh *column = DBGridEh1->Columns().Items(cell.X - DBGridEh1->IndicatorOffset());
-    const bool selectColumn = column && column->FieldName() == kSelectField;
-    const int R = int(dsData->dataSet()->recNo());
-    const Qt::KeyboardModifiers held = Shift & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
-
-    const auto toggle = [this] {
+    SelectPress press;
+    press.button = Button;
+    press.modifiers = Shift;
+    press.onSelectColumn = column && column->FieldName() == kSelectField;
+    press.recNo = int(dsData->dataSet()->recNo());
+    const SelectStep step = SelectStepFor(press, FAnchorRow, m_MultiSelectEx);
+    FAnchorRow = step.anchorRow;
+    if (step.kind == SelectStep::AnchorOnly)
+        return;
+    if (step.kind == SelectStep::Range) {
+        FSelection->Clear();
+        SelectRange(step.from, step.to);
+    } else {
         QVariant key;
         GetNodeID(key);
-        if (Variant::isNull(key) || !CanSelectNode(key))
-            return;
-        const int at = FSelection->IndexOf(key);
-        if (at >= 0)
-            FSelection->Delete(at);
-        else
-            FSelection->Add(key);
-    };
-
-    if (selectColumn || (Button == Qt::LeftButton && held == Qt::ControlModifier)) {
-        if (!selectColumn)
-            FAnchorRow = R;
-        toggle();
-        DBGridEh1->Invalidate();
-    } else if (Button == Qt::LeftButton && Shift.testFlag(Qt::ShiftModifier)) {
-        if (FAnchorRow < 0) {
-            FAnchorRow = R;
-            return;
-        }
-        FSelection->Clear();
-        SelectRange(std::min(R, FAnchorRow), std::max(R, FAnchorRow));
-        DBGridEh1->Invalidate();
-    } else if (Button == Qt::LeftButton) {
-        FAnchorRow = R;
-        if (m_MultiSelectEx) {
-            toggle();
-        } else {
-            QVariant key;
-            GetNodeID(key);
-            if (!Variant::isNull(key) && CanSelectNode(key)) {
+        if (!Variant::isNull(key) && CanSelectNode(key)) {
+            if (step.kind == SelectStep::Replace) {
                 FSelection->Clear();
+                FSelection->Add(key);
+            } else if (const int at = FSelection->IndexOf(key); at >= 0) {
+                FSelection->Delete(at);
+            } else {
                 FSelection->Add(key);
             }
         }
-        DBGridEh1->Invalidate();
-    } else {
-        FAnchorRow = -1;
     }
+    DBGridEh1->Invalidate();
 }
 
 void TBaseListFrame::GridTitleClick(TColumnEh *Column)
@@ -1020,79 +1005,49 @@ void TBaseListFrame::GridTitleClick(TColumnEh *Column)
     DBGridEh1->Invalidate();
 }
 
-void TBaseListFrame::DBGridEh1GetCellParams(QObject *, TColumnEh *, TFont &AFont, QColor &Background,
-                                            TGridDrawState State)
+void TBaseListFrame::DBGridEh1GetCellParams(QObject *, TColumnEh *, const TGridRow &Row, TFont &AFont,
+                                            QColor &Background, TGridDrawState State)
 {
-    DataSet *ds = DBGridEh1->dataSet();
-    const bool open = ds && ds->active();
-    bool highlighted = false;
-    if (MultiSelect()) {
-        if (FSelection->Count() > 0) {
-            QVariant key;
-            GetNodeID(key);
-            highlighted = FSelection->IndexOf(key) >= 0;
-        }
-    } else {
-        highlighted = State.testFlag(TGridDrawStateFlag::gdSelected) && open && !ds->isEmpty();
+    const DataSet *ds = DBGridEh1->dataSet();
+    RowLook row;
+    row.listed = ds && ds->active() && !ds->isEmpty() && Row.RowMark >= 0;
+    row.recNo = Row.RecNo;
+    row.current = State.testFlag(TGridDrawStateFlag::gdSelected);
+    row.multiSelect = MultiSelect();
+    if (row.multiSelect && row.listed && FSelection->Count() > 0 && !m_LookField.isEmpty())
+        row.inSelection = FSelection->IndexOf(NodeIDAt(Row.RowMark)) >= 0;
+    if (m_VerifyEnabled && row.listed) {
+        const Recordset &rs = *ds->recordset();
+        if (const Field *status = ds->findField(kStatusField))
+            row.markChanged = Variant::toIntDef(rs.valueAt(Row.RowMark, status->column()), 0) != 0;
     }
-    Background = kWhite;
-    if (highlighted)
-        Background = kLightBlue;
-    else if (open && ds->recNo() % 2 == 0)
-        Background = kLightGreen;
-
-    AFont.Color = kBlack;
-    if (m_VerifyEnabled && open) {
-        if (const Field *status = ds->findField(kStatusField); status && status->asInteger() != 0)
-            AFont.Color = kRed;
-    }
+    const RowColors colors = RowColorsFor(row);
+    Background = colors.background;
+    AFont.Color = colors.text;
 }
 
-void TBaseListFrame::GridDrawColumnCell(QObject *, const QRect &Rect, int, TColumnEh *Column, TGridDrawState)
+void TBaseListFrame::GridDrawColumnCell(QObject *, const QRect &Rect, int, TColumnEh *Column, TGridDrawState,
+                                        const TColCellParamsEh &Params)
 {
     QPainter *canvas = DBGridEh1->Canvas();
     if (!canvas || !Column)
         return;
-    const int h = 2;
-    const int v = DBGridEh1->Flat() ? h - 1 : 2;
     switch (Column->GetColumnType()) {
     case TColumnEhType::ctCommon:
     case TColumnEhType::ctPickList:
-    case TColumnEhType::ctKeyPickList: {
+    case TColumnEhType::ctKeyPickList:
         canvas->fillRect(Rect, canvas->brush().color());
-        const Qt::Alignment horizontal = Column->Alignment() & Qt::AlignHorizontal_Mask;
-        int flags = horizontal == Qt::AlignRight     ? Qt::AlignRight
-                    : horizontal == Qt::AlignHCenter ? Qt::AlignHCenter
-                                                     : Qt::AlignLeft;
-        flags |= Column->WordWrap() ? Qt::AlignTop | Qt::TextWordWrap : Qt::AlignVCenter | Qt::TextSingleLine;
-        canvas->drawText(Rect.adjusted(h, v, -h, -v), flags, Column->DisplayText());
+        DrawCellText(*canvas, Rect, Params.Text, Column->Alignment(), Column->WordWrap(), DBGridEh1->Flat());
         break;
-    }
     case TColumnEhType::ctCheckboxes: {
         canvas->fillRect(Rect, canvas->brush().color());
-        QRect box;
-        if (Rect.width() < 13) {
-            box.setLeft(Rect.left());
-            box.setWidth(Rect.width());
-        } else {
-            box.setLeft(Rect.left() + (Rect.width() / 2 - 6));
-            box.setWidth(13);
-        }
-        if (Rect.height() < 13) {
-            box.setTop(Rect.top());
-            box.setHeight(Rect.height());
-        } else {
-            box.setTop(Rect.top() + (Rect.height() / 2 - 6));
-            box.setHeight(13);
-        }
+        const QRect box = CheckBoxRect(Rect);
         bool CanSelect = true;
-        if (MultiSelect() && OnCanSelect && Column->FieldName() == kSelectField) {
-            QVariant key;
-            GetNodeID(key);
-            CanSelect = CanSelectNode(key);
-        }
+        if (MultiSelect() && OnCanSelect && Column->FieldName() == kSelectField && Params.RowMark >= 0
+            && !m_LookField.isEmpty())
+            CanSelect = CanSelectNode(NodeIDAt(Params.RowMark));
         if (CanSelect)
-            TDBGridEh::PaintCheckBox(*canvas, box, Column->CheckboxState(), true, DBGridEh1->Flat(), DBGridEh1);
+            TDBGridEh::PaintCheckBox(*canvas, box, Params.CheckboxState, true, DBGridEh1->Flat(), DBGridEh1);
         else
             TDBGridEh::PaintCheckBox(*canvas, box, Qt::Unchecked, false, DBGridEh1->Flat(), DBGridEh1);
         break;
@@ -1215,16 +1170,12 @@ void TBaseListFrame::SearchNext(QObject *Sender)
     if (!ds || !ds->active() || ds->isEmpty())
         return;
 
-    struct SearchColumn
-    {
-        const TColumnEh *column;
-        const Field *numeric; // null unless the column shows a numeric field
-    };
     std::vector<SearchColumn> search;
     const TDBGridColumnsEh &columns = DBGridEh1->Columns();
     const auto note = [&search](const TColumnEh *column) {
         const Field *field = column->field();
-        search.push_back({column, field && field->isNumeric() ? field : nullptr});
+        search.push_back({[column](Bookmark row) { return column->DisplayTextAt(row); },
+                          field && field->isNumeric() ? field : nullptr});
     };
     if (c < 0) {
         for (int i = 0; i < columns.Count(); ++i) {
@@ -1237,41 +1188,11 @@ void TBaseListFrame::SearchNext(QObject *Sender)
     if (search.empty())
         return;
 
-    // A number's plain text has only these characters; other text cannot occur in it.
-    const bool numericPossible = std::all_of(FFindText.cbegin(), FFindText.cend(), [](QChar ch) {
-        return ch.isDigit() || ch == u'.' || ch == u'-' || ch == u'+' || ch == u'e' || ch == u'E';
-    });
-
     // The rows are read by bookmark; the cursor moves once, to the row found.
     const DisabledControls disabled(ds);
-    const Recordset &rs = *ds->recordset();
-    const qsizetype count = ds->recordCount();
     const qsizetype start = ds->recNo();
-    const QString &text = FFindText;
-    const auto matches = [&](qsizetype recNo) {
-        const Bookmark row = rs.rowAt(recNo - 1);
-        for (const SearchColumn &s : search) {
-            if (s.column->DisplayTextAt(row).contains(text))
-                return true;
-            if (numericPossible && s.numeric && !rs.isNullAt(row, s.numeric->column())
-                && s.numeric->asStringAt(row).contains(text))
-                return true;
-        }
-        return false;
-    };
-    qsizetype i = start + 1;
-    if (i > count)
-        i = 1;
-    while (i != start) {
-        if (matches(i)) {
-            ds->setRecNo(i);
-            return;
-        }
-        ++i;
-        if (i > count)
-            i = 1;
-    }
-    ds->setRecNo(start);
+    const qsizetype found = FindNextRecord(*ds, start, search, FFindText, true);
+    ds->setRecNo(found > 0 ? found : start);
 }
 
 // ---------------------------------------------------------------------------------
@@ -1323,7 +1244,7 @@ TbwFindDialog::TbwFindDialog(QObject *owner)
     FFindButton->setDefault(true);
     connect(FFindButton, &QPushButton::clicked, this, [this] {
         if (const auto find = OnFind)
-            find(this);
+            RunHandler([&] { find(this); });
     });
 
     FCancelButton = new QPushButton(u"取消"_s, FForm.get());

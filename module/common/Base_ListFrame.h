@@ -161,12 +161,13 @@ public:
     void acSelectUpdate(QObject *Sender);
     void acFindUpdate(QObject *Sender);
     void GridListDblClick(QObject *Sender);
-    void DBGridEh1GetCellParams(QObject *Sender, TColumnEh *Column, TFont &AFont, QColor &Background,
-                                TGridDrawState State);
+    void DBGridEh1GetCellParams(QObject *Sender, TColumnEh *Column, const TGridRow &Row, TFont &AFont,
+                                QColor &Background, TGridDrawState State);
     void DBGridEh1KeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift);
 
     // Handlers the frame binds itself.
-    void GridDrawColumnCell(QObject *Sender, const QRect &Rect, int DataCol, TColumnEh *Column, TGridDrawState State);
+    void GridDrawColumnCell(QObject *Sender, const QRect &Rect, int DataCol, TColumnEh *Column, TGridDrawState State,
+                            const TColCellParamsEh &Params);
     void GridTitleClick(TColumnEh *Column);
     void GridMouseDown(QObject *Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
     void SelectColumnGetCellParams(TColumnEh *Sender, bool EditMode, TColCellParamsEh &Params);
@@ -183,6 +184,8 @@ private:
     bool NeedRecordsetKey(DataSet *ADataSet);
     QVariant ReadNodeID(DataSet *ADataSet);
     QVariant ReadNodeIDFrom(const class Recordset &recordset);
+    // Key of any row of the data set, read without moving its cursor.
+    QVariant NodeIDAt(Bookmark row);
     QVariant SelectedNodeID();
     bool CanSelectNode(const QVariant &NodeID);
     void ExecuteDefaultItem(QAction *item, TAction *fallback);

@@ -3,14 +3,10 @@
 #include "ziVoduzuzazaDaradForm.h"
 
 #include <QCoreApplication>
-#include <QString>
 
-QWidget *UnderwriteTradeForm(const char16_t *text, int32_t value, int32_t *out)
+// The host's text and value mean nothing to this screen.
+QWidget *UnderwriteTradeForm(const char16_t *, int32_t, int32_t *out)
 {
-    // Our own copy of the host's text, released on every path when it goes out of scope.
-    const QString hostText = text ? QString::fromUtf16(text) : QString();
-    Q_UNUSED(hostText)
-    Q_UNUSED(value)
     if (out)
         *out = 0;
     auto *form = new TUnderwriteTradeForm();

@@ -7,6 +7,7 @@
 #include "BussinessMethod.h"
 #include "XmlEscapeAttr.h"
 #include "XmlToRecordSet.h"
+#include "bwMsgBox.h"
 
 #include <cmath>
 
@@ -14,9 +15,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kWarning = 48;
-constexpr int kQuestion = 289;
-constexpr int kOk = 1;
 // Rows between two progress reports.
 constexpr int kProgressStep = 256;
 
@@ -195,7 +193,7 @@ bool UnderwriteImport::IsAlreadyImported(const QString &book, const QString &dat
     QString errorText;
     if (m_host.CallService(u"UnderwriteTrade_IsImported"_s, params, rows, errorText) < 0) {
         if (!errorText.isEmpty())
-            m_host.MessageBox(errorText, caption, kWarning);
+            m_host.MessageBox(errorText, caption, MsgBoxFlag::IconWarning);
         return false;
     }
     return rows && rows->recordCount() >= 1;
@@ -205,7 +203,7 @@ bool UnderwriteImport::ConfirmImport(const QString &book, const QString &date, c
 {
     if (!IsAlreadyImported(book, date, caption))
         return true;
-    return m_host.MessageBox(kAlreadyImportedQuestion, u"确认导入"_s, kQuestion) == kOk;
+    return m_host.MessageBox(kAlreadyImportedQuestion, u"确认导入"_s, MsgBoxFlag::Confirm) == MsgBoxAnswer::Ok;
 }
 
 QString UnderwriteImport::Lookup(const RecordsetPtr &list, const QString &criteria, QStringView field,
@@ -243,7 +241,7 @@ bool UnderwriteImport::IsOffExchangeOnly(QStringView market, QStringView channel
     QString errorText;
     if (m_host.CallService(u"Stock_Info_Item"_s, u"<param ItemID=\"%1\"/>"_s.arg(id), info, errorText) < 0) {
         if (!errorText.isEmpty())
-            m_host.MessageBox(errorText, u"获取证券信息"_s, kWarning);
+            m_host.MessageBox(errorText, u"获取证券信息"_s, MsgBoxFlag::IconWarning);
         return false;
     }
     if (!info || info->recordCount() < 1)
@@ -347,7 +345,8 @@ std::optional<UnderwriteImportFailure> UnderwriteImport::ProcessPass(const Recor
     return std::nullopt;
 }
 
-UnderwriteImportRequest UnderwriteImport::BuildRequest(Recordset &workbook, const QString &book, Checking checking)
+UnderwriteImportRequest UnderwriteImport::BuildRequest(Recordset &workbook, const QString &book, Checking checking,
+                                                       const QString &fileName)
 {
     UnderwriteImportRequest request;
     const qsizetype total = std::max<qsizetype>(workbook.recordCount() - 1, 0);
@@ -357,6 +356,10 @@ UnderwriteImportRequest UnderwriteImport::BuildRequest(Recordset &workbook, cons
     text.reserve(64 + total * 320);
     text += u"<Param ztbh=\"";
     AppendXmlEscapedAttr(text, book);
+    if (!fileName.isEmpty()) {
+        text += u"\" file=\"";
+        AppendXmlEscapedAttr(text, fileName);
+    }
     text += u"\" >";
 
     workbook.moveFirst();
@@ -400,7 +403,7 @@ UnderwriteImportRequest UnderwriteImport::BuildRequest(Recordset &workbook, cons
         if (stop) {
             request.failures.append(*stop);
             if (checking == Checking::StopAtFirst) {
-                m_host.MessageBox(stop->text, stop->title, kWarning);
+                m_host.MessageBox(stop->text, stop->title, MsgBoxFlag::IconWarning);
                 break;
             }
         }
@@ -424,7 +427,7 @@ bool UnderwriteImport::Send(const UnderwriteImportRequest &request)
     QString errorText;
     if (m_host.CallService(u"UnderwriteTrade_Import"_s, request.text, rows, errorText) < 0) {
         if (!errorText.isEmpty())
-            m_host.MessageBox(errorText, kImportTitle, kWarning);
+            m_host.MessageBox(errorText, kImportTitle, MsgBoxFlag::IconWarning);
         return false;
     }
     m_host.ShowWaitText(kDoneText);

@@ -5,6 +5,7 @@
 #include "DataSet.h"
 #include "Variant.h"
 #include "FormScaling.h"
+#include "HandleException.h"
 #include "TAction.h"
 #include "TActionLink.h"
 #include "TActionList.h"
@@ -16,21 +17,25 @@
 #include "CurrentAccountBook.h"
 #include "HostMessageEvent.h"
 #include "TbwComboBook.h"
-#include "XmlEscapeAttr.h"
 #include "XmlToRecordSet.h"
 #include "TbwComboBoxValue.h"
 #include "TbwvDateTimePicker.h"
 #include "bwDateToStr.h"
 #include "bwMsgBox.h"
 #include "Base_ListFrame.h"
+#include "ListFrameImages.h"
 #include "bwExportUtils_NEW.h"
 #include "bwPubUtils.h"
+#include "UnderwriteListRules.h"
 #include "bwUnderwriteImportMemo.h"
 #include "UnderwriteImport.h"
 #include "UnderwriteImportScreen.h"
 #include "ziVoduzuzazaDaradEditForm.h"
 
+#include <QMouseEvent>
+
 using namespace Qt::StringLiterals;
+namespace Rules = UnderwriteListRules;
 
 namespace {
 
@@ -50,28 +55,6 @@ constexpr GridColumn kColumns[] = {
     {u"vc_bfzh", u"本方帐号", 120}, {u"vc_memo", u"备注", 120},
 };
 
-struct CodeLabels
-{
-    const char16_t *field;
-    QStringList keys;
-    QStringList labels;
-};
-
-QList<CodeLabels> fixedLabels()
-{
-    return {
-        {u"l_cxs", {u"1"_s, u"2"_s, u"3"_s}, {u"主承销商"_s, u"分销商"_s, u"副主承销商"_s}},
-        {u"l_ywlb",
-         {u"4100"_s, u"4101"_s, u"4102"_s, u"4103"_s, u"4104"_s, u"4105"_s, u"4106"_s, u"4107"_s},
-         {u"承销缴款"_s, u"分销卖出"_s, u"承销手续费到账"_s, u"分销手续费支付"_s, u"确认承销收益"_s,
-          u"承销手续费收款挂账"_s, u"分销手续费付款挂账"_s, u"承销转入"_s}},
-        {u"l_tj", {u"1"_s, u"2"_s, u"3"_s}, {u"上交所"_s, u"深交所"_s, u"网下"_s}},
-        {u"l_jsfs", {u"1"_s, u"2"_s, u"3"_s, u"4"_s}, {u"见券付款"_s, u"见款付券"_s, u"券款对付"_s, u"纯券过户"_s}},
-    };
-}
-
-constexpr int kWarning = 48;
-
 // The grid column of a field, ignoring case; null when the grid has none.
 TColumnEh *columnOf(TDBGridEh *grid, QStringView field)
 {
@@ -86,7 +69,7 @@ TColumnEh *columnOf(TDBGridEh *grid, QStringView field)
 } // namespace
 
 TUnderwriteTradeForm::TUnderwriteTradeForm(QWidget *owner)
-    : QWidget(owner)
+    : TForm(owner)
     , m_ui(std::make_unique<Ui::UnderwriteTradeForm>())
     , m_adoUnderwriteTrade(new DataSet(this))
     , m_actionList(new TActionList(this))
@@ -112,7 +95,7 @@ TUnderwriteTradeForm::TUnderwriteTradeForm(QWidget *owner)
     m_acImp_Excel->setObjectName(u"acImp_Excel"_s);
     m_acImp_Excel->setCaption(u"导入"_s);
     m_acImp_Excel->setHint(u"导入"_s);
-    m_acImp_Excel->setImageIndex(17);
+    m_acImp_Excel->setImageIndex(ListFrameImage::Import);
     m_acImp_Excel->OnUpdate = [this](QObject *sender) { acImp_ExcelUpdate(sender); };
     m_acImp_Excel->OnExecute = [this](QObject *sender) { acImp_ExcelExecute(sender); };
     m_actionList->setImages(frame->ImageList);
@@ -124,12 +107,22 @@ TUnderwriteTradeForm::TUnderwriteTradeForm(QWidget *owner)
     m_ui->cbZqdm->setMatchText(true);
     m_ui->cbZqdm->setAutoComplete(false);
     m_ui->cbZqdm->setDropDownCount(16);
+    // Securities are named by code, name and market: the list shows them whole.
+    m_ui->cbZqdm->setDropDownAutoWidth(true);
     const auto change = [this](QObject *sender) { cbZTChange(sender); };
     m_ui->cbZT->OnChange = change;
     m_ui->dtpBegin->OnChange = change;
     m_ui->dtpEnd->OnChange = change;
     m_ui->cbZqdm->OnChange = change;
-    connect(m_ui->Label2, &QLabel::linkActivated, this, [this] { Label2Click(m_ui->Label2); });
+    // The link label: blue, underlined, a hand over it; a click opens the instructions.
+    QPalette linkColours = m_ui->Label2->palette();
+    linkColours.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0xFF));
+    m_ui->Label2->setPalette(linkColours);
+    QFont linkFont = m_ui->Label2->font();
+    linkFont.setUnderline(true);
+    m_ui->Label2->setFont(linkFont);
+    m_ui->Label2->setCursor(Qt::PointingHandCursor);
+    m_ui->Label2->installEventFilter(this);
 
     FormCreate(this);
 }
@@ -188,8 +181,8 @@ void TUnderwriteTradeForm::BindToolButtons()
 void TUnderwriteTradeForm::FormCreate(QObject *)
 {
     TBaseListFrame *frame = ListFrameUnderwriteTrade();
-    // 1. The frame: its key, its refresh and the entry commands; the view command
-    // shows once its handler is set.
+    // The frame: its key, its refresh and the entry commands; the view command shows
+    // once its handler is set.
     frame->setLookField(u"L_ID"_s);
     frame->OnRefresh = [this](DataSet *&dataSet) { ListFrameUnderwriteTradeRefresh(dataSet); };
     frame->OnAddNode = [this](QVariant &NodeID) { return ListFrameUnderwriteTradeAddNode(NodeID); };
@@ -198,15 +191,15 @@ void TUnderwriteTradeForm::FormCreate(QObject *)
     frame->setOnOpenNode([this](const QVariant &NodeID) { return ListFrameUnderwriteTradeOpenNode(NodeID); });
     frame->setSortEnabled(true);
 
-    // 2. The full account date, which drops the time of day the resource carries.
+    // The full account date, which drops the time of day the resource carries.
     dtpBegin()->setDate(GetAccountDate());
     dtpEnd()->setDate(GetAccountDate());
 
-    // 3. Label columns.
+    // Coded columns show their labels.
     TDBGridEh *grid = frame->DBGridEh1;
-    for (const CodeLabels &list : fixedLabels()) {
+    for (const Rules::CodeLabels &list : Rules::FixedCodeLabels()) {
         if (TColumnEh *column = columnOf(grid, list.field)) {
-            column->setKeyList(list.keys);
+            column->setKeyList(list.codes);
             column->setPickList(list.labels);
         }
     }
@@ -217,7 +210,7 @@ void TUnderwriteTradeForm::FormCreate(QObject *)
         column->setKeyList(keys);
         column->setPickList(labels);
     }
-    for (const char16_t *field : {u"l_cxs", u"l_ywlb", u"l_tj", u"l_jsfs", u"l_sclb"}) {
+    for (const QString &field : Rules::LabelColumns()) {
         if (TColumnEh *column = columnOf(grid, field))
             column->setAlignment(Qt::AlignLeft);
     }
@@ -225,14 +218,19 @@ void TUnderwriteTradeForm::FormCreate(QObject *)
         QStringList keys = column->KeyList();
         QStringList labels = column->PickList();
         LoadCounterparties(&keys, &labels);
+        // An entry without counterparty shows an empty cell, not its code.
+        if (!keys.contains(Rules::NoCounterparty())) {
+            keys.append(Rules::NoCounterparty());
+            labels.append(QString());
+        }
         column->setKeyList(keys);
         column->setPickList(labels);
     }
 
-    // 4. The export and print actions on their tool buttons.
+    // The export and print actions on their tool buttons.
     CreateReportActions();
 
-    // 5. Securities filter.
+    // The securities filter, with its full list kept in reserve for typing.
     QStringList values;
     QStringList items;
     LoadStockList(QString(), QString(), &values, &items);
@@ -241,34 +239,29 @@ void TUnderwriteTradeForm::FormCreate(QObject *)
     cbZqdm()->setReserveValues(values);
     cbZqdm()->setReserveItems(items);
 
-    // 6. Default range: one calendar month up to the account date.
-    dtpBegin()->setDate(GetAccountDate().addMonths(-1));
-    dtpEnd()->setDate(GetAccountDate());
+    // The default range; the account date is read afresh for each end.
+    dtpBegin()->setDate(Rules::DefaultDateRange(GetAccountDate()).begin);
+    dtpEnd()->setDate(Rules::DefaultDateRange(GetAccountDate()).end);
 
-    // 7. The first list and account codes.
+    // The first list and the book's own accounts.
     cbZTChange(this);
 
-    // 8. Securities for the import.
+    // The import's lookups: every security (a failure stops here), every counterparty.
     QVariant result;
     QString errorText;
-    if (BussinessMethod(u"Stock_List"_s, u"<param ZQLB=\"%1\" SCLB=\"%2\"/>"_s.arg(QString(), QString()), result,
-                        errorText)
-        >= 0) {
+    if (BussinessMethod(u"Stock_List"_s, Rules::StockListParams(), result, errorText) >= 0) {
         if (result.metaType() == QMetaType::fromType<RecordsetPtr>())
             FStockList = result.value<RecordsetPtr>();
         else
             XmlToRecordSet(result, FStockList);
     } else if (!errorText.isEmpty()) {
-        bwMsgBox(errorText, windowTitle(), kWarning);
+        bwMsgBox(errorText, windowTitle(), MsgBoxFlag::IconWarning);
         return;
     }
-
-    // 9. Counterparties for the import.
-    if (BussinessMethod(u"GetJyds_List"_s, u"<Param dsbh=\"%1\" lb=\"%2\"/>"_s.arg(QString()).arg(1), result, errorText)
-        >= 0) {
+    if (BussinessMethod(u"GetJyds_List"_s, Rules::CounterpartyListParams(), result, errorText) >= 0) {
         XmlToRecordSet(result, FCounterpartyList);
     } else if (!errorText.isEmpty()) {
-        bwMsgBox(errorText, windowTitle(), kWarning);
+        bwMsgBox(errorText, windowTitle(), MsgBoxFlag::IconWarning);
     }
 }
 
@@ -279,7 +272,7 @@ void TUnderwriteTradeForm::CreateReportActions()
     actExportExcel->setObjectName(u"actExportExcel"_s);
     actExportExcel->setCaption(u"导出Excel"_s);
     actExportExcel->setHint(u"导出到Excel"_s);
-    actExportExcel->setImageIndex(22);
+    actExportExcel->setImageIndex(ListFrameImage::Export);
     actExportExcel->setSaveFileDlg(true);
     actExportExcel->setReportTitle(u"承分销业务"_s);
     actExportExcel->setShowTitle(true);
@@ -291,7 +284,7 @@ void TUnderwriteTradeForm::CreateReportActions()
     actReportPrint->setObjectName(u"actReportPrint"_s);
     actReportPrint->setCaption(u"打印"_s);
     actReportPrint->setHint(u"打印"_s);
-    actReportPrint->setImageIndex(0);
+    actReportPrint->setImageIndex(ListFrameImage::Print);
     actReportPrint->setReportTitle(u"承分销业务"_s);
     actReportPrint->setShowTitle(true);
     TActionLink::bind(m_ui->btnPrint, actReportPrint, images);
@@ -317,14 +310,13 @@ void TUnderwriteTradeForm::cbZTChange(QObject *)
 
 void TUnderwriteTradeForm::ListFrameUnderwriteTradeRefresh(DataSet *&)
 {
-    const QString params = u"<Param fundid=\"%1\" ksrq=\"%2\" jsrq=\"%3\" zqnm=\"%4\"/>"_s.arg(
-        XmlEscapeAttr(cbZT()->Value()), XmlEscapeAttr(bwDateToStr(dtpBegin()->Date())),
-        XmlEscapeAttr(bwDateToStr(dtpEnd()->Date())), XmlEscapeAttr(cbZqdm()->Value()));
+    const QString params =
+        Rules::ListQueryParams({cbZT()->Value(), dtpBegin()->Date(), dtpEnd()->Date(), cbZqdm()->Value()});
     QVariant result;
     QString errorText;
     if (BussinessMethod(u"UnderwriteTrade_List"_s, params, result, errorText) < 0) {
         if (!errorText.isEmpty())
-            bwMsgBox(errorText, u"获取承分销业务列表"_s, kWarning);
+            bwMsgBox(errorText, Rules::ListFailedTitle(), MsgBoxFlag::IconWarning);
         return;
     }
     RecordsetPtr rows;
@@ -365,7 +357,7 @@ bool TUnderwriteTradeForm::ListFrameUnderwriteTradeDelNode(const QVariant &NodeI
         >= 0)
         return true;
     if (!errorText.isEmpty())
-        bwMsgBox(errorText, u"承分销业务删除条目"_s, kWarning);
+        bwMsgBox(errorText, u"承分销业务删除条目"_s, MsgBoxFlag::IconWarning);
     return false;
 }
 
@@ -373,26 +365,20 @@ void TUnderwriteTradeForm::LoadCounterparties(QStringList *keys, QStringList *la
 {
     QVariant result;
     QString errorText;
-    if (BussinessMethod(u"GetJyds_List"_s, u"<Param lb=\"1\"/>"_s, result, errorText) < 0) {
+    if (BussinessMethod(u"GetJyds_List"_s, Rules::CounterpartyColumnParams(), result, errorText) < 0) {
         if (!errorText.isEmpty())
-            bwMsgBox(errorText, u"获取交易对手"_s, kWarning);
+            bwMsgBox(errorText, Rules::CounterpartyFailedTitle(), MsgBoxFlag::IconWarning);
         return;
     }
     RecordsetPtr rows;
     XmlToRecordSet(result, rows);
-    if (!rows || rows->recordCount() == 0)
+    if (!rows)
         return;
-    for (rows->moveFirst(); !rows->eof();) {
-        try {
-            if (keys)
-                keys->append(Variant::toText(rows->value(u"vc_dsbh")));
-            if (labels)
-                labels->append(Variant::toText(rows->value(u"vc_name")));
-        } catch (...) {
-            rows->moveNext();
-            throw;
-        }
-        rows->moveNext();
+    for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
+        if (keys)
+            keys->append(Variant::toText(rows->value(u"vc_dsbh")));
+        if (labels)
+            labels->append(Variant::toText(rows->value(u"vc_name")));
     }
 }
 
@@ -400,8 +386,8 @@ bool TUnderwriteTradeForm::LoadAccountCodes()
 {
     QVariant result;
     QString errorText;
-    if (BussinessMethod(u"UnderwriteTrade_AccountCode_List"_s,
-                        u"<param FundID=\"%1\"/>"_s.arg(XmlEscapeAttr(cbZT()->Value())), result, errorText)
+    if (BussinessMethod(u"UnderwriteTrade_AccountCode_List"_s, Rules::AccountCodeParams(cbZT()->Value()), result,
+                        errorText)
         >= 0) {
         FAccountCodeList.reset();
         XmlToRecordSet(result, FAccountCodeList);
@@ -409,14 +395,16 @@ bool TUnderwriteTradeForm::LoadAccountCodes()
     }
     if (errorText.isEmpty())
         return true;
-    bwMsgBox(errorText, u"获取本方账号信息"_s, kWarning);
+    bwMsgBox(errorText, Rules::AccountCodeFailedTitle(), MsgBoxFlag::IconWarning);
     return false;
 }
 
-bool TUnderwriteTradeForm::ListLoaded() const
+UnderwriteListRules::ListState TUnderwriteTradeForm::ListState() const
 {
     const DataSet *dataSet = ListFrameUnderwriteTrade()->dsData->dataSet();
-    return dataSet && dataSet->active();
+    if (!dataSet || !dataSet->active())
+        return Rules::ListState::NotLoaded;
+    return dataSet->isEmpty() ? Rules::ListState::Empty : Rules::ListState::WithRows;
 }
 
 int TUnderwriteTradeForm::SelectedBookGrant() const
@@ -429,29 +417,25 @@ int TUnderwriteTradeForm::SelectedBookGrant() const
 void TUnderwriteTradeForm::ListFrameUnderwriteTradeacAddUpdate(QObject *Sender)
 {
     if (auto *action = qobject_cast<TAction *>(Sender))
-        action->setEnabled(ListLoaded() && (SelectedBookGrant() & 1));
+        action->setEnabled(Rules::AddAllowed(ListState(), [this] { return SelectedBookGrant(); }));
 }
 
 void TUnderwriteTradeForm::ListFrameUnderwriteTradeacEditUpdate(QObject *Sender)
 {
-    if (auto *action = qobject_cast<TAction *>(Sender)) {
-        action->setEnabled(ListLoaded() && !ListFrameUnderwriteTrade()->dsData->dataSet()->isEmpty()
-                           && (SelectedBookGrant() & 1));
-    }
+    if (auto *action = qobject_cast<TAction *>(Sender))
+        action->setEnabled(Rules::EditAllowed(ListState(), [this] { return SelectedBookGrant(); }));
 }
 
 void TUnderwriteTradeForm::ListFrameUnderwriteTradeacDelUpdate(QObject *Sender)
 {
-    if (auto *action = qobject_cast<TAction *>(Sender)) {
-        action->setEnabled(ListLoaded() && !ListFrameUnderwriteTrade()->dsData->dataSet()->isEmpty()
-                           && (SelectedBookGrant() & 2));
-    }
+    if (auto *action = qobject_cast<TAction *>(Sender))
+        action->setEnabled(Rules::DeleteAllowed(ListState(), [this] { return SelectedBookGrant(); }));
 }
 
 void TUnderwriteTradeForm::acImp_ExcelUpdate(QObject *Sender)
 {
     if (auto *action = qobject_cast<TAction *>(Sender))
-        action->setEnabled(SelectedBookGrant() & 1);
+        action->setEnabled(Rules::ImportAllowed([this] { return SelectedBookGrant(); }));
 }
 
 void TUnderwriteTradeForm::acImp_ExcelExecute(QObject *)
@@ -479,7 +463,7 @@ void TUnderwriteTradeForm::ImportFromExcel()
     RecordsetPtr rows;
     QString errorText;
     if (!LoadExcelFile(u"select * from [$A1:IU65535]"_s, fileName, false, rows, errorText) && !errorText.isEmpty()) {
-        bwMsgBox(errorText, u"导入数据"_s, kWarning);
+        bwMsgBox(errorText, u"导入数据"_s, MsgBoxFlag::IconWarning);
         return;
     }
     if (!rows)
@@ -504,8 +488,19 @@ bool TUnderwriteTradeForm::event(QEvent *event)
     if (event->type() == HostMessageEvent::Type) {
         const auto *message = static_cast<HostMessageEvent *>(event);
         if (message->msg() == HostMessageEvent::BookChanged)
-            WMBookChanged(message->wParam());
+            RunHandler([&] { WMBookChanged(message->wParam()); });
         return true;
     }
-    return QWidget::event(event);
+    return TForm::event(event);
+}
+
+bool TUnderwriteTradeForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_ui->Label2 && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton
+        && m_ui->Label2->rect().contains(static_cast<QMouseEvent *>(event)->position().toPoint())) {
+        RunHandler([this] { Label2Click(m_ui->Label2); });
+        return true;
+    }
+    return TForm::eventFilter(watched, event);
 }

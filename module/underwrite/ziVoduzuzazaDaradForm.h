@@ -1,10 +1,11 @@
 #pragma once
 
 #include "Recordset.h"
+#include "TForm.h"
+#include "UnderwriteListRules.h"
 
 #include <QStringList>
 #include <QVariant>
-#include <QWidget>
 
 #include <memory>
 
@@ -26,7 +27,7 @@ class UnderwriteTradeForm;
 // optionally one security. The frame shows the entries; the form runs the list query,
 // shows coded columns as labels, decides which commands are allowed and keeps the
 // lookup record sets the import reads.
-class TUnderwriteTradeForm : public QWidget
+class TUnderwriteTradeForm : public TForm
 {
     Q_OBJECT
     // The filters as the report library prints them under the title.
@@ -75,6 +76,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void CreateColumns();
@@ -83,7 +85,7 @@ private:
     void ImportFromExcel();
     void LoadCounterparties(QStringList *keys, QStringList *labels);
     bool LoadAccountCodes();
-    bool ListLoaded() const;
+    UnderwriteListRules::ListState ListState() const;
     void WMBookChanged(qintptr wParam);
 
     std::unique_ptr<Ui::UnderwriteTradeForm> m_ui;

@@ -131,7 +131,7 @@ const QString kCounterparties = u"<Param ID=\"\" Type=\"1\" AllowAdd=\"1\" Party
 
 } // namespace
 
-TEST_F(CounterpartyPickerTest, SearchNarrowsByNumberOrNameAndEnterChooses)
+TEST_F(CounterpartyPickerTest, searchNarrowsByNumberOrNameAndEnterChooses)
 {
     QList<QStringList> narrowed;
     const Picked p = pick(kCounterparties, [&](QDialog &dialog) {
@@ -159,7 +159,7 @@ TEST_F(CounterpartyPickerTest, SearchNarrowsByNumberOrNameAndEnterChooses)
     EXPECT_TRUE(messages.calls().isEmpty());
 }
 
-TEST_F(CounterpartyPickerTest, EnterInTheListAndDoubleClickChooseTheRow)
+TEST_F(CounterpartyPickerTest, enterInTheListAndDoubleClickChooseTheRow)
 {
     Picked p = pick(u"<Param ID=\"100002\" Type=\"1\" AllowAdd=\"0\" PartyType=\"\"/>"_s, [](QDialog &dialog) {
         auto *view = dialog.findChild<QAbstractItemView *>(u"lvParties"_s);
@@ -185,7 +185,7 @@ TEST_F(CounterpartyPickerTest, EnterInTheListAndDoubleClickChooseTheRow)
     EXPECT_TRUE(messages.calls().isEmpty());
 }
 
-TEST_F(CounterpartyPickerTest, CancelAnswersZero)
+TEST_F(CounterpartyPickerTest, cancelAnswersZero)
 {
     const Picked p = pick(kCounterparties, [](QDialog &dialog) { button(dialog, u"btnCancel"_s)->click(); });
     EXPECT_EQ(p.answer, 0);
@@ -202,7 +202,7 @@ TEST_F(CounterpartyPickerTest, CancelAnswersZero)
     EXPECT_TRUE(messages.calls().isEmpty());
 }
 
-TEST_F(CounterpartyPickerTest, ListsTheKindAsked)
+TEST_F(CounterpartyPickerTest, listsTheKindAsked)
 {
     const Picked p = pick(u"<Param ID=\"\" Type=\"2\" AllowAdd=\"1\" PartyType=\"X\"/>"_s,
                           [](QDialog &dialog) { button(dialog, u"btnOK"_s)->click(); });
@@ -212,7 +212,7 @@ TEST_F(CounterpartyPickerTest, ListsTheKindAsked)
     EXPECT_EQ(p.result.toString(), u"<party dsbh=\"100003\" dsmc=\"某投资客户\"/>"_s);
 }
 
-TEST_F(CounterpartyPickerTest, AddingAPartyStoresAndSelectsIt)
+TEST_F(CounterpartyPickerTest, addingAPartyStoresAndSelectsIt)
 {
     QString addTitle;
     addDialog = [&](QDialog &dialog) {
@@ -241,7 +241,7 @@ TEST_F(CounterpartyPickerTest, AddingAPartyStoresAndSelectsIt)
     EXPECT_TRUE(messages.calls().isEmpty());
 }
 
-TEST_F(CounterpartyPickerTest, ARefusedAdditionIsShownAndAskedAgain)
+TEST_F(CounterpartyPickerTest, aRefusedAdditionIsShownAndAskedAgain)
 {
     int addRuns = 0;
     addDialog = [&](QDialog &dialog) {
@@ -268,7 +268,7 @@ TEST_F(CounterpartyPickerTest, ARefusedAdditionIsShownAndAskedAgain)
     EXPECT_EQ(p.answer, 0);
 }
 
-TEST_F(CounterpartyPickerTest, AServiceFailureAnswersZeroWithItsText)
+TEST_F(CounterpartyPickerTest, aServiceFailureAnswersZeroWithItsText)
 {
     CloseGatewaySession();
     const Picked p = pick(kCounterparties, [](QDialog &) { ADD_FAILURE() << "no picker without parties"; });

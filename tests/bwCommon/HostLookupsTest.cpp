@@ -36,7 +36,7 @@ protected:
 
 } // namespace
 
-TEST_F(HostLookups, FillsEachDictionaryFromTheDatabase)
+TEST_F(HostLookups, fillsEachDictionaryFromTheDatabase)
 {
     struct Case
     {
@@ -62,7 +62,7 @@ TEST_F(HostLookups, FillsEachDictionaryFromTheDatabase)
     EXPECT_TRUE(messages.calls().isEmpty());
 }
 
-TEST_F(HostLookups, AnUnknownDictionaryIsShownAndGivesNothing)
+TEST_F(HostLookups, anUnknownDictionaryIsShownAndGivesNothing)
 {
     QStringList keys{u"old"_s};
     EXPECT_EQ(fill(u"无此字典"_s, &keys, nullptr), 0);
@@ -71,7 +71,7 @@ TEST_F(HostLookups, AnUnknownDictionaryIsShownAndGivesNothing)
     EXPECT_EQ(messages.calls(), expected);
 }
 
-TEST_F(HostLookups, DatabaseDateIsTheDatabasesClock)
+TEST_F(HostLookups, databaseDateIsTheDatabasesClock)
 {
     const QDateTime before = QDateTime::currentDateTime().addSecs(-2);
     const QDateTime answered = DateTime(databaseDate()).toQDateTime();

@@ -43,7 +43,7 @@ protected:
 
 // The strings run over many continued records; a reader that is not ours gets every one
 // back, with the numbers, dates, Booleans, formats and widths.
-TEST_F(Biff8WorkbookTest, WorkbookReadsBackInAReaderThatIsNotOurs)
+TEST_F(Biff8WorkbookTest, workbookReadsBackInAReaderThatIsNotOurs)
 {
     Biff8Workbook book(u"承分销业务"_s);
     const int bold = book.addFont({u"Arial"_s, 10, true});
@@ -103,7 +103,7 @@ TEST_F(Biff8WorkbookTest, WorkbookReadsBackInAReaderThatIsNotOurs)
 }
 
 // The shared string table counts every use and every distinct text once.
-TEST_F(Biff8WorkbookTest, SharedStringsHoldEachTextOnce)
+TEST_F(Biff8WorkbookTest, sharedStringsHoldEachTextOnce)
 {
     Biff8Workbook book(u"Sheet1"_s);
     book.addText(0, 0, u"甲"_s);
@@ -121,7 +121,7 @@ TEST_F(Biff8WorkbookTest, SharedStringsHoldEachTextOnce)
 
 // Numbers go in the short form where it holds them exactly, else in full; either way a
 // reader gets the same double back.
-TEST_F(Biff8WorkbookTest, NumbersComeBackExactly)
+TEST_F(Biff8WorkbookTest, numbersComeBackExactly)
 {
     const QList<double> values{0,   1,    -1,     536870911, 536870912, -536870912,  1000.25, 12.3, -1234.5,
                                0.1, 1e15, 1e-300, 3.0e10,    0.5,       99999999.99, 0.01,    -0.0, 123456789.12};
@@ -149,7 +149,7 @@ TEST_F(Biff8WorkbookTest, NumbersComeBackExactly)
     }
 }
 
-TEST_F(Biff8WorkbookTest, SavingIntoAMissingFolderFailsWithTheReason)
+TEST_F(Biff8WorkbookTest, savingIntoAMissingFolderFailsWithTheReason)
 {
     Biff8Workbook book(u"Sheet1"_s);
     book.addNumber(0, 0, 1);

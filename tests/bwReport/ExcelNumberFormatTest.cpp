@@ -16,7 +16,7 @@ struct FormatCase
 class ExcelNumberFormatTest : public ::testing::TestWithParam<FormatCase>
 {};
 
-TEST_P(ExcelNumberFormatTest, ShowsNumbersAsTheDisplayFormatDoes)
+TEST_P(ExcelNumberFormatTest, showsNumbersAsTheDisplayFormatDoes)
 {
     EXPECT_EQ(ExcelNumberFormat::fromDisplayFormat(GetParam().display).toStdString(), GetParam().sheet.toStdString());
 }

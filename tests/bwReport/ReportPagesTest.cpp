@@ -71,7 +71,7 @@ protected:
 
 // The title and filters on the first page, the column titles on every page, the page
 // numbers at the foot; the rows in order, each on one page.
-TEST_F(ReportPagesTest, PdfHoldsTheTitleFiltersColumnTitlesAndRows)
+TEST_F(ReportPagesTest, pdfHoldsTheTitleFiltersColumnTitlesAndRows)
 {
     ListGrid list(GeneratedEntries(120));
     list.action().setProperty("AutoFitColsWidth", true);
@@ -112,7 +112,7 @@ TEST_F(ReportPagesTest, PdfHoldsTheTitleFiltersColumnTitlesAndRows)
 
 // At their own widths the columns that do not fit beside the others go on pages of their
 // own; fitted, every column is on every page.
-TEST_F(ReportPagesTest, ColumnsKeepTheirWidthsUnlessFitted)
+TEST_F(ReportPagesTest, columnsKeepTheirWidthsUnlessFitted)
 {
     ListGrid list(GeneratedEntries(10));
     QString skip;
@@ -159,7 +159,7 @@ private:
 
 // Every row on exactly one page of each band, in order; every column in exactly one
 // band; the first pages keep room for the title and filters.
-TEST_F(ReportPagesTest, LayoutPutsEveryRowAndColumnOnItsPages)
+TEST_F(ReportPagesTest, layoutPutsEveryRowAndColumnOnItsPages)
 {
     NumberedRows rows(500, 10);
     ReportContent content;
@@ -201,7 +201,7 @@ TEST_F(ReportPagesTest, LayoutPutsEveryRowAndColumnOnItsPages)
 }
 
 // The preview shows the pages; closing it is no failure.
-TEST_F(ReportPagesTest, PreviewShowsThePagesAndCancelIsNoFailure)
+TEST_F(ReportPagesTest, previewShowsThePagesAndCancelIsNoFailure)
 {
     ListGrid list(GeneratedEntries(120));
     list.action().setProperty("AutoFitColsWidth", true);
@@ -225,7 +225,7 @@ TEST_F(ReportPagesTest, PreviewShowsThePagesAndCancelIsNoFailure)
     EXPECT_GE(previewPages, 3);
 }
 
-TEST_F(ReportPagesTest, PrintOfNoGridFailsWithTheReason)
+TEST_F(ReportPagesTest, printOfNoGridFailsWithTheReason)
 {
     ScopedModalRun run([](QDialog &) { return int(QDialog::Rejected); });
     QObject action;

@@ -65,7 +65,7 @@ class ReportToExcelFormats : public ReportToExcelTest, public ::testing::WithPar
 
 // Title, filters, column titles, then the rows: numbers as numbers with the list's
 // format, dates as dates, codes with leading zeros as texts, coded columns as labels.
-TEST_P(ReportToExcelFormats, CellsKeepTheirTypesAndFormats)
+TEST_P(ReportToExcelFormats, cellsKeepTheirTypesAndFormats)
 {
     ListGrid list(EntryRecordset(sampleEntries()));
     const QString file = dir.filePath(u"list."_s + QLatin1String(GetParam()));
@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Workbooks, ReportToExcelFormats, ::testing::Values("xls
 
 // The rows in the grid's order and filter, the visible columns in their order; the
 // grid's cursor stays where it was.
-TEST_F(ReportToExcelTest, ListIsWrittenAsTheGridShowsIt)
+TEST_F(ReportToExcelTest, listIsWrittenAsTheGridShowsIt)
 {
     ListGrid list(GeneratedEntries(40));
     list.data().setSort(u"en_je DESC"_s);
@@ -157,7 +157,7 @@ TEST_F(ReportToExcelTest, ListIsWrittenAsTheGridShowsIt)
 }
 
 // A workbook that LibreOffice opens shows every cell as the grid does.
-TEST_F(ReportToExcelTest, LibreOfficeShowsWhatTheGridShows)
+TEST_F(ReportToExcelTest, libreOfficeShowsWhatTheGridShows)
 {
     ListGrid list(EntryRecordset(sampleEntries()));
     const QString xls = dir.filePath(u"list.xls"_s);
@@ -183,7 +183,7 @@ TEST_F(ReportToExcelTest, LibreOfficeShowsWhatTheGridShows)
 
 // An .xls sheet holds 65,536 rows: the column titles and 65,535 entries without a
 // title; a longer list is refused with a reason that points to .xlsx.
-TEST_F(ReportToExcelTest, XlsTakesAsManyRowsAsASheetHolds)
+TEST_F(ReportToExcelTest, xlsTakesAsManyRowsAsASheetHolds)
 {
     ListGrid full(GeneratedEntries(65535));
     full.action().setProperty("ShowTitle", false);
@@ -226,7 +226,7 @@ class ReportToExcelRefuses : public ReportToExcelTest, public ::testing::WithPar
 {};
 
 // A file the library does not write: false with the reason, and nothing left behind.
-TEST_P(ReportToExcelRefuses, FalseWithTheReasonAndNoFile)
+TEST_P(ReportToExcelRefuses, falseWithTheReasonAndNoFile)
 {
     ListGrid list(EntryRecordset(sampleEntries()));
     ASSERT_TRUE(QDir(dir.path()).mkdir(u"folder.xlsx"_s));
@@ -254,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<RefusedCase> &info) { return std::string(info.param.name); });
 
 // A write that fails half-way leaves the former file as it was and no temporary file.
-TEST_F(ReportToExcelTest, FailedWriteKeepsTheFormerFile)
+TEST_F(ReportToExcelTest, failedWriteKeepsTheFormerFile)
 {
     QList<EntryRow> rows = sampleEntries();
     rows[1].memo = QString(32768, u'长');
@@ -277,7 +277,7 @@ TEST_F(ReportToExcelTest, FailedWriteKeepsTheFormerFile)
 }
 
 // A file that may not be written keeps its content; the reason is the system's.
-TEST_F(ReportToExcelTest, ReadOnlyFileIsRefusedWithTheSystemsReason)
+TEST_F(ReportToExcelTest, readOnlyFileIsRefusedWithTheSystemsReason)
 {
     if (::geteuid() == 0) {
         GTEST_SKIP() << "root may write any file: a read-only file cannot be refused here";
@@ -299,7 +299,7 @@ TEST_F(ReportToExcelTest, ReadOnlyFileIsRefusedWithTheSystemsReason)
 }
 
 // A new file gets the permissions of a new file, not those of the temporary one.
-TEST_F(ReportToExcelTest, NewFileHasTheUsualPermissions)
+TEST_F(ReportToExcelTest, newFileHasTheUsualPermissions)
 {
     ListGrid list(EntryRecordset(sampleEntries()));
     const QString file = dir.filePath(u"list.xlsx"_s);
@@ -312,7 +312,7 @@ TEST_F(ReportToExcelTest, NewFileHasTheUsualPermissions)
     EXPECT_EQ(p.testFlag(QFile::ReadOther), !(mask & 04));
 }
 
-TEST_F(ReportToExcelTest, ViewThatIsNoOpenGridIsRefused)
+TEST_F(ReportToExcelTest, viewThatIsNoOpenGridIsRefused)
 {
     ListGrid list(EntryRecordset(sampleEntries()));
     QString error;
@@ -331,7 +331,7 @@ TEST_F(ReportToExcelTest, ViewThatIsNoOpenGridIsRefused)
 
 // Spreadsheets count the days before 1 March 1900 one off: such a date goes out as the
 // text the grid shows, so that no reader shows another day.
-TEST_F(ReportToExcelTest, DatesBeforeMarch1900AreWrittenAsShown)
+TEST_F(ReportToExcelTest, datesBeforeMarch1900AreWrittenAsShown)
 {
     QList<EntryRow> rows = sampleEntries();
     rows[0].date = QDate(1900, 2, 28);
@@ -353,7 +353,7 @@ TEST_F(ReportToExcelTest, DatesBeforeMarch1900AreWrittenAsShown)
 }
 
 // An open list without rows gives the titles alone.
-TEST_F(ReportToExcelTest, EmptyListGivesTheTitles)
+TEST_F(ReportToExcelTest, emptyListGivesTheTitles)
 {
     ListGrid list(EntryRecordset({}));
     const QString file = dir.filePath(u"empty.xls"_s);

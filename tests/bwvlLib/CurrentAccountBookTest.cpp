@@ -4,7 +4,7 @@
 
 using namespace Qt::StringLiterals;
 
-TEST(CurrentAccountBook, IsWhatTheHostLastSet)
+TEST(CurrentAccountBook, isWhatTheHostLastSet)
 {
     EXPECT_EQ(CurrentAccountBook(), QString());
     SetCurrentAccountBook(u"1002"_s);

@@ -7,6 +7,7 @@
 #include "DemoData.h"
 #include "Session.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -27,7 +28,8 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         QString error;
-        ASSERT_TRUE(OpenGatewaySession(u"sqlite:"_s + m_dir.filePath(u"gw.sqlite"_s), u"clerk"_s, &error))
+        ASSERT_TRUE(
+            OpenGatewaySession(u"sqlite:"_s + m_dir.filePath(u"gw.sqlite"_s), u"clerk"_s, &error, GatewayOpen::Create))
             << error.toStdString();
         DemoData::load(*CurrentGatewaySession(), u"clerk"_s);
     }
@@ -99,6 +101,39 @@ TEST_F(GatewayTest, aBadDatabaseKeepsTheFormerSession)
     EXPECT_FALSE(OpenGatewaySession(u"mysql://x/y"_s, u"clerk"_s, &error));
     EXPECT_EQ(error, u"数据库地址应以sqlite:或postgresql://开头"_s);
     EXPECT_EQ(CurrentGatewaySession(), before);
+}
+
+TEST_F(GatewayTest, aMissingDatabaseFileIsNamedAndNotMade)
+{
+    Session *before = CurrentGatewaySession();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"mistyped/underwrite.sqlite"_s);
+    QString error;
+    EXPECT_FALSE(OpenGatewaySession(u"sqlite:"_s + path, u"clerk"_s, &error));
+    EXPECT_EQ(error, u"数据库文件不存在：%1"_s.arg(path));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(u"mistyped"_s)));
+    EXPECT_EQ(CurrentGatewaySession(), before);
+}
+
+TEST(XmlEscapeAttrTest, refusesWhatXmlCannotCarry)
+{
+    const std::vector<std::pair<QString, QString>> cases = {
+        {u"a"_s + QChar(0) + u"b"_s, u"文本中有XML不能表示的字符U+0000（第2个字符）"_s},
+        {u"\u0001"_s, u"文本中有XML不能表示的字符U+0001（第1个字符）"_s},
+        {u"😀x\u001F"_s, u"文本中有XML不能表示的字符U+001F（第3个字符）"_s},
+        {u"\uFFFF"_s, u"文本中有XML不能表示的字符U+FFFF（第1个字符）"_s},
+        {u"a"_s + QChar(0xDC00), u"文本中有XML不能表示的字符U+DC00（第2个字符）"_s},
+        {QString(QChar(0xD800)) + u"b"_s, u"文本中有XML不能表示的字符U+D800（第1个字符）"_s},
+    };
+    for (const auto &[input, expected] : cases) {
+        try {
+            XmlEscapeAttr(input);
+            ADD_FAILURE() << "written: " << input.toStdString();
+        } catch (const DataError &e) {
+            EXPECT_EQ(e.message(), expected);
+        }
+    }
+    EXPECT_EQ(XmlEscapeAttr(u"😀 &"_s), u"😀 &amp;"_s);
 }
 
 TEST(XmlToRecordSetTest, noTextMeansNoRowsAndBadTextRaises)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -23,7 +25,7 @@ protected:
 
 } // namespace
 
-TEST_F(GetLibProcAddressTest, FindsAFunctionOfALibraryBesideTheExecutable)
+TEST_F(GetLibProcAddressTest, findsAFunctionOfALibraryBesideTheExecutable)
 {
     EXPECT_EQ(HostLibraryFolder(), QCoreApplication::applicationDirPath());
     const auto probe = GetLibProcAddressAs<ProbeFn>(u"bwProbe.dll"_s, u"ProbeAnswer"_s);
@@ -33,30 +35,41 @@ TEST_F(GetLibProcAddressTest, FindsAFunctionOfALibraryBesideTheExecutable)
     EXPECT_EQ(GetLibProcAddressAs<ProbeFn>(u"bwProbe.DLL"_s, u"ProbeAnswer"_s), probe);
 }
 
-TEST_F(GetLibProcAddressTest, AnswersNullForWhatIsMissing)
+namespace {
+
+struct MissingCase
 {
-    struct Case
-    {
-        QString dll;
-        QString function;
-    };
-    const QList<Case> cases{
-        {u"bwProbe.dll"_s, u"NoSuchFunction"_s},
-        {u"bwProbe.dll"_s, QString()},
-        {u"bwMissing.dll"_s, u"ProbeAnswer"_s},
-        {QString(), u"ProbeAnswer"_s},
-        {u".dll"_s, u"ProbeAnswer"_s},
-        // Only bare names: nothing outside the host's library folder is opened.
-        {u"../bin/bwProbe.dll"_s, u"ProbeAnswer"_s},
-        {QDir(QCoreApplication::applicationDirPath()).filePath(u"bwProbe.dll"_s), u"ProbeAnswer"_s},
-        {u"sub\\bwProbe.dll"_s, u"ProbeAnswer"_s},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(GetLibProcAddress(c.dll, c.function), nullptr)
-            << c.dll.toStdString() << ' ' << c.function.toStdString();
+    const char *name;
+    QString dll; // "%1" stands for the folder of the test
+    QString function;
+};
+
+class GetLibProcAddressMissing : public GetLibProcAddressTest, public ::testing::WithParamInterface<MissingCase>
+{};
+
+} // namespace
+
+TEST_P(GetLibProcAddressMissing, answersNull)
+{
+    const QString dll = QString(GetParam().dll).replace(u"%1"_s, QCoreApplication::applicationDirPath());
+    EXPECT_EQ(GetLibProcAddress(dll, GetParam().function), nullptr);
 }
 
-TEST_F(GetLibProcAddressTest, LooksInTheChosenFolderAtEveryCall)
+// Only bare names: nothing outside the host's library folder is opened.
+INSTANTIATE_TEST_SUITE_P(Lookups, GetLibProcAddressMissing,
+                         ::testing::Values(MissingCase{"noSuchFunction", u"bwProbe.dll"_s, u"NoSuchFunction"_s},
+                                           MissingCase{"noFunctionName", u"bwProbe.dll"_s, QString()},
+                                           MissingCase{"noSuchLibrary", u"bwMissing.dll"_s, u"ProbeAnswer"_s},
+                                           MissingCase{"noLibraryName", QString(), u"ProbeAnswer"_s},
+                                           MissingCase{"onlyTheExtension", u".dll"_s, u"ProbeAnswer"_s},
+                                           MissingCase{"relativePath", u"../bin/bwProbe.dll"_s, u"ProbeAnswer"_s},
+                                           MissingCase{"absolutePath", u"%1/bwProbe.dll"_s, u"ProbeAnswer"_s},
+                                           MissingCase{"windowsPath", u"sub\\bwProbe.dll"_s, u"ProbeAnswer"_s}),
+                         [](const ::testing::TestParamInfo<MissingCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(GetLibProcAddressTest, looksInTheChosenFolderAtEveryCall)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -78,7 +91,7 @@ TEST_F(GetLibProcAddressTest, LooksInTheChosenFolderAtEveryCall)
     EXPECT_NE(GetLibProcAddress(u"bwProbe.dll"_s, u"ProbeAnswer"_s), nullptr);
 }
 
-TEST_F(GetLibProcAddressTest, AFileThatIsNoLibraryIsMissing)
+TEST_F(GetLibProcAddressTest, aFileThatIsNoLibraryIsMissing)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

@@ -1,10 +1,13 @@
 #include "TbwComboBook.h"
 
+#include "DataError.h"
+
 #include "CurrentAccountBook.h"
 #include "GatewaySession.h"
 #include "bwMsgBox.h"
 #include "Session.h"
 
+#include <QApplication>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -12,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
 
 using namespace Qt::StringLiterals;
 
@@ -41,7 +45,8 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         QString error;
-        ASSERT_TRUE(OpenGatewaySession(u"sqlite:"_s + m_dir.filePath(u"books.sqlite"_s), u"clerk"_s, &error))
+        ASSERT_TRUE(OpenGatewaySession(u"sqlite:"_s + m_dir.filePath(u"books.sqlite"_s), u"clerk"_s, &error,
+                                       GatewayOpen::Create))
             << error.toStdString();
         const QString audit = u", 't', 't', 't', 't'"_s;
         const QStringList statements{
@@ -87,26 +92,50 @@ private:
 
 } // namespace
 
-TEST_F(ComboBook, OffersTheBooksOfTheTypeThatTheEntryAllows)
+namespace {
+
+struct OfferCase
 {
-    const struct
-    {
-        QString bookType;
-        int entryId;
-        QStringList offered;
-    } cases[] = {
-        {u"用户账套"_s, 0, {u"1001"_s, u"1002"_s, u"1003"_s}},
-        {u"用户账套"_s, 1, {u"1001"_s, u"1003"_s}},
-        {u"基金账套"_s, 0, {u"1001"_s, u"1002"_s}},
-        {u"基金账套"_s, 1, {u"1001"_s}},
-        {u"管理账套"_s, 0, {u"1003"_s}},
-    };
-    for (const auto &c : cases) {
-        TbwComboBook box;
-        box.setBookType(c.bookType);
-        box.setEntryID(c.entryId);
-        EXPECT_EQ(box.OfferedBooks(), c.offered) << c.bookType.toStdString() << ' ' << c.entryId;
-    }
+    const char *name;
+    QString bookType;
+    int entryId;
+    QStringList offered;
+};
+
+class ComboBookOffers : public ComboBook, public ::testing::WithParamInterface<OfferCase>
+{};
+
+struct FirstLoadCase
+{
+    const char *name;
+    QString current;
+    QString selected;
+};
+
+class ComboBookFirstLoad : public ComboBook, public ::testing::WithParamInterface<FirstLoadCase>
+{};
+
+} // namespace
+
+TEST_P(ComboBookOffers, theBooksOfTheTypeThatTheEntryAllows)
+{
+    TbwComboBook box;
+    box.setBookType(GetParam().bookType);
+    box.setEntryID(GetParam().entryId);
+    EXPECT_EQ(box.OfferedBooks(), GetParam().offered);
+    EXPECT_EQ(messages.calls(), QList<MsgBoxCall>());
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, ComboBookOffers,
+                         ::testing::Values(OfferCase{"userBooks", u"用户账套"_s, 0, {u"1001"_s, u"1002"_s, u"1003"_s}},
+                                           OfferCase{"userBooksToWrite", u"用户账套"_s, 1, {u"1001"_s, u"1003"_s}},
+                                           OfferCase{"fundBooks", u"基金账套"_s, 0, {u"1001"_s, u"1002"_s}},
+                                           OfferCase{"fundBooksToWrite", u"基金账套"_s, 1, {u"1001"_s}},
+                                           OfferCase{"managementBooks", u"管理账套"_s, 0, {u"1003"_s}}),
+                         [](const ::testing::TestParamInfo<OfferCase> &info) { return std::string(info.param.name); });
+
+TEST_F(ComboBook, showsEachBookAsNumberAndName)
+{
     TbwComboBook box;
     EXPECT_EQ(box.BookType(), u"用户账套"_s);
     EXPECT_EQ(box.itemText(0), u"1001_成长基金"_s);
@@ -114,7 +143,7 @@ TEST_F(ComboBook, OffersTheBooksOfTheTypeThatTheEntryAllows)
     EXPECT_EQ(messages.calls(), QList<MsgBoxCall>());
 }
 
-TEST_F(ComboBook, GrantIsTheUsersOnAnyBookTheyMaySee)
+TEST_F(ComboBook, grantIsTheUsersOnAnyBookTheyMaySee)
 {
     TbwComboBook box;
     box.setEntryID(1); // 1002 is not offered, yet its grant is known
@@ -123,27 +152,24 @@ TEST_F(ComboBook, GrantIsTheUsersOnAnyBookTheyMaySee)
         EXPECT_EQ(box.GetBookGrant(book), grant) << book;
 }
 
-TEST_F(ComboBook, FirstLoadSelectsTheHostsCurrentBookWhenOfferedAndRaisesNothing)
+TEST_P(ComboBookFirstLoad, selectsTheHostsCurrentBookWhenOfferedAndRaisesNothing)
 {
-    const struct
-    {
-        QString current;
-        QString selected;
-    } cases[] = {
-        {u"1002"_s, u"1002"_s},
-        {u"1004"_s, u"1001"_s}, // not seen: the first book
-        {QString(), u"1001"_s},
-    };
-    for (const auto &c : cases) {
-        SetCurrentAccountBook(c.current);
-        TbwComboBook box;
-        watch(box);
-        EXPECT_EQ(box.Value(), c.selected) << c.current.toStdString();
-    }
+    SetCurrentAccountBook(GetParam().current);
+    TbwComboBook box;
+    watch(box);
+    EXPECT_EQ(box.Value(), GetParam().selected);
     EXPECT_EQ(changes, QStringList());
 }
 
-TEST_F(ComboBook, SelectingByNumberRaisesChangeEveryTime)
+INSTANTIATE_TEST_SUITE_P(CurrentBooks, ComboBookFirstLoad,
+                         ::testing::Values(FirstLoadCase{"offered", u"1002"_s, u"1002"_s},
+                                           FirstLoadCase{"notSeenGivesTheFirst", u"1004"_s, u"1001"_s},
+                                           FirstLoadCase{"noneGivesTheFirst", QString(), u"1001"_s}),
+                         [](const ::testing::TestParamInfo<FirstLoadCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(ComboBook, selectingByNumberRaisesChangeEveryTime)
 {
     TbwComboBook box;
     watch(box);
@@ -156,7 +182,7 @@ TEST_F(ComboBook, SelectingByNumberRaisesChangeEveryTime)
     EXPECT_EQ(changes, QStringList({u"1003"_s, u"1003"_s, u"1002"_s}));
 }
 
-TEST_F(ComboBook, TheUsersPickRaisesChange)
+TEST_F(ComboBook, theUsersPickRaisesChange)
 {
     TbwComboBook box;
     watch(box);
@@ -173,7 +199,7 @@ TEST_F(ComboBook, TheUsersPickRaisesChange)
     EXPECT_EQ(changes.size(), 2);
 }
 
-TEST_F(ComboBook, AnEntryChangeThatDropsTheSelectedBookMovesItWithAChange)
+TEST_F(ComboBook, anEntryChangeThatDropsTheSelectedBookMovesItWithAChange)
 {
     TbwComboBook box;
     watch(box);
@@ -188,7 +214,7 @@ TEST_F(ComboBook, AnEntryChangeThatDropsTheSelectedBookMovesItWithAChange)
     EXPECT_EQ(changes, QStringList({u"1001"_s}));
 }
 
-TEST_F(ComboBook, AFailedLoadShowsItsReasonAndKeepsTheList)
+TEST_F(ComboBook, aFailedLoadShowsItsReasonAndKeepsTheList)
 {
     TbwComboBook box;
     ASSERT_EQ(box.OfferedBooks().size(), 3);
@@ -207,4 +233,17 @@ TEST_F(ComboBook, AFailedLoadShowsItsReasonAndKeepsTheList)
     ASSERT_EQ(messages.calls().size(), 1);
     EXPECT_EQ(messages.calls()[0].caption, u"获取账套列表"_s);
     EXPECT_FALSE(messages.calls()[0].text.isEmpty());
+}
+
+TEST_F(ComboBook, anErrorOfTheChangeHandlerIsShownAndTheSelectorGoesOn)
+{
+    TbwComboBook box;
+    box.OnChange = [](QObject *) { throw DataError(u"列表无法读取"_s); };
+    box.show();
+    box.setFocus();
+    QTest::keyClick(&box, Qt::Key_Down);
+    EXPECT_EQ(messages.calls(),
+              (QList<MsgBoxCall>{{u"列表无法读取"_s, QApplication::applicationDisplayName(), MsgBoxFlag::IconError}}));
+    EXPECT_EQ(box.Value(), u"1002"_s);
+    messages.clear();
 }

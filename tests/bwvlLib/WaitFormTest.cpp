@@ -49,7 +49,7 @@ public:
 
 } // namespace
 
-TEST(WaitForm, ShowsOneModelessWindowWhoseTextASecondShowReplaces)
+TEST(WaitForm, showsOneModelessWindowWhoseTextASecondShowReplaces)
 {
     ShowWaitForm(u"正在读取文件……"_s);
     QList<QWidget *> windows = waitWindows();
@@ -71,7 +71,7 @@ TEST(WaitForm, ShowsOneModelessWindowWhoseTextASecondShowReplaces)
     EXPECT_TRUE(waitWindows().isEmpty());
 }
 
-TEST(WaitForm, ClosingWhenNoneIsShownIsHarmless)
+TEST(WaitForm, closingWhenNoneIsShownIsHarmless)
 {
     CloseWaitForm();
     CloseWaitForm();
@@ -83,7 +83,7 @@ TEST(WaitForm, ClosingWhenNoneIsShownIsHarmless)
     EXPECT_TRUE(waitWindows().isEmpty());
 }
 
-TEST(WaitForm, ProgressShowsRowsDoneOfRowsUnderTheText)
+TEST(WaitForm, progressShowsRowsDoneOfRowsUnderTheText)
 {
     ShowWaitProgress(1, 10);
     EXPECT_TRUE(waitWindows().isEmpty()) << "progress alone opens no window";
@@ -117,7 +117,7 @@ TEST(WaitForm, ProgressShowsRowsDoneOfRowsUnderTheText)
     CloseWaitForm();
 }
 
-TEST(WaitForm, ProgressChangesAFewTimesASecondAndPaintsWhileTheCallerIsBusy)
+TEST(WaitForm, progressChangesAFewTimesASecondAndPaintsWhileTheCallerIsBusy)
 {
     ShowWaitForm(u"读取承分销数据开始，请稍候..."_s);
     QWidget *window = waitWindows().value(0);
@@ -145,7 +145,7 @@ TEST(WaitForm, ProgressChangesAFewTimesASecondAndPaintsWhileTheCallerIsBusy)
     CloseWaitForm();
 }
 
-TEST(WaitForm, MakesWayForAMessageAndComesBackAsItWas)
+TEST(WaitForm, makesWayForAMessageAndComesBackAsItWas)
 {
     EXPECT_FALSE(SetWaitFormVisible(false)) << "no window, nothing to hide";
     EXPECT_TRUE(waitWindows().isEmpty());

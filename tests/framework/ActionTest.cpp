@@ -1,5 +1,4 @@
 #include "DataError.h"
-#include "FrameImages.h"
 #include "HandleException.h"
 #include "TAction.h"
 #include "TActionLink.h"
@@ -9,6 +8,7 @@
 
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QMenu>
 #include <QStyleOptionMenuItem>
 #include <QTest>
@@ -19,7 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -39,6 +38,16 @@ class ExposedMenu : public QMenu
 public:
     using QMenu::initStyleOption;
 };
+
+// Plain icons of distinct colours, one per position.
+void fillImages(TImageList &images, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        QPixmap pixmap(16, 16);
+        pixmap.fill(QColor::fromHsv(i * 360 / count, 200, 200));
+        images.Add(QIcon(pixmap));
+    }
+}
 
 } // namespace
 
@@ -186,7 +195,7 @@ TEST(Action, formOffersShortcutsToItsListsInItsOrder)
 TEST(Action, boundToolButtonFollowsTheAction)
 {
     TImageList images;
-    LoadFrameImages(images);
+    fillImages(images, 30);
     TActionList list;
     list.setImages(&images);
     TAction action(&list);
@@ -289,19 +298,30 @@ TEST(Action, boundMenuItemFollowsTheActionAndShowsAsDefault)
     EXPECT_EQ(option.menuItemType, QStyleOptionMenuItem::Normal);
 }
 
-TEST(FrameImages, thirtyDistinctSixteenPixelIcons)
+TEST(Action, aControlThatNeedsTheKeyKeepsItFromTheLists)
 {
-    TImageList images;
-    LoadFrameImages(images);
-    ASSERT_EQ(images.Count(), 30);
-    EXPECT_EQ(images.size(), QSize(16, 16));
-    std::set<QByteArray> seen;
-    for (int i = 0; i < images.Count(); ++i) {
-        const QImage image = images.icon(i).pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
-        ASSERT_FALSE(image.isNull()) << i;
-        EXPECT_EQ(image.size(), QSize(16, 16)) << i;
-        seen.insert(QByteArray(reinterpret_cast<const char *>(image.constBits()), image.sizeInBytes()));
-    }
-    EXPECT_EQ(seen.size(), 30u);
-    EXPECT_TRUE(images.icon(30).isNull());
+    QWidget form;
+    auto *layout = new QVBoxLayout(&form);
+    auto *edit = new QLineEdit(u"abc"_s, &form);
+    layout->addWidget(edit);
+    auto *list = new TActionList(&form);
+    int deletes = 0;
+    int refreshes = 0;
+    auto *del = new TAction(list);
+    del->setShortCut(QKeySequence(Qt::Key_Delete));
+    del->OnExecute = [&](QObject *) { ++deletes; };
+    auto *refresh = new TAction(list);
+    refresh->setShortCut(QKeySequence(Qt::Key_F5));
+    refresh->OnExecute = [&](QObject *) { ++refreshes; };
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    TFormActionLists::of(&form);
+    edit->setFocus();
+    edit->setCursorPosition(0);
+    // Delete edits the text; F5 means nothing to the edit and runs the command.
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClick(edit, Qt::Key_F5);
+    EXPECT_EQ(edit->text(), u"bc"_s);
+    EXPECT_EQ(deletes, 0);
+    EXPECT_EQ(refreshes, 1);
 }

@@ -1,4 +1,6 @@
 #include "DataSet.h"
+#include "GridCellPainter.h"
+#include "Variant.h"
 #include "TColumnEh.h"
 #include "TDBGridColumnsEh.h"
 #include "TDBGridEh.h"
@@ -9,9 +11,12 @@
 #include <QImage>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolTip>
+#include <QHelpEvent>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -151,11 +156,10 @@ TEST_F(GridTest, mouseCoordCountsTheIndicatorAndTheTitleRow)
         // Second column, third visible row, measured on the view itself.
         const QPoint p = cells.topLeft() + QPoint(grid.columnViewportPosition(1) + 3, grid.rowViewportPosition(2) + 3);
         EXPECT_EQ(grid.MouseCoord(p.x(), p.y()), (TGridCoord{1 + c.indicator, 2 + c.titles}));
-        EXPECT_EQ(grid.CellRect(1 + c.indicator, 2 + c.titles).center(),
-                  cells.topLeft()
-                      + QRect(grid.columnViewportPosition(1), grid.rowViewportPosition(2), grid.columnWidth(1),
-                              grid.rowHeight(2))
-                            .center());
+        // The cell without the grid lines on its right and bottom.
+        EXPECT_EQ(grid.CellRect(1 + c.indicator, 2 + c.titles),
+                  QRect(cells.topLeft() + QPoint(grid.columnViewportPosition(1), grid.rowViewportPosition(2)),
+                        QSize(grid.columnWidth(1) - 1, grid.rowHeight(2) - 1)));
         // Right of the last column and below the last row there is no cell.
         const QPoint outside = cells.topLeft() + QPoint(grid.columnViewportPosition(4) + grid.columnWidth(4) + 5, 3);
         EXPECT_EQ(grid.MouseCoord(outside.x(), outside.y()).X, -1);
@@ -192,14 +196,17 @@ TEST_F(GridTest, hiddenColumnsKeepTheirNumberInGridCoordinates)
     const QPoint p = grid.CellRect(3, 1).center();
     EXPECT_EQ(grid.MouseCoord(p.x(), p.y()), (TGridCoord{3, 1}));
     grid.Columns()[1]->setVisible(true);
-    EXPECT_EQ(grid.columnWidth(1), 90);
+    // A column's width is that of its cells; the grid line comes on top.
+    EXPECT_EQ(grid.columnWidth(1), 91);
+    EXPECT_EQ(grid.CellRect(2, 1).width(), 90);
 
     // An automatic-width column takes the spare width of the grid.
     grid.Columns()[4]->setAutoFitColWidth(true);
     QApplication::processEvents();
     EXPECT_EQ(grid.columnViewportPosition(4) + grid.columnWidth(4), grid.viewport()->width());
     grid.Columns()[4]->setAutoFitColWidth(false);
-    EXPECT_EQ(grid.columnWidth(4), 90);
+    EXPECT_EQ(grid.Columns()[4]->Width(), 90);
+    EXPECT_EQ(grid.columnWidth(4), 91);
 }
 
 TEST_F(GridTest, codedColumnsShowTheirLabelsAndUnknownCodesAsStored)
@@ -328,15 +335,19 @@ TEST_F(GridTest, checkBoxColumnsPaintTheFieldOrWhatTheColumnHandlerSays)
     EXPECT_EQ(grid.CellParams(1, 4).CheckboxState, Qt::Unchecked);
     EXPECT_EQ(grid.model()->index(0, 4).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
 
-    // A handler decides from the record the cursor is on while the row is painted.
+    // A handler decides from the row it is given; the cursor stays where it is.
     TColumnEh *flag = grid.Columns()[4];
+    std::vector<qsizetype> cursorSeen;
     flag->OnGetCellParams = [&](TColumnEh *sender, bool, TColCellParamsEh &params) {
         EXPECT_EQ(sender, flag);
-        params.CheckboxState = data.fieldByName(u"L_ID")->asInteger() == 2 ? Qt::Checked : Qt::Unchecked;
+        cursorSeen.push_back(data.recNo());
+        const int id = Variant::toInt(data.recordset()->valueAt(params.RowMark, 0));
+        EXPECT_EQ(id, params.Row);
+        params.CheckboxState = id == 2 ? Qt::Checked : Qt::Unchecked;
     };
     EXPECT_EQ(grid.CellParams(0, 4).CheckboxState, Qt::Unchecked);
     EXPECT_EQ(grid.CellParams(1, 4).CheckboxState, Qt::Checked);
-    EXPECT_EQ(data.recNo(), 1); // the cursor came back
+    EXPECT_EQ(cursorSeen, (std::vector<qsizetype>{1, 1}));
     data.setRecNo(2);
     EXPECT_EQ(flag->CheckboxState(), Qt::Checked);
 
@@ -352,11 +363,16 @@ TEST_F(GridTest, cellParameterHandlerSetsTheColoursTheGridPaints)
     const QColor green(0xF5, 0xFF, 0xF0);
     const QColor blue(0xDF, 0xE8, 0xF6);
     std::vector<qsizetype> paintedRows;
-    grid.OnGetCellParams = [&](QObject *, TColumnEh *, TFont &font, QColor &background, TGridDrawState state) {
-        const qsizetype recNo = data.recNo();
-        paintedRows.push_back(recNo);
-        background = state.testFlag(TGridDrawStateFlag::gdSelected) ? blue : recNo % 2 == 0 ? green : QColor(Qt::white);
-        font.Color = data.fieldByName(u"L_ID")->asInteger() == 3 ? QColor(Qt::red) : QColor(Qt::black);
+    grid.OnGetCellParams = [&](QObject *, TColumnEh *, const TGridRow &row, TFont &font, QColor &background,
+                               TGridDrawState state) {
+        // The data set's cursor does not wander off while cells are painted.
+        EXPECT_EQ(data.recNo(), 4);
+        paintedRows.push_back(row.RecNo);
+        background = state.testFlag(TGridDrawStateFlag::gdSelected) ? blue
+                     : row.RecNo % 2 == 0                           ? green
+                                                                    : QColor(Qt::white);
+        font.Color =
+            Variant::toInt(data.recordset()->valueAt(row.RowMark, 0)) == 3 ? QColor(Qt::red) : QColor(Qt::black);
     };
     data.setRecNo(4);
     const TColCellParamsEh second = grid.CellParams(1, 1, grid.CellState(1, 1));
@@ -369,13 +385,13 @@ TEST_F(GridTest, cellParameterHandlerSetsTheColoursTheGridPaints)
     EXPECT_EQ(current.Background, blue);
     EXPECT_EQ(data.recNo(), 4);
 
-    // The same colours on screen: right of the short text of column L_ID.
+    // The same colours on screen: left of the short, right-aligned text of column L_ID.
     paintedRows.clear();
     const QImage image = grid.grab().toImage();
     EXPECT_FALSE(paintedRows.empty());
     const auto pixel = [&](int row) {
         const QRect cell = grid.CellRect(1, row);
-        return image.pixelColor(cell.right() - 3, cell.center().y());
+        return image.pixelColor(cell.left() + 3, cell.center().y());
     };
     EXPECT_EQ(pixel(1), QColor(Qt::white));
     EXPECT_EQ(pixel(2), green);
@@ -395,16 +411,18 @@ TEST_F(GridTest, cellParameterHandlerSetsTheColoursTheGridPaints)
 
 TEST_F(GridTest, drawColumnCellRunsAfterTheGridWithTheCellBrushOnTheRow)
 {
-    grid.OnGetCellParams = [](QObject *, TColumnEh *, TFont &, QColor &background, TGridDrawState) {
+    grid.OnGetCellParams = [](QObject *, TColumnEh *, const TGridRow &, TFont &, QColor &background, TGridDrawState) {
         background = QColor(0x12, 0x34, 0x56);
     };
     std::vector<int> ids;
-    grid.OnDrawColumnCell = [&](QObject *, const QRect &rect, int col, TColumnEh *column, TGridDrawState) {
+    grid.OnDrawColumnCell = [&](QObject *, const QRect &rect, int col, TColumnEh *column, TGridDrawState,
+                                const TColCellParamsEh &params) {
         ASSERT_NE(grid.Canvas(), nullptr);
         EXPECT_EQ(grid.Canvas()->brush().color(), QColor(0x12, 0x34, 0x56));
         EXPECT_EQ(grid.Columns()[col], column);
+        EXPECT_EQ(params.Text, column->DisplayTextAt(params.RowMark));
         if (col == 0) {
-            ids.push_back(data.fieldByName(u"L_ID")->asInteger());
+            ids.push_back(Variant::toInt(data.recordset()->valueAt(params.RowMark, 0)));
             grid.Canvas()->fillRect(rect, QColor(0, 0xFF, 0));
         }
     };
@@ -482,4 +500,67 @@ TEST_F(GridTest, sortMarkersShowInTheTitles)
     grid.Columns()[1]->Title()->setSortMarker(TSortMarkerEh::smDownEh);
     const QImage down = grid.grab().toImage().copy(title);
     EXPECT_NE(up, down);
+}
+
+TEST_F(GridTest, cutTextEndsInAnEllipsisAndShowsWholeAsToolTip)
+{
+    TColumnEh *name = grid.Columns()[1];
+    name->setWidth(30);
+    QApplication::processEvents();
+    // A row other than the current one: dark text on a light background.
+    const QRect cut = grid.CellRect(2, 2);
+    const QString text = shown(1, 1);
+    ASSERT_FALSE(CellTextFits(grid.fontMetrics(), cut, text, false, grid.Flat()));
+
+    // The text's right end holds the three dots of "…": ink only in a thin band of rows,
+    // where a cut glyph would fill the height of the text.
+    const QImage image = grid.grab().toImage();
+    const QRect room = CellTextRect(cut, grid.Flat());
+    int right = -1;
+    for (int x = room.right(); x >= room.left() && right < 0; --x) {
+        for (int y = room.top(); y <= room.bottom() && right < 0; ++y) {
+            if (qGray(image.pixel(x, y)) < 160)
+                right = x;
+        }
+    }
+    ASSERT_GE(right, room.left());
+    int top = room.bottom();
+    int bottom = room.top();
+    for (int x = right - 2; x <= right; ++x) {
+        for (int y = room.top(); y <= room.bottom(); ++y) {
+            if (qGray(image.pixel(x, y)) < 160) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    EXPECT_LE(bottom - top, 3);
+
+    const auto toolTipAt = [&](const QRect &cell) {
+        QToolTip::hideText();
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 3000));
+        const QPoint at = grid.viewport()->mapFrom(&grid, cell.center());
+        QHelpEvent hover(QEvent::ToolTip, at, grid.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(grid.viewport(), &hover);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(toolTipAt(cut), text);
+    EXPECT_EQ(toolTipAt(grid.CellRect(1, 2)), QString()); // "2" fits its column
+    QToolTip::hideText();
+}
+
+TEST_F(GridTest, aReloadWithOtherRowsKeepsTheSelectedColumn)
+{
+    grid.setSelectedIndex(3);
+    ASSERT_EQ(grid.SelectedIndex(), 3);
+    data.setRecordset(entries(12));
+    EXPECT_EQ(grid.model()->rowCount(), 12);
+    EXPECT_EQ(grid.SelectedIndex(), 3);
+    data.setRecordset(entries(40));
+    EXPECT_EQ(grid.SelectedIndex(), 3);
+    // A column hidden meanwhile gives way to the first one that shows.
+    grid.Columns()[0]->setVisible(false);
+    grid.Columns()[3]->setVisible(false);
+    data.setRecordset(entries(5));
+    EXPECT_EQ(grid.SelectedIndex(), 1);
 }

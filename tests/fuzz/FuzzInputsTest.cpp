@@ -43,7 +43,7 @@ QStringList keptInputs(const QString &target)
 
 } // namespace
 
-TEST_P(FuzzInputs, EveryKeptInputRunsCleanlyAndQuickly)
+TEST_P(FuzzInputs, everyKeptInputRunsCleanlyAndQuickly)
 {
     const Target target = GetParam();
     const QStringList files = keptInputs(QString::fromLatin1(target.name));

@@ -88,7 +88,7 @@ class BwctlExportFormats : public BwctlExport, public ::testing::WithParamInterf
 
 // The list of the book and range, as the screen shows it: every entry in date order,
 // codes as texts, labels for codes, under the title and the filters.
-TEST_P(BwctlExportFormats, WritesTheListOfTheBookAndRange)
+TEST_P(BwctlExportFormats, writesTheListOfTheBookAndRange)
 {
     const QList<QStringList> entries = listed();
     ASSERT_GT(entries.size(), 10);
@@ -132,7 +132,7 @@ TEST_P(BwctlExportFormats, WritesTheListOfTheBookAndRange)
 INSTANTIATE_TEST_SUITE_P(Workbooks, BwctlExportFormats, ::testing::Values("xls", "xlsx"),
                          [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
 
-TEST_F(BwctlExport, PdfHoldsThePagesOfTheList)
+TEST_F(BwctlExport, pdfHoldsThePagesOfTheList)
 {
     const QString file = dir->filePath(u"list.pdf"_s);
     const Outcome run = exportTo(file);
@@ -149,7 +149,7 @@ TEST_F(BwctlExport, PdfHoldsThePagesOfTheList)
 }
 
 // --security narrows the list to the security with that code.
-TEST_F(BwctlExport, SecurityNarrowsTheList)
+TEST_F(BwctlExport, securityNarrowsTheList)
 {
     const QList<QStringList> entries = listed();
     ASSERT_FALSE(entries.isEmpty());
@@ -174,7 +174,7 @@ struct RefusedCase
 class BwctlExportRefuses : public BwctlExport, public ::testing::WithParamInterface<RefusedCase>
 {};
 
-TEST_P(BwctlExportRefuses, SaysWhyAndWritesNothing)
+TEST_P(BwctlExportRefuses, saysWhyAndWritesNothing)
 {
     const RefusedCase &c = GetParam();
     const QString file = dir->filePath(c.file);

@@ -64,7 +64,7 @@ TestRow entry(const std::map<int, QVariant> &changes = {})
     TestRow r = {QDate(2019, 5, 6),
                  QVariant(),
                  u"600000"_s,
-                 u"华夏科技"_s,
+                 u"岚屿科技"_s,
                  u"上海"_s,
                  u"主承销商"_s,
                  u"承销缴款"_s,
@@ -73,7 +73,7 @@ TestRow entry(const std::map<int, QVariant> &changes = {})
                  2500.0,
                  0.0,
                  100.0,
-                 u"华夏证券股份有限公司"_s,
+                 u"岚屿证券股份有限公司"_s,
                  u"B881001001"_s,
                  u"命令行导入"_s};
     for (const auto &[column, value] : changes)
@@ -97,7 +97,7 @@ const QString &fullSheet()
                           {6, types[i % types.size()]},
                           {9, 1000.0 + i * 0.25},
                           {10, double(i % 50)},
-                          {12, i % 2 ? QVariant(u"华夏证券股份有限公司"_s) : QVariant()},
+                          {12, i % 2 ? QVariant(u"岚屿证券股份有限公司"_s) : QVariant()},
                           {14, u"整表导入%1"_s.arg(i)}});
         });
         return written ? path : QString();
@@ -164,7 +164,7 @@ protected:
     int m_files = 0;
 };
 
-TEST_F(BwctlImport, CheckListsEveryBadRowWithItsTextAndSendsNothing)
+TEST_F(BwctlImport, checkListsEveryBadRowWithItsTextAndSendsNothing)
 {
     const QString file = workbook({
         entry(),
@@ -194,7 +194,7 @@ TEST_F(BwctlImport, CheckListsEveryBadRowWithItsTextAndSendsNothing)
     EXPECT_EQ(entries(), before);
 }
 
-TEST_F(BwctlImport, ImportStopsAtTheFirstBadRowAsTheScreenDoes)
+TEST_F(BwctlImport, importStopsAtTheFirstBadRowAsTheScreenDoes)
 {
     const int before = entries();
     const Outcome run =
@@ -207,7 +207,7 @@ TEST_F(BwctlImport, ImportStopsAtTheFirstBadRowAsTheScreenDoes)
     EXPECT_EQ(entries(), before);
 }
 
-TEST_F(BwctlImport, AlreadyImportedDayNeedsYes)
+TEST_F(BwctlImport, alreadyImportedDayNeedsYes)
 {
     // Entries of the account date, today.
     const QDate today = QDate::currentDate();
@@ -215,6 +215,9 @@ TEST_F(BwctlImport, AlreadyImportedDayNeedsYes)
     const Outcome first = bwctl(importArgs(file, {u"--yes"_s}));
     ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
     EXPECT_EQ(first.out, u"已导入1条承分销数据\n"_s);
+    // The batch record names the file the entries came from.
+    EXPECT_EQ(scalar(u"SELECT vc_file FROM import_batches ORDER BY L_ID DESC"_s).toString(),
+              QFileInfo(file).fileName());
     const int before = entries();
 
     const Outcome refused = bwctl(importArgs(file));
@@ -227,7 +230,7 @@ TEST_F(BwctlImport, AlreadyImportedDayNeedsYes)
     EXPECT_EQ(entries(), before + 1);
 }
 
-TEST_F(BwctlImport, RefusesWhatItCannotRun)
+TEST_F(BwctlImport, refusesWhatItCannotRun)
 {
     const Outcome noBook = bwctl({u"import"_s, workbook({entry()}), u"--database"_s, url()});
     EXPECT_EQ(noBook.exitCode, 1);
@@ -237,7 +240,7 @@ TEST_F(BwctlImport, RefusesWhatItCannotRun)
     EXPECT_TRUE(missing.err.contains(u"nowhere.xlsx"_s)) << missing.err.toStdString();
 }
 
-TEST_F(BwctlImport, FullSheetLandsInOneTransaction)
+TEST_F(BwctlImport, fullSheetLandsInOneTransaction)
 {
     ASSERT_FALSE(fullSheet().isEmpty());
     const int before = entries();
@@ -252,7 +255,7 @@ TEST_F(BwctlImport, FullSheetLandsInOneTransaction)
     EXPECT_EQ(entries(imported + u" AND vc_jyds = '100001'"_s), kFullSheetRows / 2);
 }
 
-TEST_F(BwctlImport, ImportKilledHalfwayLeavesNoneOfItsRows)
+TEST_F(BwctlImport, importKilledHalfwayLeavesNoneOfItsRows)
 {
     ASSERT_FALSE(fullSheet().isEmpty());
     const int before = entries();

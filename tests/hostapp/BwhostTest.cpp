@@ -1,16 +1,25 @@
+#include "HostSession.h"
 #include "HostWindow.h"
 
+#include "BussinessMethod.h"
 #include "CurrentAccountBook.h"
 #include "GatewaySession.h"
 #include "HostMessageEvent.h"
+#include "ImportBatchesWindow.h"
 #include "TbwComboBook.h"
 #include "Session.h"
+#include "bwExecModal.h"
+#include "bwMsgBox.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTabBar>
@@ -21,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
 
 using namespace Qt::StringLiterals;
 
@@ -61,7 +71,7 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         QString error;
-        ASSERT_TRUE(OpenGatewaySession(databaseUrl(), u"admin"_s, &error)) << error.toStdString();
+        ASSERT_TRUE(OpenGatewaySession(databaseUrl(), u"admin"_s, &error, GatewayOpen::Create)) << error.toStdString();
         const QString audit = u", 't', 't', 't', 't'"_s;
         const QStringList statements{
             u"INSERT INTO users VALUES ('admin', '管理员'%1)"_s.arg(audit),
@@ -101,7 +111,7 @@ QVariantList messagesOf(QWidget *screen)
 
 } // namespace
 
-TEST_F(Bwhost, EachOpeningGivesAScreenInATabAndClosingFreesIt)
+TEST_F(Bwhost, eachOpeningGivesAScreenInATabAndClosingFreesIt)
 {
     HostWindow window(binFile(u"bwhostTestScreen.so"_s), session);
     window.show();
@@ -133,7 +143,7 @@ TEST_F(Bwhost, EachOpeningGivesAScreenInATabAndClosingFreesIt)
     EXPECT_EQ(window.screens().size(), 0);
 }
 
-TEST_F(Bwhost, ChangingTheBookSetsTheCurrentBookAndTellsEveryOpenScreen)
+TEST_F(Bwhost, changingTheBookSetsTheCurrentBookAndTellsEveryOpenScreen)
 {
     HostWindow window(binFile(u"bwhostTestScreen.so"_s), session);
     window.show();
@@ -161,46 +171,59 @@ TEST_F(Bwhost, ChangingTheBookSetsTheCurrentBookAndTellsEveryOpenScreen)
     EXPECT_EQ(messagesOf(b).last(), QVariant(QVariantList{qlonglong(0x63A), qlonglong(1), qlonglong(2), u"1002"_s}));
 }
 
-TEST_F(Bwhost, ALoadFailureShowsItsReasonInTheWindow)
-{
-    const struct
-    {
-        QString plugin;
-        bool throwing;
-        QString reasonPart;
-    } cases[] = {
-        {binFile(u"missing/ziVoduzuzazaDarad.so"_s), false, u"找不到模块 ziVoduzuzazaDarad.so"_s},
-        {binFile(u"bwhostNoEntry.so"_s), false, u"模块 bwhostNoEntry.so 中没有入口函数 UnderwriteTradeForm"_s},
-        {binFile(u"bwhostTestScreen.so"_s), true, u"打开窗口时出错：测试窗口无法创建"_s},
-    };
-    for (const auto &c : cases) {
-        if (c.throwing)
-            qputenv("BWHOST_TEST_SCREEN_FAIL", "1");
-        HostWindow window(c.plugin, session);
-        window.show();
-        EXPECT_EQ(window.OpenUnderwriteScreen(), nullptr);
-        EXPECT_TRUE(window.loadError().contains(c.reasonPart)) << window.loadError().toStdString();
-        ASSERT_EQ(window.tabs()->count(), 1);
-        auto *page = qobject_cast<QLabel *>(window.tabs()->widget(0));
-        ASSERT_NE(page, nullptr);
-        EXPECT_EQ(page->text(), window.loadError());
-        EXPECT_EQ(window.screens().size(), 0);
+namespace {
 
-        // A second failure reuses the page; a success replaces it.
-        EXPECT_EQ(window.OpenUnderwriteScreen(), nullptr);
+struct LoadFailureCase
+{
+    const char *name;
+    QString plugin;
+    bool throwing;
+    QString reasonPart;
+};
+
+class BwhostLoadFailure : public Bwhost, public ::testing::WithParamInterface<LoadFailureCase>
+{};
+
+} // namespace
+
+TEST_P(BwhostLoadFailure, showsItsReasonInTheWindow)
+{
+    const LoadFailureCase &c = GetParam();
+    if (c.throwing)
+        qputenv("BWHOST_TEST_SCREEN_FAIL", "1");
+    HostWindow window(binFile(c.plugin), session);
+    window.show();
+    EXPECT_EQ(window.OpenUnderwriteScreen(), nullptr);
+    EXPECT_TRUE(window.loadError().contains(c.reasonPart)) << window.loadError().toStdString();
+    ASSERT_EQ(window.tabs()->count(), 1);
+    auto *page = qobject_cast<QLabel *>(window.tabs()->widget(0));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->text(), window.loadError());
+    EXPECT_EQ(window.screens().size(), 0);
+
+    // A second failure reuses the page; a success replaces it.
+    EXPECT_EQ(window.OpenUnderwriteScreen(), nullptr);
+    EXPECT_EQ(window.tabs()->count(), 1);
+    qunsetenv("BWHOST_TEST_SCREEN_FAIL");
+    if (c.throwing) {
+        EXPECT_NE(window.OpenUnderwriteScreen(), nullptr);
+        freeDeleted();
         EXPECT_EQ(window.tabs()->count(), 1);
-        qunsetenv("BWHOST_TEST_SCREEN_FAIL");
-        if (c.throwing) {
-            EXPECT_NE(window.OpenUnderwriteScreen(), nullptr);
-            freeDeleted();
-            EXPECT_EQ(window.tabs()->count(), 1);
-            EXPECT_EQ(window.screens().size(), 1);
-            EXPECT_EQ(window.loadError(), QString());
-        }
+        EXPECT_EQ(window.screens().size(), 1);
+        EXPECT_EQ(window.loadError(), QString());
     }
 }
 
-TEST_F(Bwhost, WithoutADatabaseTheWindowSaysWhy)
+INSTANTIATE_TEST_SUITE_P(
+    Plugins, BwhostLoadFailure,
+    ::testing::Values(
+        LoadFailureCase{"missing", u"missing/ziVoduzuzazaDarad.so"_s, false, u"找不到模块 ziVoduzuzazaDarad.so"_s},
+        LoadFailureCase{"withoutEntry", u"bwhostNoEntry.so"_s, false,
+                        u"模块 bwhostNoEntry.so 中没有入口函数 UnderwriteTradeForm"_s},
+        LoadFailureCase{"entryRaises", u"bwhostTestScreen.so"_s, true, u"打开窗口时出错：测试窗口无法创建"_s}),
+    [](const ::testing::TestParamInfo<LoadFailureCase> &info) { return std::string(info.param.name); });
+
+TEST_F(Bwhost, withoutADatabaseTheWindowSaysWhy)
 {
     session.errorText = u"无法打开数据库 sqlite:/nowhere：拒绝访问"_s;
     HostWindow window(binFile(u"bwhostTestScreen.so"_s), session);
@@ -208,29 +231,249 @@ TEST_F(Bwhost, WithoutADatabaseTheWindowSaysWhy)
     EXPECT_EQ(window.loadError(), session.errorText);
 }
 
-TEST_F(Bwhost, ScreenshotRendersTheWindowAndExits)
+namespace {
+
+struct ShotCase
+{
+    const char *name;
+    QString plugin;
+    QString user;
+};
+
+class BwhostScreenshot : public Bwhost, public ::testing::WithParamInterface<ShotCase>
+{};
+
+} // namespace
+
+TEST_P(BwhostScreenshot, rendersTheWindowAndExits)
 {
     CloseGatewaySession(); // the program opens the database itself
-    const struct
-    {
-        QString plugin;
-        QString user;
-    } cases[] = {
-        {binFile(u"bwhostTestScreen.so"_s), u"admin"_s},
-        {binFile(u"missing.so"_s), u"admin"_s},
-        {binFile(u"bwhostTestScreen.so"_s), u"nobody"_s}, // unknown user: the reason is drawn
-    };
-    for (const auto &c : cases) {
-        const QString png = tempFile(u"shot.png"_s);
-        QFile::remove(png);
+    const QString png = tempFile(u"shot.png"_s);
+    QProcess host;
+    host.start(binFile(u"bwhost"_s), {u"--plugin"_s, binFile(GetParam().plugin), u"--database"_s, databaseUrl(),
+                                      u"--user"_s, GetParam().user, u"--screenshot"_s, png});
+    ASSERT_TRUE(host.waitForFinished(60000));
+    EXPECT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(host.readAllStandardOutput()).trimmed(), png);
+    const QImage image(png);
+    EXPECT_GE(image.width(), 900);
+    EXPECT_GE(image.height(), 600);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, BwhostScreenshot,
+                         ::testing::Values(ShotCase{"aScreen", u"bwhostTestScreen.so"_s, u"admin"_s},
+                                           // An unknown user: the reason is drawn.
+                                           ShotCase{"anUnknownUser", u"bwhostTestScreen.so"_s, u"nobody"_s}),
+                         [](const ::testing::TestParamInfo<ShotCase> &info) { return std::string(info.param.name); });
+
+namespace {
+
+struct PluginOptionCase
+{
+    const char *name;
+    QStringList arguments; // %1 stands for the bin folder
+    int exitCode;
+    QString errorPart;
+};
+
+class BwhostPluginOption : public Bwhost, public ::testing::WithParamInterface<PluginOptionCase>
+{};
+
+} // namespace
+
+TEST_P(BwhostPluginOption, loadsThePluginNamedInEitherFormOrRefusesAMissingOne)
+{
+    CloseGatewaySession();
+    QStringList arguments{u"--database"_s, databaseUrl(),     u"--user"_s,
+                          u"admin"_s,      u"--screenshot"_s, tempFile(u"shot.png"_s)};
+    for (const QString &argument : GetParam().arguments)
+        arguments << QString(argument).replace(u"%1"_s, QCoreApplication::applicationDirPath());
+    QProcess host;
+    host.start(binFile(u"bwhost"_s), arguments);
+    ASSERT_TRUE(host.waitForFinished(60000));
+    const QString errors = QString::fromUtf8(host.readAllStandardError());
+    EXPECT_EQ(host.exitCode(), GetParam().exitCode) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(GetParam().errorPart)) << errors.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, BwhostPluginOption,
+    ::testing::Values(
+        // The plug-in without entry proves which plug-in ran: its own complaint.
+        PluginOptionCase{"separate",
+                         {u"--plugin"_s, u"%1/bwhostNoEntry.so"_s},
+                         0,
+                         u"模块 bwhostNoEntry.so 中没有入口函数 UnderwriteTradeForm"_s},
+        PluginOptionCase{"joined",
+                         {u"--plugin=%1/bwhostNoEntry.so"_s},
+                         0,
+                         u"模块 bwhostNoEntry.so 中没有入口函数 UnderwriteTradeForm"_s},
+        PluginOptionCase{"missingSeparate", {u"--plugin"_s, u"%1/missing.so"_s}, 2, u"bwhost: 找不到模块文件 "_s},
+        PluginOptionCase{"missingJoined", {u"--plugin=%1/missing.so"_s}, 2, u"bwhost: 找不到模块文件 "_s},
+        PluginOptionCase{"withoutValue", {u"--no-screen"_s, u"--plugin"_s}, 2, u"bwhost: 选项 --plugin 缺少取值"_s},
+        PluginOptionCase{"unknownOption", {u"--plugins=x"_s}, 2, u"bwhost: 未知的参数：--plugins=x"_s}),
+    [](const ::testing::TestParamInfo<PluginOptionCase> &info) { return std::string(info.param.name); });
+
+TEST_F(Bwhost, neverShowsTheDatabasePassword)
+{
+    CloseGatewaySession();
+    for (const QString &url : {u"postgresql://clerk:secret@127.0.0.1:1/books"_s, u"postgresql://clerk:secret@[db/x"_s,
+                               u"host=db password=secret"_s}) {
         QProcess host;
-        host.start(binFile(u"bwhost"_s), {u"--plugin"_s, c.plugin, u"--database"_s, databaseUrl(), u"--user"_s, c.user,
-                                          u"--screenshot"_s, png});
+        host.start(binFile(u"bwhost"_s), {u"--database"_s, url, u"--plugin"_s, binFile(u"bwhostTestScreen.so"_s),
+                                          u"--screenshot"_s, tempFile(u"shot.png"_s)});
         ASSERT_TRUE(host.waitForFinished(60000));
-        EXPECT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
-        EXPECT_EQ(QString::fromUtf8(host.readAllStandardOutput()).trimmed(), png);
-        const QImage image(png);
-        EXPECT_GE(image.width(), 900) << c.plugin.toStdString();
-        EXPECT_GE(image.height(), 600) << c.plugin.toStdString();
+        const QString errors = QString::fromUtf8(host.readAllStandardError());
+        EXPECT_EQ(host.exitCode(), 0) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(u"无法打开数据库"_s)) << errors.toStdString();
+        EXPECT_EQ(errors.count(u"无法打开数据库"_s), 1) << errors.toStdString();
+        EXPECT_FALSE(errors.contains(u"secret"_s)) << errors.toStdString();
     }
+
+    // What the window shows of such a session: the status bar and the error page.
+    HostWindow::Session refused = OpenHostSession(u"postgresql://clerk:secret@127.0.0.1:1/books"_s, u"admin"_s);
+    HostWindow window(binFile(u"bwhostTestScreen.so"_s), refused);
+    for (const QLabel *label : window.findChildren<QLabel *>())
+        EXPECT_FALSE(label->text().contains(u"secret"_s)) << label->text().toStdString();
+    EXPECT_FALSE(window.loadError().contains(u"secret"_s));
+}
+
+TEST_F(Bwhost, AMistypedDatabaseIsNamedAndNothingIsMade)
+{
+    CloseGatewaySession();
+    const QString missing = tempFile(u"typo/underwrite.sqlite"_s);
+    const QString png = tempFile(u"shot.png"_s);
+    QProcess host;
+    host.start(binFile(u"bwhost"_s), {u"--plugin"_s, binFile(u"bwhostTestScreen.so"_s), u"--database"_s,
+                                      u"sqlite:"_s + missing, u"--user"_s, u"admin"_s, u"--screenshot"_s, png});
+    ASSERT_TRUE(host.waitForFinished(60000));
+    EXPECT_EQ(host.exitCode(), 0);
+    QStringList said;
+    for (const QString &line : QString::fromUtf8(host.readAllStandardError()).split(u'\n')) {
+        if (line.startsWith(u"bwhost"_s))
+            said.append(line);
+    }
+    EXPECT_EQ(said, QStringList{u"bwhost: 数据库文件不存在：%1"_s.arg(missing)});
+    EXPECT_FALSE(QFileInfo::exists(tempFile(u"typo"_s)));
+}
+
+namespace {
+
+// Imports `items` entries into book 1001 through the gateway; answers the batch number.
+QString importEntries(int items)
+{
+    QString text = u"<Param ztbh=\"1001\" file=\"f.xlsx\" >"_s;
+    for (int i = 0; i < items; ++i)
+        text +=
+            uR"(<Item date="20240305" zqnm="1" zqdm="600000" zqmc="x" sclb="1" cxs="1" ywlb="4100" tj="3" jsfs="" je="1" fy="0" sl="0" jyds="-1" bfzh="" memo=""/>)"_s;
+    QVariant result;
+    QString error;
+    EXPECT_EQ(BussinessMethod(u"UnderwriteTrade_Import"_s, text + u"</Param>"_s, result, error), items)
+        << error.toStdString();
+    QSqlQuery q = CurrentGatewaySession()->prepare(u"SELECT MAX(L_ID) FROM import_batches"_s);
+    Session::exec(q);
+    return q.next() ? q.value(0).toString() : QString();
+}
+
+qint64 entries()
+{
+    QSqlQuery q = CurrentGatewaySession()->prepare(u"SELECT COUNT(*) FROM underwrite_trades"_s);
+    Session::exec(q);
+    return q.next() ? q.value(0).toLongLong() : -1;
+}
+
+} // namespace
+
+TEST_F(Bwhost, ImportRecordsListTheBooksBatchesAndRevokeTheSelectedOne)
+{
+    QSqlQuery security = CurrentGatewaySession()->prepare(
+        u"INSERT INTO securities VALUES (1, '600000', '岚屿银行', 1, 1, 1, '600000', NULL, 't', 't', 't', 't')"_s);
+    Session::exec(security);
+    const QString older = importEntries(3);
+    const QString newer = importEntries(2);
+
+    HostWindow window(binFile(u"bwhostTestScreen.so"_s), session);
+    window.show();
+    QWidget *a = window.OpenUnderwriteScreen();
+    QWidget *b = window.OpenUnderwriteScreen();
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    QMenu *business = nullptr;
+    for (QAction *menu : window.menuBar()->actions()) {
+        if (menu->text() == u"业务处理(&B)"_s)
+            business = menu->menu();
+    }
+    ASSERT_NE(business, nullptr);
+    EXPECT_TRUE(business->actions().contains(window.importBatchesAction()));
+    EXPECT_EQ(window.importBatchesAction()->text(), u"导入记录"_s);
+
+    MsgBoxRecorder boxes;
+    boxes.queueAnswers({MsgBoxAnswer::Ok, MsgBoxAnswer::Cancel, MsgBoxAnswer::Ok});
+    QStringList shown;
+    ScopedModalRun run([&](QDialog &dialog) {
+        auto *records = qobject_cast<ImportBatchesWindow *>(&dialog);
+        EXPECT_NE(records, nullptr);
+        if (!records)
+            return int(QDialog::Rejected);
+        EXPECT_EQ(dialog.windowTitle(), u"导入记录"_s);
+        QTableWidget *table = records->table();
+        for (int r = 0; r < table->rowCount(); ++r)
+            shown.append(table->item(r, 0)->text() + u'|' + table->item(r, 3)->text() + u'|' + table->item(r, 4)->text()
+                         + u'|' + table->item(r, 5)->text());
+        // Nothing chosen yet: the command waits for a choice.
+        EXPECT_FALSE(records->revokeButton()->isEnabled());
+        records->revokeSelected();
+        table->selectRow(1);
+        EXPECT_TRUE(records->revokeButton()->isEnabled());
+        records->revokeButton()->click(); // Cancel
+        EXPECT_EQ(entries(), 5);
+        records->revokeButton()->click(); // OK
+        EXPECT_EQ(records->statusLabel()->text(), u"已撤销导入批次%1，删除承分销业务条目3条"_s.arg(older));
+        EXPECT_TRUE(table->item(1, 5)->text().startsWith(u"已于"_s)) << table->item(1, 5)->text().toStdString();
+        EXPECT_FALSE(records->revokeButton()->isEnabled());
+        return int(QDialog::Rejected);
+    });
+    window.importBatchesAction()->trigger();
+    EXPECT_EQ(run.runs(), 1);
+    EXPECT_EQ(shown, (QStringList{newer + u"|2|f.xlsx|有效"_s, older + u"|3|f.xlsx|有效"_s}));
+    const QString confirm = u"请确认是否撤销导入批次%1？该批次导入的3条承分销业务条目将被删除。"_s.arg(older);
+    EXPECT_EQ(boxes.calls(), (QList<MsgBoxCall>{{u"请先选择要撤销的导入批次"_s, u"撤销导入"_s, 48},
+                                                {confirm, u"撤销导入"_s, 289},
+                                                {confirm, u"撤销导入"_s, 289}}));
+    EXPECT_EQ(entries(), 2);
+    EXPECT_EQ(a->property("refreshes").toInt(), 1);
+    EXPECT_EQ(b->property("refreshes").toInt(), 1);
+}
+
+TEST_F(Bwhost, ARefusedRevokeShowsWhyAndReloadsNothing)
+{
+    QSqlQuery security = CurrentGatewaySession()->prepare(
+        u"INSERT INTO securities VALUES (1, '600000', '岚屿银行', 1, 1, 1, '600000', NULL, 't', 't', 't', 't')"_s);
+    Session::exec(security);
+    const QString batch = importEntries(2);
+    QSqlQuery edit = CurrentGatewaySession()->prepare(u"UPDATE underwrite_trades SET l_revision = 1"_s);
+    Session::exec(edit);
+
+    HostWindow window(binFile(u"bwhostTestScreen.so"_s), session);
+    QWidget *screen = window.OpenUnderwriteScreen();
+    ASSERT_NE(screen, nullptr);
+    MsgBoxRecorder boxes;
+    ScopedModalRun run([&](QDialog &dialog) {
+        auto *records = qobject_cast<ImportBatchesWindow *>(&dialog);
+        if (!records)
+            return int(QDialog::Rejected);
+        records->table()->selectRow(0);
+        records->revokeButton()->click();
+        EXPECT_EQ(records->statusLabel()->text(), QString());
+        return int(QDialog::Rejected);
+    });
+    window.OpenImportBatches();
+    const QString confirm = u"请确认是否撤销导入批次%1？该批次导入的2条承分销业务条目将被删除。"_s.arg(batch);
+    EXPECT_EQ(
+        boxes.calls(),
+        (QList<MsgBoxCall>{{confirm, u"撤销导入"_s, 289},
+                           {u"导入批次%1中有2条承分销业务条目在导入后修改过，不能撤销；请先处理这些条目"_s.arg(batch),
+                            u"撤销导入"_s, 48}}));
+    EXPECT_EQ(entries(), 2);
+    EXPECT_EQ(screen->property("refreshes").toInt(), 0);
 }

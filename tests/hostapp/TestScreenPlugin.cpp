@@ -1,8 +1,10 @@
 // A stand-in for the screen plug-in: its entry gives a small screen that notes every
-// host message it receives, with the host's current book at that moment.
+// host message it receives, with the host's current book at that moment, and counts
+// the runs of its list's 刷新 (acRefresh).
 
 #include "CurrentAccountBook.h"
 #include "HostMessageEvent.h"
+#include "TAction.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -24,6 +26,9 @@ public:
         setWindowTitle(u"承分销业务"_s);
         auto *layout = new QVBoxLayout(this);
         layout->addWidget(new QLabel(u"测试窗口：承分销业务列表"_s, this));
+        auto *refresh = new TAction(this);
+        refresh->setObjectName(u"acRefresh"_s);
+        refresh->OnExecute = [this](QObject *) { setProperty("refreshes", property("refreshes").toInt() + 1); };
         resize(962, 566);
     }
 

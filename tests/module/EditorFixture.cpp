@@ -90,7 +90,7 @@ void EditorFixture::execSql(const QString &statement)
 void EditorFixture::signInAs(const QString &user)
 {
     QString error;
-    ASSERT_TRUE(OpenGatewaySession(u"sqlite:"_s + m_dir.filePath(u"demo.sqlite"_s), user, &error))
+    ASSERT_TRUE(OpenGatewaySession(u"sqlite:"_s + m_dir.filePath(u"demo.sqlite"_s), user, &error, GatewayOpen::Create))
         << error.toStdString();
 }
 

@@ -75,7 +75,7 @@ struct FailureCase
 class ExportActionFailures : public ExportActionsTest, public ::testing::WithParamInterface<FailureCase>
 {};
 
-TEST_P(ExportActionFailures, ShowTheMessageOfTheFailureTable)
+TEST_P(ExportActionFailures, showTheMessageOfTheFailureTable)
 {
     const FailureCase &c = GetParam();
     use(c.library);
@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FailureCase> &info) { return std::string(info.param.name); });
 
 // What the library is handed: the action itself, the view, the file and an empty text.
-TEST_F(ExportActionsTest, LibraryGetsTheActionTheViewAndAnEmptyErrorText)
+TEST_F(ExportActionsTest, libraryGetsTheActionTheViewAndAnEmptyErrorText)
 {
     TRepExportExcel excel;
     excel.setReportView(&grid);
@@ -202,7 +202,7 @@ TEST_F(ExportActionsTest, LibraryGetsTheActionTheViewAndAnEmptyErrorText)
 }
 
 // The function is looked up at every run: a library that goes away is noticed.
-TEST_F(ExportActionsTest, FunctionIsLookedUpAtEveryRun)
+TEST_F(ExportActionsTest, functionIsLookedUpAtEveryRun)
 {
     TRepPrintAction print;
     print.setReportView(&grid);
@@ -214,7 +214,7 @@ TEST_F(ExportActionsTest, FunctionIsLookedUpAtEveryRun)
 }
 
 // A view that is destroyed is no longer set.
-TEST_F(ExportActionsTest, DestroyedViewReadsAsUnset)
+TEST_F(ExportActionsTest, destroyedViewReadsAsUnset)
 {
     TRepPrintAction print;
     {
@@ -240,7 +240,7 @@ class ExportActionDialog : public ExportActionsTest, public ::testing::WithParam
 {};
 
 // SaveFileDlg and DefaultFile: straight to the default file, or the dialog proposing it.
-TEST_P(ExportActionDialog, AsksForTheFileUnlessADefaultFileSuffices)
+TEST_P(ExportActionDialog, asksForTheFileUnlessADefaultFileSuffices)
 {
     const DialogCase &c = GetParam();
     TRepExportExcel excel;
@@ -279,7 +279,7 @@ INSTANTIATE_TEST_SUITE_P(Combinations, ExportActionDialog,
                                            DialogCase{"dialog_when_asked_and_no_file", true, false, true}),
                          [](const ::testing::TestParamInfo<DialogCase> &info) { return std::string(info.param.name); });
 
-TEST_F(ExportActionsTest, CancelledDialogStopsWithoutAMessage)
+TEST_F(ExportActionsTest, cancelledDialogStopsWithoutAMessage)
 {
     TRepExportExcel excel;
     excel.setReportView(&grid);
@@ -290,7 +290,7 @@ TEST_F(ExportActionsTest, CancelledDialogStopsWithoutAMessage)
 }
 
 // A read-only file chosen in the dialog is made writable before the library replaces it.
-TEST_F(ExportActionsTest, ChosenReadOnlyFileIsMadeWritable)
+TEST_F(ExportActionsTest, chosenReadOnlyFileIsMadeWritable)
 {
     const QString file = dir.filePath(u"只读.xls"_s);
     {
@@ -310,7 +310,7 @@ TEST_F(ExportActionsTest, ChosenReadOnlyFileIsMadeWritable)
 
 // The real dialog filters by the two formats, the first chosen; a name typed without an
 // extension gets the one of the chosen filter.
-TEST_F(ExportActionsTest, RealDialogFiltersAndAddsTheChosenExtension)
+TEST_F(ExportActionsTest, realDialogFiltersAndAddsTheChosenExtension)
 {
     FileDialogHandler none = setFileDialogHandler(nullptr); // the recorder steps aside
     QStringList filters;
@@ -345,7 +345,7 @@ TEST_F(ExportActionsTest, RealDialogFiltersAndAddsTheChosenExtension)
 
 // The report library reads the settings by name through the property system, in the
 // published order.
-TEST_F(ExportActionsTest, SettingsArePublishedUnderTheirNamesInOrder)
+TEST_F(ExportActionsTest, settingsArePublishedUnderTheirNamesInOrder)
 {
     const auto own = [](const QMetaObject &meta) {
         QStringList names;

@@ -1,6 +1,8 @@
 #include "ListFrameFixture.h"
 
 #include "DataError.h"
+#include "ListFrameImages.h"
+#include "TImageList.h"
 #include "Variant.h"
 #include "TAction.h"
 #include "TActionList.h"
@@ -16,6 +18,8 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <set>
+#include <string>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -97,24 +101,35 @@ TEST_F(ListFrameTest, constructionSetsActionsAndMenuAsDesigned)
 
 // --- LookField ----------------------------------------------------------------------
 
-TEST_F(ListFrameTest, lookFieldIsNormalised)
+namespace {
+
+struct LookFieldCase
 {
-    struct Case
-    {
-        QString input;
-        QString stored;
-    };
-    const Case cases[] = {
-        {u"L_ID"_s, u"L_ID"_s}, {u"  a_1; b_2 |c_3  "_s, u"a_1, b_2 ,c_3"_s},
-        {u";a|b;"_s, u"a,b"_s}, {u";|"_s, u""_s},
-        {u"   "_s, u""_s},      {u"a||b"_s, u"a,,b"_s},
-    };
-    for (const Case &c : cases) {
-        TBaseListFrame f;
-        f.setLookField(c.input);
-        EXPECT_EQ(f.LookField(), c.stored) << c.input.toStdString();
-    }
+    const char *name;
+    QString input;
+    QString stored;
+};
+
+class LookFieldNormalising : public ::testing::TestWithParam<LookFieldCase>
+{};
+
+} // namespace
+
+TEST_P(LookFieldNormalising, storesTheNamesSeparatedByCommas)
+{
+    TBaseListFrame f;
+    f.setLookField(GetParam().input);
+    EXPECT_EQ(f.LookField(), GetParam().stored);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    LookFields, LookFieldNormalising,
+    ::testing::Values(LookFieldCase{"oneName", u"L_ID"_s, u"L_ID"_s},
+                      LookFieldCase{"blanksAndSeparators", u"  a_1; b_2 |c_3  "_s, u"a_1, b_2 ,c_3"_s},
+                      LookFieldCase{"separatorsAtTheEnds", u";a|b;"_s, u"a,b"_s},
+                      LookFieldCase{"separatorsOnly", u";|"_s, u""_s}, LookFieldCase{"blanksOnly", u"   "_s, u""_s},
+                      LookFieldCase{"emptyNameInside", u"a||b"_s, u"a,,b"_s}),
+    [](const ::testing::TestParamInfo<LookFieldCase> &info) { return std::string(info.param.name); });
 
 TEST_F(ListFrameTest, severalKeyFieldsGiveAnArrayInLookFieldOrder)
 {
@@ -255,61 +270,78 @@ TEST_F(ListFrameTest, throwingHandlerRestoresCursorAndControls)
 
 // --- node commands and enabling --------------------------------------------------------
 
-TEST_F(ListFrameTest, eachNodeCommandRaisesItsEventWithTheSelectedKey)
+namespace {
+
+struct NodeCommand
 {
-    struct Command
-    {
-        const char *name;
-        std::function<void(TBaseListFrame &)> execute;
-        TEditNodeEvent TBaseListFrame::*event; // null: OnOpenNode through its setter
-        bool refreshes;
-    };
-    const Command commands[] = {
-        {"edit", [](TBaseListFrame &f) { f.acEditExecute(nullptr); }, &TBaseListFrame::OnEditNode, true},
-        {"del", [](TBaseListFrame &f) { f.acDelExecute(nullptr); }, &TBaseListFrame::OnDelNode, true},
-        {"verify", [](TBaseListFrame &f) { f.acVerifyExecute(nullptr); }, &TBaseListFrame::OnVerifyNode, true},
-        {"undo", [](TBaseListFrame &f) { f.acUndoExecute(nullptr); }, &TBaseListFrame::OnUndoNode, true},
-        {"unverify", [](TBaseListFrame &f) { f.acUnVerifyExecute(nullptr); }, &TBaseListFrame::OnUnVerifyNode, true},
-        {"open", [](TBaseListFrame &f) { f.acOpenExecute(nullptr); }, nullptr, false},
-    };
-    for (const Command &c : commands) {
-        for (const bool answer : {true, false}) {
-            // Unassigned: nothing.
-            refreshes = 0;
-            c.execute(*frame);
-            EXPECT_EQ(refreshes, 0) << c.name;
+    const char *name;
+    void (*execute)(TBaseListFrame &);
+    TEditNodeEvent TBaseListFrame::*event; // null: OnOpenNode through its setter
+    bool refreshes;
+    bool answer; // what the event's handler answers
+};
 
-            QVariantList seen;
-            TEditNodeEvent handler = [&](const QVariant &NodeID) {
-                seen.append(NodeID);
-                return answer;
-            };
-            if (c.event)
-                frame->*c.event = handler;
-            else
-                frame->setOnOpenNode(handler);
-            gotoId(3);
-            c.execute(*frame);
-            EXPECT_EQ(seen, QVariantList{3}) << c.name;
-            EXPECT_EQ(refreshes, c.refreshes && answer ? 1 : 0) << c.name;
-            EXPECT_EQ(currentId(), 3) << c.name;
+class NodeCommands : public ListFrameTest, public ::testing::WithParamInterface<NodeCommand>
+{};
 
-            // An empty list has no key: nothing is raised.
-            const std::vector<ListRow> keep = rows;
-            rows.clear();
-            reopen();
-            seen.clear();
-            c.execute(*frame);
-            EXPECT_TRUE(seen.isEmpty()) << c.name;
-            rows = keep;
-            reopen();
-            if (c.event)
-                frame->*c.event = nullptr;
-            else
-                frame->setOnOpenNode(nullptr);
-        }
-    }
+} // namespace
+
+TEST_P(NodeCommands, raiseTheirEventWithTheSelectedKey)
+{
+    const NodeCommand &c = GetParam();
+    // Unassigned: nothing.
+    c.execute(*frame);
+    EXPECT_EQ(refreshes, 0);
+
+    QVariantList seen;
+    TEditNodeEvent handler = [&](const QVariant &NodeID) {
+        seen.append(NodeID);
+        return c.answer;
+    };
+    if (c.event)
+        frame->*c.event = handler;
+    else
+        frame->setOnOpenNode(handler);
+    gotoId(3);
+    c.execute(*frame);
+    EXPECT_EQ(seen, QVariantList{3});
+    EXPECT_EQ(refreshes, c.refreshes && c.answer ? 1 : 0);
+    EXPECT_EQ(currentId(), 3);
+
+    // An empty list has no key: nothing is raised.
+    rows.clear();
+    reopen();
+    seen.clear();
+    c.execute(*frame);
+    EXPECT_TRUE(seen.isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, NodeCommands,
+    ::testing::Values(
+        NodeCommand{"editDone", [](TBaseListFrame &f) { f.acEditExecute(nullptr); }, &TBaseListFrame::OnEditNode, true,
+                    true},
+        NodeCommand{"editNotDone", [](TBaseListFrame &f) { f.acEditExecute(nullptr); }, &TBaseListFrame::OnEditNode,
+                    true, false},
+        NodeCommand{"deleteDone", [](TBaseListFrame &f) { f.acDelExecute(nullptr); }, &TBaseListFrame::OnDelNode, true,
+                    true},
+        NodeCommand{"deleteNotDone", [](TBaseListFrame &f) { f.acDelExecute(nullptr); }, &TBaseListFrame::OnDelNode,
+                    true, false},
+        NodeCommand{"verifyDone", [](TBaseListFrame &f) { f.acVerifyExecute(nullptr); }, &TBaseListFrame::OnVerifyNode,
+                    true, true},
+        NodeCommand{"verifyNotDone", [](TBaseListFrame &f) { f.acVerifyExecute(nullptr); },
+                    &TBaseListFrame::OnVerifyNode, true, false},
+        NodeCommand{"undoDone", [](TBaseListFrame &f) { f.acUndoExecute(nullptr); }, &TBaseListFrame::OnUndoNode, true,
+                    true},
+        NodeCommand{"undoNotDone", [](TBaseListFrame &f) { f.acUndoExecute(nullptr); }, &TBaseListFrame::OnUndoNode,
+                    true, false},
+        NodeCommand{"unverifyDone", [](TBaseListFrame &f) { f.acUnVerifyExecute(nullptr); },
+                    &TBaseListFrame::OnUnVerifyNode, true, true},
+        NodeCommand{"unverifyNotDone", [](TBaseListFrame &f) { f.acUnVerifyExecute(nullptr); },
+                    &TBaseListFrame::OnUnVerifyNode, true, false},
+        NodeCommand{"openAnswered", [](TBaseListFrame &f) { f.acOpenExecute(nullptr); }, nullptr, false, true},
+        NodeCommand{"openNotAnswered", [](TBaseListFrame &f) { f.acOpenExecute(nullptr); }, nullptr, false, false}),
+    [](const ::testing::TestParamInfo<NodeCommand> &info) { return std::string(info.param.name); });
 
 TEST_F(ListFrameTest, addPutsTheCursorOnTheNewRow)
 {
@@ -529,54 +561,69 @@ TEST_F(ListFrameTest, closeClosesTheContainingForm)
 
 // --- column specification ------------------------------------------------------------
 
-TEST_F(ListFrameTest, columnSpecificationTable)
+namespace {
+
+struct ColumnSpecCase
 {
-    const int ppi = screenPpi();
-    struct Case
-    {
-        QString spec;
-        int width;
-        QString title;
-        Qt::Alignment alignment;
-        bool wordWrap;
-        bool checkboxes;
-        bool autoWidth;
-        int index;
-    };
+    const char *name;
+    QString spec;
+    int width;        // at 96 dots per inch
+    bool widthScaled; // the spec's width is scaled to the screen
+    QString title;
+    Qt::Alignment alignment;
+    bool wordWrap;
+    bool checkboxes;
+    bool autoWidth;
+    int index;
+};
+
+class ColumnSpecification : public ListFrameTest, public ::testing::WithParamInterface<ColumnSpecCase>
+{};
+
+} // namespace
+
+TEST_P(ColumnSpecification, setsTheColumn)
+{
     // Start: width 100, title "T", left, no wrap, no boxes, position 1 of 4.
-    const int scaled100 = 100 * ppi / 96;
-    const Case cases[] = {
-        {u"Width=30;Title=选择;Checkbox=true;Index=0"_s, 30 * ppi / 96, u"选择"_s, Qt::AlignLeft, false, true, false,
-         0},
-        {u"width=50,title=abc,align=right"_s, 50 * ppi / 96, u"ABC"_s, Qt::AlignRight, false, false, false, 1},
-        {u"Title=a,b;Width=x"_s, scaled100, u"A,B"_s, Qt::AlignLeft, false, false, false, 1},
-        {u"ALIGNMENT=taCenter;WordWrap=1;AutoWidth=yes"_s, 100, u"T"_s, Qt::AlignHCenter, true, false, false, 1},
-        {u"Index=9;Checkboxs=2;AUTOWIDTH=TRUE"_s, 100, u"T"_s, Qt::AlignLeft, false, true, true, 1},
-        {u"Index=-1;Title;Width=;Title=  状态 "_s, 100, u"状态"_s, Qt::AlignLeft, false, false, false, 1},
-        {u"Index=x;align=nowhere;WordWrap=false;Checkbox=maybe"_s, 100, u"T"_s, Qt::AlignLeft, false, false, false, 1},
-        {u"Index=3; Width = 40"_s, 100, u"T"_s, Qt::AlignLeft, false, false, false, 3},
-    };
-    for (const Case &c : cases) {
-        TColumnEh *column = grid->Columns()[1];
-        column->setWidth(100);
-        column->Title()->setCaption(u"T"_s);
-        column->setAlignment(Qt::AlignLeft);
-        column->setWordWrap(false);
-        column->setCheckboxes(false);
-        column->setAutoFitColWidth(false);
-        frame->ApplyColumnSpec(column, c.spec);
-        const std::string what = c.spec.toStdString();
-        EXPECT_EQ(column->Width(), c.width) << what;
-        EXPECT_EQ(column->Title()->Caption(), c.title) << what;
-        EXPECT_EQ(column->Alignment() & Qt::AlignHorizontal_Mask, c.alignment) << what;
-        EXPECT_EQ(column->WordWrap(), c.wordWrap) << what;
-        EXPECT_EQ(column->Checkboxes(), c.checkboxes) << what;
-        EXPECT_EQ(column->AutoFitColWidth(), c.autoWidth) << what;
-        EXPECT_EQ(column->Index(), c.index) << what;
-        column->setIndex(1);
-        ASSERT_EQ(grid->Columns()[1], column);
-    }
+    const ColumnSpecCase &c = GetParam();
+    TColumnEh *column = grid->Columns()[1];
+    column->setWidth(100);
+    column->Title()->setCaption(u"T"_s);
+    column->setAlignment(Qt::AlignLeft);
+    frame->ApplyColumnSpec(column, c.spec);
+    EXPECT_EQ(column->Width(), c.widthScaled ? c.width * screenPpi() / 96 : c.width);
+    EXPECT_EQ(column->Title()->Caption(), c.title);
+    EXPECT_EQ(column->Alignment() & Qt::AlignHorizontal_Mask, c.alignment);
+    EXPECT_EQ(column->WordWrap(), c.wordWrap);
+    EXPECT_EQ(column->Checkboxes(), c.checkboxes);
+    EXPECT_EQ(column->AutoFitColWidth(), c.autoWidth);
+    EXPECT_EQ(column->Index(), c.index);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Specs, ColumnSpecification,
+    ::testing::Values(ColumnSpecCase{"selectColumn", u"Width=30;Title=选择;Checkbox=true;Index=0"_s, 30, true,
+                                     u"选择"_s, Qt::AlignLeft, false, true, false, 0},
+                      ColumnSpecCase{"commasAndSmallLetters", u"width=50,title=abc,align=right"_s, 50, true, u"ABC"_s,
+                                     Qt::AlignRight, false, false, false, 1},
+                      ColumnSpecCase{"semicolonWinsAndAWidthThatIsNoNumber", u"Title=a,b;Width=x"_s, 100, true,
+                                     u"A,B"_s, Qt::AlignLeft, false, false, false, 1},
+                      ColumnSpecCase{"centreWrapAndAnUnreadBoolean", u"ALIGNMENT=taCenter;WordWrap=1;AutoWidth=yes"_s,
+                                     100, false, u"T"_s, Qt::AlignHCenter, true, false, false, 1},
+                      ColumnSpecCase{"indexOutOfRangeAndNumbersAsBooleans", u"Index=9;Checkboxs=2;AUTOWIDTH=TRUE"_s,
+                                     100, false, u"T"_s, Qt::AlignLeft, false, true, true, 1},
+                      ColumnSpecCase{"itemsWithoutValue", u"Index=-1;Title;Width=;Title=  状态 "_s, 100, false,
+                                     u"状态"_s, Qt::AlignLeft, false, false, false, 1},
+                      ColumnSpecCase{"valuesThatMeanNothing", u"Index=x;align=nowhere;WordWrap=false;Checkbox=maybe"_s,
+                                     100, false, u"T"_s, Qt::AlignLeft, false, false, false, 1},
+                      ColumnSpecCase{"keysAreNotTrimmed", u"Index=3; Width = 40"_s, 100, false, u"T"_s, Qt::AlignLeft,
+                                     false, false, false, 3}),
+    [](const ::testing::TestParamInfo<ColumnSpecCase> &info) { return std::string(info.param.name); });
+
+TEST_F(ListFrameTest, columnSpecificationNeedsAColumnAndAText)
+{
     frame->ApplyColumnSpec(nullptr, u"Width=1"_s);
+    grid->Columns()[1]->setWidth(100);
     frame->ApplyColumnSpec(grid->Columns()[1], QString());
     EXPECT_EQ(grid->Columns()[1]->Width(), 100);
 }
@@ -643,4 +690,52 @@ TEST_F(ListFrameTest, hiddenOrFineDecimalKeysAreReadFromTheRecordset)
     g.setLookField(u"no_such"_s);
     EXPECT_THROW(g.RefreshList(), DataError);
     EXPECT_FALSE(third.controlsDisabled());
+}
+
+// --- images ---------------------------------------------------------------------------
+
+TEST(ListFrameImages, thirtyDistinctSixteenPixelIcons)
+{
+    TImageList images;
+    LoadListFrameImages(images);
+    ASSERT_EQ(images.Count(), ListFrameImage::Count);
+    EXPECT_EQ(images.size(), QSize(16, 16));
+    std::set<QByteArray> seen;
+    for (int i = 0; i < images.Count(); ++i) {
+        const QImage image = images.icon(i).pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(image.isNull()) << i;
+        EXPECT_EQ(image.size(), QSize(16, 16)) << i;
+        seen.insert(QByteArray(reinterpret_cast<const char *>(image.constBits()), image.sizeInBytes()));
+    }
+    EXPECT_EQ(seen.size(), 30u);
+    EXPECT_TRUE(images.icon(30).isNull());
+}
+
+// --- the default error display -------------------------------------------------------
+
+TEST_F(ListFrameTest, anErrorInAGridHandlerIsShownAndTheFrameGoesOn)
+{
+    frame->setSortEnabled(true);
+    frame->setMultiSelect(true);
+    frame->setLookField(u"no_such"_s); // reading a key raises the data layer's error
+    const MsgBoxCall expected{u"字段“no_such”不存在"_s, QApplication::applicationDisplayName(), 16};
+
+    clickTitle(4); // a title click remembers the current key
+    EXPECT_EQ(messages.calls(), QList<MsgBoxCall>{expected});
+    messages.clear();
+    clickCell(1, 2); // a press on a row selects its key
+    EXPECT_EQ(messages.calls(), QList<MsgBoxCall>{expected});
+    messages.clear();
+    frame->setLookField(u"L_ID"_s);
+    frame->OnRefresh = [](DataSet *&) { throw DataError(u"列表无法读取"_s); };
+    QTest::keyClick(grid, Qt::Key_F5);
+    EXPECT_EQ(messages.calls(), (QList<MsgBoxCall>{{u"列表无法读取"_s, QApplication::applicationDisplayName(), 16}}));
+    messages.clear();
+
+    // The frame goes on as before.
+    frame->OnRefresh = [this](DataSet *&) { reopen(); };
+    QTest::keyClick(grid, Qt::Key_F5);
+    clickTitle(4);
+    EXPECT_EQ(data.sort(), u"en_je ASC"_s);
+    EXPECT_TRUE(messages.calls().isEmpty());
 }

@@ -293,8 +293,7 @@ TEST_F(ListFrameTest, vetoedRowPaintsADisabledUncheckedBox)
     };
     const auto shownBox = [&] {
         const QImage image = grid->viewport()->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        // The grid lines take the cell's last column and row of pixels.
-        const QRect cell = grid->CellRect(1, 2).translated(-grid->viewport()->pos()).adjusted(0, 0, -1, -1);
+        const QRect cell = grid->CellRect(1, 2).translated(-grid->viewport()->pos());
         const QRect box(cell.left() + (cell.width() / 2 - 6), cell.top() + (cell.height() / 2 - 6), 13, 13);
         return image.copy(box);
     };

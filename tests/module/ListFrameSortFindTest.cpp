@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <string>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -273,36 +275,46 @@ TEST_F(ListFrameTest, findWrapsAroundAndNeverTestsTheCurrentRow)
     EXPECT_FALSE(data.controlsDisabled());
 }
 
-TEST_F(ListFrameTest, findMatchesLabelsFormattedAndPlainAmountsAndCase)
+namespace {
+
+struct FindCase
 {
-    struct Case
-    {
-        QString text;
-        QString range;
-        int from;
-        int expected; // id of the row found; the start row when none
-    };
-    const Case cases[] = {
-        {u"手续费支付"_s, u"All"_s, 1, 4},                               // label of a coded column
-        {u"4103"_s, u"All"_s, 1, 1},                                     // the stored code is not shown
-        {u"1,500,000"_s, u"All"_s, 2, 1},                                // the display format's separators
-        {u"1500000"_s, u"All"_s, 2, 1},                                  // the plain number
-        {u"1500000"_s, u"3"_s, 2, 1},                                    // ... also in the amount column alone
-        {u"1500000"_s, u"2"_s, 2, 2},                                    // not in the type column
-        {u"250.50"_s, u"All"_s, 1, 2},     {u"Delta"_s, u"All"_s, 1, 1}, // upper case does not find "delta"
-        {u"delta"_s, u"All"_s, 1, 4},      {u"丙方"_s, u"1"_s, 1, 3},
-    };
-    for (const Case &c : cases) {
-        gotoId(c.from);
-        std::vector<int> found;
-        FindScript script;
-        script.text = c.text;
-        script.range = c.range;
-        script.afterPress = [&](int) { found.push_back(currentId()); };
-        runFind(frame, script);
-        EXPECT_EQ(found, std::vector<int>{c.expected}) << c.text.toStdString() << " in " << c.range.toStdString();
-    }
+    const char *name;
+    QString text;
+    QString range;
+    int from;
+    int expected; // id of the row found; the start row when none
+};
+
+class FindMatching : public ListFrameTest, public ::testing::WithParamInterface<FindCase>
+{};
+
+} // namespace
+
+TEST_P(FindMatching, findsWhatTheGridShowsAndPlainNumbers)
+{
+    gotoId(GetParam().from);
+    std::vector<int> found;
+    FindScript script;
+    script.text = GetParam().text;
+    script.range = GetParam().range;
+    script.afterPress = [&](int) { found.push_back(currentId()); };
+    runFind(frame, script);
+    EXPECT_EQ(found, std::vector<int>{GetParam().expected});
 }
+
+INSTANTIATE_TEST_SUITE_P(Texts, FindMatching,
+                         ::testing::Values(FindCase{"labelOfACodedColumn", u"手续费支付"_s, u"All"_s, 1, 4},
+                                           FindCase{"storedCodeIsNotShown", u"4103"_s, u"All"_s, 1, 1},
+                                           FindCase{"displayFormatSeparators", u"1,500,000"_s, u"All"_s, 2, 1},
+                                           FindCase{"plainNumber", u"1500000"_s, u"All"_s, 2, 1},
+                                           FindCase{"plainNumberInTheAmountColumn", u"1500000"_s, u"3"_s, 2, 1},
+                                           FindCase{"notInTheTypeColumn", u"1500000"_s, u"2"_s, 2, 2},
+                                           FindCase{"twoDecimals", u"250.50"_s, u"All"_s, 1, 2},
+                                           FindCase{"upperCaseDoesNotFindLower", u"Delta"_s, u"All"_s, 1, 1},
+                                           FindCase{"sameCase", u"delta"_s, u"All"_s, 1, 4},
+                                           FindCase{"nameColumnAlone", u"丙方"_s, u"1"_s, 1, 3}),
+                         [](const ::testing::TestParamInfo<FindCase> &info) { return std::string(info.param.name); });
 
 TEST_F(ListFrameTest, findRemembersTextAndRange)
 {

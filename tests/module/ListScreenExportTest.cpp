@@ -43,7 +43,7 @@ protected:
 };
 
 // 导出 and 打印 on their buttons, set up as the list screen sets them.
-TEST_F(ListScreenExport, ButtonsCarryTheExportAndPrintActions)
+TEST_F(ListScreenExport, buttonsCarryTheExportAndPrintActions)
 {
     TUnderwriteTradeForm form;
     TRepExportExcel *excel = exportAction(form);
@@ -86,7 +86,7 @@ TEST_F(ListScreenExport, ButtonsCarryTheExportAndPrintActions)
 
 // 导出 asks for the file and writes the list as the screen shows it, under the title
 // and the screen's filters.
-TEST_F(ListScreenExport, ExportWritesTheListAsShown)
+TEST_F(ListScreenExport, exportWritesTheListAsShown)
 {
     QTemporaryDir dir;
     TUnderwriteTradeForm form;
@@ -150,7 +150,7 @@ TEST_F(ListScreenExport, ExportWritesTheListAsShown)
 }
 
 // The filters follow the screen's controls.
-TEST_F(ListScreenExport, FiltersFollowTheChosenSecurity)
+TEST_F(ListScreenExport, filtersFollowTheChosenSecurity)
 {
     TUnderwriteTradeForm form;
     TbwComboBoxValue *security = form.cbZqdm();
@@ -163,7 +163,7 @@ TEST_F(ListScreenExport, FiltersFollowTheChosenSecurity)
 }
 
 // 打印 opens the preview of the list; closing it shows nothing.
-TEST_F(ListScreenExport, PrintOpensThePreview)
+TEST_F(ListScreenExport, printOpensThePreview)
 {
     TUnderwriteTradeForm form;
     MsgBoxRecorder messages;

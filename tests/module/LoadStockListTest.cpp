@@ -29,7 +29,7 @@ protected:
 
 } // namespace
 
-TEST_F(LoadStockListTest, LabelsEverySecurityByCodeNameAndMarket)
+TEST_F(LoadStockListTest, labelsEverySecurityByCodeNameAndMarket)
 {
     ASSERT_TRUE(addSecurities({
         u"1, '123', 'ABC', 2, 1, 1, '123', NULL"_s,
@@ -66,7 +66,7 @@ TEST_F(LoadStockListTest, LabelsEverySecurityByCodeNameAndMarket)
     EXPECT_TRUE(messages.calls().isEmpty());
 }
 
-TEST_F(LoadStockListTest, FiltersReachTheService)
+TEST_F(LoadStockListTest, filtersReachTheService)
 {
     ASSERT_TRUE(addSecurities({
         u"1, '600000', '浦发银行', 1, 1, 1, '600000', NULL"_s,
@@ -82,7 +82,7 @@ TEST_F(LoadStockListTest, FiltersReachTheService)
     EXPECT_TRUE(messages.calls().isEmpty());
 }
 
-TEST_F(LoadStockListTest, NoSecuritiesGiveEmptyLists)
+TEST_F(LoadStockListTest, noSecuritiesGiveEmptyLists)
 {
     QStringList keys{u"old"_s};
     QStringList labels{u"old"_s};
@@ -92,7 +92,7 @@ TEST_F(LoadStockListTest, NoSecuritiesGiveEmptyLists)
     EXPECT_TRUE(messages.calls().isEmpty());
 }
 
-TEST_F(LoadStockListTest, AServiceFailureIsShownAndEmptiesTheLists)
+TEST_F(LoadStockListTest, aServiceFailureIsShownAndEmptiesTheLists)
 {
     ASSERT_TRUE(addSecurities({u"1, '600000', '浦发银行', 1, 1, 1, '600000', NULL"_s}));
     QStringList keys{u"old"_s};

@@ -12,7 +12,7 @@
 using namespace Qt::StringLiterals;
 
 // The lookups over the real bwCommon.so beside the test and the services.
-TEST(RealHostLibrary, DictionariesAndThePickerMeetTheModule)
+TEST(RealHostLibrary, dictionariesAndThePickerMeetTheModule)
 {
     GatewayDatabase database;
     ASSERT_TRUE(database.isOpen()) << database.error().toStdString();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DateTime.h"
+#include "ListAnswer.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -23,26 +24,3 @@ protected:
 
     QTemporaryDir m_dir;
 };
-
-// Fields of the list query's answer, one row per entry.
-struct ListRow
-{
-    int id;
-    QDate date;
-    QString code;
-    QString name;
-    int market;
-    int role;
-    int type;
-    int channel;
-    int settlement;
-    double amount;
-    double fee;
-    double quantity;
-    QString counterparty;
-    QString account;
-    QString memo;
-};
-
-// The rowset XML text of `rows` as the list query answers it.
-QString listAnswer(const QList<ListRow> &rows);

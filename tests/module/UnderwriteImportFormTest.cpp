@@ -121,7 +121,7 @@ TestRow entry(const std::map<int, QVariant> &changes = {})
     TestRow r = {QDate(2020, 6, 15),
                  QVariant(),
                  u"600000"_s,
-                 u"华夏科技"_s,
+                 u"岚屿科技"_s,
                  u"上海"_s,
                  u"主承销商"_s,
                  u"承销缴款"_s,
@@ -130,7 +130,7 @@ TestRow entry(const std::map<int, QVariant> &changes = {})
                  150000.0,
                  12.5,
                  1000.0,
-                 u"华夏证券股份有限公司"_s,
+                 u"岚屿证券股份有限公司"_s,
                  u"B881001001"_s,
                  u"备注 \"甲\" & 乙"_s};
     for (const auto &[column, value] : changes)
@@ -183,7 +183,7 @@ protected:
 
 const QString kIsImported = u"<Param ztbh=\"1001\" date=\"2020-06-30\"/>"_s;
 
-TEST_F(UnderwriteImportForm, CancellingTheFileDialogChangesNothingAndReloads)
+TEST_F(UnderwriteImportForm, cancellingTheFileDialogChangesNothingAndReloads)
 {
     TUnderwriteTradeForm form;
     GatewayScript script;
@@ -201,7 +201,7 @@ TEST_F(UnderwriteImportForm, CancellingTheFileDialogChangesNothingAndReloads)
     EXPECT_TRUE(boxes.moments.isEmpty());
 }
 
-TEST_F(UnderwriteImportForm, ImportsAGoodFileInOneRequestAndShowsItsEntries)
+TEST_F(UnderwriteImportForm, importsAGoodFileInOneRequestAndShowsItsEntries)
 {
     TUnderwriteTradeForm form;
     const int before = entries(1001);
@@ -238,13 +238,13 @@ TEST_F(UnderwriteImportForm, ImportsAGoodFileInOneRequestAndShowsItsEntries)
     EXPECT_EQ(
         script.paramsOf(u"UnderwriteTrade_Import"_s),
         QList<QString>{u"<Param ztbh=\"1001\" >"
-                       "<Item date=\"20200615\" zqnm=\"1\" zqdm=\"600000\" zqmc=\"华夏科技\" sclb=\"1\" cxs=\"1\" "
+                       "<Item date=\"20200615\" zqnm=\"1\" zqdm=\"600000\" zqmc=\"岚屿科技\" sclb=\"1\" cxs=\"1\" "
                        "ywlb=\"4100\" tj=\"1\" jsfs=\"1\" je=\"150000\" fy=\"12.5\" sl=\"1000\" jyds=\"100001\" "
                        "bfzh=\"B881001001\" memo=\"备注 &quot;甲&quot; &amp; 乙\"/>"
-                       "<Item date=\"20200622\" zqnm=\"1\" zqdm=\"600000\" zqmc=\"华夏科技\" sclb=\"1\" cxs=\"1\" "
+                       "<Item date=\"20200622\" zqnm=\"1\" zqdm=\"600000\" zqmc=\"岚屿科技\" sclb=\"1\" cxs=\"1\" "
                        "ywlb=\"4102\" tj=\"1\" jsfs=\"1\" je=\"150000\" fy=\"12.5\" sl=\"1000\" jyds=\"-1\" "
                        "bfzh=\"\" memo=\"备注 &quot;甲&quot; &amp; 乙\"/>"
-                       "<Item date=\"20200620\" zqnm=\"1\" zqdm=\"600000\" zqmc=\"华夏科技\" sclb=\"1\" cxs=\"1\" "
+                       "<Item date=\"20200620\" zqnm=\"1\" zqdm=\"600000\" zqmc=\"岚屿科技\" sclb=\"1\" cxs=\"1\" "
                        "ywlb=\"4105\" tj=\"1\" jsfs=\"1\" je=\"150000\" fy=\"12.5\" sl=\"1000\" jyds=\"-1\" "
                        "bfzh=\"\" memo=\"备注 &quot;甲&quot; &amp; 乙\"/>"
                        "</Param>"_s});
@@ -259,7 +259,7 @@ TEST_F(UnderwriteImportForm, ImportsAGoodFileInOneRequestAndShowsItsEntries)
     EXPECT_EQ(list.fieldByName(u"vc_memo")->asString(), u"备注 \"甲\" & 乙"_s);
 }
 
-TEST_F(UnderwriteImportForm, AlreadyImportedQuestionCancelledSendsNothing)
+TEST_F(UnderwriteImportForm, alreadyImportedQuestionCancelledSendsNothing)
 {
     TUnderwriteTradeForm form;
     {
@@ -300,7 +300,7 @@ TEST_F(UnderwriteImportForm, AlreadyImportedQuestionCancelledSendsNothing)
     EXPECT_EQ(entries(1001), before + 1);
 }
 
-TEST_F(UnderwriteImportForm, FailedAlreadyImportedCheckShowsItsTextAndGoesOn)
+TEST_F(UnderwriteImportForm, failedAlreadyImportedCheckShowsItsTextAndGoesOn)
 {
     TUnderwriteTradeForm form;
     const int before = entries(1001);
@@ -315,7 +315,7 @@ TEST_F(UnderwriteImportForm, FailedAlreadyImportedCheckShowsItsTextAndGoesOn)
     EXPECT_EQ(entries(1001), before + 1);
 }
 
-TEST_F(UnderwriteImportForm, UnreadableWorkbookShowsTheReadersTextAndReloads)
+TEST_F(UnderwriteImportForm, unreadableWorkbookShowsTheReadersTextAndReloads)
 {
     TUnderwriteTradeForm form;
     const QString file = m_dir.filePath(u"notes.xlsx"_s);
@@ -339,7 +339,7 @@ TEST_F(UnderwriteImportForm, UnreadableWorkbookShowsTheReadersTextAndReloads)
     EXPECT_EQ(services(script), (QStringList{u"UnderwriteTrade_IsImported"_s, u"UnderwriteTrade_List"_s}));
 }
 
-TEST_F(UnderwriteImportForm, BadRowStopsWithItsMessageAndSendsNothing)
+TEST_F(UnderwriteImportForm, badRowStopsWithItsMessageAndSendsNothing)
 {
     TUnderwriteTradeForm form;
     const int before = entries(1001);
@@ -355,7 +355,7 @@ TEST_F(UnderwriteImportForm, BadRowStopsWithItsMessageAndSendsNothing)
     EXPECT_EQ(entries(1001), before);
 }
 
-TEST_F(UnderwriteImportForm, FailureRaisedInARowStopsWithItsOwnText)
+TEST_F(UnderwriteImportForm, failureRaisedInARowStopsWithItsOwnText)
 {
     TUnderwriteTradeForm form;
     GatewayScript script;
@@ -382,7 +382,7 @@ TEST_F(UnderwriteImportForm, FailureRaisedInARowStopsWithItsOwnText)
               (QStringList{u"UnderwriteTrade_IsImported"_s, u"Stock_Info_Item"_s, u"UnderwriteTrade_List"_s}));
 }
 
-TEST_F(UnderwriteImportForm, BeijingDirectedConvertibleOnAnExchangeStopsOnTheRealService)
+TEST_F(UnderwriteImportForm, beijingDirectedConvertibleOnAnExchangeStopsOnTheRealService)
 {
     TUnderwriteTradeForm form;
     GatewayScript script;
@@ -395,7 +395,7 @@ TEST_F(UnderwriteImportForm, BeijingDirectedConvertibleOnAnExchangeStopsOnTheRea
     ASSERT_EQ(script.paramsOf(u"Stock_Info_Item"_s).size(), 1);
 }
 
-TEST_F(UnderwriteImportForm, MessageThatLetsTheImportGoOnMakesWayAndTheWaitComesBack)
+TEST_F(UnderwriteImportForm, messageThatLetsTheImportGoOnMakesWayAndTheWaitComesBack)
 {
     TUnderwriteTradeForm form;
     const int before = entries(1001);
@@ -424,7 +424,7 @@ TEST_F(UnderwriteImportForm, MessageThatLetsTheImportGoOnMakesWayAndTheWaitComes
     EXPECT_EQ(entries(1001), before + 2);
 }
 
-TEST_F(UnderwriteImportForm, RefusedImportShowsTheServicesTextWithoutTheDoneText)
+TEST_F(UnderwriteImportForm, refusedImportShowsTheServicesTextWithoutTheDoneText)
 {
     TUnderwriteTradeForm form;
     GatewayScript script;
@@ -438,7 +438,7 @@ TEST_F(UnderwriteImportForm, RefusedImportShowsTheServicesTextWithoutTheDoneText
     EXPECT_EQ(services(script).last(), u"UnderwriteTrade_List"_s);
 }
 
-TEST_F(UnderwriteImportForm, ErrorRaisedWhileSendingRestoresTheScreenReloadsAndReachesTheErrorDisplay)
+TEST_F(UnderwriteImportForm, errorRaisedWhileSendingRestoresTheScreenReloadsAndReachesTheErrorDisplay)
 {
     TUnderwriteTradeForm form;
     GatewayScript script;
@@ -455,7 +455,7 @@ TEST_F(UnderwriteImportForm, ErrorRaisedWhileSendingRestoresTheScreenReloadsAndR
               (QStringList{u"UnderwriteTrade_IsImported"_s, u"UnderwriteTrade_Import"_s, u"UnderwriteTrade_List"_s}));
 }
 
-TEST_F(UnderwriteImportForm, TitleOnlyWorkbookEndsDoneWithoutAService)
+TEST_F(UnderwriteImportForm, titleOnlyWorkbookEndsDoneWithoutAService)
 {
     TUnderwriteTradeForm form;
     GatewayScript script;

@@ -318,7 +318,7 @@ protected:
 
 // ---- the request -------------------------------------------------------------------
 
-TEST_F(UnderwriteImportTest, SmallFileGivesExactlyThisRequest)
+TEST_F(UnderwriteImportTest, smallFileGivesExactlyThisRequest)
 {
     const UnderwriteImportRequest request = build({
         row({{14, u"memo & <x> \"q\" 'a'"_s}}),
@@ -363,7 +363,7 @@ TEST_F(UnderwriteImportTest, SmallFileGivesExactlyThisRequest)
     EXPECT_TRUE(host.calls.isEmpty()) << "no service is called per row outside the Beijing rule";
 }
 
-TEST_F(UnderwriteImportTest, LookupsLeaveTheListsUnfiltered)
+TEST_F(UnderwriteImportTest, lookupsLeaveTheListsUnfiltered)
 {
     build({row(), row({{12, u"中信证券"_s}, {13, u"0899001001"_s}})});
     for (const RecordsetPtr &list : {m_lookups.stocks, m_lookups.counterparties, m_lookups.ownAccounts}) {
@@ -373,7 +373,7 @@ TEST_F(UnderwriteImportTest, LookupsLeaveTheListsUnfiltered)
     EXPECT_EQ(m_lookups.stocks->recordCount(), 7);
 }
 
-TEST_F(UnderwriteImportTest, LookupsQuoteTheirValues)
+TEST_F(UnderwriteImportTest, lookupsQuoteTheirValues)
 {
     UnderwriteImport import(host, m_lookups);
     EXPECT_EQ(import.GetCounterpartyNo(u"O'Neil & Sons"), u"100002"_s);
@@ -386,7 +386,7 @@ TEST_F(UnderwriteImportTest, LookupsQuoteTheirValues)
     EXPECT_EQ(m_lookups.stocks->filter(), QString());
 }
 
-TEST_F(UnderwriteImportTest, ListsThatAreNotLoadedGiveTheFallbacks)
+TEST_F(UnderwriteImportTest, listsThatAreNotLoadedGiveTheFallbacks)
 {
     UnderwriteImport import(host, {});
     EXPECT_EQ(import.GetSecurityNo(u"600000", u"1"), u"-1"_s);
@@ -408,7 +408,7 @@ struct DateCase
 class ImportDateRule : public UnderwriteImportTest, public ::testing::WithParamInterface<DateCase>
 {};
 
-TEST_P(ImportDateRule, GivesItsItems)
+TEST_P(ImportDateRule, givesItsItems)
 {
     const DateCase &c = GetParam();
     const UnderwriteImportRequest request = build({row({{0, c.a}, {1, c.b}, {6, c.type}})});
@@ -453,7 +453,7 @@ struct PassCase
 class ImportCellRule : public UnderwriteImportTest, public ::testing::WithParamInterface<PassCase>
 {};
 
-TEST_P(ImportCellRule, GivesItsItem)
+TEST_P(ImportCellRule, givesItsItem)
 {
     const PassCase &c = GetParam();
     const UnderwriteImportRequest request = build({row(c.changes)});
@@ -504,7 +504,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"zqnm", "5"}, {"tj", "1"}}}),
     [](const ::testing::TestParamInfo<PassCase> &info) { return std::string(info.param.name); });
 
-TEST_F(UnderwriteImportTest, OnlyBeijingRowsOnAnExchangeAskForTheSecurity)
+TEST_F(UnderwriteImportTest, onlyBeijingRowsOnAnExchangeAskForTheSecurity)
 {
     host.stockInfo = {{4, {52, 2, 4}}, {5, {52, 1, 1}}};
     const UnderwriteImportRequest request = build({
@@ -518,7 +518,7 @@ TEST_F(UnderwriteImportTest, OnlyBeijingRowsOnAnExchangeAskForTheSecurity)
     EXPECT_EQ(host.calls[0].params, u"<param ItemID=\"5\"/>"_s);
 }
 
-TEST_F(UnderwriteImportTest, SecurityInfoFailureShowsItsTextAndTheRowPasses)
+TEST_F(UnderwriteImportTest, securityInfoFailureShowsItsTextAndTheRowPasses)
 {
     host.stockInfoResult = -1;
     host.stockInfoError = u"证券信息服务不可用"_s;
@@ -533,7 +533,7 @@ TEST_F(UnderwriteImportTest, SecurityInfoFailureShowsItsTextAndTheRowPasses)
     EXPECT_TRUE(host.messages.isEmpty()) << "an empty error text shows nothing";
 }
 
-TEST_F(UnderwriteImportTest, BothPassesOfABeijingRowAskAgain)
+TEST_F(UnderwriteImportTest, bothPassesOfABeijingRowAskAgain)
 {
     host.stockInfo = {{5, {52, 1, 1}}};
     const UnderwriteImportRequest request =
@@ -555,7 +555,7 @@ struct StopCase
 class ImportStop : public UnderwriteImportTest, public ::testing::WithParamInterface<StopCase>
 {};
 
-TEST_P(ImportStop, ShowsItsMessageAndSendsNothing)
+TEST_P(ImportStop, showsItsMessageAndSendsNothing)
 {
     const StopCase &c = GetParam();
     host.stockInfo = {{4, {52, 2, 4}}, {5, {52, 1, 1}}};
@@ -660,7 +660,7 @@ INSTANTIATE_TEST_SUITE_P(
                  stop(5, u"第5行[类型]列不正确，请先检查[类型]列内容"_s)}),
     [](const ::testing::TestParamInfo<StopCase> &info) { return std::string(info.param.name); });
 
-TEST_F(UnderwriteImportTest, RowsWithTooFewColumnsStopWithTheReadersFailure)
+TEST_F(UnderwriteImportTest, rowsWithTooFewColumnsStopWithTheReadersFailure)
 {
     QList<TestRow> sheet{ImportTitleRow().mid(0, 10), row().mid(0, 10)};
     const QString file = m_dir.filePath(u"narrow.xlsx"_s);
@@ -674,7 +674,7 @@ TEST_F(UnderwriteImportTest, RowsWithTooFewColumnsStopWithTheReadersFailure)
     EXPECT_EQ(host.messages, (QList<Shown>{{u"导入文件的数据只有10列，缺少第11列"_s, kTitle, 48}}));
 }
 
-TEST_F(UnderwriteImportTest, EveryRowCheckGoesOnPastTheFirstAndShowsNothing)
+TEST_F(UnderwriteImportTest, everyRowCheckGoesOnPastTheFirstAndShowsNothing)
 {
     const UnderwriteImportRequest request = build(
         {
@@ -705,7 +705,7 @@ TEST_F(UnderwriteImportTest, EveryRowCheckGoesOnPastTheFirstAndShowsNothing)
 
 // ---- whole runs --------------------------------------------------------------------------
 
-TEST_F(UnderwriteImportTest, TitleOnlyWorkbookSendsNothingAndEndsDone)
+TEST_F(UnderwriteImportTest, titleOnlyWorkbookSendsNothingAndEndsDone)
 {
     const QString file = m_dir.filePath(u"title.xlsx"_s);
     ASSERT_TRUE(WriteTestWorkbook(file, {ImportTitleRow()}));
@@ -718,7 +718,7 @@ TEST_F(UnderwriteImportTest, TitleOnlyWorkbookSendsNothingAndEndsDone)
     EXPECT_TRUE(host.messages.isEmpty());
 }
 
-TEST_F(UnderwriteImportTest, EmptyFirstSheetEndsLikeATitleOnlyWorkbook)
+TEST_F(UnderwriteImportTest, emptyFirstSheetEndsLikeATitleOnlyWorkbook)
 {
     const QString file = m_dir.filePath(u"empty-first.xlsx"_s);
     ASSERT_TRUE(WriteTestWorkbook(file, {ImportTitleRow(), row()}, true));
@@ -732,7 +732,7 @@ TEST_F(UnderwriteImportTest, EmptyFirstSheetEndsLikeATitleOnlyWorkbook)
     EXPECT_TRUE(host.messages.isEmpty());
 }
 
-TEST_F(UnderwriteImportTest, GoodFileIsSentInOneRequest)
+TEST_F(UnderwriteImportTest, goodFileIsSentInOneRequest)
 {
     const QString file = m_dir.filePath(u"good.xlsx"_s);
     ASSERT_TRUE(WriteTestWorkbook(file, {ImportTitleRow(), row(), row({{1, kB}})}));
@@ -747,7 +747,7 @@ TEST_F(UnderwriteImportTest, GoodFileIsSentInOneRequest)
     EXPECT_TRUE(host.messages.isEmpty());
 }
 
-TEST_F(UnderwriteImportTest, FailedImportShowsItsTextWithoutTheDoneText)
+TEST_F(UnderwriteImportTest, failedImportShowsItsTextWithoutTheDoneText)
 {
     host.serviceResult = -1;
     host.serviceError = u"第1条导入数据不正确"_s;
@@ -763,7 +763,7 @@ TEST_F(UnderwriteImportTest, FailedImportShowsItsTextWithoutTheDoneText)
     EXPECT_TRUE(host.messages.isEmpty()) << "an empty error text shows nothing";
 }
 
-TEST_F(UnderwriteImportTest, ProgressCountsTheDataRowsAFewTimes)
+TEST_F(UnderwriteImportTest, progressCountsTheDataRowsAFewTimes)
 {
     QList<TestRow> rows;
     for (int i = 0; i < 1000; ++i)
@@ -777,7 +777,7 @@ TEST_F(UnderwriteImportTest, ProgressCountsTheDataRowsAFewTimes)
         EXPECT_GE(host.progress[i].first, host.progress[i - 1].first);
 }
 
-TEST_F(UnderwriteImportTest, AlreadyImportedQuestion)
+TEST_F(UnderwriteImportTest, alreadyImportedQuestion)
 {
     UnderwriteImport import(host, m_lookups);
     EXPECT_TRUE(import.ConfirmImport(u"1001"_s, u"2024-03-31"_s, u"承分销业务"_s));
@@ -808,7 +808,7 @@ class ImportFixtureFile : public UnderwriteImportTest, public ::testing::WithPar
 
 // Row 2 passes, rows 3, 5 and 6 are empty, row 4 holds a negative amount and row 7 a
 // plain number under 到账日期.
-TEST_P(ImportFixtureFile, ReadsAsTheScreenWould)
+TEST_P(ImportFixtureFile, readsAsTheScreenWould)
 {
     const QString file = QDir(qEnvironmentVariable("BW_SOURCE_DIR")).filePath(u"tests/bwCommon/data/"_s)
                          + QString::fromLatin1(GetParam());
@@ -849,7 +849,7 @@ INSTANTIATE_TEST_SUITE_P(UnderwriteImport, ImportFixtureFile,
 
 // ---- the codes on their own ---------------------------------------------------------------
 
-TEST(UnderwriteImportCodes, StripsOnlyCharactersUpToTheBlank)
+TEST(UnderwriteImportCodes, stripsOnlyCharactersUpToTheBlank)
 {
     EXPECT_EQ(StripBlanks(u" \t\r\n\x01上海\x1f "), u"上海");
     EXPECT_EQ(StripBlanks(u"\u3000上海\u00a0"), u"\u3000上海\u00a0");
@@ -857,7 +857,7 @@ TEST(UnderwriteImportCodes, StripsOnlyCharactersUpToTheBlank)
     EXPECT_EQ(StripBlanks(u"上 海"), u"上 海");
 }
 
-TEST(UnderwriteImportCodes, LabelTables)
+TEST(UnderwriteImportCodes, labelTables)
 {
     EXPECT_EQ(GetMarketCode(u"北交所"), u"52"_s);
     EXPECT_EQ(GetMarketCode(u"国内银行间"), u"3"_s);
@@ -878,7 +878,7 @@ TEST(UnderwriteImportCodes, LabelTables)
     EXPECT_EQ(SecondItemBusinessType(u"4101"_s), u"4101"_s);
 }
 
-TEST(UnderwriteImportCodes, DatesOfCells)
+TEST(UnderwriteImportCodes, datesOfCells)
 {
     EXPECT_EQ(ImportDate(QVariant::fromValue(DateTime::fromParts(2024, 2, 29, 18, 30))), QDate(2024, 2, 29));
     EXPECT_EQ(ImportDate(QVariant::fromValue(DateTime(0.75))), std::nullopt);
@@ -894,7 +894,7 @@ TEST(UnderwriteImportCodes, DatesOfCells)
     EXPECT_EQ(ImportDate(QVariant(true)), std::nullopt);
 }
 
-TEST(UnderwriteImportCodes, NumberTexts)
+TEST(UnderwriteImportCodes, numberTexts)
 {
     EXPECT_EQ(ImportNumberText(100), u"100"_s);
     EXPECT_EQ(ImportNumberText(0.25), u"0.25"_s);

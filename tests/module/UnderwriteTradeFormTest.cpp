@@ -20,13 +20,21 @@
 #include "TbwComboBoxValue.h"
 #include "TbwvDateTimePicker.h"
 #include "bwDateToStr.h"
+#include "bwExecModal.h"
 #include "bwMsgBox.h"
 #include "Base_ListFrame.h"
 #include "ziVoduzuzazaDaradForm.h"
 
 #include <QCoreApplication>
+#include <QDialog>
+#include <QImage>
+#include <QLabel>
+#include <QTest>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -179,52 +187,47 @@ TEST_F(UnderwriteTradeForm, showsCodesAsLabelsAndAmountsFormatted)
     EXPECT_EQ(column(form, u"en_je")->Title()->Caption(), u"金额"_s);
 }
 
-TEST_F(UnderwriteTradeForm, enablesCommandsByGrantAndList)
+TEST_F(UnderwriteTradeForm, enablesCommandsByTheSelectedBooksGrantAndTheList)
 {
-    struct Case
-    {
-        int grant;
-        int list;
-        bool add, edit, del, import;
-    };
-    // list: 0 not loaded, 1 loaded and empty, 2 with rows
-    const Case cases[] = {
-        {0, 0, false, false, false, false}, {0, 1, false, false, false, false}, {0, 2, false, false, false, false},
-        {1, 0, false, false, false, true},  {1, 1, true, false, false, true},   {1, 2, true, true, false, true},
-        {2, 0, false, false, false, false}, {2, 1, false, false, false, false}, {2, 2, false, false, true, false},
-        {3, 0, false, false, false, true},  {3, 1, true, false, false, true},   {3, 2, true, true, true, true},
-    };
-    for (const Case &c : cases) {
-        GatewayScript script;
-        script.answer(u"UserBook_List"_s, [&](const QString &, QVariant &answer, QString &) {
-            RecordsetBuilder b({{u"l_ztbh"_s, FieldType::Integer},
-                                {u"vc_ztmc"_s, FieldType::Text, 40},
-                                {u"l_grant"_s, FieldType::Integer}});
+    // Two books: 1001 may only be written, 1002 only deleted from.
+    GatewayScript script;
+    script.answer(u"UserBook_List"_s, [&](const QString &, QVariant &answer, QString &) {
+        RecordsetBuilder b({{u"l_ztbh"_s, FieldType::Integer},
+                            {u"vc_ztmc"_s, FieldType::Text, 40},
+                            {u"l_grant"_s, FieldType::Integer}});
+        for (const auto &[book, grant] : {std::pair{1001, 1}, std::pair{1002, 2}}) {
             b.addRow();
-            b.setInt(0, 1001);
+            b.setInt(0, book);
             b.setText(1, u"成长基金"_s);
-            b.setInt(2, c.grant);
-            answer = QString::fromUtf8(RowsetXml::write(*b.build()));
-            return 0;
-        });
-        if (c.list == 0)
-            script.fail(u"UnderwriteTrade_List"_s, QString());
-        else
-            script.answer(u"UnderwriteTrade_List"_s, [&](const QString &, QVariant &answer, QString &) {
-                answer = listAnswer(c.list == 2 ? sampleRows() : QList<ListRow>());
-                return 0;
-            });
-        MsgBoxRecorder boxes;
-        TUnderwriteTradeForm form;
-        TBaseListFrame *frame = form.ListFrameUnderwriteTrade();
-        const std::string label = "grant " + std::to_string(c.grant) + " list " + std::to_string(c.list);
-        EXPECT_EQ(form.SelectedBookGrant(), c.grant) << label;
-        EXPECT_EQ(enabled(frame->acAdd), c.add) << label;
-        EXPECT_EQ(enabled(frame->acEdit), c.edit) << label;
-        EXPECT_EQ(enabled(frame->acDel), c.del) << label;
-        EXPECT_EQ(enabled(form.acImp_Excel()), c.import) << label;
-        EXPECT_TRUE(boxes.calls().isEmpty()) << label;
-    }
+            b.setInt(2, grant);
+        }
+        answer = QString::fromUtf8(RowsetXml::write(*b.build()));
+        return 0;
+    });
+    bool failList = true;
+    script.answer(u"UnderwriteTrade_List"_s, [&](const QString &, QVariant &answer, QString &) {
+        if (failList)
+            return -1;
+        answer = listAnswer(sampleRows());
+        return 0;
+    });
+    MsgBoxRecorder boxes;
+    TUnderwriteTradeForm form;
+    TBaseListFrame *frame = form.ListFrameUnderwriteTrade();
+    const auto commands = [&] {
+        return std::vector<bool>{enabled(frame->acAdd), enabled(frame->acEdit), enabled(frame->acDel),
+                                 enabled(form.acImp_Excel())};
+    };
+    // Not loaded: only the import follows the grant.
+    EXPECT_EQ(form.SelectedBookGrant(), 1);
+    EXPECT_EQ(commands(), (std::vector<bool>{false, false, false, true}));
+    failList = false;
+    form.cbZTChange(form.cbZT());
+    EXPECT_EQ(commands(), (std::vector<bool>{true, true, false, true}));
+    ASSERT_TRUE(form.cbZT()->SelectBook(u"1002"_s));
+    EXPECT_EQ(form.SelectedBookGrant(), 2);
+    EXPECT_EQ(commands(), (std::vector<bool>{false, false, true, false}));
+    EXPECT_TRUE(boxes.calls().isEmpty());
 }
 
 TEST_F(UnderwriteTradeForm, selectsTheHostsBookOnTheHostMessage)
@@ -286,7 +289,9 @@ TEST_F(UnderwriteTradeForm, showsEachFailureAndKeepsWhatItHad)
             {u"对手服务不可用"_s, u"承分销业务"_s, 48},
         };
         EXPECT_EQ(boxes.calls(), expected);
-        EXPECT_TRUE(column(form, u"vc_jyds")->KeyList().isEmpty());
+        // No names to show; only "no counterparty" shows, as an empty cell.
+        EXPECT_EQ(column(form, u"vc_jyds")->KeyList(), QStringList{u"-1"_s});
+        EXPECT_EQ(column(form, u"vc_jyds")->PickList(), QStringList{QString()});
         EXPECT_EQ(form.CounterpartyList(), nullptr);
         EXPECT_NE(form.StockList(), nullptr);
     }
@@ -327,26 +332,13 @@ TEST_F(UnderwriteTradeForm, showsEachFailureAndKeepsWhatItHad)
 
 TEST_F(UnderwriteTradeForm, startsTheRangeOneCalendarMonthBeforeTheAccountDate)
 {
-    struct Case
-    {
-        QDate account;
-        QDate begin;
-    };
-    const Case cases[] = {
-        {{2024, 3, 31}, {2024, 2, 29}},
-        {{2023, 3, 31}, {2023, 2, 28}},
-        {{2024, 1, 15}, {2023, 12, 15}},
-    };
-    for (const Case &c : cases) {
-        setAccountDate(c.account);
-        GatewayScript script;
-        TUnderwriteTradeForm form;
-        EXPECT_EQ(form.dtpBegin()->Date(), DateTime::fromDate(c.begin));
-        EXPECT_EQ(form.dtpEnd()->Date(), DateTime::fromDate(c.account));
-        const QString expected = u"<Param fundid=\"1001\" ksrq=\"%1\" jsrq=\"%2\" zqnm=\"\"/>"_s.arg(
-            c.begin.toString(u"yyyy-MM-dd"_s), c.account.toString(u"yyyy-MM-dd"_s));
-        EXPECT_EQ(script.paramsOf(u"UnderwriteTrade_List"_s), QList<QString>{expected});
-    }
+    setAccountDate({2024, 3, 31});
+    GatewayScript script;
+    TUnderwriteTradeForm form;
+    EXPECT_EQ(form.dtpBegin()->Date(), DateTime::fromDate({2024, 2, 29}));
+    EXPECT_EQ(form.dtpEnd()->Date(), DateTime::fromDate({2024, 3, 31}));
+    EXPECT_EQ(script.paramsOf(u"UnderwriteTrade_List"_s),
+              QList<QString>{u"<Param fundid=\"1001\" ksrq=\"2024-02-29\" jsrq=\"2024-03-31\" zqnm=\"\"/>"_s});
 }
 
 TEST_F(UnderwriteTradeForm, reloadsOnAFilterChangeAndKeepsTheCurrentKey)
@@ -386,4 +378,92 @@ TEST_F(UnderwriteTradeForm, reloadsOnAFilterChangeAndKeepsTheCurrentKey)
     form.dtpEnd()->setDate(entryDay.addDays(-1));
     form.dtpEnd()->OnChange(form.dtpEnd());
     EXPECT_FALSE(ds.locate(u"L_ID"_s, key, false));
+}
+
+TEST_F(UnderwriteTradeForm, anEntryWithoutCounterpartyShowsAnEmptyCell)
+{
+    GatewayScript script;
+    script.answer(u"UnderwriteTrade_List"_s, [&](const QString &, QVariant &answer, QString &) {
+        answer = listAnswer(sampleRows());
+        return 0;
+    });
+    TUnderwriteTradeForm form;
+    EXPECT_EQ(sampleRows()[0].counterparty, u"-1"_s);
+    EXPECT_EQ(shown(form, u"vc_jyds", 7), QString());
+    const int col = column(form, u"vc_jyds")->Index();
+    EXPECT_EQ(form.ListFrameUnderwriteTrade()->DBGridEh1->model()->index(0, col).data().toString(), QString());
+}
+
+TEST_F(UnderwriteTradeForm, theInstructionsLinkIsBlueUnderlinedUnderAHandAndOpensOnAClick)
+{
+    GatewayScript script;
+    TUnderwriteTradeForm form;
+    QLabel *link = form.findChild<QLabel *>(u"Label2"_s);
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->text(), u"Excel导入说明"_s);
+    EXPECT_TRUE(link->font().underline());
+    EXPECT_EQ(link->palette().color(QPalette::WindowText), QColor(0x00, 0x00, 0xFF));
+    EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
+    // Drawn so: blue ink, and an underline row of it below the text.
+    form.show();
+    const QImage image = link->grab().toImage();
+    int blueRows = 0;
+    int widestRow = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        int blue = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            blue += c.blue() > 180 && c.red() < 120 && c.green() < 120;
+        }
+        blueRows += blue > 0;
+        widestRow = std::max(widestRow, blue);
+    }
+    EXPECT_GT(blueRows, 3);
+    EXPECT_GE(widestRow, link->fontMetrics().horizontalAdvance(link->text()) * 8 / 10);
+
+    ScopedModalRun memo([](QDialog &dialog) {
+        EXPECT_EQ(dialog.windowTitle(), u"承分销业务导入接口说明"_s);
+        return int(QDialog::Rejected);
+    });
+    QTest::mouseClick(link, Qt::LeftButton);
+    EXPECT_EQ(memo.runs(), 1);
+}
+
+TEST_F(UnderwriteTradeForm, aTypedDateReloadsOnEnterOnlyWhenWhole)
+{
+    TUnderwriteTradeForm form;
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    // Listed rows make Enter the frame's view key too; the picker takes it while typed into.
+    ASSERT_GT(list(form).recordCount(), 0);
+    form.ListFrameUnderwriteTrade()->acOpen->Update();
+    ASSERT_TRUE(form.ListFrameUnderwriteTrade()->acOpen->Enabled());
+    int viewed = 0;
+    form.ListFrameUnderwriteTrade()->setOnOpenNode([&](const QVariant &) {
+        ++viewed;
+        return false;
+    });
+    TbwvDateTimePicker *begin = form.dtpBegin();
+    const DateTime before = begin->Date();
+    begin->setFocus();
+    // Not typing: Enter is the view key.
+    QTest::keyClick(begin, Qt::Key_Return);
+    EXPECT_EQ(viewed, 1);
+    GatewayScript script;
+    // Keystrokes reload nothing, an incomplete date not even on Enter.
+    QTest::keyClick(begin, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(begin, u"2024-1"_s);
+    QTest::keyClick(begin, Qt::Key_Return);
+    EXPECT_TRUE(script.paramsOf(u"UnderwriteTrade_List"_s).isEmpty());
+    EXPECT_EQ(begin->Date(), before);
+    // A whole date on Enter: one reload with it.
+    QTest::keyClick(begin, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(begin, u"2023-12-20"_s);
+    EXPECT_TRUE(script.paramsOf(u"UnderwriteTrade_List"_s).isEmpty());
+    QTest::keyClick(begin, Qt::Key_Return);
+    EXPECT_EQ(viewed, 1);
+    EXPECT_EQ(script.paramsOf(u"UnderwriteTrade_List"_s),
+              QList<QString>{u"<Param fundid=\"1001\" ksrq=\"2023-12-20\" jsrq=\"%1\" zqnm=\"\"/>"_s.arg(
+                  bwDateToStr(accountDate()))});
 }

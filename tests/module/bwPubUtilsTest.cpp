@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -54,8 +56,8 @@ protected:
 
 struct DictionaryCase
 {
-    const char *what;
-    QString name;
+    const char *name;
+    QString dictionary;
     bool fullForm;
     QVariant prefix;
     bool addAll;
@@ -66,86 +68,66 @@ struct DictionaryCase
     QStringList labels;
 };
 
+class LoadDictionaryForms : public ScriptedCommon, public ::testing::WithParamInterface<DictionaryCase>
+{};
+
+const QStringList kBooks{u"1001"_s, u"1002"_s};
+const QStringList kBookNames{u"成长基金"_s, u"债券基金"_s};
+const QStringList kPrefixed{u"1001_成长基金"_s, u"1002_债券基金"_s};
+const QStringList kMarkets{u"1"_s, u"2"_s};
+const QStringList kMarketNames{u"上海"_s, u"深圳"_s};
+const QVariant kAutomatic;
+
 } // namespace
 
-TEST_F(ScriptedCommon, LoadDictionaryPrefixesBooksAndAddsTheAllEntry)
+TEST_P(LoadDictionaryForms, prefixBooksAndAddTheAllEntry)
 {
-    const QStringList books{u"1001"_s, u"1002"_s};
-    const QStringList bookNames{u"成长基金"_s, u"债券基金"_s};
-    const QStringList prefixed{u"1001_成长基金"_s, u"1002_债券基金"_s};
-    const QStringList markets{u"1"_s, u"2"_s};
-    const QStringList marketNames{u"上海"_s, u"深圳"_s};
-    const QVariant automatic;
-    const QList<DictionaryCase> cases{
-        {"user books, short form", u"用户账套"_s, false, automatic, false, books, bookNames, 2, books, prefixed},
-        {"fund books, short form", u"基金账套"_s, false, automatic, false, books, bookNames, 2, books, prefixed},
-        {"management books, short form", u"管理账套"_s, false, automatic, false, books, bookNames, 2, books, prefixed},
-        {"markets, short form", u"交易市场"_s, false, automatic, false, markets, marketNames, 2, markets, marketNames},
-        {"users, short form", u"用户列表"_s, false, automatic, false, markets, marketNames, 2, markets, marketNames},
-        {"user books, prefix false", u"用户账套"_s, true, QVariant(false), false, books, bookNames, 2, books,
-         bookNames},
-        {"markets, prefix true",
-         u"交易市场"_s,
-         true,
-         QVariant(true),
-         false,
-         markets,
-         marketNames,
-         2,
-         markets,
-         {u"1_上海"_s, u"2_深圳"_s}},
-        {"user books, prefix not a Boolean", u"用户账套"_s, true, QVariant(0), false, books, bookNames, 2, books,
-         prefixed},
-        {"markets, prefix not a Boolean", u"交易市场"_s, true, QVariant(1), false, markets, marketNames, 2, markets,
-         marketNames},
-        {"add-all with two entries",
-         u"交易市场"_s,
-         true,
-         automatic,
-         true,
-         markets,
-         marketNames,
-         2,
-         {u"0"_s, u"1"_s, u"2"_s},
-         {u"<全部>"_s, u"上海"_s, u"深圳"_s}},
-        {"add-all after prefixing",
-         u"用户账套"_s,
-         true,
-         automatic,
-         true,
-         books,
-         bookNames,
-         2,
-         {u"0"_s, u"1001"_s, u"1002"_s},
-         {u"<全部>"_s, u"1001_成长基金"_s, u"1002_债券基金"_s}},
-        {"add-all with one entry",
-         u"交易市场"_s,
-         true,
-         automatic,
-         true,
-         {u"1"_s},
-         {u"上海"_s},
-         1,
-         {u"1"_s},
-         {u"上海"_s}},
-        {"add-all with no entry", u"交易市场"_s, true, automatic, true, {}, {}, 0, {}, {}},
-    };
-    for (const DictionaryCase &c : cases) {
-        script->dictionaryKeys = c.scriptedKeys;
-        script->dictionaryLabels = c.scriptedLabels;
-        QStringList keys{u"old"_s};
-        QStringList labels{u"old"_s};
-        const int count = c.fullForm ? LoadDictionary(c.name, &keys, &labels, c.prefix, c.addAll)
-                                     : LoadDictionary(c.name, &keys, &labels);
-        EXPECT_EQ(script->dictionaryAsked, c.name) << c.what;
-        EXPECT_EQ(count, c.count) << c.what;
-        EXPECT_EQ(keys, c.keys) << c.what;
-        EXPECT_EQ(labels, c.labels) << c.what;
-    }
+    const DictionaryCase &c = GetParam();
+    script->dictionaryKeys = c.scriptedKeys;
+    script->dictionaryLabels = c.scriptedLabels;
+    QStringList keys{u"old"_s};
+    QStringList labels{u"old"_s};
+    const int count = c.fullForm ? LoadDictionary(c.dictionary, &keys, &labels, c.prefix, c.addAll)
+                                 : LoadDictionary(c.dictionary, &keys, &labels);
+    EXPECT_EQ(script->dictionaryAsked, c.dictionary);
+    EXPECT_EQ(count, c.count);
+    EXPECT_EQ(keys, c.keys);
+    EXPECT_EQ(labels, c.labels);
     EXPECT_TRUE(messages.calls().isEmpty());
 }
 
-TEST_F(ScriptedCommon, LoadDictionaryFillsOnlyTheListsGiven)
+INSTANTIATE_TEST_SUITE_P(
+    Dictionaries, LoadDictionaryForms,
+    ::testing::Values(DictionaryCase{"userBooksShortForm", u"用户账套"_s, false, kAutomatic, false, kBooks, kBookNames,
+                                     2, kBooks, kPrefixed},
+                      DictionaryCase{"fundBooksShortForm", u"基金账套"_s, false, kAutomatic, false, kBooks, kBookNames,
+                                     2, kBooks, kPrefixed},
+                      DictionaryCase{"managementBooksShortForm", u"管理账套"_s, false, kAutomatic, false, kBooks,
+                                     kBookNames, 2, kBooks, kPrefixed},
+                      DictionaryCase{"marketsShortForm", u"交易市场"_s, false, kAutomatic, false, kMarkets,
+                                     kMarketNames, 2, kMarkets, kMarketNames},
+                      DictionaryCase{"usersShortForm", u"用户列表"_s, false, kAutomatic, false, kMarkets, kMarketNames,
+                                     2, kMarkets, kMarketNames},
+                      DictionaryCase{"userBooksPrefixFalse", u"用户账套"_s, true, QVariant(false), false, kBooks,
+                                     kBookNames, 2, kBooks, kBookNames},
+                      DictionaryCase{"marketsPrefixTrue", u"交易市场"_s, true, QVariant(true), false, kMarkets,
+                                     kMarketNames, 2, kMarkets, QStringList{u"1_上海"_s, u"2_深圳"_s}},
+                      DictionaryCase{"userBooksPrefixNotABoolean", u"用户账套"_s, true, QVariant(0), false, kBooks,
+                                     kBookNames, 2, kBooks, kPrefixed},
+                      DictionaryCase{"marketsPrefixNotABoolean", u"交易市场"_s, true, QVariant(1), false, kMarkets,
+                                     kMarketNames, 2, kMarkets, kMarketNames},
+                      DictionaryCase{"addAllWithTwoEntries", u"交易市场"_s, true, kAutomatic, true, kMarkets,
+                                     kMarketNames, 2, QStringList{u"0"_s, u"1"_s, u"2"_s},
+                                     QStringList{u"<全部>"_s, u"上海"_s, u"深圳"_s}},
+                      DictionaryCase{"addAllAfterPrefixing", u"用户账套"_s, true, kAutomatic, true, kBooks, kBookNames,
+                                     2, QStringList{u"0"_s, u"1001"_s, u"1002"_s},
+                                     QStringList{u"<全部>"_s, u"1001_成长基金"_s, u"1002_债券基金"_s}},
+                      DictionaryCase{"addAllWithOneEntry", u"交易市场"_s, true, kAutomatic, true, QStringList{u"1"_s},
+                                     QStringList{u"上海"_s}, 1, QStringList{u"1"_s}, QStringList{u"上海"_s}},
+                      DictionaryCase{"addAllWithNoEntry", u"交易市场"_s, true, kAutomatic, true, {}, {}, 0, {}, {}}),
+    [](const ::testing::TestParamInfo<DictionaryCase> &info) { return std::string(info.param.name); });
+
+TEST_F(ScriptedCommon, loadDictionaryFillsOnlyTheListsGiven)
 {
     script->dictionaryKeys = {u"1"_s, u"2"_s};
     script->dictionaryLabels = {u"上海"_s, u"深圳"_s};
@@ -158,7 +140,7 @@ TEST_F(ScriptedCommon, LoadDictionaryFillsOnlyTheListsGiven)
     EXPECT_EQ(LoadDictionary(u"用户账套"_s, nullptr, nullptr), 2);
 }
 
-TEST_F(ScriptedCommon, GetAccountDateMovesTheDatabaseDayByTheIniStep)
+TEST_F(ScriptedCommon, getAccountDateMovesTheDatabaseDayByTheIniStep)
 {
     script->databaseDate = DateTime::fromParts(2024, 1, 1, 10, 30).days();
     EXPECT_EQ(dateTimeText(GetServerDate()), u"2024-01-01 10:30:00.000"_s);
@@ -179,7 +161,7 @@ TEST_F(ScriptedCommon, GetAccountDateMovesTheDatabaseDayByTheIniStep)
     EXPECT_TRUE(messages.calls().isEmpty());
 }
 
-TEST(HostIniFileName, ReplacesTheExecutablesExtension)
+TEST(HostIniFileName, replacesTheExecutablesExtension)
 {
     const QList<std::pair<QString, QString>> cases{
         {u"/opt/host/bwhost"_s, u"/opt/host/bwhost.ini"_s},
@@ -196,7 +178,7 @@ TEST(HostIniFileName, ReplacesTheExecutablesExtension)
     EXPECT_EQ(HostIniFileName(), QCoreApplication::applicationFilePath() + u".ini"_s);
 }
 
-TEST_F(ScriptedCommon, SelectCounterpartySendsItsParametersAndReadsTheChoice)
+TEST_F(ScriptedCommon, selectCounterpartySendsItsParametersAndReadsTheChoice)
 {
     script->pickAnswer = 1;
     script->pickResult = u"<party dsbh=\"100002\" dsmc=\"招商银行 &amp; 分行\"/>"_s;
@@ -217,56 +199,75 @@ TEST_F(ScriptedCommon, SelectCounterpartySendsItsParametersAndReadsTheChoice)
     EXPECT_TRUE(messages.calls().isEmpty());
 }
 
-TEST_F(ScriptedCommon, SelectCounterpartyWithoutAChoiceKeepsTheOutputs)
+namespace {
+
+struct NoChoiceCase
 {
-    struct Case
-    {
-        int answer;
-        QString result;
-        QString error;
-    };
-    const QList<Case> cases{
-        {0, QString(), QString()},
-        {-1, QString(), QString()},
-        {1, u"not xml"_s, QString()},
-        {1, QString(), QString()},
-    };
-    for (const Case &c : cases) {
-        script->pickAnswer = c.answer;
-        script->pickResult = c.result;
-        script->pickError = c.error;
-        QString number = u"100001"_s;
-        QString name = u"中信"_s;
-        EXPECT_FALSE(SelectCounterparty(number, name, u"1"_s, true, QString())) << c.answer;
-        EXPECT_EQ(number, u"100001"_s);
-        EXPECT_EQ(name, u"中信"_s);
-    }
+    const char *name;
+    int answer;
+    QString result;
+};
+
+class SelectCounterpartyWithoutAChoice : public ScriptedCommon, public ::testing::WithParamInterface<NoChoiceCase>
+{};
+
+struct PickerTitleCase
+{
+    const char *name;
+    QString kind;
+    QString partyType;
+    QString title;
+};
+
+class SelectCounterpartyTitles : public ScriptedCommon, public ::testing::WithParamInterface<PickerTitleCase>
+{};
+
+} // namespace
+
+TEST_P(SelectCounterpartyWithoutAChoice, keepsTheOutputs)
+{
+    script->pickAnswer = GetParam().answer;
+    script->pickResult = GetParam().result;
+    QString number = u"100001"_s;
+    QString name = u"中信"_s;
+    EXPECT_FALSE(SelectCounterparty(number, name, u"1"_s, true, QString()));
+    EXPECT_EQ(number, u"100001"_s);
+    EXPECT_EQ(name, u"中信"_s);
     EXPECT_TRUE(messages.calls().isEmpty());
 }
 
-TEST_F(ScriptedCommon, SelectCounterpartyShowsThePickersErrorUnderTheKindsTitle)
+INSTANTIATE_TEST_SUITE_P(
+    Answers, SelectCounterpartyWithoutAChoice,
+    ::testing::Values(NoChoiceCase{"cancelled", 0, QString()}, NoChoiceCase{"failedSilently", -1, QString()},
+                      NoChoiceCase{"resultNotXml", 1, u"not xml"_s}, NoChoiceCase{"emptyResult", 1, QString()}),
+    [](const ::testing::TestParamInfo<NoChoiceCase> &info) { return std::string(info.param.name); });
+
+TEST_P(SelectCounterpartyTitles, showThePickersErrorUnderTheKindsTitle)
 {
-    const QList<std::tuple<QString, QString, QString>> cases{
-        {u"1"_s, QString(), u"选择交易对手"_s}, {u"2"_s, u"X"_s, u"选择投资客户_X"_s},
-        {u"3"_s, QString(), u"选择受益人"_s},   {u"4"_s, u"A"_s, u"选择发行机构_A"_s},
-        {u"5"_s, QString(), u"选择代持方"_s},   {u"9"_s, QString(), u"选择9"_s},
-        {u"0"_s, QString(), u"选择0"_s},        {u"abc"_s, u"B"_s, u"选择abc_B"_s},
-    };
     script->pickAnswer = 0;
     script->pickError = u"数据库不可用"_s;
-    QList<MsgBoxCall> expected;
-    for (const auto &[kind, partyType, title] : cases) {
-        QString number = u"n"_s;
-        QString name = u"m"_s;
-        EXPECT_FALSE(SelectCounterparty(number, name, kind, true, partyType));
-        EXPECT_EQ(number, u"n"_s);
-        EXPECT_EQ(name, u"m"_s);
-        expected.append({u"数据库不可用"_s, title, 48});
-    }
-    EXPECT_EQ(messages.calls(), expected);
+    QString number = u"n"_s;
+    QString name = u"m"_s;
+    EXPECT_FALSE(SelectCounterparty(number, name, GetParam().kind, true, GetParam().partyType));
+    EXPECT_EQ(number, u"n"_s);
+    EXPECT_EQ(name, u"m"_s);
+    EXPECT_EQ(messages.calls(), (QList<MsgBoxCall>{{u"数据库不可用"_s, GetParam().title, 48}}));
 }
 
-TEST_F(ScriptedCommon, LoadExcelFilePassesTheCallThrough)
+INSTANTIATE_TEST_SUITE_P(Kinds, SelectCounterpartyTitles,
+                         ::testing::Values(PickerTitleCase{"counterparty", u"1"_s, QString(), u"选择交易对手"_s},
+                                           PickerTitleCase{"investorOfAType", u"2"_s, u"X"_s, u"选择投资客户_X"_s},
+                                           PickerTitleCase{"beneficiary", u"3"_s, QString(), u"选择受益人"_s},
+                                           PickerTitleCase{"issuerOfAType", u"4"_s, u"A"_s, u"选择发行机构_A"_s},
+                                           PickerTitleCase{"nominee", u"5"_s, QString(), u"选择代持方"_s},
+                                           PickerTitleCase{"unknownNumber", u"9"_s, QString(), u"选择9"_s},
+                                           PickerTitleCase{"zero", u"0"_s, QString(), u"选择0"_s},
+                                           PickerTitleCase{"notANumber", u"abc"_s, u"B"_s, u"选择abc_B"_s}),
+                         [](const ::testing::TestParamInfo<PickerTitleCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(ScriptedCommon, loadExcelFilePassesTheCallThrough)
 {
     RecordsetPtr sheet = Recordset::empty({FieldDef{u"F1"_s}});
     script->readAnswer = 1;
@@ -331,7 +332,7 @@ void expectNeutralResults(const char *what)
 
 } // namespace
 
-TEST(WithoutHostFunctions, EveryLookupGivesItsNeutralResultSilently)
+TEST(WithoutHostFunctions, everyLookupGivesItsNeutralResultSilently)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());

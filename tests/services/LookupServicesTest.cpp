@@ -14,7 +14,7 @@ TEST_F(LookupServicesTest, stockListGivesEverySecurityWithTheFieldsOfTheLabels)
     ASSERT_EQ(a.count(), 5);
     EXPECT_EQ(a.text(0, "l_zqnm"), u"1"_s);
     EXPECT_EQ(a.text(0, "vc_zqdm"), u"600000"_s);
-    EXPECT_EQ(a.text(0, "vc_zqmc"), u"浦发银行"_s);
+    EXPECT_EQ(a.text(0, "vc_zqmc"), u"岚屿银行"_s);
     EXPECT_EQ(a.text(0, "l_sclb"), u"1"_s);
     EXPECT_EQ(a.text(0, "l_zqlb"), u"1"_s);
     EXPECT_TRUE(a.value(0, "vc_scbm").isNull());
@@ -51,13 +51,13 @@ TEST_F(LookupServicesTest, counterpartiesByKindAndByNumber)
         const Answer a = call(u"GetJyds_List"_s, params);
         ASSERT_EQ(a.count(), 2) << params.toStdString();
         EXPECT_EQ(a.text(0, "vc_dsbh"), u"100001"_s);
-        EXPECT_EQ(a.text(0, "vc_name"), u"中信证券股份有限公司"_s);
+        EXPECT_EQ(a.text(0, "vc_name"), u"栖枫证券股份有限公司"_s);
     }
     EXPECT_EQ(call(u"GetJyds_List"_s, uR"(<Param dsbh="100003" lb="2"/>)"_s).count(), 1);
 
     const Answer one = call(u"BondSale_GetJYDS"_s, uR"(<param jydsid="100002" jydsname="" lx="#"/>)"_s);
     ASSERT_EQ(one.count(), 1);
-    EXPECT_EQ(one.text(0, "JYDS"), u"招商银行股份有限公司"_s);
+    EXPECT_EQ(one.text(0, "JYDS"), u"曜垣银行股份有限公司"_s);
     EXPECT_EQ(call(u"BondSale_GetJYDS"_s, uR"(<param jydsid="4711" jydsname="" lx="#"/>)"_s).count(), 0);
 }
 
@@ -144,4 +144,35 @@ TEST_F(LookupServicesTest, databaseDateIsTheDatabasesClock)
     const QDateTime now = a.value(0, "d_now").value<DateTime>().toQDateTime();
     EXPECT_GE(now, before);
     EXPECT_LE(now, QDateTime::currentDateTime().addSecs(2));
+}
+
+TEST_F(LookupServicesTest, aCounterpartyByNumberIsThatNumberOnly)
+{
+    for (const QString &params :
+         {uR"(<param jydsid="" jydsname="" lx="#"/>)"_s, uR"(<param jydsid=" " jydsname="" lx="#"/>)"_s,
+          uR"(<param jydsid="" jydsname="栖枫证券股份有限公司" lx="1"/>)"_s}) {
+        const Answer a = call(u"BondSale_GetJYDS"_s, params);
+        EXPECT_EQ(a.error, QString()) << params.toStdString();
+        EXPECT_EQ(a.count(), 0) << params.toStdString();
+    }
+    EXPECT_EQ(call(u"BondSale_GetJYDS"_s, uR"(<param jydsid="100001" jydsname="" lx="1"/>)"_s).count(), 1);
+    EXPECT_EQ(call(u"BondSale_GetJYDS"_s, uR"(<param jydsid="100001" jydsname="" lx="2"/>)"_s).count(), 0);
+}
+
+TEST_F(LookupServicesTest, addingACounterpartyNeedsWriteInSomeBook)
+{
+    struct Case
+    {
+        QString user;
+        QString error; // empty: allowed
+    };
+    for (const Case &c : {Case{u"reader"_s, u"用户“reader”没有任何账套的修改权限，不能新增交易对手"_s},
+                          Case{u"remover"_s, u"用户“remover”没有任何账套的修改权限，不能新增交易对手"_s},
+                          Case{u"stranger"_s, u"用户“stranger”没有任何账套的修改权限，不能新增交易对手"_s},
+                          Case{u"clerk"_s, QString()}}) {
+        const Answer a = call(u"Counterparty_Add"_s, uR"(<Param name="对手%1" lb="1"/>)"_s.arg(c.user), c.user);
+        EXPECT_EQ(a.error, c.error) << c.user.toStdString();
+        EXPECT_EQ(a.code < 0, !c.error.isEmpty()) << c.user.toStdString();
+    }
+    EXPECT_EQ(countRows(u"counterparties"_s), 4);
 }

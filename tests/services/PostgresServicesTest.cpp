@@ -3,18 +3,12 @@
 #include "Session.h"
 
 #include "RowsetXml.h"
-
-#include <QDir>
-#include <QProcess>
-#include <QTemporaryDir>
+#include "TemporaryPostgres.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <ostream>
-
-#include <pwd.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -24,85 +18,6 @@ inline void PrintTo(const QString &text, std::ostream *os)
 }
 
 namespace {
-
-// A throw-away PostgreSQL server on 127.0.0.1, its files in a temporary folder.
-class TemporaryServer
-{
-public:
-    // Empty when it runs; otherwise why not.
-    QString start()
-    {
-        const QStringList found =
-            QDir(u"/usr/lib/postgresql"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-        for (const QString &version : found) {
-            const QString bin = u"/usr/lib/postgresql/"_s + version + u"/bin/"_s;
-            if (QFileInfo::exists(bin + u"initdb"_s) && QFileInfo::exists(bin + u"pg_ctl"_s))
-                m_bin = bin;
-        }
-        if (m_bin.isEmpty())
-            return u"PostgreSQL server binaries not installed (apt-get install postgresql)"_s;
-        if (!m_dir.isValid())
-            return u"no temporary folder"_s;
-        // The server refuses to run as root: run it as the postgres account then.
-        if (geteuid() == 0) {
-            const passwd *pw = getpwnam("postgres");
-            if (!pw)
-                return u"running as root and there is no postgres account"_s;
-            if (chown(m_dir.path().toLocal8Bit().constData(), pw->pw_uid, pw->pw_gid) != 0)
-                return u"cannot hand the temporary folder to postgres"_s;
-            m_prefix = {u"runuser"_s, u"-u"_s, u"postgres"_s, u"--"_s};
-        }
-        const QString data = m_dir.filePath(u"data"_s);
-        QString out;
-        if (!run(u"initdb"_s,
-                 {u"-D"_s, data, u"-A"_s, u"trust"_s, u"-U"_s, u"bw"_s, u"-E"_s, u"UTF8"_s, u"--no-sync"_s}, out))
-            return u"initdb failed: "_s + out;
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            m_port = 20000 + (getpid() * 7 + attempt * 131) % 20000;
-            const QString options =
-                u"-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off"_s.arg(m_port).arg(m_dir.path());
-            if (run(u"pg_ctl"_s,
-                    {u"-D"_s, data, u"-o"_s, options, u"-l"_s, m_dir.filePath(u"log"_s), u"-w"_s, u"start"_s}, out)) {
-                m_running = true;
-                break;
-            }
-        }
-        if (!m_running)
-            return u"pg_ctl start failed: "_s + out;
-        if (!run(u"createdb"_s,
-                 {u"-h"_s, u"127.0.0.1"_s, u"-p"_s, QString::number(m_port), u"-U"_s, u"bw"_s, u"bwtest"_s}, out))
-            return u"createdb failed: "_s + out;
-        return QString();
-    }
-
-    ~TemporaryServer()
-    {
-        if (m_running) {
-            QString out;
-            run(u"pg_ctl"_s, {u"-D"_s, m_dir.filePath(u"data"_s), u"-m"_s, u"immediate"_s, u"-w"_s, u"stop"_s}, out);
-        }
-    }
-
-    QString url() const { return u"postgresql://bw@127.0.0.1:%1/bwtest"_s.arg(m_port); }
-
-private:
-    bool run(const QString &tool, const QStringList &args, QString &out)
-    {
-        QProcess p;
-        p.setWorkingDirectory(m_dir.path());
-        const QStringList command = m_prefix + QStringList{m_bin + tool} + args;
-        p.start(command.first(), command.mid(1));
-        const bool finished = p.waitForFinished(60000);
-        out = QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
-        return finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    }
-
-    QTemporaryDir m_dir;
-    QString m_bin;
-    QStringList m_prefix;
-    int m_port = 0;
-    bool m_running = false;
-};
 
 struct Answer
 {
@@ -118,11 +33,11 @@ class PostgresServicesTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        server = new TemporaryServer;
-        startError = server->start();
+        server = new TemporaryPostgres;
+        startError = server->start(u"bwtest"_s);
         if (!startError.isEmpty())
             return;
-        admin = new Session(DatabaseUrl::parse(server->url()), u"admin"_s);
+        admin = new Session(DatabaseUrl::parse(server->url()), u"admin"_s, Session::Open::Create);
         DemoData::load(*admin, u"admin"_s);
     }
     static void TearDownTestSuite()
@@ -148,7 +63,7 @@ protected:
         return a;
     }
 
-    static inline TemporaryServer *server = nullptr;
+    static inline TemporaryPostgres *server = nullptr;
     static inline Session *admin = nullptr;
     static inline QString startError;
 };
@@ -210,4 +125,133 @@ TEST_F(PostgresServicesTest, lookupsAndGrantsOnPostgresql)
               u"用户“clerk”没有账套1001的删除权限"_s);
     // A second load of the demo changes nothing.
     EXPECT_EQ(DemoData::load(*admin, u"admin"_s).entries, 0);
+}
+
+namespace {
+
+QString addOf(const QString &je, const QString &fy = u"0"_s)
+{
+    return uR"(<Param ywlb="4100" ztbh="1002" date="2025-01-02" zqnm="1" zqmc="范围" fy="%2" sl="0" je="%1" cxs="1" tj="3" jsfs="" bfzh="" jyds="-1" memo=""/>)"_s
+        .arg(je, fy);
+}
+
+// Items of book 1002 dated 2025-02-01, their memos holding what COPY must escape.
+QString importOf(int items, const QString &extra = QString())
+{
+    QString text = u"<Param ztbh=\"1002\"%1 >"_s.arg(extra);
+    for (int i = 0; i < items; ++i)
+        text +=
+            uR"(<Item date="20250201" zqnm="1" zqdm="%1" zqmc="名\称" sclb="1" cxs="1" ywlb="4100" tj="3" jsfs="%2" je="%3" fy="0.25" sl="%4" jyds="-1" bfzh="" memo="第%3条&#9;tab&#10;line&#13;cr \N &quot;q&quot; 'a' &amp;"/>)"_s
+                .arg(u"600000"_s, i % 2 ? u"2"_s : QString())
+                .arg(i + 1)
+                .arg(i * 100);
+    return text + u"</Param>"_s;
+}
+
+const QString kList = uR"(<Param fundid="1002" ksrq="2025-02-01" jsrq="2025-02-01" zqnm=""/>)"_s;
+
+} // namespace
+
+TEST_F(PostgresServicesTest, valuesOutOfRangeAreRefusedWithTheSameTextsAsOnSqlite)
+{
+    struct Case
+    {
+        QString params;
+        QString error;
+    };
+    for (const Case &c : {Case{addOf(u"1e15"_s), u"金额不能超过999,999,999,999.99"_s},
+                          Case{addOf(u"0.00001"_s), u"金额保留四位小数后为0，应大于0"_s},
+                          Case{addOf(u"1"_s, u"1e16"_s), u"费用不能超过999,999,999,999.99"_s},
+                          Case{addOf(u"1"_s, u"-1"_s), u"费用不能小于0"_s}}) {
+        const Answer a = call(*admin, u"UnderwriteTrade_Add"_s, c.params);
+        EXPECT_EQ(a.error, c.error) << c.params.toStdString();
+        EXPECT_EQ(a.code, -1);
+    }
+    const Answer largest = call(*admin, u"UnderwriteTrade_Add"_s, addOf(u"999999999999.99"_s));
+    ASSERT_EQ(largest.error, QString());
+    const Answer item = call(*admin, u"UnderwriteTrade_Item"_s, u"<Param id=\"%1\"/>"_s.arg(largest.code));
+    EXPECT_EQ(item.rows->value(u"en_je").toDouble(), 999999999999.99);
+    EXPECT_EQ(call(*admin, u"UnderwriteTrade_Del"_s, u"<Param id=\"%1\" />"_s.arg(largest.code)).code, 1);
+
+    // The largest the column holds is beyond what an answer holds: it lists empty.
+    QSqlQuery q = admin->prepare(
+        u"INSERT INTO underwrite_trades (l_ztbh, d_rq, l_zqnm, vc_zqdm, vc_zqmc, l_sclb, l_cxs, l_ywlb, l_tj, en_je, "
+        "en_fy, l_sl, vc_jyds, vc_bfzh, vc_memo, vc_creator, d_created, vc_changer, d_changed) VALUES (1002, "
+        "20250103, 1, '600000', '旧值', 1, 1, 4100, 3, 999999999999999.9999, 0, 0, '-1', '', '', 'x', 'x', 'x', 'x')"_s);
+    Session::exec(q);
+    const Answer list = call(*admin, u"UnderwriteTrade_List"_s,
+                             uR"(<Param fundid="1002" ksrq="2025-01-03" jsrq="2025-01-03" zqnm=""/>)"_s);
+    ASSERT_EQ(list.error, QString());
+    ASSERT_EQ(list.rows->recordCount(), 1);
+    EXPECT_TRUE(list.rows->value(u"en_je").isNull());
+    EXPECT_EQ(list.rows->value(u"vc_zqmc").toString(), u"旧值"_s);
+}
+
+TEST_F(PostgresServicesTest, anImportTravelsAsOneCopyAndKeepsEveryCharacter)
+{
+    // What the server was sent for an import of some items, statement by statement.
+    auto statementsOf = [](const QByteArray &log) { return log.count("statement: "); };
+    qsizetype logged = server->log().size();
+    const Answer few = call(*admin, u"UnderwriteTrade_Import"_s, importOf(10).replace(u"20250201"_s, u"20250202"_s));
+    ASSERT_EQ(few.error, QString());
+    const qsizetype forFew = statementsOf(server->log().mid(logged));
+
+    logged = server->log().size();
+    const Answer a = call(*admin, u"UnderwriteTrade_Import"_s, importOf(300, u" file=\"二月.xls\""_s));
+    ASSERT_EQ(a.error, QString());
+    EXPECT_EQ(a.code, 300);
+    const QByteArray log = server->log().mid(logged);
+    EXPECT_EQ(log.count("COPY underwrite_trades"), 1);
+    // Not a round trip per row: as many statements for 300 items as for 10.
+    EXPECT_EQ(statementsOf(log), forFew);
+
+    const Answer list = call(*admin, u"UnderwriteTrade_List"_s, kList);
+    ASSERT_EQ(list.error, QString());
+    ASSERT_EQ(list.rows->recordCount(), 300);
+    RecordsetPtr rows = list.rows;
+    rows->moveFirst();
+    EXPECT_EQ(rows->value(u"vc_memo").toString(), u"第1条\ttab\nline\rcr \\N \"q\" 'a' &"_s);
+    EXPECT_EQ(rows->value(u"vc_zqmc").toString(), u"名\\称"_s);
+    EXPECT_TRUE(rows->value(u"l_jsfs").isNull());
+    EXPECT_EQ(rows->value(u"en_fy").toDouble(), 0.25);
+    rows->moveLast();
+    EXPECT_EQ(rows->value(u"en_je").toDouble(), 300.0);
+    EXPECT_EQ(rows->value(u"l_sl").toDouble(), 29900.0);
+    EXPECT_EQ(rows->value(u"l_jsfs").toInt(), 2);
+    const Answer batches = call(*admin, u"UnderwriteTrade_Batch_List"_s, u"<Param ztbh=\"1002\"/>"_s);
+    ASSERT_GE(batches.rows->recordCount(), 1);
+    EXPECT_EQ(batches.rows->value(u"vc_file").toString(), u"二月.xls"_s);
+    EXPECT_EQ(batches.rows->value(u"l_count").toInt(), 300);
+
+    // A bad item still sends nothing at all.
+    const Answer bad = call(*admin, u"UnderwriteTrade_Import"_s, importOf(3).replace(u"je=\"3\""_s, u"je=\"1e15\""_s));
+    EXPECT_EQ(bad.error, u"第3条导入数据（证券代码600000）不正确：金额不能超过999,999,999,999.99，未导入任何数据"_s);
+    EXPECT_EQ(call(*admin, u"UnderwriteTrade_List"_s, kList).rows->recordCount(), 300);
+}
+
+TEST_F(PostgresServicesTest, aBatchIsRevokedWholeAndOnlyByWhoMayDelete)
+{
+    const Answer imported =
+        call(*admin, u"UnderwriteTrade_Import"_s, importOf(5).replace(u"20250201"_s, u"20250301"_s));
+    ASSERT_EQ(imported.error, QString());
+    const qint64 batch = imported.rows->value(u"l_batch").toLongLong();
+    const QString list = uR"(<Param fundid="1002" ksrq="2025-03-01" jsrq="2025-03-01" zqnm=""/>)"_s;
+    ASSERT_EQ(call(*admin, u"UnderwriteTrade_List"_s, list).code, 5);
+
+    Session clerk(DatabaseUrl::parse(server->url()), u"clerk"_s);
+    EXPECT_EQ(call(clerk, u"UnderwriteTrade_Batch_Revoke"_s, u"<Param id=\"%1\"/>"_s.arg(batch)).error,
+              u"用户“clerk”没有账套1002的删除权限"_s);
+
+    RecordsetPtr rows = call(*admin, u"UnderwriteTrade_List"_s, list).rows;
+    const qint64 edited = rows->value(u"L_ID").toLongLong();
+    ASSERT_GE(
+        call(clerk, u"UnderwriteTrade_Edit"_s, addOf(u"8"_s).replace(u"<Param "_s, u"<Param id=\"%1\" "_s.arg(edited)))
+            .code,
+        0);
+    EXPECT_EQ(call(*admin, u"UnderwriteTrade_Batch_Revoke"_s, u"<Param id=\"%1\"/>"_s.arg(batch)).error,
+              u"导入批次%1中有1条承分销业务条目在导入后修改过，不能撤销；请先处理这些条目"_s.arg(batch));
+    EXPECT_EQ(call(*admin, u"UnderwriteTrade_List"_s, list).code, 4);
+    EXPECT_EQ(call(*admin, u"UnderwriteTrade_Del"_s, u"<Param id=\"%1\" />"_s.arg(edited)).code, 1);
+    EXPECT_EQ(call(*admin, u"UnderwriteTrade_Batch_Revoke"_s, u"<Param id=\"%1\"/>"_s.arg(batch)).code, 4);
+    EXPECT_EQ(call(*admin, u"UnderwriteTrade_List"_s, list).code, 0);
 }

@@ -29,7 +29,7 @@ TEST(MigrationsTest, aNewDatabaseGetsEveryStepOnceAndIsLeftAloneAfterwards)
     QTemporaryDir dir;
     const DatabaseUrl url = DatabaseUrl::sqlite(dir.filePath(u"sub/new.sqlite"_s));
     {
-        Session s(url, u"admin"_s);
+        Session s(url, u"admin"_s, Session::Open::Create);
         EXPECT_EQ(Migrations::currentVersion(s), Migrations::latestVersion());
         EXPECT_EQ(scalar(s, u"SELECT COUNT(*) FROM schema_migrations"_s), Migrations::latestVersion());
         EXPECT_EQ(scalar(s, u"SELECT COUNT(*) FROM markets"_s), 4);
@@ -48,7 +48,7 @@ TEST(MigrationsTest, aFileThatIsNoDatabaseIsRefused)
     f.write(QByteArray(4096, 'x'));
     f.close();
     try {
-        Session s(DatabaseUrl::sqlite(path), u"admin"_s);
+        Session s(DatabaseUrl::sqlite(path), u"admin"_s, Session::Open::Create);
         ADD_FAILURE() << "opened";
     } catch (const ServiceError &e) {
         EXPECT_TRUE(e.message().startsWith(u"数据库操作失败："_s)) << e.message().toStdString();
@@ -58,7 +58,7 @@ TEST(MigrationsTest, aFileThatIsNoDatabaseIsRefused)
 TEST(DemoDataTest, loadsTheDemoOnceAndAgainHarmlessly)
 {
     QTemporaryDir dir;
-    Session s(DatabaseUrl::sqlite(dir.filePath(u"demo.sqlite"_s)), u"someone"_s);
+    Session s(DatabaseUrl::sqlite(dir.filePath(u"demo.sqlite"_s)), u"someone"_s, Session::Open::Create);
     const DemoData::Counts first = DemoData::load(s, u"someone"_s);
     EXPECT_GE(first.securities, 2000);
     EXPECT_GE(first.counterparties, 50);
@@ -116,7 +116,7 @@ TEST(DemoDataTest, isTheSameOnEveryLoad)
 {
     QTemporaryDir dir;
     auto fingerprint = [&](const QString &name) {
-        Session s(DatabaseUrl::sqlite(dir.filePath(name)), u"admin"_s);
+        Session s(DatabaseUrl::sqlite(dir.filePath(name)), u"admin"_s, Session::Open::Create);
         DemoData::load(s, u"admin"_s);
         QSqlQuery q = s.prepare(
             u"SELECT l_ztbh, d_rq, l_zqnm, l_ywlb, l_tj, en_je, vc_jyds, vc_bfzh FROM underwrite_trades ORDER BY L_ID"_s);
@@ -133,4 +133,35 @@ TEST(DemoDataTest, isTheSameOnEveryLoad)
     const QStringList a = fingerprint(u"a.sqlite"_s);
     EXPECT_EQ(a, fingerprint(u"b.sqlite"_s));
     EXPECT_FALSE(a.isEmpty());
+}
+
+TEST(DemoDataTest, namesNoRealInstitution)
+{
+    // Firms a demo name could be mistaken for: fund companies, banks, brokers, issuers.
+    const QStringList real = {u"华夏"_s, u"中信"_s, u"招商"_s,     u"平安"_s,   u"国泰"_s,   u"民生"_s, u"光大"_s,
+                              u"广发"_s, u"浦发"_s, u"兴业"_s,     u"海通"_s,   u"申万"_s,   u"中金"_s, u"南方"_s,
+                              u"博时"_s, u"嘉实"_s, u"天弘"_s,     u"华泰"_s,   u"易方达"_s, u"工商"_s, u"建设"_s,
+                              u"农业"_s, u"交通"_s, u"中国银行"_s, u"汇添富"_s, u"富国"_s,   u"鹏华"_s, u"长江"_s,
+                              u"东方"_s, u"国信"_s, u"银河"_s,     u"宁德"_s,   u"茅台"_s,   u"万科"_s};
+    QTemporaryDir dir;
+    Session s(DatabaseUrl::sqlite(dir.filePath(u"demo.sqlite"_s)), u"admin"_s, Session::Open::Create);
+    DemoData::load(s, u"admin"_s);
+    QStringList names;
+    for (const QString &sql : {u"SELECT vc_ztmc FROM account_books"_s, u"SELECT vc_zqmc FROM securities"_s,
+                               u"SELECT vc_name FROM counterparties"_s, u"SELECT vc_zhmc FROM own_accounts"_s,
+                               u"SELECT DISTINCT vc_zqmc FROM underwrite_trades"_s}) {
+        QSqlQuery q = s.prepare(sql);
+        Session::exec(q);
+        while (q.next())
+            names.append(q.value(0).toString());
+    }
+    EXPECT_GT(names.size(), 3000);
+    QStringList found;
+    for (const QString &name : names) {
+        for (const QString &firm : real) {
+            if (name.contains(firm))
+                found.append(name);
+        }
+    }
+    EXPECT_EQ(found, QStringList());
 }

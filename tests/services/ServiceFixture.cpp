@@ -41,13 +41,13 @@ void ServiceFixture::SetUp()
         u"INSERT INTO book_grants VALUES ('clerk', 1001, 1, 't', 't', 't', 't')"_s,
         u"INSERT INTO book_grants VALUES ('remover', 1001, 2, 't', 't', 't', 't')"_s,
         u"INSERT INTO book_grants VALUES ('reader', 1001, 0, 't', 't', 't', 't')"_s,
-        u"INSERT INTO securities VALUES (1, '600000', '浦发银行', 1, 1, 1, '600000', NULL, 't', 't', 't', 't')"_s,
-        u"INSERT INTO securities VALUES (2, '000001', '平安银行', 2, 1, 1, '000001', NULL, 't', 't', 't', 't')"_s,
+        u"INSERT INTO securities VALUES (1, '600000', '岚屿银行', 1, 1, 1, '600000', NULL, 't', 't', 't', 't')"_s,
+        u"INSERT INTO securities VALUES (2, '000001', '澄砚银行', 2, 1, 1, '000001', NULL, 't', 't', 't', 't')"_s,
         u"INSERT INTO securities VALUES (3, '2100001.IB', '21国债01', 3, 2, 1, '2100001', NULL, 't', 't', 't', 't')"_s,
         u"INSERT INTO securities VALUES (4, '810001', '北交定转01', 52, 2, 4, '810001', 'BJ', 't', 't', 't', 't')"_s,
-        u"INSERT INTO securities VALUES (5, '830799', '艾融软件', 52, 1, 1, '830799', 'BJ', 't', 't', 't', 't')"_s,
-        u"INSERT INTO counterparties VALUES ('100001', '中信证券股份有限公司', 1, 't', 't', 't', 't')"_s,
-        u"INSERT INTO counterparties VALUES ('100002', '招商银行股份有限公司', 1, 't', 't', 't', 't')"_s,
+        u"INSERT INTO securities VALUES (5, '830799', '澜渡软件', 52, 1, 1, '830799', 'BJ', 't', 't', 't', 't')"_s,
+        u"INSERT INTO counterparties VALUES ('100001', '栖枫证券股份有限公司', 1, 't', 't', 't', 't')"_s,
+        u"INSERT INTO counterparties VALUES ('100002', '曜垣银行股份有限公司', 1, 't', 't', 't', 't')"_s,
         u"INSERT INTO counterparties VALUES ('100003', '某投资客户', 2, 't', 't', 't', 't')"_s,
         u"INSERT INTO own_accounts VALUES (1001, 'B881001001', '上海证券账户', 't', 't', 't', 't')"_s,
         u"INSERT INTO own_accounts VALUES (1001, '0899001002', '深圳证券账户', 't', 't', 't', 't')"_s,
@@ -68,7 +68,10 @@ Session &ServiceFixture::session(const QString &user)
 {
     auto it = m_sessions.find(user);
     if (it == m_sessions.end())
-        it = m_sessions.emplace(user, std::make_unique<Session>(DatabaseUrl::sqlite(databaseFile()), user)).first;
+        it = m_sessions
+                 .emplace(user,
+                          std::make_unique<Session>(DatabaseUrl::sqlite(databaseFile()), user, Session::Open::Create))
+                 .first;
     return *it->second;
 }
 
@@ -88,6 +91,21 @@ qint64 ServiceFixture::countRows(const QString &table)
     QSqlQuery q = session().prepare(u"SELECT COUNT(*) FROM "_s + table);
     Session::exec(q);
     return q.next() ? q.value(0).toLongLong() : -1;
+}
+
+QVariant ServiceFixture::scalar(const QString &select)
+{
+    QSqlQuery q = session().prepare(select);
+    Session::exec(q);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+void ServiceFixture::exec(const QStringList &statements)
+{
+    for (const QString &sql : statements) {
+        QSqlQuery q = session().prepare(sql);
+        Session::exec(q);
+    }
 }
 
 qint64 ServiceFixture::addEntry(const QString &params, const QString &user)

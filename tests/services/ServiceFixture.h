@@ -49,6 +49,10 @@ protected:
     Answer call(const QString &service, const QString &params, const QString &user = QStringLiteral("admin"));
     // Rows of a table, by a plain SELECT of the test's own.
     qint64 countRows(const QString &table);
+    // The first value of a plain SELECT of the test's own; Null when there is no row.
+    QVariant scalar(const QString &select);
+    // Statements of the test's own, outside any service.
+    void exec(const QStringList &statements);
     qint64 addEntry(const QString &params, const QString &user = QStringLiteral("admin"));
 
     QString databaseFile() const { return m_dir.filePath(QStringLiteral("test.sqlite")); }

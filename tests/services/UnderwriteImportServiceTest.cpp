@@ -11,7 +11,7 @@ namespace {
 QString item(const std::map<QString, QString> &changes = {})
 {
     const std::vector<std::pair<QString, QString>> defaults = {
-        {u"date"_s, u"20240305"_s}, {u"zqnm"_s, u"1"_s},    {u"zqdm"_s, u"600000"_s}, {u"zqmc"_s, u"浦发银行"_s},
+        {u"date"_s, u"20240305"_s}, {u"zqnm"_s, u"1"_s},    {u"zqdm"_s, u"600000"_s}, {u"zqmc"_s, u"岚屿银行"_s},
         {u"sclb"_s, u"1"_s},        {u"cxs"_s, u"1"_s},     {u"ywlb"_s, u"4100"_s},   {u"tj"_s, u"3"_s},
         {u"jsfs"_s, u"1"_s},        {u"je"_s, u"100"_s},    {u"fy"_s, u"0.25"_s},     {u"sl"_s, u"0"_s},
         {u"jyds"_s, u"-1"_s},       {u"bfzh"_s, QString()}, {u"memo"_s, QString()}};

@@ -10,7 +10,7 @@ namespace {
 QString addParams(const QString &date = u"2024-03-05"_s, const QString &zqnm = u"1"_s, const QString &je = u"1500000"_s,
                   const QString &ztbh = u"1001"_s)
 {
-    return uR"(<Param ywlb="4100" ztbh="%1" date="%2" zqnm="%3" zqmc="浦发银行" fy="12.5" sl="1000" je="%4" cxs="1" tj="3" jsfs="1" bfzh="%5" jyds="100001" memo="首次承销"/>)"_s
+    return uR"(<Param ywlb="4100" ztbh="%1" date="%2" zqnm="%3" zqmc="岚屿银行" fy="12.5" sl="1000" je="%4" cxs="1" tj="3" jsfs="1" bfzh="%5" jyds="100001" memo="首次承销"/>)"_s
         .arg(ztbh, date, zqnm, je, ztbh == u"1001"_s ? u"B881001001"_s : u"B881002001"_s);
 }
 
@@ -38,7 +38,7 @@ TEST_F(UnderwriteTradeServicesTest, addAnswersNewKeyAndItemGivesEveryEditorField
     EXPECT_EQ(a.text(0, "d_rq"), u"2024-03-05 00:00:00"_s);
     EXPECT_EQ(a.text(0, "l_zqnm"), u"1"_s);
     EXPECT_EQ(a.text(0, "vc_zqdm"), u"600000"_s);
-    EXPECT_EQ(a.text(0, "vc_zqmc"), u"浦发银行"_s);
+    EXPECT_EQ(a.text(0, "vc_zqmc"), u"岚屿银行"_s);
     EXPECT_EQ(a.text(0, "l_sclb"), u"1"_s);
     EXPECT_EQ(a.value(0, "en_fy").toDouble(), 12.5);
     EXPECT_EQ(a.value(0, "l_sl").toDouble(), 1000.0);
@@ -61,7 +61,7 @@ TEST_F(UnderwriteTradeServicesTest, hiddenFieldsOfTheEditorAreStoredAsSent)
 {
     // A 4104 entry: fee band, settlement method and counterparty band hidden.
     const qint64 id = addEntry(
-        uR"(<Param ywlb="4104" ztbh="1001" date="2024-03-05" zqnm="2" zqmc="平安银行" fy="0" sl="0" je="88.8" cxs="2" tj="3" jsfs="" bfzh="" jyds="-1" memo=""/>)"_s);
+        uR"(<Param ywlb="4104" ztbh="1001" date="2024-03-05" zqnm="2" zqmc="澄砚银行" fy="0" sl="0" je="88.8" cxs="2" tj="3" jsfs="" bfzh="" jyds="-1" memo=""/>)"_s);
     const Answer a = call(u"UnderwriteTrade_Item"_s, u"<Param id=\"%1\"/>"_s.arg(id));
     ASSERT_EQ(a.count(), 1);
     EXPECT_TRUE(a.value(0, "l_jsfs").isNull());
@@ -71,7 +71,7 @@ TEST_F(UnderwriteTradeServicesTest, hiddenFieldsOfTheEditorAreStoredAsSent)
 
     // A counterparty never chosen arrives empty and stays empty.
     const qint64 other = addEntry(
-        uR"(<Param ywlb="4100" ztbh="1001" date="2024-03-05" zqnm="2" zqmc="平安银行" fy="0" sl="0" je="1" cxs="2" tj="3" jsfs="0" bfzh="" jyds="" memo=""/>)"_s);
+        uR"(<Param ywlb="4100" ztbh="1001" date="2024-03-05" zqnm="2" zqmc="澄砚银行" fy="0" sl="0" je="1" cxs="2" tj="3" jsfs="0" bfzh="" jyds="" memo=""/>)"_s);
     const Answer b = call(u"UnderwriteTrade_Item"_s, u"<Param id=\"%1\"/>"_s.arg(other));
     EXPECT_EQ(b.text(0, "vc_jyds"), QString());
     EXPECT_EQ(b.text(0, "l_jsfs"), u"0"_s);
@@ -120,7 +120,7 @@ TEST_F(UnderwriteTradeServicesTest, editChangesTheEntryAndRecordsTheChanger)
     const qint64 id = addEntry(addParams());
     const Answer e = call(
         u"UnderwriteTrade_Edit"_s,
-        uR"(<Param id="%1" ywlb="4101" ztbh="1001" date="2024-03-06" zqnm="2" zqmc="平安银行" fy="0" sl="300" je="99.5" cxs="3" tj="1" jsfs="4" bfzh="0899001002" jyds="100002" memo="改"/>)"_s
+        uR"(<Param id="%1" ywlb="4101" ztbh="1001" date="2024-03-06" zqnm="2" zqmc="澄砚银行" fy="0" sl="300" je="99.5" cxs="3" tj="1" jsfs="4" bfzh="0899001002" jyds="100002" memo="改"/>)"_s
             .arg(id),
         u"clerk"_s);
     ASSERT_EQ(e.error, QString());

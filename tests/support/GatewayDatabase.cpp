@@ -15,7 +15,8 @@ GatewayDatabase::GatewayDatabase()
         m_error = u"no temporary folder"_s;
         return;
     }
-    m_open = OpenGatewaySession(u"sqlite:"_s + m_dir.filePath(u"lookups.sqlite"_s), u"admin"_s, &m_error);
+    m_open = OpenGatewaySession(u"sqlite:"_s + m_dir.filePath(u"lookups.sqlite"_s), u"admin"_s, &m_error,
+                                GatewayOpen::Create);
     if (!m_open)
         return;
     const QString audit = u"'t', '2024-01-01 00:00:00', 't', '2024-01-01 00:00:00'"_s;

@@ -7,7 +7,7 @@
 
 using namespace Qt::StringLiterals;
 
-TEST(bwExecModal, HandlerRunsInsteadOfTheDialogAndIsRestored)
+TEST(bwExecModal, handlerRunsInsteadOfTheDialogAndIsRestored)
 {
     QDialog dialog;
     dialog.setObjectName(u"probe"_s);
@@ -29,7 +29,7 @@ TEST(bwExecModal, HandlerRunsInsteadOfTheDialogAndIsRestored)
     EXPECT_FALSE(dialog.isVisible());
 }
 
-TEST(bwExecModal, WithoutHandlerRunsTheDialogModally)
+TEST(bwExecModal, withoutHandlerRunsTheDialogModally)
 {
     QDialog dialog;
     bool wasModal = false;

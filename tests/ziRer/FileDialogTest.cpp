@@ -41,7 +41,7 @@ QStringList listedNames(QFileDialog &dialog)
 
 } // namespace
 
-TEST(FileDialog, HostFiltersBecomeQtFiltersWithTheirPatterns)
+TEST(FileDialog, hostFiltersBecomeQtFiltersWithTheirPatterns)
 {
     EXPECT_EQ(QtNameFilters(kImportFilter), QStringList{u"Excel文件（*.xls,*.xlsx） (*.xls *.xlsx)"_s});
     EXPECT_EQ(QtNameFilters(kExportFilter),
@@ -50,7 +50,7 @@ TEST(FileDialog, HostFiltersBecomeQtFiltersWithTheirPatterns)
     EXPECT_EQ(QtNameFilters(QString()), QStringList());
 }
 
-TEST(FileDialog, OpenDialogListsOnlyTheFilesItsFilterNames)
+TEST(FileDialog, openDialogListsOnlyTheFilesItsFilterNames)
 {
     QTemporaryDir dir;
     touch(dir.filePath(u"一月.xls"_s));
@@ -83,7 +83,7 @@ TEST(FileDialog, OpenDialogListsOnlyTheFilesItsFilterNames)
     EXPECT_EQ(answer.filterIndex, 1);
 }
 
-TEST(FileDialog, SavedNameTakesTheSuffixOfTheChosenFilter)
+TEST(FileDialog, savedNameTakesTheSuffixOfTheChosenFilter)
 {
     QTemporaryDir dir;
     FileDialogRequest request;
@@ -122,7 +122,7 @@ TEST(FileDialog, SavedNameTakesTheSuffixOfTheChosenFilter)
     EXPECT_EQ(answer.filterIndex, 2);
 }
 
-TEST(FileDialog, RecorderAnswersQueuedChoicesThenCancels)
+TEST(FileDialog, recorderAnswersQueuedChoicesThenCancels)
 {
     FileDialogRecorder recorder;
     recorder.queueFile(u"/tmp/a.xls"_s);

@@ -10,7 +10,7 @@
 
 using namespace Qt::StringLiterals;
 
-TEST(bwDateToStr, GivesTheDayOfTheDateTime)
+TEST(bwDateToStr, givesTheDayOfTheDateTime)
 {
     struct Case
     {
@@ -27,13 +27,13 @@ TEST(bwDateToStr, GivesTheDayOfTheDateTime)
         EXPECT_EQ(bwDateToStr(c.value), c.expected) << c.value.days();
 }
 
-TEST(IIF, ChoosesByTheCondition)
+TEST(IIF, choosesByTheCondition)
 {
     EXPECT_EQ(IIF(true, 1, u"b"_s), QVariant(1));
     EXPECT_EQ(IIF(false, 1, u"b"_s), QVariant(u"b"_s));
 }
 
-TEST(StrToArray, SplitsKeepingEmptyParts)
+TEST(StrToArray, splitsKeepingEmptyParts)
 {
     struct Case
     {
@@ -53,7 +53,7 @@ TEST(StrToArray, SplitsKeepingEmptyParts)
         EXPECT_EQ(StrToArray(c.text, c.separator), c.expected) << c.text.toStdString();
 }
 
-TEST(TVariantList, KeepsNodeIdsInOrderAndFindsThemByValue)
+TEST(TVariantList, keepsNodeIdsInOrderAndFindsThemByValue)
 {
     TVariantList list;
     EXPECT_EQ(list.Count(), 0);
@@ -104,7 +104,7 @@ int comparePos(const Placed *a, const Placed *b)
 
 } // namespace
 
-TEST(doListSort, SortsByTheComparison)
+TEST(doListSort, sortsByTheComparison)
 {
     const Placed ok{"ok", 200, 10};
     const Placed name{"name", 40, 120};

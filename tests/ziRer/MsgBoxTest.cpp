@@ -15,7 +15,7 @@
 
 using namespace Qt::StringLiterals;
 
-TEST(MsgBoxRecorder, RecordsEveryCallAndAnswersQueuedThenDefault)
+TEST(MsgBoxRecorder, recordsEveryCallAndAnswersQueuedThenDefault)
 {
     MsgBoxRecorder recorder(MsgBoxAnswer::Cancel);
     recorder.queueAnswers({MsgBoxAnswer::Ok, MsgBoxAnswer::Yes});
@@ -32,7 +32,7 @@ TEST(MsgBoxRecorder, RecordsEveryCallAndAnswersQueuedThenDefault)
     EXPECT_EQ(recorder.calls(), expected);
 }
 
-TEST(MsgBoxRecorder, NestedRecorderHandsBackToTheOuterOne)
+TEST(MsgBoxRecorder, nestedRecorderHandsBackToTheOuterOne)
 {
     MsgBoxRecorder outer(MsgBoxAnswer::Ok);
     {
@@ -45,7 +45,7 @@ TEST(MsgBoxRecorder, NestedRecorderHandsBackToTheOuterOne)
     EXPECT_EQ(outer.calls(), expected);
 }
 
-TEST(MsgBoxRecorder, TheFrameworksErrorDisplayIsTheHostsErrorBox)
+TEST(MsgBoxRecorder, theFrameworksErrorDisplayIsTheHostsErrorBox)
 {
     MsgBoxRecorder recorder;
     QApplication::setApplicationDisplayName(u"承分销业务"_s);
@@ -54,7 +54,7 @@ TEST(MsgBoxRecorder, TheFrameworksErrorDisplayIsTheHostsErrorBox)
     EXPECT_EQ(recorder.calls(), expected);
 }
 
-TEST(MsgBoxRecorder, ConstantsAreTheWindowsValues)
+TEST(MsgBoxRecorder, constantsAreTheWindowsValues)
 {
     EXPECT_EQ(MsgBoxFlag::IconError, 16);
     EXPECT_EQ(MsgBoxFlag::IconWarning, 48);
@@ -105,7 +105,7 @@ void whenBoxShows(const std::function<void(QMessageBox *)> &act)
 
 } // namespace
 
-TEST_P(RealMessageBox, ShowsTheFlagsAndAnswersTheButton)
+TEST_P(RealMessageBox, showsTheFlagsAndAnswersTheButton)
 {
     const RealBoxCase c = GetParam();
     std::optional<SeenBox> seen;

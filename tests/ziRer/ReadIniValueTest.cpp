@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -41,31 +43,37 @@ protected:
 
 struct TextCase
 {
+    const char *name;
     QString section;
     QString key;
     QString expected;
 };
 
+class ReadIniText : public ReadIniValueTest, public ::testing::WithParamInterface<TextCase>
+{};
+
 } // namespace
 
-TEST_F(ReadIniValueTest, ReadsTextsAsWritten)
+TEST_P(ReadIniText, readsTextsAsWritten)
 {
-    const QList<TextCase> cases{
-        {u"SysInfo"_s, u"Title"_s, u"承分销"_s},    {u"SysInfo"_s, u"Folder"_s, u"C:\\data\\new"_s},
-        {u"SysInfo"_s, u"Pair"_s, u"a, b"_s},       {u"SysInfo"_s, u"Note"_s, u"a;b"_s},
-        {u"SysInfo"_s, u"Quoted"_s, u" padded "_s}, {u"SysInfo"_s, u"Empty"_s, QString()},
-        {u"sysinfo"_s, u"TITLE"_s, u"承分销"_s},    {u"General"_s, u"Key"_s, u"general"_s},
-        {u"Other"_s, u"AccountDateStep"_s, u"5"_s},
-    };
-    for (const TextCase &c : cases) {
-        QString value = u"unchanged"_s;
-        EXPECT_TRUE(ReadIniValue(m_file, c.section, c.key, value))
-            << c.section.toStdString() << '/' << c.key.toStdString();
-        EXPECT_EQ(value, c.expected) << c.section.toStdString() << '/' << c.key.toStdString();
-    }
+    QString value = u"unchanged"_s;
+    EXPECT_TRUE(ReadIniValue(m_file, GetParam().section, GetParam().key, value));
+    EXPECT_EQ(value, GetParam().expected);
 }
 
-TEST_F(ReadIniValueTest, ReadsIntegers)
+INSTANTIATE_TEST_SUITE_P(Keys, ReadIniText,
+                         ::testing::Values(TextCase{"chinese", u"SysInfo"_s, u"Title"_s, u"承分销"_s},
+                                           TextCase{"backslashes", u"SysInfo"_s, u"Folder"_s, u"C:\\data\\new"_s},
+                                           TextCase{"comma", u"SysInfo"_s, u"Pair"_s, u"a, b"_s},
+                                           TextCase{"semicolon", u"SysInfo"_s, u"Note"_s, u"a;b"_s},
+                                           TextCase{"quotedBlanks", u"SysInfo"_s, u"Quoted"_s, u" padded "_s},
+                                           TextCase{"empty", u"SysInfo"_s, u"Empty"_s, QString()},
+                                           TextCase{"anyCase", u"sysinfo"_s, u"TITLE"_s, u"承分销"_s},
+                                           TextCase{"generalSection", u"General"_s, u"Key"_s, u"general"_s},
+                                           TextCase{"otherSection", u"Other"_s, u"AccountDateStep"_s, u"5"_s}),
+                         [](const ::testing::TestParamInfo<TextCase> &info) { return std::string(info.param.name); });
+
+TEST_F(ReadIniValueTest, readsIntegers)
 {
     int value = 0;
     EXPECT_TRUE(ReadIniValue(m_file, u"SysInfo"_s, u"AccountDateStep"_s, value));
@@ -74,33 +82,43 @@ TEST_F(ReadIniValueTest, ReadsIntegers)
     EXPECT_EQ(value, 5);
 }
 
-TEST_F(ReadIniValueTest, LeavesTheValueWhenNothingIsRead)
+namespace {
+
+struct UnreadCase
 {
-    struct Case
-    {
-        QString file;
-        QString section;
-        QString key;
-    };
-    const QList<Case> cases{
-        {m_dir.filePath(u"missing.ini"_s), u"SysInfo"_s, u"AccountDateStep"_s},
-        {m_file, u"Missing"_s, u"AccountDateStep"_s},
-        {m_file, u"SysInfo"_s, u"Missing"_s},
-        {m_file, u"SysInfo"_s, u"Word"_s},                  // not a number
-        {m_file, u"SysInfo"_s, u"Empty"_s},                 // not a number
-        {m_dir.path(), u"SysInfo"_s, u"AccountDateStep"_s}, // a folder
-    };
-    for (const Case &c : cases) {
-        int value = 7;
-        EXPECT_FALSE(ReadIniValue(c.file, c.section, c.key, value)) << c.key.toStdString();
-        EXPECT_EQ(value, 7) << c.key.toStdString();
-    }
+    const char *name;
+    const char *file; // in the test's folder; empty: the folder itself
+    QString section;
+    QString key;
+};
+
+class ReadIniNothing : public ReadIniValueTest, public ::testing::WithParamInterface<UnreadCase>
+{};
+
+} // namespace
+
+TEST_P(ReadIniNothing, leavesTheValue)
+{
+    const QString file = *GetParam().file ? m_dir.filePath(QString::fromUtf8(GetParam().file)) : m_dir.path();
+    int value = 7;
+    EXPECT_FALSE(ReadIniValue(file, GetParam().section, GetParam().key, value));
+    EXPECT_EQ(value, 7);
     QString text = u"kept"_s;
-    EXPECT_FALSE(ReadIniValue(m_file, u"SysInfo"_s, u"Missing"_s, text));
+    EXPECT_FALSE(ReadIniValue(file, GetParam().section, GetParam().key + u"Missing"_s, text));
     EXPECT_EQ(text, u"kept"_s);
 }
 
-TEST_F(ReadIniValueTest, ReadsAsWrittenAfterQtsOwnIniReaderHasReadTheFile)
+INSTANTIATE_TEST_SUITE_P(Keys, ReadIniNothing,
+                         ::testing::Values(UnreadCase{"missingFile", "missing.ini", u"SysInfo"_s, u"AccountDateStep"_s},
+                                           UnreadCase{"missingSection", "bwhost.ini", u"Missing"_s,
+                                                      u"AccountDateStep"_s},
+                                           UnreadCase{"missingKey", "bwhost.ini", u"SysInfo"_s, u"Missing"_s},
+                                           UnreadCase{"wordForANumber", "bwhost.ini", u"SysInfo"_s, u"Word"_s},
+                                           UnreadCase{"emptyForANumber", "bwhost.ini", u"SysInfo"_s, u"Empty"_s},
+                                           UnreadCase{"aFolder", "", u"SysInfo"_s, u"AccountDateStep"_s}),
+                         [](const ::testing::TestParamInfo<UnreadCase> &info) { return std::string(info.param.name); });
+
+TEST_F(ReadIniValueTest, readsAsWrittenAfterQtsOwnIniReaderHasReadTheFile)
 {
     // Other code of the process may read the same file through QSettings' IniFormat.
     const QSettings qtIni(m_file, QSettings::IniFormat);
@@ -110,7 +128,7 @@ TEST_F(ReadIniValueTest, ReadsAsWrittenAfterQtsOwnIniReaderHasReadTheFile)
     EXPECT_EQ(value, u"C:\\data\\new"_s);
 }
 
-TEST_F(ReadIniValueTest, SeesAChangedFile)
+TEST_F(ReadIniValueTest, seesAChangedFile)
 {
     int value = 0;
     ASSERT_TRUE(ReadIniValue(m_file, u"SysInfo"_s, u"AccountDateStep"_s, value));

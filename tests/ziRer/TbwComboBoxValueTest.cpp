@@ -1,5 +1,8 @@
 #include "TbwComboBoxValue.h"
 
+#include "DataError.h"
+#include "bwMsgBox.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
@@ -9,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
 
 using namespace Qt::StringLiterals;
 
@@ -51,31 +55,45 @@ protected:
 
 } // namespace
 
-TEST_F(ComboBoxValue, ValueAndCaptionStayPaired)
+namespace {
+
+struct ValueCase
+{
+    const char *name;
+    QString value;
+    int index;
+    QString text;
+};
+
+class ComboBoxValuePairs : public ComboBoxValue, public ::testing::WithParamInterface<ValueCase>
+{};
+
+} // namespace
+
+TEST_F(ComboBoxValue, choosesNothingAtFirst)
 {
     EXPECT_EQ(box.ItemIndex(), -1);
     EXPECT_EQ(box.Value(), QString());
+}
 
-    const struct
-    {
-        QString value;
-        int index;
-        QString text;
-    } cases[] = {
-        {u"2"_s, 1, kLabels[1]},    {u"4"_s, 2, kLabels[2]},
-        {u"1"_s, 0, kLabels[0]},    {u"99"_s, -1, QString()}, // no entry has it: nothing chosen
-        {QString(), -1, QString()},
-    };
-    for (const auto &c : cases) {
-        box.setValue(c.value);
-        EXPECT_EQ(box.ItemIndex(), c.index) << c.value.toStdString();
-        EXPECT_EQ(box.Text(), c.text) << c.value.toStdString();
-        EXPECT_EQ(box.Value(), c.index >= 0 ? c.value : QString()) << c.value.toStdString();
-    }
+TEST_P(ComboBoxValuePairs, valueAndCaptionStayPaired)
+{
+    box.setValue(GetParam().value);
+    EXPECT_EQ(box.ItemIndex(), GetParam().index);
+    EXPECT_EQ(box.Text(), GetParam().text);
+    EXPECT_EQ(box.Value(), GetParam().index >= 0 ? GetParam().value : QString());
     EXPECT_EQ(changes, QStringList()); // code raises no change
 }
 
-TEST_F(ComboBoxValue, InsertAndAddKeepCaptionsAndValuesAligned)
+INSTANTIATE_TEST_SUITE_P(Values, ComboBoxValuePairs,
+                         ::testing::Values(ValueCase{"second", u"2"_s, 1, kLabels[1]},
+                                           ValueCase{"third", u"4"_s, 2, kLabels[2]},
+                                           ValueCase{"first", u"1"_s, 0, kLabels[0]},
+                                           ValueCase{"noEntryHasIt", u"99"_s, -1, QString()},
+                                           ValueCase{"empty", QString(), -1, QString()}),
+                         [](const ::testing::TestParamInfo<ValueCase> &info) { return std::string(info.param.name); });
+
+TEST_F(ComboBoxValue, insertAndAddKeepCaptionsAndValuesAligned)
 {
     box.InsertItem(0, u"<全部>"_s, u"All"_s);
     box.AddItem(u"备注"_s, u"13"_s);
@@ -92,7 +110,7 @@ TEST_F(ComboBoxValue, InsertAndAddKeepCaptionsAndValuesAligned)
     EXPECT_EQ(box.ItemIndex(), -1);
 }
 
-TEST_F(ComboBoxValue, TypedTextGivesTheValueOfTheMatchingCaptionOnly)
+TEST_F(ComboBoxValue, typedTextGivesTheValueOfTheMatchingCaptionOnly)
 {
     box.setValue(u"2"_s);
     box.lineEdit()->selectAll();
@@ -108,7 +126,7 @@ TEST_F(ComboBoxValue, TypedTextGivesTheValueOfTheMatchingCaptionOnly)
     EXPECT_EQ(changes.last(), QString());
 }
 
-TEST_F(ComboBoxValue, WithoutMatchTextTheChosenEntryCountsNotTheText)
+TEST_F(ComboBoxValue, withoutMatchTextTheChosenEntryCountsNotTheText)
 {
     box.setMatchText(false);
     box.setValue(u"4"_s);
@@ -118,7 +136,7 @@ TEST_F(ComboBoxValue, WithoutMatchTextTheChosenEntryCountsNotTheText)
     EXPECT_EQ(box.Value(), u"4"_s);
 }
 
-TEST_F(ComboBoxValue, AChoiceFromTheListRaisesChangeAndCodeDoesNot)
+TEST_F(ComboBoxValue, aChoiceFromTheListRaisesChangeAndCodeDoesNot)
 {
     box.setComboStyle(TbwComboBoxValue::csDropDownList);
     EXPECT_EQ(box.ComboStyle(), TbwComboBoxValue::csDropDownList);
@@ -133,7 +151,7 @@ TEST_F(ComboBoxValue, AChoiceFromTheListRaisesChangeAndCodeDoesNot)
     EXPECT_EQ(changes, QStringList({u"2"_s}));
 }
 
-TEST_F(ComboBoxValue, ReadOnlyKeepsTheChoiceAgainstKeysWheelTypingAndDropDown)
+TEST_F(ComboBoxValue, readOnlyKeepsTheChoiceAgainstKeysWheelTypingAndDropDown)
 {
     box.setValue(u"2"_s);
     box.setReadOnly(true);
@@ -158,7 +176,7 @@ TEST_F(ComboBoxValue, ReadOnlyKeepsTheChoiceAgainstKeysWheelTypingAndDropDown)
     EXPECT_EQ(box.Value(), u"4"_s);
 }
 
-TEST_F(ComboBoxValue, TypingOffersEveryReserveEntryContainingTheText)
+TEST_F(ComboBoxValue, typingOffersEveryReserveEntryContainingTheText)
 {
     box.setReserveItems(kLabels);
     box.setReserveValues(kCodes);
@@ -196,4 +214,26 @@ TEST_F(ComboBoxValue, TypingOffersEveryReserveEntryContainingTheText)
     EXPECT_EQ(box.Text(), kLabels[1]);
     EXPECT_EQ(box.Value(), u"2"_s);
     EXPECT_EQ(changes.last(), u"2"_s);
+}
+
+TEST_F(ComboBoxValue, anErrorOfTheChangeHandlerIsShownAndTheBoxGoesOn)
+{
+    MsgBoxRecorder boxes;
+    box.OnChange = [](QObject *) { throw DataError(u"列表无法读取"_s); };
+    box.setComboStyle(TbwComboBoxValue::csDropDownList);
+    QTest::keyClick(&box, Qt::Key_Down);
+    EXPECT_EQ(boxes.calls(),
+              (QList<MsgBoxCall>{{u"列表无法读取"_s, QApplication::applicationDisplayName(), MsgBoxFlag::IconError}}));
+    EXPECT_EQ(box.Value(), u"1"_s);
+}
+
+TEST_F(ComboBoxValue, dropDownAutoWidthShowsTheLongestItemWhole)
+{
+    box.setItems({u"1"_s, u"600000  一个名称很长很长很长很长的证券(SH)"_s});
+    box.resize(60, box.height());
+    box.setDropDownAutoWidth(true);
+    box.showPopup();
+    EXPECT_GE(box.view()->viewport()->width(), box.view()->sizeHintForColumn(0));
+    box.hidePopup();
+    EXPECT_GE(box.DropDownWidth(), box.view()->sizeHintForColumn(0));
 }

@@ -1,11 +1,17 @@
 #include "TbwvDateTimePicker.h"
 
+#include "DataError.h"
+#include "bwMsgBox.h"
+
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
 
 using namespace Qt::StringLiterals;
 
@@ -31,27 +37,42 @@ protected:
 
 } // namespace
 
-TEST_F(DatePicker, HoldsTheWholeDateTimeAndShowsItsDay)
+namespace {
+
+struct HeldCase
+{
+    const char *name;
+    double days;
+    QDate shown;
+};
+
+class DatePickerHolds : public DatePicker, public ::testing::WithParamInterface<HeldCase>
+{};
+
+} // namespace
+
+TEST_F(DatePicker, dropsDownACalendar)
 {
     EXPECT_TRUE(picker.calendarPopup());
-    const struct
-    {
-        double days;
-        QDate shown;
-    } cases[] = {
-        {0, QDate(1899, 12, 30)},       {45382.0, QDate(2024, 3, 31)},
-        {45382.75, QDate(2024, 3, 31)}, // 18:00 kept, not shown
-        {-1.25, QDate(1899, 12, 29)},   {2.5, QDate(1900, 1, 1)},
-    };
-    for (const auto &c : cases) {
-        picker.setDate(DateTime(c.days));
-        EXPECT_EQ(picker.Date().days(), c.days);
-        EXPECT_EQ(picker.date(), c.shown) << c.days;
-    }
+}
+
+TEST_P(DatePickerHolds, theWholeDateTimeAndShowsItsDay)
+{
+    picker.setDate(DateTime(GetParam().days));
+    EXPECT_EQ(picker.Date().days(), GetParam().days);
+    EXPECT_EQ(picker.date(), GetParam().shown);
     EXPECT_EQ(changes, QList<double>()); // code raises no change
 }
 
-TEST_F(DatePicker, TheUserChangesTheDayAndKeepsTheTimeOfDay)
+INSTANTIATE_TEST_SUITE_P(Values, DatePickerHolds,
+                         ::testing::Values(HeldCase{"dayZero", 0, QDate(1899, 12, 30)},
+                                           HeldCase{"aDay", 45382.0, QDate(2024, 3, 31)},
+                                           HeldCase{"timeKeptNotShown", 45382.75, QDate(2024, 3, 31)},
+                                           HeldCase{"beforeDayZero", -1.25, QDate(1899, 12, 29)},
+                                           HeldCase{"noonOfADay", 2.5, QDate(1900, 1, 1)}),
+                         [](const ::testing::TestParamInfo<HeldCase> &info) { return std::string(info.param.name); });
+
+TEST_F(DatePicker, theUserChangesTheDayAndKeepsTheTimeOfDay)
 {
     picker.setDate(DateTime::fromParts(2024, 2, 28, 9, 30));
     picker.setCurrentSection(QDateTimeEdit::DaySection);
@@ -63,7 +84,7 @@ TEST_F(DatePicker, TheUserChangesTheDayAndKeepsTheTimeOfDay)
     EXPECT_EQ(picker.text(), u"2024-02-29"_s);
 }
 
-TEST_F(DatePicker, ReadOnlyTakesNoChange)
+TEST_F(DatePicker, readOnlyTakesNoChange)
 {
     picker.setDate(DateTime::fromParts(2024, 3, 31));
     picker.setReadOnly(true);
@@ -72,4 +93,102 @@ TEST_F(DatePicker, ReadOnlyTakesNoChange)
     QTest::keyClicks(&picker, u"2023"_s);
     EXPECT_EQ(picker.Date().days(), DateTime::fromParts(2024, 3, 31).days());
     EXPECT_EQ(changes, QList<double>());
+}
+
+namespace {
+
+struct TypingCase
+{
+    const char *name;
+    QString typed;
+    QDate taken; // null: the former date stays
+};
+
+class DatePickerTyping : public DatePicker, public ::testing::WithParamInterface<TypingCase>
+{};
+
+} // namespace
+
+TEST_P(DatePickerTyping, takesAWholeDateOnEnterAndDropsAnythingElse)
+{
+    const DateTime before = DateTime::fromParts(2024, 3, 15, 9, 30);
+    picker.setDate(before);
+    QTest::keyClick(&picker, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(&picker, GetParam().typed);
+    // Nothing counts while the user types.
+    EXPECT_EQ(changes, QList<double>());
+    EXPECT_EQ(picker.Date(), before);
+    QTest::keyClick(&picker, Qt::Key_Return);
+    if (GetParam().taken.isNull()) {
+        EXPECT_EQ(changes, QList<double>());
+        EXPECT_EQ(picker.Date(), before);
+        EXPECT_EQ(picker.text(), u"2024-03-15"_s);
+    } else {
+        const DateTime taken = DateTime::fromDateTime(QDateTime(GetParam().taken, QTime(9, 30)));
+        EXPECT_EQ(changes, QList<double>{taken.days()});
+        EXPECT_EQ(picker.Date(), taken);
+        EXPECT_EQ(picker.text(), GetParam().taken.toString(u"yyyy-MM-dd"_s));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Typed, DatePickerTyping,
+    ::testing::Values(
+        TypingCase{"fullDate", u"2026-12-20"_s, {2026, 12, 20}}, TypingCase{"shortParts", u"2026-2-3"_s, {2026, 2, 3}},
+        TypingCase{"slashes", u"2026/12/20"_s, {2026, 12, 20}}, TypingCase{"digitsOnly", u"20261220"_s, {2026, 12, 20}},
+        TypingCase{"sameDay", u"2024-03-15"_s, QDate()}, TypingCase{"yearOnly", u"2026"_s, QDate()},
+        TypingCase{"partOfAYear", u"202"_s, QDate()}, TypingCase{"noDay", u"2026-12"_s, QDate()},
+        TypingCase{"noSuchDay", u"2026-02-30"_s, QDate()}, TypingCase{"noSuchMonth", u"2026-13-01"_s, QDate()},
+        TypingCase{"letters", u"abc"_s, QDate()}, TypingCase{"tooLong", u"2026-12-201"_s, {2026, 12, 20}}),
+    [](const ::testing::TestParamInfo<TypingCase> &info) { return std::string(info.param.name); });
+
+TEST_F(DatePicker, takesATypedDateWhenTheFocusLeavesAndEscapeDropsIt)
+{
+    QLineEdit other;
+    other.show();
+    picker.setDate(DateTime::fromParts(2024, 3, 15));
+    QTest::keyClick(&picker, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(&picker, u"2025-01-09"_s);
+    QTest::keyClick(&picker, Qt::Key_Escape);
+    EXPECT_EQ(picker.text(), u"2024-03-15"_s);
+    EXPECT_EQ(changes, QList<double>());
+
+    QTest::keyClick(&picker, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(&picker, u"2025-01-09"_s);
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(&picker, &out);
+    EXPECT_EQ(changes, QList<double>{DateTime::fromParts(2025, 1, 9).days()});
+    EXPECT_EQ(picker.text(), u"2025-01-09"_s);
+}
+
+TEST_F(DatePicker, aChoiceInTheCalendarCountsAtOnce)
+{
+    picker.setDate(DateTime::fromParts(2024, 3, 15, 8, 0));
+    QCalendarWidget *calendar = picker.calendarWidget();
+    calendar->setSelectedDate(QDate(2025, 1, 9));
+    emit calendar->clicked(QDate(2025, 1, 9));
+    EXPECT_EQ(changes, QList<double>{DateTime::fromParts(2025, 1, 9, 8, 0).days()});
+}
+
+TEST_F(DatePicker, speaksChineseWhateverTheSystemLocale)
+{
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    EXPECT_EQ(picker.locale(), chinese);
+    EXPECT_EQ(picker.calendarWidget()->locale(), chinese);
+    EXPECT_EQ(picker.calendarWidget()->locale().monthName(1), u"一月"_s);
+    EXPECT_EQ(picker.calendarWidget()->locale().dayName(1, QLocale::ShortFormat), u"周一"_s);
+    EXPECT_EQ(picker.displayFormat(), u"yyyy-MM-dd"_s);
+}
+
+TEST_F(DatePicker, anErrorOfTheChangeHandlerIsShownAndThePickerGoesOn)
+{
+    MsgBoxRecorder boxes;
+    picker.setDate(DateTime::fromParts(2024, 3, 15));
+    picker.OnChange = [](QObject *) { throw DataError(u"列表无法读取"_s); };
+    QTest::keyClick(&picker, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(&picker, u"2024-03-16"_s);
+    QTest::keyClick(&picker, Qt::Key_Return);
+    EXPECT_EQ(boxes.calls(),
+              (QList<MsgBoxCall>{{u"列表无法读取"_s, QApplication::applicationDisplayName(), MsgBoxFlag::IconError}}));
+    EXPECT_EQ(picker.Date(), DateTime::fromParts(2024, 3, 16));
 }

@@ -1,4 +1,4 @@
-#include "FrameImages.h"
+#include "ListFrameImages.h"
 
 #include "TImageList.h"
 
@@ -141,12 +141,12 @@ struct Entry
 
 } // namespace
 
-void LoadFrameImages(TImageList &images)
+void LoadListFrameImages(TImageList &images)
 {
     const QColor red(0xD0, 0x21, 0x21);
     const QColor green(0x2E, 0x8B, 0x3A);
     const QColor blue(0x1F, 0x5F, 0xBF);
-    const Entry entries[30] = {
+    const Entry entries[ListFrameImage::Count] = {
         {u"document-print", printer},
         {u"document-open", [](QPainter &p) { page(p, QColor(0xFF, 0xF1, 0xB8)); }},
         {u"document-new",

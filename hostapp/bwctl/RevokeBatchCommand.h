@@ -1,0 +1,10 @@
+#pragma once
+
+#include "Command.h"
+
+// bwctl revoke-batch ID [--database URL] [--user NAME]
+// Removes the entries an import batch wrote, in one transaction; refused when one of
+// them was changed since or the user lacks the delete grant on the book.
+int revokeBatchCommand(CommandContext &context);
+
+inline constexpr char kRevokeBatchUsage[] = "revoke-batch ID [--database URL] [--user NAME]";

@@ -1,0 +1,102 @@
+#include "UnderwriteListRules.h"
+
+#include "XmlEscapeAttr.h"
+#include "bwDateToStr.h"
+
+using namespace Qt::StringLiterals;
+
+namespace UnderwriteListRules {
+
+const QList<CodeLabels> &FixedCodeLabels()
+{
+    static const QList<CodeLabels> tables = {
+        {u"l_cxs"_s, {u"1"_s, u"2"_s, u"3"_s}, {u"主承销商"_s, u"分销商"_s, u"副主承销商"_s}},
+        {u"l_ywlb"_s,
+         {u"4100"_s, u"4101"_s, u"4102"_s, u"4103"_s, u"4104"_s, u"4105"_s, u"4106"_s, u"4107"_s},
+         {u"承销缴款"_s, u"分销卖出"_s, u"承销手续费到账"_s, u"分销手续费支付"_s, u"确认承销收益"_s,
+          u"承销手续费收款挂账"_s, u"分销手续费付款挂账"_s, u"承销转入"_s}},
+        {u"l_tj"_s, {u"1"_s, u"2"_s, u"3"_s}, {u"上交所"_s, u"深交所"_s, u"网下"_s}},
+        {u"l_jsfs"_s, {u"1"_s, u"2"_s, u"3"_s, u"4"_s}, {u"见券付款"_s, u"见款付券"_s, u"券款对付"_s, u"纯券过户"_s}},
+    };
+    return tables;
+}
+
+const QStringList &LabelColumns()
+{
+    static const QStringList columns = {u"l_cxs"_s, u"l_ywlb"_s, u"l_tj"_s, u"l_jsfs"_s, u"l_sclb"_s};
+    return columns;
+}
+
+QString NoCounterparty()
+{
+    return u"-1"_s;
+}
+
+DateRange DefaultDateRange(DateTime accountDate)
+{
+    return {accountDate.addMonths(-1), accountDate};
+}
+
+bool AddAllowed(ListState list, const GrantQuery &grant)
+{
+    return list != ListState::NotLoaded && (grant() & 1);
+}
+
+bool EditAllowed(ListState list, const GrantQuery &grant)
+{
+    return list == ListState::WithRows && (grant() & 1);
+}
+
+bool DeleteAllowed(ListState list, const GrantQuery &grant)
+{
+    return list == ListState::WithRows && (grant() & 2);
+}
+
+bool ImportAllowed(const GrantQuery &grant)
+{
+    return grant() & 1;
+}
+
+QString ListQueryParams(const ListQuery &query)
+{
+    return u"<Param fundid=\"%1\" ksrq=\"%2\" jsrq=\"%3\" zqnm=\"%4\"/>"_s.arg(
+        XmlEscapeAttr(query.book), XmlEscapeAttr(bwDateToStr(query.begin)), XmlEscapeAttr(bwDateToStr(query.end)),
+        XmlEscapeAttr(query.security));
+}
+
+QString AccountCodeParams(const QString &book)
+{
+    return u"<param FundID=\"%1\"/>"_s.arg(XmlEscapeAttr(book));
+}
+
+QString StockListParams()
+{
+    return u"<param ZQLB=\"%1\" SCLB=\"%2\"/>"_s.arg(QString(), QString());
+}
+
+QString CounterpartyListParams()
+{
+    return u"<Param dsbh=\"%1\" lb=\"%2\"/>"_s.arg(QString()).arg(1);
+}
+
+QString CounterpartyColumnParams()
+{
+    return u"<Param lb=\"1\"/>"_s;
+}
+
+QString ListFailedTitle()
+{
+    return u"获取承分销业务列表"_s;
+}
+
+QString CounterpartyFailedTitle()
+{
+    return u"获取交易对手"_s;
+}
+
+QString AccountCodeFailedTitle()
+{
+    return u"获取本方账号信息"_s;
+}
+
+} // namespace UnderwriteListRules

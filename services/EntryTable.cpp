@@ -1,0 +1,362 @@
+#include "EntryTable.h"
+
+#include "RowStatement.h"
+#include "ServiceError.h"
+#include "ServiceParams.h"
+
+#include <pugixml.hpp>
+
+#include <array>
+#include <cstring>
+
+using namespace Qt::StringLiterals;
+
+namespace EntryTable {
+
+namespace {
+
+QString nameOf(int column)
+{
+    return QString::fromLatin1(kColumns[column].name.data(), qsizetype(kColumns[column].name.size()));
+}
+
+QString attributeOf(int column)
+{
+    return QString::fromLatin1(kColumns[column].attribute.data(), qsizetype(kColumns[column].attribute.size()));
+}
+
+bool written(const Column &c)
+{
+    return c.source != Key;
+}
+
+// What a change writes; the revision is counted up by the statement itself.
+bool changed(const Column &c)
+{
+    return c.source == Client || c.source == Security || c.source == Changer;
+}
+
+QList<SqlColumn> sqlColumns(Selection which)
+{
+    QList<SqlColumn> list;
+    for (const Column &c : kColumns) {
+        if (which == Selection::Listed && !c.listed)
+            continue;
+        FieldDef field;
+        field.name = QString::fromLatin1(c.name.data(), qsizetype(c.name.size()));
+        field.type = c.type;
+        field.size = c.length;
+        field.key = c.source == Key;
+        list.append({field, c.storage});
+    }
+    return list;
+}
+
+QString columnList(Selection which)
+{
+    QStringList names;
+    for (int i = 0; i < kColumnCount; ++i) {
+        if (which == Selection::All || kColumns[i].listed)
+            names.append(nameOf(i));
+    }
+    return names.join(u", "_s);
+}
+
+void bind(RowStatement &statement, int position, const Cell &cell)
+{
+    switch (cell.kind) {
+    case Cell::Kind::Null: statement.bindNull(position); break;
+    case Cell::Kind::Integer: statement.bindInt(position, cell.integer); break;
+    case Cell::Kind::Number: statement.bindDouble(position, cell.number); break;
+    case Cell::Kind::Text: statement.bindText(position, cell.text); break;
+    }
+}
+
+// The texts of one refusal in each voice.
+struct Refusal
+{
+    static ServiceError missing(int column, Voice voice)
+    {
+        return ServiceError(prefix(voice) + u"缺少属性“%1”"_s.arg(attributeOf(column)));
+    }
+    static ServiceError notA(int column, const char *text, Voice voice)
+    {
+        const QString value = ServiceError::excerpt(std::string_view(text));
+        switch (kColumns[column].type) {
+        case Integer: return ServiceError(prefix(voice) + u"“%1”的值“%2”不是整数"_s.arg(attributeOf(column), value));
+        case DateTime:
+            if (voice == Voice::Item)
+                return ServiceError(u"日期“%1”不正确"_s.arg(value));
+            return ServiceError(prefix(voice) + u"“%1”的值“%2”不是有效日期"_s.arg(attributeOf(column), value));
+        default: return ServiceError(prefix(voice) + u"“%1”的值“%2”不是数字"_s.arg(attributeOf(column), value));
+        }
+    }
+    static QString prefix(Voice voice) { return voice == Voice::Parameter ? u"参数"_s : QString(); }
+};
+
+// The cell a text gives in a column of that type; false when it does not parse.
+bool parse(int column, std::string_view text, Cell &cell)
+{
+    const Column &c = kColumns[column];
+    switch (c.type) {
+    case Integer:
+        if (const auto v = ServiceParams::parseInteger(text)) {
+            cell = Cell::of(*v);
+            return true;
+        }
+        return false;
+    case DateTime:
+        if (const auto v = ServiceParams::parseDate(text)) {
+            cell = Cell::of(qint64(SqlRowset::dayNumber(*v)));
+            return true;
+        }
+        return false;
+    case Currency:
+    case Double:
+        if (const auto v = ServiceParams::parseNumber(text)) {
+            cell = Cell::of(*v);
+            return true;
+        }
+        return false;
+    default: cell = Cell::of(text); return true;
+    }
+}
+
+// The columns an attribute names, and those the client fills, found once.
+struct Named
+{
+    const char *attribute; // the literal of the description
+    int column;
+};
+
+constexpr int kNamedCount = [] {
+    int n = 0;
+    for (const Column &c : kColumns)
+        n += !c.attribute.empty();
+    return n;
+}();
+
+constexpr std::array<Named, kNamedCount> kNamed = [] {
+    std::array<Named, kNamedCount> named{};
+    int at = 0;
+    for (int i = 0; i < kColumnCount; ++i) {
+        if (!kColumns[i].attribute.empty())
+            named[size_t(at++)] = Named{kColumns[i].attribute.data(), i};
+    }
+    return named;
+}();
+
+constexpr int kClientCount = [] {
+    int n = 0;
+    for (const Column &c : kColumns)
+        n += c.source == Client;
+    return n;
+}();
+
+constexpr std::array<int, kClientCount> kClient = [] {
+    std::array<int, kClientCount> client{};
+    int at = 0;
+    for (int i = 0; i < kColumnCount; ++i) {
+        if (kColumns[i].source == Client)
+            client[size_t(at++)] = i;
+    }
+    return client;
+}();
+
+void check(const QString &reason)
+{
+    if (!reason.isEmpty())
+        throw ServiceError(reason);
+}
+
+// Characters of a UTF-8 text: bytes that do not continue a sequence.
+qsizetype characters(std::string_view utf8)
+{
+    qsizetype n = 0;
+    for (char c : utf8)
+        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
+} // namespace
+
+std::string_view OwnedRow::keep(QByteArray utf8)
+{
+    texts.push_back(std::move(utf8));
+    return std::string_view(texts.back().constData(), size_t(texts.back().size()));
+}
+
+const QList<SqlColumn> &answerColumns(Selection which)
+{
+    static const QList<SqlColumn> all = sqlColumns(Selection::All);
+    static const QList<SqlColumn> listed = sqlColumns(Selection::Listed);
+    return which == Selection::All ? all : listed;
+}
+
+QString select(Selection which, const QStringList &conditions, const QString &order)
+{
+    QString sql = u"SELECT "_s + columnList(which) + u" FROM "_s + QLatin1StringView(kTable);
+    if (!conditions.isEmpty())
+        sql += u" WHERE "_s + conditions.join(u" AND "_s);
+    if (!order.isEmpty())
+        sql += u" ORDER BY "_s + order;
+    return sql;
+}
+
+QStringList insertColumns()
+{
+    QStringList names;
+    for (int i = 0; i < kColumnCount; ++i) {
+        if (written(kColumns[i]))
+            names.append(nameOf(i));
+    }
+    return names;
+}
+
+QString insertStatement(bool returningKey)
+{
+    const QStringList names = insertColumns();
+    QStringList marks;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        marks.append(u"?"_s);
+    QString sql =
+        u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(QLatin1StringView(kTable), names.join(u", "_s), marks.join(u", "_s));
+    if (returningKey)
+        sql += u" RETURNING "_s + nameOf(kKey);
+    return sql;
+}
+
+QString updateStatement()
+{
+    QStringList sets;
+    QString revision;
+    for (int i = 0; i < kColumnCount; ++i) {
+        if (changed(kColumns[i]))
+            sets.append(nameOf(i) + u" = ?"_s);
+        else if (kColumns[i].source == Revision)
+            revision = nameOf(i);
+    }
+    if (!revision.isEmpty())
+        sets.append(revision + u" = "_s + revision + u" + 1"_s);
+    return u"UPDATE %1 SET %2 WHERE %3 = ?"_s.arg(QLatin1StringView(kTable), sets.join(u", "_s), nameOf(kKey));
+}
+
+void bindInsert(RowStatement &statement, const Row &row)
+{
+    int position = 0;
+    for (int i = 0; i < kColumnCount; ++i) {
+        if (written(kColumns[i]))
+            bind(statement, position++, row[size_t(i)]);
+    }
+}
+
+void bindUpdate(RowStatement &statement, const Row &row, qint64 key)
+{
+    int position = 0;
+    for (int i = 0; i < kColumnCount; ++i) {
+        if (changed(kColumns[i]))
+            bind(statement, position++, row[size_t(i)]);
+    }
+    statement.bindInt(position, key);
+}
+
+void collect(pugi::xml_node element, Attributes &attributes)
+{
+    attributes.fill(nullptr);
+    bool others = false;
+    int next = 0;
+    for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
+        const char *name = a.name();
+        int column = -1;
+        // Texts mostly give the attributes in the order of the table: the search starts
+        // after the last one found.
+        for (int k = 0; k < kNamedCount; ++k) {
+            const Named &n = kNamed[size_t((next + k) % kNamedCount)];
+            if (n.attribute[0] == name[0] && n.attribute[1] == name[1] && std::strcmp(n.attribute, name) == 0) {
+                column = n.column;
+                next = (next + k + 1) % kNamedCount;
+                break;
+            }
+        }
+        if (column < 0) {
+            others = true;
+            continue;
+        }
+        if (attributes[size_t(column)])
+            ServiceParams::requireDistinctAttributes(element);
+        attributes[size_t(column)] = a.value();
+    }
+    // Attributes of no column may repeat each other too.
+    if (others)
+        ServiceParams::requireDistinctAttributes(element);
+}
+
+void readClient(const Attributes &attributes, Row &row, Voice voice)
+{
+    for (const int i : kClient) {
+        const Column &c = kColumns[i];
+        Cell &cell = row[size_t(i)];
+        const char *text = attributes[size_t(i)];
+        const bool blank = text && !*text && c.type != Text;
+        if (!text || (blank && c.absent != Required)) {
+            switch (c.absent) {
+            case Required: throw Refusal::missing(i, voice);
+            case Null:
+            case SecurityName: cell = Cell(); break;
+            case Fallback: parse(i, c.fallback, cell); break;
+            }
+        } else if (!parse(i, text, cell)) {
+            throw Refusal::notA(i, text, voice);
+        }
+        if (cell.kind == Cell::Kind::Integer && c.rule.code)
+            check(c.rule.code(cell.integer));
+        if (cell.kind == Cell::Kind::Number) {
+            if (c.rule.value)
+                check(c.rule.value(cell.number));
+            if (c.type == Currency)
+                cell.number = EntryRules::moneyValue(cell.number);
+        }
+    }
+}
+
+void checkLengths(const Row &row)
+{
+    for (const int i : kClient) {
+        const Column &c = kColumns[i];
+        const Cell &cell = row[size_t(i)];
+        // A text of bytes no more than its length cannot be longer in characters.
+        if (c.length > 0 && cell.kind == Cell::Kind::Text && cell.text.size() > size_t(c.length)
+            && characters(cell.text) > c.length)
+            throw ServiceError(u"%1不能超过%2个字符"_s.arg(label(i)).arg(c.length));
+    }
+}
+
+void stampNew(Row &row, std::string_view user, std::string_view now, std::optional<qint64> batch)
+{
+    for (int i = 0; i < kColumnCount; ++i) {
+        const Column &c = kColumns[i];
+        Cell &cell = row[size_t(i)];
+        switch (c.source) {
+        case Creator:
+        case Changer: cell = Cell::of(c.type == Text ? user : now); break;
+        case Batch: cell = batch ? Cell::of(*batch) : Cell(); break;
+        case Revision: cell = Cell::of(qint64(0)); break;
+        default: break;
+        }
+    }
+}
+
+void stampChange(Row &row, std::string_view user, std::string_view now)
+{
+    for (int i = 0; i < kColumnCount; ++i) {
+        if (kColumns[i].source == Changer)
+            row[size_t(i)] = Cell::of(kColumns[i].type == Text ? user : now);
+    }
+}
+
+QString label(int column)
+{
+    return QString::fromUtf8(kColumns[column].label.data(), qsizetype(kColumns[column].label.size()));
+}
+
+} // namespace EntryTable

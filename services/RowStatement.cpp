@@ -1,0 +1,249 @@
+#include "RowStatement.h"
+
+#include "ServiceError.h"
+#include "Session.h"
+
+#include <QSqlQuery>
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <charconv>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class QtStatement final : public RowStatement
+{
+public:
+    QtStatement(const Session &session, const QString &sql)
+        : m_query(session.prepare(sql))
+    {
+    }
+
+    void bindInt(int column, qint64 value) override { m_query.bindValue(column, value); }
+    void bindDouble(int column, double value) override { m_query.bindValue(column, value); }
+    void bindText(int column, std::string_view utf8) override
+    {
+        QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+        if (text.isNull())
+            text = u""_s;
+        m_query.bindValue(column, text);
+    }
+    void bindNull(int column) override { m_query.bindValue(column, QVariant(QMetaType::fromType<qlonglong>())); }
+    qint64 step() override
+    {
+        Session::exec(m_query);
+        return m_query.numRowsAffected();
+    }
+    qint64 stepReturningKey() override
+    {
+        Session::exec(m_query);
+        if (!m_query.next())
+            throw ServiceError(u"数据库没有给出新行的编号"_s);
+        const qint64 key = m_query.value(0).toLongLong();
+        m_query.finish();
+        return key;
+    }
+
+private:
+    QSqlQuery m_query;
+};
+
+class SqliteStatement final : public RowStatement
+{
+public:
+    SqliteStatement(sqlite3 *db, const QString &sql)
+        : m_db(db)
+    {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &m_statement, nullptr) != SQLITE_OK)
+            throw failure();
+    }
+    ~SqliteStatement() override { sqlite3_finalize(m_statement); }
+
+    void bindInt(int column, qint64 value) override { sqlite3_bind_int64(m_statement, column + 1, value); }
+    void bindDouble(int column, double value) override { sqlite3_bind_double(m_statement, column + 1, value); }
+    void bindText(int column, std::string_view utf8) override
+    {
+        // An empty text still needs a non-null pointer, or SQLite stores Null.
+        sqlite3_bind_text(m_statement, column + 1, utf8.empty() ? "" : utf8.data(), int(utf8.size()), SQLITE_STATIC);
+    }
+    void bindNull(int column) override { sqlite3_bind_null(m_statement, column + 1); }
+    qint64 step() override
+    {
+        const int rc = sqlite3_step(m_statement);
+        sqlite3_reset(m_statement);
+        if (rc != SQLITE_DONE)
+            throw failure(rc);
+        return sqlite3_changes64(m_db);
+    }
+    qint64 stepReturningKey() override
+    {
+        int rc = sqlite3_step(m_statement);
+        const bool row = rc == SQLITE_ROW;
+        const qint64 key = row ? sqlite3_column_int64(m_statement, 0) : 0;
+        while (rc == SQLITE_ROW)
+            rc = sqlite3_step(m_statement);
+        sqlite3_reset(m_statement);
+        if (rc != SQLITE_DONE)
+            throw failure(rc);
+        if (!row)
+            throw ServiceError(u"数据库没有给出新行的编号"_s);
+        return key;
+    }
+
+private:
+    ServiceError failure(int rc = SQLITE_OK) const
+    {
+        if (rc == SQLITE_OK)
+            rc = sqlite3_errcode(m_db);
+        return Session::failure(QString::fromUtf8(sqlite3_errmsg(m_db)), (rc & 0xFF) == SQLITE_BUSY);
+    }
+
+    sqlite3 *m_db;
+    sqlite3_stmt *m_statement = nullptr;
+};
+
+// COPY ... FROM STDIN in text form: a line per row, tab between the fields, \N for
+// Null, and backslash, tab, line feed and carriage return escaped inside texts.
+class PostgresCopy final : public RowStatement
+{
+public:
+    PostgresCopy(PGconn *connection, const QString &table, const QStringList &columns)
+        : m_connection(connection)
+        , m_fields(size_t(columns.size()))
+    {
+        const QByteArray sql = u"COPY %1 (%2) FROM STDIN"_s.arg(table, columns.join(u", "_s)).toUtf8();
+        PGresult *result = PQexec(m_connection, sql.constData());
+        const bool started = PQresultStatus(result) == PGRES_COPY_IN;
+        PQclear(result);
+        if (!started)
+            throw failure();
+        m_copying = true;
+        m_buffer.reserve(kChunk + 4096);
+    }
+    ~PostgresCopy() override
+    {
+        if (m_copying) {
+            PQputCopyEnd(m_connection, "abandoned");
+            drainResults();
+        }
+    }
+
+    void bindInt(int column, qint64 value) override { number(column, value); }
+    void bindDouble(int column, double value) override { number(column, value); }
+    void bindText(int column, std::string_view utf8) override
+    {
+        std::string &field = m_fields[size_t(column)];
+        field.clear();
+        for (char c : utf8) {
+            switch (c) {
+            case '\\': field += "\\\\"; break;
+            case '\t': field += "\\t"; break;
+            case '\n': field += "\\n"; break;
+            case '\r': field += "\\r"; break;
+            default: field += c;
+            }
+        }
+    }
+    void bindNull(int column) override { m_fields[size_t(column)] = "\\N"; }
+    qint64 step() override
+    {
+        for (size_t i = 0; i < m_fields.size(); ++i) {
+            if (i)
+                m_buffer += '\t';
+            m_buffer += m_fields[i];
+        }
+        m_buffer += '\n';
+        if (m_buffer.size() >= kChunk)
+            send();
+        return 1;
+    }
+    qint64 stepReturningKey() override { throw ServiceError(u"COPY不能给出新行的编号"_s); }
+    void finish() override
+    {
+        send();
+        m_copying = false;
+        if (PQputCopyEnd(m_connection, nullptr) != 1)
+            throw failure();
+        if (!drainResults())
+            throw failure(m_error);
+    }
+
+private:
+    static constexpr size_t kChunk = 1 << 20;
+
+    template <typename T>
+    void number(int column, T value)
+    {
+        char text[32];
+        const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+        m_fields[size_t(column)].assign(text, ec == std::errc() ? end : text);
+    }
+
+    void send()
+    {
+        if (!m_buffer.empty() && PQputCopyData(m_connection, m_buffer.data(), int(m_buffer.size())) != 1)
+            throw failure();
+        m_buffer.clear();
+    }
+
+    // Reads every result the COPY left, so that the connection is ready for the next
+    // statement; false when one of them failed.
+    bool drainResults()
+    {
+        bool ok = true;
+        while (PGresult *result = PQgetResult(m_connection)) {
+            if (PQresultStatus(result) != PGRES_COMMAND_OK) {
+                ok = false;
+                m_error = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+            }
+            PQclear(result);
+        }
+        return ok;
+    }
+
+    ServiceError failure(const QString &reason = QString()) const
+    {
+        return Session::failure(reason.isEmpty() ? QString::fromUtf8(PQerrorMessage(m_connection)).trimmed() : reason,
+                                false);
+    }
+
+    PGconn *m_connection;
+    std::vector<std::string> m_fields;
+    std::string m_buffer;
+    QString m_error;
+    bool m_copying = false;
+};
+
+QString insertText(const QString &table, const QStringList &columns)
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        marks.append(u"?"_s);
+    return u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(table, columns.join(u", "_s), marks.join(u", "_s));
+}
+
+} // namespace
+
+RowStatement::~RowStatement() = default;
+
+void RowStatement::finish() {}
+
+std::unique_ptr<RowStatement> RowStatement::prepare(const Session &session, const QString &sql)
+{
+    if (sqlite3 *db = session.sqliteHandle())
+        return std::make_unique<SqliteStatement>(db, sql);
+    return std::make_unique<QtStatement>(session, sql);
+}
+
+std::unique_ptr<RowStatement> RowStatement::insertMany(const Session &session, const QString &table,
+                                                       const QStringList &columns)
+{
+    if (PGconn *connection = session.postgresHandle())
+        return std::make_unique<PostgresCopy>(connection, table, columns);
+    return prepare(session, insertText(table, columns));
+}

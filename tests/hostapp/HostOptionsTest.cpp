@@ -1,0 +1,166 @@
+#include "HostOptions.h"
+#include "HostSession.h"
+
+#include "GatewaySession.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct OptionCase
+{
+    const char *name;
+    QStringList arguments;
+    HostOptions expected;
+    QStringList leftForQt;
+};
+
+HostOptions with(void (*set)(HostOptions &))
+{
+    HostOptions options;
+    set(options);
+    return options;
+}
+
+class HostOptionForms : public ::testing::TestWithParam<OptionCase>
+{};
+
+} // namespace
+
+TEST_P(HostOptionForms, readsEachOptionInBothFormsAndLeavesTheRestToQt)
+{
+    QStringList arguments = GetParam().arguments;
+    HostOptions options;
+    EXPECT_EQ(TakeHostOptions(arguments, options), QString());
+    const HostOptions &expected = GetParam().expected;
+    EXPECT_EQ(options.user, expected.user);
+    EXPECT_EQ(options.database, expected.database);
+    EXPECT_EQ(options.screenshot, expected.screenshot);
+    EXPECT_EQ(options.plugin, expected.plugin);
+    EXPECT_EQ(options.pluginGiven, expected.pluginGiven);
+    EXPECT_EQ(options.noScreen, expected.noScreen);
+    EXPECT_EQ(options.help, expected.help);
+    EXPECT_EQ(arguments, GetParam().leftForQt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, HostOptionForms,
+    ::testing::Values(
+        OptionCase{"pluginSeparate",
+                   {u"--plugin"_s, u"/x/a.so"_s},
+                   with([](HostOptions &o) {
+                       o.plugin = u"/x/a.so"_s;
+                       o.pluginGiven = true;
+                   }),
+                   {}},
+        OptionCase{"pluginJoined",
+                   {u"--plugin=/x/a.so"_s},
+                   with([](HostOptions &o) {
+                       o.plugin = u"/x/a.so"_s;
+                       o.pluginGiven = true;
+                   }),
+                   {}},
+        OptionCase{"userSeparate", {u"--user"_s, u"clerk"_s}, with([](HostOptions &o) { o.user = u"clerk"_s; }), {}},
+        OptionCase{"userJoined", {u"--user=clerk"_s}, with([](HostOptions &o) { o.user = u"clerk"_s; }), {}},
+        OptionCase{"databaseSeparate",
+                   {u"--database"_s, u"sqlite:/d/a.sqlite"_s},
+                   with([](HostOptions &o) { o.database = u"sqlite:/d/a.sqlite"_s; }),
+                   {}},
+        OptionCase{"databaseJoinedWithEqualsInside",
+                   {u"--database=postgresql://u@h/db?a=b"_s},
+                   with([](HostOptions &o) { o.database = u"postgresql://u@h/db?a=b"_s; }),
+                   {}},
+        OptionCase{"screenshotSeparate",
+                   {u"--screenshot"_s, u"/t/s.png"_s},
+                   with([](HostOptions &o) { o.screenshot = u"/t/s.png"_s; }),
+                   {}},
+        OptionCase{"screenshotJoined",
+                   {u"--screenshot=/t/s.png"_s},
+                   with([](HostOptions &o) { o.screenshot = u"/t/s.png"_s; }),
+                   {}},
+        OptionCase{"flags",
+                   {u"--no-screen"_s, u"--help"_s},
+                   with([](HostOptions &o) {
+                       o.noScreen = true;
+                       o.help = true;
+                   }),
+                   {}},
+        OptionCase{"qtOptionsStay",
+                   {u"-platform"_s, u"offscreen"_s, u"--user"_s, u"a"_s, u"-style=fusion"_s},
+                   with([](HostOptions &o) { o.user = u"a"_s; }),
+                   {u"-platform"_s, u"offscreen"_s, u"-style=fusion"_s}},
+        OptionCase{"aValueThatLooksLikeAnOption",
+                   {u"--user"_s, u"--no-screen"_s},
+                   with([](HostOptions &o) { o.user = u"--no-screen"_s; }),
+                   {}}),
+    [](const ::testing::TestParamInfo<OptionCase> &info) { return std::string(info.param.name); });
+
+TEST(HostOptions, refusesAnOptionWithoutItsValueAndAnEmptyPluginPath)
+{
+    for (const QString &name : {u"--user"_s, u"--database"_s, u"--screenshot"_s, u"--plugin"_s}) {
+        QStringList arguments{name};
+        HostOptions options;
+        EXPECT_EQ(TakeHostOptions(arguments, options), u"选项 %1 缺少取值"_s.arg(name));
+    }
+    QStringList arguments{u"--plugin="_s};
+    HostOptions options;
+    EXPECT_EQ(TakeHostOptions(arguments, options), u"选项 --plugin 的模块文件路径为空"_s);
+    EXPECT_TRUE(HostUsage().contains(u"--plugin PATH"_s));
+}
+
+namespace {
+
+struct AddressCase
+{
+    const char *name;
+    QString url;
+    QString shown;
+};
+
+class ShownAddress : public ::testing::TestWithParam<AddressCase>
+{};
+
+} // namespace
+
+TEST_P(ShownAddress, neverShowsThePassword)
+{
+    const QString shown = ShownDatabase(GetParam().url);
+    EXPECT_EQ(shown, GetParam().shown);
+    EXPECT_FALSE(shown.contains(u"secret"_s));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, ShownAddress,
+    ::testing::Values(
+        AddressCase{"sqlite", u"sqlite:/data/a.sqlite"_s, u"sqlite:/data/a.sqlite"_s},
+        AddressCase{"postgres", u"postgresql://clerk:secret@db.local:5433/books"_s,
+                    u"postgresql://clerk@db.local:5433/books"_s},
+        AddressCase{"noDatabaseName", u"postgresql://clerk:secret@db.local"_s, u"postgresql://…"_s},
+        AddressCase{"spaceInThePassword", u"postgresql://clerk:sec ret secret@db.local/books"_s, u"postgresql://…"_s},
+        AddressCase{"atInThePassword", u"postgresql://clerk:se@cret@db.local:x/books"_s, u"postgresql://…"_s},
+        AddressCase{"brokenHost", u"postgresql://clerk:secret@[db/books"_s, u"postgresql://…"_s},
+        AddressCase{"keywordForm", u"host=db.local password=secret dbname=books"_s, u"（无法识别的数据库地址）"_s},
+        AddressCase{"oneSlash", u"postgresql:/clerk:secret@db.local/books"_s, u"（无法识别的数据库地址）"_s},
+        AddressCase{"schemeWithSpaces", u" x y://clerk:secret@db/books"_s, u"（无法识别的数据库地址）"_s}),
+    [](const ::testing::TestParamInfo<AddressCase> &info) { return std::string(info.param.name); });
+
+TEST(HostSession, aRefusedConnectionNamesTheDatabaseOnceWithoutItsPassword)
+{
+    // Nothing listens on port 1: the driver refuses at once.
+    const HostWindow::Session session = OpenHostSession(u"postgresql://clerk:secret@127.0.0.1:1/books"_s, u"clerk"_s);
+    EXPECT_EQ(session.databaseText, u"postgresql://clerk@127.0.0.1:1/books"_s);
+    EXPECT_TRUE(session.errorText.startsWith(u"无法打开数据库postgresql://clerk@127.0.0.1:1/books："_s))
+        << session.errorText.toStdString();
+    EXPECT_EQ(session.errorText.count(u"无法打开数据库"_s), 1);
+    EXPECT_FALSE(session.errorText.contains(u"secret"_s));
+    EXPECT_EQ(CurrentGatewaySession(), nullptr);
+
+    const HostWindow::Session broken = OpenHostSession(u"postgresql://clerk:secret@[db/books"_s, u"clerk"_s);
+    EXPECT_EQ(
+        broken.errorText,
+        u"无法打开数据库 postgresql://…：PostgreSQL数据库地址格式不正确，应为postgresql://用户:密码@主机:端口/数据库"_s);
+}

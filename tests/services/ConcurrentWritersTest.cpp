@@ -1,0 +1,104 @@
+#include "ServiceFixture.h"
+
+#include "ServiceRegistry.h"
+
+#include <QElapsedTimer>
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString importOf(int items, const QString &memo)
+{
+    QString text = u"<Param ztbh=\"1001\" >"_s;
+    for (int i = 0; i < items; ++i)
+        text +=
+            uR"(<Item date="20240305" zqnm="1" zqdm="600000" zqmc="岚屿银行" sclb="1" cxs="1" ywlb="4100" tj="3" jsfs="1" je="%1" fy="0" sl="0" jyds="-1" bfzh="" memo="%2"/>)"_s
+                .arg(i + 1)
+                .arg(memo);
+    return text + u"</Param>"_s;
+}
+
+const QString kAdd =
+    uR"(<Param ywlb="4100" ztbh="1001" date="2024-03-05" zqnm="1" zqmc="x" fy="0" sl="0" je="1" cxs="1" tj="3" jsfs="" bfzh="" jyds="-1" memo=""/>)"_s;
+
+} // namespace
+
+class ConcurrentWriters : public ServiceFixture
+{};
+
+TEST_F(ConcurrentWriters, twoImportsStartedTogetherBothLand)
+{
+    constexpr int kItems = 4000;
+    constexpr int kRounds = 3;
+    for (int round = 0; round < kRounds; ++round) {
+        std::atomic<int> ready{0};
+        struct Outcome
+        {
+            int code = 0;
+            QString error;
+        } outcomes[2];
+        auto desk = [&](int n) {
+            // Each desk its own connection, on its own thread.
+            Session own(DatabaseUrl::sqlite(databaseFile()), u"admin"_s);
+            const QString text = importOf(kItems, u"desk%1"_s.arg(n));
+            ++ready;
+            while (ready < 2)
+                std::this_thread::yield();
+            RecordsetPtr rows;
+            outcomes[n].code =
+                ServiceRegistry::standard().run(own, u"UnderwriteTrade_Import"_s, text, rows, outcomes[n].error);
+        };
+        std::thread a(desk, 0);
+        std::thread b(desk, 1);
+        a.join();
+        b.join();
+        for (const Outcome &o : outcomes) {
+            EXPECT_EQ(o.error, QString()) << "round " << round;
+            EXPECT_EQ(o.code, kItems) << "round " << round;
+        }
+    }
+    EXPECT_EQ(countRows(u"underwrite_trades"_s), 2 * kItems * kRounds);
+    EXPECT_EQ(countRows(u"import_batches"_s), 2 * kRounds);
+}
+
+TEST_F(ConcurrentWriters, onlyAWaitLongerThanTheTimeoutSaysTheDatabaseIsBusy)
+{
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(databaseFile().toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    session().setBusyTimeout(300);
+    QElapsedTimer waited;
+    waited.start();
+    const Answer refused = call(u"UnderwriteTrade_Add"_s, kAdd);
+    EXPECT_GE(waited.elapsed(), 250);
+    EXPECT_EQ(refused.code, -1);
+    EXPECT_EQ(refused.error, u"数据库正忙，请稍后重试"_s);
+    EXPECT_EQ(call(u"UnderwriteTrade_Import"_s, importOf(2, u"x"_s)).error, u"数据库正忙，请稍后重试"_s);
+    // Readers go on while a writer holds the lock.
+    const Answer list =
+        call(u"UnderwriteTrade_List"_s, uR"(<Param fundid="1001" ksrq="2024-03-01" jsrq="2024-03-31" zqnm=""/>)"_s);
+    EXPECT_EQ(list.error, QString());
+
+    // A writer that lets go within the timeout is waited for.
+    session().setBusyTimeout(10000);
+    std::thread release([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    waited.restart();
+    const Answer added = call(u"UnderwriteTrade_Add"_s, kAdd);
+    const qint64 elapsed = waited.elapsed();
+    release.join();
+    sqlite3_close(other);
+    EXPECT_EQ(added.error, QString());
+    EXPECT_GT(added.code, 0);
+    EXPECT_GE(elapsed, 300);
+    EXPECT_EQ(countRows(u"underwrite_trades"_s), 1);
+}
