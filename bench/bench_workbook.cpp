@@ -1,7 +1,7 @@
 // Reading the import workbook: ReadExcelFile (found in bwCommon.so by name) against
 // the floor of the same work with the raw libraries. Prints `ratio NAME VALUE` (our
-// median time over the floor's) and `peak_mib read_workbook_xlsx VALUE`, the peak
-// resident memory of a process that does nothing but read the .xlsx once.
+// median time over the floor's) and `peak_mib NAME VALUE`, the peak resident memory
+// of a process that does nothing but read the workbook once.
 #include "ReadExcelFile.h"
 
 #include "Biff8Workbook.h"
@@ -373,5 +373,7 @@ int main(int argc, char **argv)
     else
         std::printf("skipped read_workbook_xls: the .xls could not be written\n");
     std::printf("peak_mib read_workbook_xlsx %.1f\n", peakMib(xlsxPath()));
+    if (haveXls)
+        std::printf("peak_mib read_workbook_xls %.1f\n", peakMib(xlsPath()));
     return reporter.failed() ? 1 : 0;
 }

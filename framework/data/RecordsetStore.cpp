@@ -1,5 +1,6 @@
 #include "RecordsetStore.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -71,6 +72,8 @@ FieldType RecordsetStore::cellType(qsizetype row, int c) const
     const Column &col = m_columns[c];
     if (col.type != FieldType::Variant)
         return col.type;
+    if (std::size_t(row) >= col.kinds.size())
+        return FieldType::Text; // past the column's end: Null
     switch (col.kinds[row]) {
     case Kind::Integer: return FieldType::BigInt;
     case Kind::Double: return FieldType::Double;
@@ -85,6 +88,8 @@ FieldType RecordsetStore::cellType(qsizetype row, int c) const
 double RecordsetStore::number(qsizetype row, int c) const
 {
     const Column &col = m_columns[c];
+    if (std::size_t(row) >= col.cells.size())
+        return 0;
     const Cell &cell = col.cells[row];
     switch (cellType(row, c)) {
     case FieldType::Integer:
@@ -103,6 +108,8 @@ double RecordsetStore::number(qsizetype row, int c) const
 Decimal RecordsetStore::decimal(qsizetype row, int c) const
 {
     const Column &col = m_columns[c];
+    if (std::size_t(row) >= col.cells.size())
+        return Decimal();
     const Cell &cell = col.cells[row];
     switch (cellType(row, c)) {
     case FieldType::Integer:
@@ -146,6 +153,13 @@ void RecordsetStore::addRow()
     Cell cell;
     cell.integer = 0;
     for (Column &col : m_columns) {
+        if (qsizetype(col.cells.size()) < row) {
+            // A column that ended early (setNullRows) reaches this row first.
+            col.cells.resize(std::size_t(row), cell);
+            col.nulls.resize((std::size_t(row) + 63) >> 6, ~quint64(0));
+            if (col.type == FieldType::Variant)
+                col.kinds.resize(std::size_t(row), Kind::Text);
+        }
         col.cells.push_back(cell);
         if (col.type == FieldType::Variant)
             col.kinds.push_back(Kind::Text);
@@ -159,6 +173,21 @@ void RecordsetStore::addRow()
             index.reset();
         m_indexed = false;
     }
+}
+
+void RecordsetStore::setNullRows(qsizetype rows)
+{
+    for (Column &col : m_columns) {
+        col.cells.clear();
+        col.nulls.clear();
+        col.kinds.clear();
+        col.pool.clear();
+        col.wide.clear();
+    }
+    m_rows = rows;
+    for (auto &index : m_indexes)
+        index.reset();
+    m_indexed = false;
 }
 
 void RecordsetStore::setDecimal(qsizetype row, int c, const Decimal &value)
@@ -279,11 +308,15 @@ const RecordsetStore::Index &RecordsetStore::index(int c) const
 qsizetype RecordsetStore::bytes() const
 {
     qsizetype total = sizeof(*this);
+    std::vector<const QChar *> pools; // columns may share one pool: it counts once
     for (const Column &col : m_columns) {
         total += sizeof(Column);
         total += col.cells.capacity() * sizeof(Cell);
         total += col.nulls.capacity() * sizeof(quint64);
-        total += col.pool.capacity() * sizeof(QChar);
+        if (std::find(pools.begin(), pools.end(), col.pool.constData()) == pools.end()) {
+            pools.push_back(col.pool.constData());
+            total += col.pool.capacity() * sizeof(QChar);
+        }
         total += col.kinds.capacity() * sizeof(Kind);
         total += col.wide.capacity() * sizeof(Decimal);
     }

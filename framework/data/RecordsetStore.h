@@ -13,7 +13,8 @@
 
 // The rows behind a record set and its clones, stored by column: one 8-byte cell per
 // value, a Null bit per value, and a text pool per text column. Written once by
-// RecordsetBuilder, then read only.
+// RecordsetBuilder (or by a reader that fills it by position, see setNullRows), then
+// read only. A column may end before the last row: the rows past its end are Null.
 class FRAMEWORKDATA_EXPORT RecordsetStore
 {
 public:
@@ -81,10 +82,17 @@ public:
     const Column &column(int c) const { return m_columns[c]; }
     Column &column(int c) { return m_columns[c]; }
 
-    bool isNull(qsizetype row, int c) const { return (m_columns[c].nulls[row >> 6] >> (row & 63)) & 1u; }
+    bool isNull(qsizetype row, int c) const
+    {
+        const std::vector<quint64> &nulls = m_columns[c].nulls;
+        const std::size_t word = std::size_t(row) >> 6;
+        return word >= nulls.size() || ((nulls[word] >> (row & 63)) & 1u);
+    }
     QStringView text(qsizetype row, int c) const
     {
         const Column &col = m_columns[c];
+        if (std::size_t(row) >= col.cells.size())
+            return {};
         const Cell &cell = col.cells[row];
         return QStringView(col.pool.constData() + cell.text.offset, cell.text.length);
     }
@@ -99,6 +107,11 @@ public:
     QVariant value(qsizetype row, int c) const;
 
     void addRow();
+    // For a reader that knows its values by position: `rows` rows, every one Null, in
+    // columns that hold nothing yet. A column then needs cells (and Null bits, and for
+    // a Variant column kinds) only as far as its last value, so a column without
+    // values costs nothing; fill them with `column(c)`, bits set for Null.
+    void setNullRows(qsizetype rows);
     void setNull(qsizetype row, int c, bool null)
     {
         quint64 &word = m_columns[c].nulls[row >> 6];
