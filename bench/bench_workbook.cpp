@@ -92,7 +92,7 @@ void generateCells(Sink &sink)
         sink.number(r, 9, 1000.25 + i * 3.5, true);
         sink.number(r, 10, (i % 100) * 0.01, true);
         sink.number(r, 11, double(i % 1000 * 10), false);
-        std::snprintf(text, sizeof text, "中信证券营业部%d", i % 300);
+        std::snprintf(text, sizeof text, "星河证券营业部%d", i % 300);
         sink.text(r, 12, text);
         std::snprintf(text, sizeof text, "6001%04d", i % 40);
         sink.text(r, 13, text);

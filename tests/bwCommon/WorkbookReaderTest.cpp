@@ -36,12 +36,12 @@ const QStringList FirstEntry = {u"D:2014-03-03 00:00:00"_s,
                                 u"N:1234567.89"_s,
                                 u"N:0.25"_s,
                                 u"N:1000"_s,
-                                u"T:中信证券"_s,
+                                u"T:星河证券"_s,
                                 u"T:   "_s,
                                 u"T: 备注 含空格 "_s};
 
 const QStringList SecondEntry = {
-    u"T:2014-03-04"_s, u"null"_s,       u"T:000001"_s, u"T:平安银行"_s, u"T:深圳"_s,
+    u"T:2014-03-04"_s, u"null"_s,       u"T:000001"_s, u"T:安和银行"_s, u"T:深圳"_s,
     u"T:分销商"_s,     u"T:分销卖出"_s, u"null"_s,     u"null"_s,       u"N:-100.5"_s,
     u"null"_s,         u"N:3"_s,        u"null"_s,     u"T:6001"_s,     u"T:memo & <x> \"q\""_s};
 
@@ -83,7 +83,7 @@ TEST_P(SpreadsheetProgramWorkbook, rangeAndNamedSheet)
     ASSERT_EQ(part.fieldCount(), 3);
     EXPECT_EQ(record(part, 0), (QStringList{u"T:110227"_s, u"T:国电转债"_s, u"T:上海"_s}));
     EXPECT_EQ(record(part, 1), row({}, 3));
-    EXPECT_EQ(record(part, 2), (QStringList{u"T:000001"_s, u"T:平安银行"_s, u"T:深圳"_s}));
+    EXPECT_EQ(record(part, 2), (QStringList{u"T:000001"_s, u"T:安和银行"_s, u"T:深圳"_s}));
 
     // Records begin at the range's first row even when it is empty; fields end at the
     // last column that holds a cell.

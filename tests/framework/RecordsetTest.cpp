@@ -32,7 +32,7 @@ RecordsetPtr securities()
         int day;
     };
     const Row rows[] = {
-        {1, u"600000", 1, u"浦发银行", 100.5, 45000}, {2, u"000001", 2, u"平安银行", 20, 45002},
+        {1, u"600000", 1, u"远洋银行", 100.5, 45000}, {2, u"000001", 2, u"安和银行", 20, 45002},
         {3, u"600000", 2, nullptr, 300, 45001},       {4, u"O'Neil", 3, u"O'Neil & Co", 0.25, 0},
         {5, u"abc", 52, u"北交所样本", -7, 45001},    {6, u"ABC", 1, u"Sample", 20, 45000},
     };
@@ -121,7 +121,7 @@ TEST(RecordsetFilter, matchesEqualityTermsJoinedByAnd)
         {u"vc_isin=600000"_s, {1, 3}}, // a number on a text column
         {u"d_rq='2023-03-16'"_s, {3, 5}},
         {u"vc_isin='nothing'"_s, {}},
-        {u"vc_name='浦发银行'"_s, {1}},
+        {u"vc_name='远洋银行'"_s, {1}},
     };
     for (const Case &c : cases) {
         rs->setFilter(c.criteria);

@@ -365,7 +365,7 @@ TEST(RowsetXmlRead, readsChineseTextNumericScaleNullsRealNamesAndHiddenColumns)
                             "dt:type='number' rs:dbtype='numeric' dt:maxLength='19' rs:precision='18' rs:scale='4'")
                    + "<s:AttributeType name='l_id' rs:number='4' rs:keycolumn='true' rs:hidden='true'>"
                      "<s:datatype dt:type='int' dt:maxLength='4'/></s:AttributeType>",
-               "<z:row vc_name='招商银行股份有限公司' c1='600036' en_amount='1234567.8912' l_id='7'/>"
+               "<z:row vc_name='青岚银行股份有限公司' c1='600036' en_amount='1234567.8912' l_id='7'/>"
                "<z:row c1='000001' l_id='8'/>"
                "<z:row vc_name='' en_amount='-0.0001' l_id='9'/>");
     const RecordsetPtr rs = RowsetXml::read(xml);
@@ -377,7 +377,7 @@ TEST(RowsetXmlRead, readsChineseTextNumericScaleNullsRealNamesAndHiddenColumns)
     EXPECT_TRUE(rs->field(3).key);
     ASSERT_EQ(rs->recordCount(), 3);
 
-    EXPECT_EQ(textAt(rs, 0, u"vc_name"), u"招商银行股份有限公司"_s);
+    EXPECT_EQ(textAt(rs, 0, u"vc_name"), u"青岚银行股份有限公司"_s);
     EXPECT_EQ(textAt(rs, 0, u"证券 代码"), u"600036"_s);
     EXPECT_EQ(at(rs, 0, u"en_amount").toDouble(), 1234567.8912);
     EXPECT_TRUE(at(rs, 1, u"vc_name").isNull());
@@ -773,7 +773,7 @@ RecordsetPtr everyTypeRecordset()
     b.setDouble(2, 0.1);
     b.setDouble(3, 895.556);
     b.setDouble(4, 1234567.8912);
-    b.setText(5, u"招商银行 & <Co> 'q' \"d\"\ttab\nline\r\\ 😀"_s);
+    b.setText(5, u"青岚银行 & <Co> 'q' \"d\"\ttab\nline\r\\ 😀"_s);
     b.setDateTime(6, DateTime::fromParts(2001, 9, 1));
     b.setBool(7, true);
     b.setText(8, u"中文"_s);
@@ -851,7 +851,7 @@ TEST(RowsetXmlWrite, writesAdoLikeSchemaAndValues)
         "<s:AttributeType name='ROWID' rs:number='12' rs:keycolumn='true' rs:hidden='true'>",
         "<s:extends type='rs:rowbase'/>",
         "<z:row l_id='2147483647' l_big='9007199254740993' en_rate='0.1' en_amount='895.556'"
-        " en_price='1234567.8912' vc_name='招商银行 &#x26; &lt;Co&gt; &#x27;q&#x27; "
+        " en_price='1234567.8912' vc_name='青岚银行 &#x26; &lt;Co&gt; &#x27;q&#x27; "
         "&#x22;d&#x22;&#x9;tab&#xA;line&#xD;\\ 😀'"
         " d_date='2001-09-01T00:00:00' l_flag='True' c8='中文' c9_='-1' c9='x' ROWID='AAAR3sAAEAAAACXAAA'/>",
         "\t<z:row/>\n",

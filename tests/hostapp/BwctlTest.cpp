@@ -63,7 +63,7 @@ const char kFixture[] =
     " </s:ElementType>\n"
     "</s:Schema>\n"
     "<rs:data>\n"
-    " <z:row id='1' name='招商银行' amount='1500000' price='12.3456' when='2024-03-31T00:00:00' flag='True'"
+    " <z:row id='1' name='青岚银行' amount='1500000' price='12.3456' when='2024-03-31T00:00:00' flag='True'"
     " big='9007199254740993' rate='0.1' ROWID='AAA1' c9='A股'/>\n"
     " <z:row id='2' name='tab&#x9;line&#xA;back\\slash&#xD;' amount='-0.5' when='2024-02-29T13:45:10' flag='False'"
     " ROWID='AAA2'/>\n"
@@ -72,7 +72,7 @@ const char kFixture[] =
     "</xml>\n";
 
 const char kHeader[] = "id\tname\tamount\tprice\twhen\tflag\tbig\trate\tROWID\t证券 名称\n";
-const char kRow1[] = "1\t招商银行\t1500000\t12.3456\t2024-03-31\ttrue\t9007199254740993\t0.1\tAAA1\tA股\n";
+const char kRow1[] = "1\t青岚银行\t1500000\t12.3456\t2024-03-31\ttrue\t9007199254740993\t0.1\tAAA1\tA股\n";
 const char kRow2[] = "2\ttab\\tline\\nback\\\\slash\\r\t-0.5\t\\N\t2024-02-29T13:45:10\tfalse\t\\N\t\\N\tAAA2\t\\N\n";
 const char kRow3[] = "3\t\\N\t\\N\t\\N\t\\N\t\\N\t\\N\t\\N\tAAA3\t\\N\n";
 
@@ -128,7 +128,7 @@ TEST_F(BwctlRowset, printsRecordsInFilterAndSortOrder)
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.out.toStdString(), std::string(kHeader) + kRow2);
 
-    run = bwctl({u"rowset"_s, m_file, u"--filter"_s, u"name='招商银行'"_s, u"--sort=when"_s});
+    run = bwctl({u"rowset"_s, m_file, u"--filter"_s, u"name='青岚银行'"_s, u"--sort=when"_s});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.out.toStdString(), std::string(kHeader) + kRow1);
 }
