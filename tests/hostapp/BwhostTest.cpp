@@ -338,7 +338,7 @@ TEST_F(Bwhost, neverShowsTheDatabasePassword)
     EXPECT_FALSE(window.loadError().contains(u"secret"_s));
 }
 
-TEST_F(Bwhost, AMistypedDatabaseIsNamedAndNothingIsMade)
+TEST_F(Bwhost, aMistypedDatabaseIsNamedAndNothingIsMade)
 {
     CloseGatewaySession();
     const QString missing = tempFile(u"typo/underwrite.sqlite"_s);
@@ -384,7 +384,7 @@ qint64 entries()
 
 } // namespace
 
-TEST_F(Bwhost, ImportRecordsListTheBooksBatchesAndRevokeTheSelectedOne)
+TEST_F(Bwhost, importRecordsListTheBooksBatchesAndRevokeTheSelectedOne)
 {
     QSqlQuery security = CurrentGatewaySession()->prepare(
         u"INSERT INTO securities VALUES (1, '600000', '岚屿银行', 1, 1, 1, '600000', NULL, 't', 't', 't', 't')"_s);
@@ -445,7 +445,7 @@ TEST_F(Bwhost, ImportRecordsListTheBooksBatchesAndRevokeTheSelectedOne)
     EXPECT_EQ(b->property("refreshes").toInt(), 1);
 }
 
-TEST_F(Bwhost, ARefusedRevokeShowsWhyAndReloadsNothing)
+TEST_F(Bwhost, aRefusedRevokeShowsWhyAndReloadsNothing)
 {
     QSqlQuery security = CurrentGatewaySession()->prepare(
         u"INSERT INTO securities VALUES (1, '600000', '岚屿银行', 1, 1, 1, '600000', NULL, 't', 't', 't', 't')"_s);
