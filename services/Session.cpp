@@ -13,6 +13,9 @@
 
 #include <atomic>
 
+#include <pwd.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -51,7 +54,7 @@ ServiceError failureOf(const QSqlError &error)
 Session::Session(const DatabaseUrl &url, const QString &userName, Open open)
     : m_url(url)
     , m_dialect(url.kind)
-    , m_userName(userName)
+    , m_userName(userName.trimmed())
     , m_connection(nextConnectionName())
 {
     if (!QSqlDatabase::isDriverAvailable(m_dialect.driverName()))
@@ -78,6 +81,7 @@ Session::Session(const DatabaseUrl &url, const QString &userName, Open open)
         throw ServiceError(u"无法打开数据库%1：%2"_s.arg(url.redacted(), why));
     }
     try {
+        signIn();
         if (url.kind == DatabaseUrl::Kind::Sqlite) {
             // WAL lets the host and bwctl use one file at the same time.
             for (const QString &pragma :
@@ -93,6 +97,38 @@ Session::Session(const DatabaseUrl &url, const QString &userName, Open open)
         QSqlDatabase::removeDatabase(m_connection);
         throw;
     }
+}
+
+void Session::signIn()
+{
+    if (m_url.kind == DatabaseUrl::Kind::Sqlite) {
+        if (m_userName.isEmpty())
+            m_userName = loginName();
+        return;
+    }
+    // A shared server: the name is the role it authenticated, never one the desk claims.
+    QSqlQuery q = prepare(u"SELECT session_user"_s);
+    exec(q);
+    const QString role = q.next() ? q.value(0).toString() : QString();
+    if (m_userName.isEmpty()) {
+        m_userName = role;
+    } else if (m_userName != role) {
+        throw ServiceError(u"用户“%1”与数据库服务器验证的用户“%2”不符：使用PostgreSQL数据库时以数据库用户登录，"
+                           "请在数据库地址中写明用户名，不要另给用户"_s.arg(ServiceError::excerpt(m_userName),
+                                                                            ServiceError::excerpt(role)));
+    }
+}
+
+QString Session::loginName()
+{
+    QString name = qEnvironmentVariable("USER");
+    if (name.isEmpty())
+        name = qEnvironmentVariable("LOGNAME");
+    if (name.isEmpty()) {
+        if (const passwd *pw = getpwuid(getuid()))
+            name = QString::fromLocal8Bit(pw->pw_name);
+    }
+    return name;
 }
 
 void Session::openSqlite(QSqlDatabase &db, Open open) const
