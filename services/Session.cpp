@@ -70,7 +70,10 @@ Session::Session(const DatabaseUrl &url, const QString &userName, Open open)
         db.setUserName(url.user);
         db.setPassword(url.password);
         db.setDatabaseName(url.database);
-        db.setConnectOptions(u"connect_timeout=10"_s);
+        QString options = u"connect_timeout=10"_s;
+        if (!url.tls.isEmpty())
+            options += u';' + url.tlsOptions();
+        db.setConnectOptions(options);
     }
     if (!db.open()) {
         const QString why = reason(db.lastError());

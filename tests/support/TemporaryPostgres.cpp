@@ -10,7 +10,7 @@
 
 using namespace Qt::StringLiterals;
 
-QString TemporaryPostgres::start(const QString &database)
+QString TemporaryPostgres::start(const QString &database, bool tls)
 {
     m_database = database;
     const QStringList found = QDir(u"/usr/lib/postgresql"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
@@ -43,11 +43,24 @@ QString TemporaryPostgres::start(const QString &database)
                            "host all all 127.0.0.1/32 trust\n";
     if (!run(u"/usr/bin/tee"_s, {data + u"/pg_hba.conf"_s}, out, hba))
         return u"cannot write pg_hba.conf: "_s + out;
+    QString tlsOptions;
+    if (tls) {
+        // The key must belong to the server's account and be readable by it alone.
+        if (!run(u"/usr/bin/openssl"_s,
+                 {u"req"_s, u"-x509"_s, u"-newkey"_s, u"rsa:2048"_s, u"-nodes"_s, u"-days"_s, u"2"_s, u"-subj"_s,
+                  u"/CN=127.0.0.1"_s, u"-addext"_s, u"subjectAltName=IP:127.0.0.1"_s, u"-keyout"_s,
+                  m_dir.filePath(u"server.key"_s), u"-out"_s, certificate()},
+                 out))
+            return u"openssl failed: "_s + out;
+        tlsOptions = u" -c ssl=on -c ssl_cert_file=%1 -c ssl_key_file=%2 -c log_connections=on"_s.arg(
+            certificate(), m_dir.filePath(u"server.key"_s));
+    }
     for (int attempt = 0; attempt < 5; ++attempt) {
-        m_port = 20000 + (getpid() * 7 + attempt * 131) % 20000;
+        m_port = 20000 + (getpid() * 7 + attempt * 131 + (tls ? 61 : 0)) % 20000;
         const QString options =
             u"-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off -c log_statement=all"_s.arg(m_port).arg(
-                m_dir.path());
+                m_dir.path())
+            + tlsOptions;
         if (run(u"pg_ctl"_s, {u"-D"_s, data, u"-o"_s, options, u"-l"_s, m_dir.filePath(u"log"_s), u"-w"_s, u"start"_s},
                 out)) {
             m_running = true;
@@ -62,6 +75,11 @@ QString TemporaryPostgres::start(const QString &database)
     if (const QString failed = exec(u"CREATE ROLE bw_password NOLOGIN"_s); !failed.isEmpty())
         return failed;
     return QString();
+}
+
+QString TemporaryPostgres::certificate() const
+{
+    return m_dir.filePath(u"server.crt"_s);
 }
 
 QString TemporaryPostgres::exec(const QString &sql, const QString &database)

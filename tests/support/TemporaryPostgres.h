@@ -17,8 +17,12 @@ public:
 
     // Starts the server and makes `database`; empty when it runs, otherwise why not.
     // The superuser "bw" and every other role sign in without a password, except the
-    // members of the role "bw_password", whose passwords the server checks.
-    QString start(const QString &database);
+    // members of the role "bw_password", whose passwords the server checks. With `tls`
+    // the server also speaks TLS, with a certificate of its own for 127.0.0.1, and logs
+    // each connection.
+    QString start(const QString &database, bool tls = false);
+    // The server's certificate (with `tls`), which is its own authority.
+    QString certificate() const;
 
     // The address of `database` (else the one made at start) for `role`.
     QString url(const QString &role = QStringLiteral("bw"), const QString &database = QString()) const;
