@@ -36,17 +36,21 @@ QString reason(const QSqlError &error)
     return text;
 }
 
-// SQLite's code for a lock another connection holds, extended codes included.
-bool busy(const QSqlError &error)
+// Whether the statement failed on a lock another connection held too long: SQLite's
+// busy code (extended codes included), PostgreSQL's SQLSTATE.
+bool busy(const QSqlQuery &query)
 {
+    const QString code = query.lastError().nativeErrorCode();
+    if (query.driver() && query.driver()->dbmsType() == QSqlDriver::PostgreSQL)
+        return Session::postgresBusy(code);
     bool ok = false;
-    const int code = error.nativeErrorCode().toInt(&ok);
-    return ok && (code & 0xFF) == SQLITE_BUSY;
+    const int number = code.toInt(&ok);
+    return ok && (number & 0xFF) == SQLITE_BUSY;
 }
 
-ServiceError failureOf(const QSqlError &error)
+ServiceError failureOf(const QSqlQuery &query)
 {
-    return Session::failure(reason(error), busy(error));
+    return Session::failure(reason(query.lastError()), busy(query));
 }
 
 } // namespace
@@ -85,6 +89,8 @@ Session::Session(const DatabaseUrl &url, const QString &userName, Open open)
     }
     try {
         signIn();
+        if (url.kind == DatabaseUrl::Kind::Postgres)
+            setBusyTimeout(kBusyTimeoutMs);
         if (url.kind == DatabaseUrl::Kind::Sqlite) {
             // WAL lets the host and bwctl use one file at the same time.
             for (const QString &pragma :
@@ -191,6 +197,15 @@ void Session::setBusyTimeout(int milliseconds)
 {
     if (sqlite3 *db = sqliteHandle())
         sqlite3_busy_timeout(db, milliseconds);
+    else
+        execDirect(u"SET lock_timeout = %1"_s.arg(milliseconds));
+}
+
+bool Session::postgresBusy(const QString &sqlstate)
+{
+    // lock_not_available (the lock timeout passed) and deadlock_detected: the
+    // transaction is gone and may simply be tried again.
+    return sqlstate == u"55P03"_s || sqlstate == u"40P01"_s;
 }
 
 ServiceError Session::failure(const QString &reason, bool busy)
@@ -206,21 +221,21 @@ QSqlQuery Session::prepare(const QString &sql) const
     query.setForwardOnly(true);
     query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     if (!query.prepare(sql))
-        throw failureOf(query.lastError());
+        throw failureOf(query);
     return query;
 }
 
 void Session::exec(QSqlQuery &query)
 {
     if (!query.exec())
-        throw failureOf(query.lastError());
+        throw failureOf(query);
 }
 
 void Session::execDirect(const QString &sql) const
 {
     QSqlQuery query(database());
     if (!query.exec(sql))
-        throw failureOf(query.lastError());
+        throw failureOf(query);
 }
 
 QString Session::databaseNowText() const
@@ -250,10 +265,9 @@ void Session::begin(Access access)
 {
     QSqlQuery query(database());
     if (!query.exec(m_dialect.beginStatement(access == Access::Write))) {
-        const QSqlError error = query.lastError();
-        if (busy(error))
+        if (busy(query))
             throw failure(QString(), true);
-        throw ServiceError(u"无法开始数据库事务：%1"_s.arg(reason(error)));
+        throw ServiceError(u"无法开始数据库事务：%1"_s.arg(reason(query.lastError())));
     }
 }
 
@@ -261,10 +275,9 @@ void Session::commit()
 {
     QSqlQuery query(database());
     if (!query.exec(u"COMMIT"_s)) {
-        const QSqlError error = query.lastError();
-        if (busy(error))
+        if (busy(query))
             throw failure(QString(), true);
-        throw ServiceError(u"无法提交数据库事务：%1"_s.arg(reason(error)));
+        throw ServiceError(u"无法提交数据库事务：%1"_s.arg(reason(query.lastError())));
     }
 }
 

@@ -48,9 +48,11 @@ public:
     // The same for a PostgreSQL connection (libpq's PGconn), for the bulk paths.
     pg_conn *postgresHandle() const;
 
-    // How long a SQLite writer waits for another's lock before it gives up with
-    // "数据库正忙，请稍后重试"; 10 seconds unless set.
+    // How long a writer waits for another's lock before it gives up with
+    // "数据库正忙，请稍后重试"; 10 seconds unless set (PostgreSQL's lock_timeout).
     void setBusyTimeout(int milliseconds);
+    // Whether a PostgreSQL SQLSTATE says another connection's lock stood in the way.
+    static bool postgresBusy(const QString &sqlstate);
 
     // A forward-only query prepared with `sql`; raises ServiceError when it does not prepare.
     QSqlQuery prepare(const QString &sql) const;

@@ -389,17 +389,15 @@ protected:
         }
         // The password is set with the statement log off, as psql's \password does.
         setUpError =
-            server->exec(u"CREATE ROLE bw_desk NOLOGIN;"
-                         "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO bw_desk;"
-                         "GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO bw_desk;"
-                         "CREATE ROLE clerk LOGIN IN ROLE bw_desk;"
-                         "CREATE ROLE auditor LOGIN IN ROLE bw_desk;"
-                         "CREATE ROLE visitor LOGIN IN ROLE bw_desk;"
-                         "SET log_statement = 'none';"
-                         "CREATE ROLE keeper LOGIN PASSWORD '%1' IN ROLE bw_desk, bw_password;"
-                         "RESET log_statement;"
-                         "INSERT INTO users VALUES ('keeper', '保管员', 'bw', 't', 'bw', 't');"
-                         "INSERT INTO book_grants VALUES ('keeper', 1001, 1, 'bw', 't', 'bw', 't');"_s.arg(kSecret));
+            server->exec(u"CREATE ROLE bw_desk NOLOGIN;"_s + TemporaryPostgres::deskGrants()
+                         + u"CREATE ROLE clerk LOGIN IN ROLE bw_desk;"
+                           "CREATE ROLE auditor LOGIN IN ROLE bw_desk;"
+                           "CREATE ROLE visitor LOGIN IN ROLE bw_desk;"
+                           "SET log_statement = 'none';"
+                           "CREATE ROLE keeper LOGIN PASSWORD '%1' IN ROLE bw_desk, bw_password;"
+                           "RESET log_statement;"
+                           "INSERT INTO users VALUES ('keeper', '保管员', 'bw', 't', 'bw', 't');"
+                           "INSERT INTO book_grants VALUES ('keeper', 1001, 1, 'bw', 't', 'bw', 't');"_s.arg(kSecret));
     }
     static void TearDownTestSuite()
     {
@@ -463,6 +461,13 @@ TEST_F(BwctlTeam, eachDeskSignsInAsItsRoleAndTheGrantsTableMapsRolesToBooks)
         EXPECT_EQ(run.exitCode, 1) << c.args.join(u' ').toStdString();
         EXPECT_EQ(run.err, c.error) << c.args.join(u' ').toStdString();
     }
+    // A desk cannot make itself a user of the books, not even through the demo loader:
+    // the users and grants tables are the owner's.
+    const Outcome selfMade = bwctl({u"init-db"_s, u"--demo"_s, u"--database"_s, url(u"visitor"_s)});
+    EXPECT_EQ(selfMade.exitCode, 1);
+    EXPECT_TRUE(selfMade.err.contains(u"permission denied for table users"_s)) << selfMade.err.toStdString();
+    EXPECT_EQ(bwctl({u"call"_s, u"UserBook_List"_s, books, u"--database"_s, url(u"visitor"_s)}).err,
+              u"result: -1\nerror: 用户“visitor”未登记，不能使用业务服务\n"_s);
     // The role the server authenticated, also when the address comes from the environment.
     const Outcome fromEnvironment =
         bwctl({u"call"_s, u"UnderwriteTrade_Del"_s, del}, {{u"BW_DATABASE"_s, url(u"bw"_s)}});

@@ -62,7 +62,7 @@ protected:
     // Every value of one column of a plain SELECT of the test's own, in order.
     QStringList column(const QString &select)
     {
-        QSqlQuery q = session().prepare(select);
+        QSqlQuery q = owner().prepare(select);
         Session::exec(q);
         QStringList values;
         while (q.next())

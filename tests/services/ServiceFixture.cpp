@@ -50,8 +50,8 @@ void loadFixture(Session &s)
     }
 }
 
-// The data set made by the owner "bw", its users roles in "bw_desk" with what a desk
-// needs: its rows, never the schema.
+// The data set made by the owner "bw", its users roles in "bw_desk" with the grants
+// the deployment gives the desks.
 QString makeTemplate(TemporaryPostgres &server)
 {
     QString sql = u"CREATE ROLE bw_desk NOLOGIN; CREATE DATABASE %1;"_s.arg(kTemplate);
@@ -65,9 +65,7 @@ QString makeTemplate(TemporaryPostgres &server)
     } catch (const ServiceError &e) {
         return e.message();
     }
-    return server.exec(u"GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO bw_desk; "
-                       "GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO bw_desk"_s,
-                       kTemplate);
+    return server.exec(TemporaryPostgres::deskGrants(), kTemplate);
 }
 
 // One PostgreSQL server for the whole program, started when a test first needs it.
@@ -139,6 +137,7 @@ void ServiceFixture::SetUp()
 void ServiceFixture::TearDown()
 {
     m_sessions.clear();
+    m_owner.reset();
 }
 
 QString ServiceFixture::urlOf(const QString &user) const
@@ -183,17 +182,27 @@ Answer ServiceFixture::call(const QString &service, const QString &params, const
     return a;
 }
 
+Session &ServiceFixture::owner()
+{
+    if (backend() == Backend::Sqlite)
+        return session();
+    if (!m_owner)
+        m_owner = std::make_unique<Session>(DatabaseUrl::parse(postgres->server()->url(u"bw"_s, m_postgresDatabase)),
+                                            QString());
+    return *m_owner;
+}
+
 qint64 ServiceFixture::countRows(const QString &table)
 {
     // The table name is the test's own constant.
-    QSqlQuery q = session().prepare(u"SELECT COUNT(*) FROM "_s + table);
+    QSqlQuery q = owner().prepare(u"SELECT COUNT(*) FROM "_s + table);
     Session::exec(q);
     return q.next() ? q.value(0).toLongLong() : -1;
 }
 
 QVariant ServiceFixture::scalar(const QString &select)
 {
-    QSqlQuery q = session().prepare(select);
+    QSqlQuery q = owner().prepare(select);
     Session::exec(q);
     return q.next() ? q.value(0) : QVariant();
 }
@@ -201,7 +210,7 @@ QVariant ServiceFixture::scalar(const QString &select)
 void ServiceFixture::exec(const QStringList &statements)
 {
     for (const QString &sql : statements) {
-        QSqlQuery q = session().prepare(sql);
+        QSqlQuery q = owner().prepare(sql);
         Session::exec(q);
     }
 }

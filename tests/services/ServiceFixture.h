@@ -61,6 +61,8 @@ protected:
 
     Session &session(const QString &user = QStringLiteral("admin"));
     Answer call(const QString &service, const QString &params, const QString &user = QStringLiteral("admin"));
+    // Who runs the test's own statements below: on PostgreSQL the owner "bw".
+    Session &owner();
     // Rows of a table, by a plain SELECT of the test's own.
     qint64 countRows(const QString &table);
     // The first value of a plain SELECT of the test's own; Null when there is no row.
@@ -75,6 +77,7 @@ private:
     QTemporaryDir m_dir;
     QString m_postgresDatabase;
     std::map<QString, std::unique_ptr<Session>> m_sessions;
+    std::unique_ptr<Session> m_owner;
 };
 
 // The same tests on SQLite and on PostgreSQL.

@@ -77,6 +77,12 @@ QString TemporaryPostgres::start(const QString &database, bool tls)
     return QString();
 }
 
+QString TemporaryPostgres::deskGrants()
+{
+    QFile file(QStringLiteral(BW_DESK_GRANTS));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : u"missing " BW_DESK_GRANTS ""_s;
+}
+
 QString TemporaryPostgres::certificate() const
 {
     return m_dir.filePath(u"server.crt"_s);

@@ -34,6 +34,9 @@ public:
     // it ran, otherwise why not.
     QString exec(const QString &sql, const QString &database = QString());
 
+    // The grants the deployment gives the desks' group role bw_desk (scripts/desk-grants.sql).
+    static QString deskGrants();
+
 private:
     bool run(const QString &tool, const QStringList &args, QString &out, const QByteArray &input = QByteArray());
 
