@@ -8,6 +8,8 @@ bw_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$1
 seconds=$2
 work=$build/fuzz-runs
+# The system libraries' own leaks (libgsf's on a broken file among them) are not ours.
+export LSAN_OPTIONS=suppressions=$bw_root/tests/support/lsan.supp
 mkdir -p "$work"
 failed=0
 for fuzzer in "$build"/bin/fuzz_*; do

@@ -16,6 +16,7 @@
 #include "UnderwriteImport.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
@@ -194,8 +195,8 @@ int run(CommandContext &context, const ImportOptions &options, CommandImportHost
     }
 
     host.ShowWaitText(UnderwriteImport::kReadingText);
-    const UnderwriteImportRequest request =
-        import.BuildRequest(*rows, options.book, UnderwriteImport::Checking::StopAtFirst);
+    const UnderwriteImportRequest request = import.BuildRequest(
+        *rows, options.book, UnderwriteImport::Checking::StopAtFirst, QFileInfo(options.file).fileName());
     if (!request.passed())
         return 1;
     if (request.items == 0) {

@@ -345,7 +345,8 @@ std::optional<UnderwriteImportFailure> UnderwriteImport::ProcessPass(const Recor
     return std::nullopt;
 }
 
-UnderwriteImportRequest UnderwriteImport::BuildRequest(Recordset &workbook, const QString &book, Checking checking)
+UnderwriteImportRequest UnderwriteImport::BuildRequest(Recordset &workbook, const QString &book, Checking checking,
+                                                       const QString &fileName)
 {
     UnderwriteImportRequest request;
     const qsizetype total = std::max<qsizetype>(workbook.recordCount() - 1, 0);
@@ -355,6 +356,10 @@ UnderwriteImportRequest UnderwriteImport::BuildRequest(Recordset &workbook, cons
     text.reserve(64 + total * 320);
     text += u"<Param ztbh=\"";
     AppendXmlEscapedAttr(text, book);
+    if (!fileName.isEmpty()) {
+        text += u"\" file=\"";
+        AppendXmlEscapedAttr(text, fileName);
+    }
     text += u"\" >";
 
     workbook.moveFirst();

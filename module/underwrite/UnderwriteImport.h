@@ -81,8 +81,10 @@ public:
     // Asks whether to go on when the book holds entries of `date`; true to go on.
     bool ConfirmImport(const QString &book, const QString &date, const QString &caption);
 
-    // Walks the records after the title row; `book` goes into the request.
-    UnderwriteImportRequest BuildRequest(Recordset &workbook, const QString &book, Checking checking);
+    // Walks the records after the title row; `book` goes into the request, and so does
+    // `fileName` when given, for the import's batch record.
+    UnderwriteImportRequest BuildRequest(Recordset &workbook, const QString &book, Checking checking,
+                                         const QString &fileName = QString());
     // Sends a request that passed; nothing when it has no items. True when imported.
     bool Send(const UnderwriteImportRequest &request);
     // BuildRequest and Send as the screen runs them, with the wait window's texts.

@@ -218,6 +218,9 @@ TEST_F(BwctlImport, alreadyImportedDayNeedsYes)
     const Outcome first = bwctl(importArgs(file, {u"--yes"_s}));
     ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
     EXPECT_EQ(first.out, u"已导入1条承分销数据\n"_s);
+    // The batch record names the file the entries came from.
+    EXPECT_EQ(scalar(u"SELECT vc_file FROM import_batches ORDER BY L_ID DESC"_s).toString(),
+              QFileInfo(file).fileName());
     const int before = entries();
 
     const Outcome refused = bwctl(importArgs(file));

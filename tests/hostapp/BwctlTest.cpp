@@ -71,7 +71,7 @@ const char kFixture[] =
     " </s:ElementType>\n"
     "</s:Schema>\n"
     "<rs:data>\n"
-    " <z:row id='1' name='招商银行' amount='1500000' price='12.3456' when='2024-03-31T00:00:00' flag='True'"
+    " <z:row id='1' name='青岚银行' amount='1500000' price='12.3456' when='2024-03-31T00:00:00' flag='True'"
     " big='9007199254740993' rate='0.1' ROWID='AAA1' c9='A股'/>\n"
     " <z:row id='2' name='tab&#x9;line&#xA;back\\slash&#xD;' amount='-0.5' when='2024-02-29T13:45:10' flag='False'"
     " ROWID='AAA2'/>\n"
@@ -80,7 +80,7 @@ const char kFixture[] =
     "</xml>\n";
 
 const char kHeader[] = "id\tname\tamount\tprice\twhen\tflag\tbig\trate\tROWID\t证券 名称\n";
-const char kRow1[] = "1\t招商银行\t1500000\t12.3456\t2024-03-31\ttrue\t9007199254740993\t0.1\tAAA1\tA股\n";
+const char kRow1[] = "1\t青岚银行\t1500000\t12.3456\t2024-03-31\ttrue\t9007199254740993\t0.1\tAAA1\tA股\n";
 const char kRow2[] = "2\ttab\\tline\\nback\\\\slash\\r\t-0.5\t\\N\t2024-02-29T13:45:10\tfalse\t\\N\t\\N\tAAA2\t\\N\n";
 const char kRow3[] = "3\t\\N\t\\N\t\\N\t\\N\t\\N\t\\N\t\\N\tAAA3\t\\N\n";
 
@@ -136,7 +136,7 @@ TEST_F(BwctlRowset, printsRecordsInFilterAndSortOrder)
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.out.toStdString(), std::string(kHeader) + kRow2);
 
-    run = bwctl({u"rowset"_s, m_file, u"--filter"_s, u"name='招商银行'"_s, u"--sort=when"_s});
+    run = bwctl({u"rowset"_s, m_file, u"--filter"_s, u"name='青岚银行'"_s, u"--sort=when"_s});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.out.toStdString(), std::string(kHeader) + kRow1);
 }
@@ -161,6 +161,8 @@ TEST_F(BwctlRowset, printsARealAdoFile)
 {
     const QString path =
         qEnvironmentVariable("BW_SHARED_DIR") + u"/testdata/ado-rowsets/vb6-soap-debtors-jet-currency.xml"_s;
+    if (qEnvironmentVariableIsEmpty("BW_SHARED_DIR") || !QFile::exists(path))
+        GTEST_SKIP() << "../shared/testdata/ado-rowsets/vb6-soap-debtors-jet-currency.xml is not there (BW_SHARED_DIR)";
     const Outcome run = bwctl({u"rowset"_s, path});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.out.toStdString(), "DebtorKey\tDebtorCode\tDebtorDesc\tDebtorDate\tDebtorAmount\tStatusCode\n"
@@ -173,6 +175,96 @@ TEST_F(BwctlRowset, printsARealAdoFile)
                                      "7\tAzhan ?\tAzhan pinjam @ aku bagi free?\t2001-01-03\t250\tUnpaid\n"
                                      "8\tBasri\tDuit Air Api\t2002-01-03\t100\tUnpaid\n"
                                      "10\tasd\tasdasd\t2002-02-02T02:02:02\t12.12\tPaid\n");
+}
+
+namespace {
+
+// Pending changes as ADO saves them, with values no double holds.
+const char kPendingFixture[] =
+    "<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882' xmlns:dt='uuid:C2F41010-65B3-11d1-A29F-00AA00C14882'\n"
+    "\txmlns:rs='urn:schemas-microsoft-com:rowset' xmlns:z='#RowsetSchema'>\n"
+    "<s:Schema id='RowsetSchema'>\n"
+    "\t<s:ElementType name='row' content='eltOnly' rs:updatable='true'>\n"
+    "\t\t<s:AttributeType name='ID' rs:number='1'><s:datatype dt:type='int' dt:maxLength='4'/></s:AttributeType>\n"
+    "\t\t<s:AttributeType name='c1' rs:name='Fund Name' rs:number='2'><s:datatype "
+    "dt:type='string'/></s:AttributeType>\n"
+    "\t\t<s:AttributeType name='JE' rs:number='3'><s:datatype dt:type='number' rs:dbtype='currency' "
+    "dt:maxLength='8'/></s:AttributeType>\n"
+    "\t\t<s:AttributeType name='SL' rs:number='4'><s:datatype dt:type='number' rs:dbtype='numeric' dt:maxLength='19' "
+    "rs:precision='18' rs:scale='6'/></s:AttributeType>\n"
+    "\t\t<s:AttributeType name='SEQ' rs:number='5'><s:datatype dt:type='ui8' dt:maxLength='8'/></s:AttributeType>\n"
+    "\t\t<s:AttributeType name='T' rs:number='6'><s:datatype dt:type='dateTime' rs:dbtype='timestamp' "
+    "dt:maxLength='16'/></s:AttributeType>\n"
+    "\t\t<s:AttributeType name='B' rs:number='7'><s:datatype dt:type='bin.hex' dt:maxLength='64'/></s:AttributeType>\n"
+    "\t\t<s:extends type='rs:rowbase'/>\n"
+    "\t</s:ElementType>\n"
+    "</s:Schema>\n"
+    "<rs:data>\n"
+    "\t<rs:update>\n"
+    "\t\t<rs:original><z:row ID='1' c1='Alpha' JE='10' SL='1' SEQ='1' T='2003-04-04T00:00:00' B='00'/></rs:original>\n"
+    "\t\t<z:row ID='1' JE='922337203685477.5807' rs:forcenull='SL B'/>\n"
+    "\t</rs:update>\n"
+    "\t<z:row ID='2' c1='Beta' JE='-922337203685477.5808' SL='-999999999999.999999' SEQ='18446744073709551615'\n"
+    "\t\t T='2026-01-02T03:04:05.123000000' B='0a0b0c0d\n\t\t\t0e0f'/>\n"
+    "\t<rs:insert><z:row ID='3' c1='Gamma' JE='0.0001' SL='.000001' SEQ='9223372036854775808' "
+    "T='2003-04-05'/></rs:insert>\n"
+    "\t<rs:delete><z:row ID='4' c1='Delta'/></rs:delete>\n"
+    "</rs:data>\n"
+    "</xml>\n";
+
+const char kPendingHeader[] = "ID\tFund Name\tJE\tSL\tSEQ\tT\tB\n";
+const char kPendingRow1[] = "1\tAlpha\t922337203685477.5807\t\\N\t1\t2003-04-04\t\\N\n";
+const char kPendingRow2[] = "2\tBeta\t-922337203685477.5808\t-999999999999.999999\t18446744073709551615\t2026-01-02T03:"
+                            "04:05.123\t0a0b0c0d0e0f\n";
+const char kPendingRow3[] = "3\tGamma\t0.0001\t0.000001\t9223372036854775808\t2003-04-05\t\\N\n";
+
+} // namespace
+
+TEST_F(BwctlRowset, printsPendingChangesWithEveryDigitAndMilliseconds)
+{
+    const QString file = write(u"pending.xml"_s, kPendingFixture);
+    const Outcome run = bwctl({u"rowset"_s, file});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out.toStdString(), std::string(kPendingHeader) + kPendingRow1 + kPendingRow2 + kPendingRow3);
+    EXPECT_EQ(run.err.toStdString(), "");
+}
+
+TEST_F(BwctlRowset, sortsByBracketedNamesAndFiltersOnWhatItPrints)
+{
+    const QString file = write(u"pending.xml"_s, kPendingFixture);
+    struct Case
+    {
+        QStringList options;
+        std::string rows;
+    };
+    const Case cases[] = {
+        {{u"--sort"_s, u"[Fund Name] DESC"_s}, std::string(kPendingRow3) + kPendingRow2 + kPendingRow1},
+        {{u"--sort=JE"_s}, std::string(kPendingRow2) + kPendingRow3 + kPendingRow1},
+        {{u"--sort"_s, u"SEQ DESC"_s}, std::string(kPendingRow2) + kPendingRow3 + kPendingRow1},
+        {{u"--filter"_s, u"T=#2003-04-04#"_s}, kPendingRow1},
+        {{u"--filter"_s, u"T='2026-01-02T03:04:05.123'"_s}, kPendingRow2},
+        {{u"--filter"_s, u"JE=922337203685477.5807"_s}, kPendingRow1},
+        {{u"--filter"_s, u"SL=-999999999999.999999"_s}, kPendingRow2},
+        {{u"--filter"_s, u"SEQ=18446744073709551615"_s}, kPendingRow2},
+        {{u"--filter"_s, u"[Fund Name]='gamma'"_s, u"--sort"_s, u"[Fund Name]"_s}, kPendingRow3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.options.join(u' ').toStdString());
+        const Outcome run = bwctl(QStringList{u"rowset"_s, file} + c.options);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(run.out.toStdString(), kPendingHeader + c.rows);
+    }
+}
+
+TEST_F(BwctlRowset, aLongBadFilterIsQuotedFromWhereItGoesWrong)
+{
+    QString filter;
+    for (int i = 0; i < 500; ++i)
+        filter += u"id=1 and "_s;
+    filter += u"id>1"_s;
+    const Outcome run = bwctl({u"rowset"_s, m_file, u"--filter"_s, filter});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err.toStdString(), "bwctl rowset：" + m_file.toStdString() + "：不支持的过滤条件：id>1\n");
 }
 
 TEST_F(BwctlRowset, badFileOrCriteriaPrintsTheReasonAndExitsOne)
