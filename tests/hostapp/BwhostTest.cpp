@@ -328,6 +328,10 @@ TEST_F(Bwhost, neverShowsTheDatabasePassword)
         EXPECT_TRUE(errors.contains(u"无法打开数据库"_s)) << errors.toStdString();
         EXPECT_EQ(errors.count(u"无法打开数据库"_s), 1) << errors.toStdString();
         EXPECT_FALSE(errors.contains(u"secret"_s)) << errors.toStdString();
+        if (url.startsWith(u"postgresql://clerk:secret@127"_s)) {
+            EXPECT_TRUE(errors.contains(u"bwhost: 警告：命令行上的数据库密码会出现在本机的进程列表中；"_s))
+                << errors.toStdString();
+        }
     }
 
     // What the window shows of such a session: the status bar and the error page.
