@@ -1,3 +1,5 @@
+#include "CaseName.h"
+
 #include "WorkbookError.h"
 #include "WorkbookQuery.h"
 #include "QtPrinters.h"
@@ -55,32 +57,43 @@ TEST(WorkbookQuery, refusesOtherStatementsWithTheQueryInTheText)
     }
 }
 
-TEST(WorkbookQuery, rangePastTheSheetLimitsIsRefused)
+struct SheetLimitCase
 {
-    struct Case
-    {
-        QString query;
-        int rows, columns;
-        QString range; // empty: the range fits
-    };
-    const Case cases[] = {
-        {u"select * from [$A1:IV65536]"_s, 65536, 256, {}},
-        {u"select * from [$A1:IW1]"_s, 65536, 256, u"A1:IW1"_s},
-        {u"select * from [$A1:A65537]"_s, 65536, 256, u"A1:A65537"_s},
-        {u"select * from [$A1:XFD1048576]"_s, 1048576, 16384, {}},
-        {u"select * from [$A1:XFE1]"_s, 1048576, 16384, u"A1:XFE1"_s},
-        {u"select * from [$A1:A9999999]"_s, 1048576, 16384, u"A1:A9999999"_s},
-    };
-    for (const Case &c : cases) {
-        QString message;
-        try {
-            WorkbookQuery::parse(c.query).rangeWithin(c.rows, c.columns);
-        } catch (const WorkbookError &e) {
-            message = e.message();
-        }
-        EXPECT_EQ(message, c.range.isEmpty() ? QString() : u"区域“"_s + c.range + u"”超出了工作表的范围。"_s)
-            << c.query.toStdString();
+    const char *name;
+    QString query;
+    int rows, columns;
+    QString range; // empty: the range fits
+};
+
+class WorkbookQueryLimits : public testing::TestWithParam<SheetLimitCase>
+{};
+
+TEST_P(WorkbookQueryLimits, rangePastTheSheetLimitsIsRefused)
+{
+    const SheetLimitCase &c = GetParam();
+    QString message;
+    try {
+        WorkbookQuery::parse(c.query).rangeWithin(c.rows, c.columns);
+    } catch (const WorkbookError &e) {
+        message = e.message();
     }
+    EXPECT_EQ(message, c.range.isEmpty() ? QString() : u"区域“"_s + c.range + u"”超出了工作表的范围。"_s)
+        << c.query.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, WorkbookQueryLimits,
+                         testing::ValuesIn(std::vector<SheetLimitCase>{
+                             {"wholeXlsSheet", u"select * from [$A1:IV65536]"_s, 65536, 256, {}},
+                             {"pastTheXlsColumns", u"select * from [$A1:IW1]"_s, 65536, 256, u"A1:IW1"_s},
+                             {"pastTheXlsRows", u"select * from [$A1:A65537]"_s, 65536, 256, u"A1:A65537"_s},
+                             {"wholeXlsxSheet", u"select * from [$A1:XFD1048576]"_s, 1048576, 16384, {}},
+                             {"pastTheXlsxColumns", u"select * from [$A1:XFE1]"_s, 1048576, 16384, u"A1:XFE1"_s},
+                             {"pastTheXlsxRows", u"select * from [$A1:A9999999]"_s, 1048576, 16384, u"A1:A9999999"_s},
+                         }),
+                         caseName);
+
+TEST(WorkbookQuery, rowZeroIsRefused)
+{
     try {
         WorkbookQuery::parse(u"select * from [$A0:B2]"_s);
         ADD_FAILURE() << "row 0 accepted";
