@@ -1,3 +1,4 @@
+#include "CaseName.h"
 #include "TemporaryPostgres.h"
 
 #include <QCoreApplication>
@@ -229,32 +230,49 @@ TEST_F(BwctlRowset, printsPendingChangesWithEveryDigitAndMilliseconds)
     EXPECT_EQ(run.err.toStdString(), "");
 }
 
-TEST_F(BwctlRowset, sortsByBracketedNamesAndFiltersOnWhatItPrints)
+namespace {
+
+struct RowsetOrder
 {
+    const char *name;
+    QStringList options;
+    std::string rows;
+};
+
+class BwctlRowsetOrder : public BwctlRowset, public ::testing::WithParamInterface<RowsetOrder>
+{};
+
+} // namespace
+
+TEST_P(BwctlRowsetOrder, sortsByBracketedNamesAndFiltersOnWhatItPrints)
+{
+    const RowsetOrder &c = GetParam();
     const QString file = write(u"pending.xml"_s, kPendingFixture);
-    struct Case
-    {
-        QStringList options;
-        std::string rows;
-    };
-    const Case cases[] = {
-        {{u"--sort"_s, u"[Fund Name] DESC"_s}, std::string(kPendingRow3) + kPendingRow2 + kPendingRow1},
-        {{u"--sort=JE"_s}, std::string(kPendingRow2) + kPendingRow3 + kPendingRow1},
-        {{u"--sort"_s, u"SEQ DESC"_s}, std::string(kPendingRow2) + kPendingRow3 + kPendingRow1},
-        {{u"--filter"_s, u"T=#2003-04-04#"_s}, kPendingRow1},
-        {{u"--filter"_s, u"T='2026-01-02T03:04:05.123'"_s}, kPendingRow2},
-        {{u"--filter"_s, u"JE=922337203685477.5807"_s}, kPendingRow1},
-        {{u"--filter"_s, u"SL=-999999999999.999999"_s}, kPendingRow2},
-        {{u"--filter"_s, u"SEQ=18446744073709551615"_s}, kPendingRow2},
-        {{u"--filter"_s, u"[Fund Name]='gamma'"_s, u"--sort"_s, u"[Fund Name]"_s}, kPendingRow3},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.options.join(u' ').toStdString());
-        const Outcome run = bwctl(QStringList{u"rowset"_s, file} + c.options);
-        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-        EXPECT_EQ(run.out.toStdString(), kPendingHeader + c.rows);
-    }
+    const Outcome run = bwctl(QStringList{u"rowset"_s, file} + c.options);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out.toStdString(), kPendingHeader + c.rows);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, BwctlRowsetOrder,
+    ::testing::ValuesIn(std::vector<RowsetOrder>{
+        {"sortByBracketedNameDescending",
+         {u"--sort"_s, u"[Fund Name] DESC"_s},
+         std::string(kPendingRow3) + kPendingRow2 + kPendingRow1},
+        {"sortWithEqualsSign", {u"--sort=JE"_s}, std::string(kPendingRow2) + kPendingRow3 + kPendingRow1},
+        {"sortByUnsignedDescending",
+         {u"--sort"_s, u"SEQ DESC"_s},
+         std::string(kPendingRow2) + kPendingRow3 + kPendingRow1},
+        {"filterByHashDate", {u"--filter"_s, u"T=#2003-04-04#"_s}, kPendingRow1},
+        {"filterByDateTimeWithMilliseconds", {u"--filter"_s, u"T='2026-01-02T03:04:05.123'"_s}, kPendingRow2},
+        {"filterByLargestCurrency", {u"--filter"_s, u"JE=922337203685477.5807"_s}, kPendingRow1},
+        {"filterByNegativeNumeric", {u"--filter"_s, u"SL=-999999999999.999999"_s}, kPendingRow2},
+        {"filterByLargestUnsigned", {u"--filter"_s, u"SEQ=18446744073709551615"_s}, kPendingRow2},
+        {"filterAndSortByBracketedName",
+         {u"--filter"_s, u"[Fund Name]='gamma'"_s, u"--sort"_s, u"[Fund Name]"_s},
+         kPendingRow3},
+    }),
+    caseName);
 
 TEST_F(BwctlRowset, aLongBadFilterIsQuotedFromWhereItGoesWrong)
 {
@@ -533,26 +551,7 @@ TEST_F(BwctlTeam, eachDeskSignsInAsItsRoleAndTheGrantsTableMapsRolesToBooks)
                                 u"--database"_s, url(u"clerk"_s), u"--user"_s, u"clerk"_s});
     EXPECT_TRUE(item.out.contains(u"\tclerk\t"_s)) << item.out.toStdString();
 
-    struct Case
-    {
-        QStringList args;
-        QString error;
-    };
     const QString del = u"<Param id=\"%1\" />"_s.arg(id);
-    for (const Case &c :
-         {Case{{u"call"_s, u"UnderwriteTrade_Del"_s, del, u"--database"_s, url(u"clerk"_s), u"--user"_s, u"admin"_s},
-               u"error: 用户“admin”与数据库服务器验证的用户“clerk”不符：使用PostgreSQL数据库时以数据库用户登录，"
-               "请在数据库地址中写明用户名，不要另给用户\n"_s},
-          Case{{u"call"_s, u"UnderwriteTrade_Del"_s, del, u"--database"_s, url(u"clerk"_s)},
-               u"result: -1\nerror: 用户“clerk”没有账套1001的删除权限\n"_s},
-          Case{{u"call"_s, u"UnderwriteTrade_Add"_s, kAdd, u"--database"_s, url(u"auditor"_s)},
-               u"result: -1\nerror: 用户“auditor”没有账套1001的修改权限\n"_s},
-          Case{{u"call"_s, u"UnderwriteTrade_Add"_s, kAdd, u"--database"_s, url(u"visitor"_s)},
-               u"result: -1\nerror: 用户“visitor”未登记，不能使用业务服务\n"_s}}) {
-        const Outcome run = bwctl(c.args);
-        EXPECT_EQ(run.exitCode, 1) << c.args.join(u' ').toStdString();
-        EXPECT_EQ(run.err, c.error) << c.args.join(u' ').toStdString();
-    }
     // A desk cannot make itself a user of the books, not even through the demo loader:
     // the users and grants tables are the owner's.
     const Outcome selfMade = bwctl({u"init-db"_s, u"--demo"_s, u"--database"_s, url(u"visitor"_s)});
@@ -565,6 +564,60 @@ TEST_F(BwctlTeam, eachDeskSignsInAsItsRoleAndTheGrantsTableMapsRolesToBooks)
         bwctl({u"call"_s, u"UnderwriteTrade_Del"_s, del}, {{u"BW_DATABASE"_s, url(u"bw"_s)}});
     EXPECT_EQ(fromEnvironment.err, u"result: 1\n"_s);
 }
+
+namespace {
+
+// A call that the server's role or the grants refuse; "{id}" stands for an entry of
+// 1001 that the clerk added.
+struct RefusedDesk
+{
+    const char *name;
+    QStringList args;
+    QString role; // whose address the call is sent to
+    QString error;
+};
+
+class BwctlTeamRefusal : public BwctlTeam, public ::testing::WithParamInterface<RefusedDesk>
+{};
+
+} // namespace
+
+TEST_P(BwctlTeamRefusal, isRefusedWithTheReason)
+{
+    const RefusedDesk &c = GetParam();
+    const Outcome added = bwctl({u"call"_s, u"UnderwriteTrade_Add"_s, kAdd, u"--database"_s, url(u"clerk"_s)});
+    ASSERT_EQ(added.exitCode, 0) << added.err.toStdString();
+    const QString id = added.err.section(u"result: "_s, 1, 1).section(u'\n', 0, 0);
+    QStringList args = c.args;
+    args.replaceInStrings(u"{id}"_s, id);
+    args << u"--database"_s << url(c.role);
+    const Outcome run = bwctl(args);
+    EXPECT_EQ(run.exitCode, 1) << args.join(u' ').toStdString();
+    EXPECT_EQ(run.err, c.error) << args.join(u' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desks, BwctlTeamRefusal,
+    ::testing::ValuesIn(std::vector<RefusedDesk>{
+        {"anotherUserThanTheRole",
+         {u"call"_s, u"UnderwriteTrade_Del"_s, u"<Param id=\"{id}\" />"_s, u"--user"_s, u"admin"_s},
+         u"clerk"_s,
+         u"error: 用户“admin”与数据库服务器验证的用户“clerk”不符：使用PostgreSQL数据库时以数据库用户登录，"
+         "请在数据库地址中写明用户名，不要另给用户\n"_s},
+        {"clerkMayNotDelete",
+         {u"call"_s, u"UnderwriteTrade_Del"_s, u"<Param id=\"{id}\" />"_s},
+         u"clerk"_s,
+         u"result: -1\nerror: 用户“clerk”没有账套1001的删除权限\n"_s},
+        {"auditorMayNotAdd",
+         {u"call"_s, u"UnderwriteTrade_Add"_s, kAdd},
+         u"auditor"_s,
+         u"result: -1\nerror: 用户“auditor”没有账套1001的修改权限\n"_s},
+        {"visitorIsNotAUser",
+         {u"call"_s, u"UnderwriteTrade_Add"_s, kAdd},
+         u"visitor"_s,
+         u"result: -1\nerror: 用户“visitor”未登记，不能使用业务服务\n"_s},
+    }),
+    caseName);
 
 TEST_F(BwctlTeam, aPasswordComesFromTheEnvironmentTheIniFileOrThePasswordFileAndIsNeverShown)
 {
