@@ -1,3 +1,4 @@
+#include "BwctlRun.h"
 #include "ExternalReaders.h"
 
 #include <QCoreApplication>
@@ -12,29 +13,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct Outcome
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Outcome bwctl(const QStringList &args)
-{
-    QProcess process;
-    process.start(QCoreApplication::applicationDirPath() + u"/bwctl"_s, args);
-    process.closeWriteChannel();
-    Outcome run;
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit) {
-        ADD_FAILURE() << "bwctl did not finish: " << process.errorString().toStdString();
-        return run;
-    }
-    run.exitCode = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
 
 // A demo database, and the entries the list service gives for book 1001 and a range.
 class BwctlExport : public ::testing::Test

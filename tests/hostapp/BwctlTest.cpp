@@ -1,3 +1,4 @@
+#include "BwctlRun.h"
 #include "CaseName.h"
 #include "TemporaryPostgres.h"
 
@@ -14,39 +15,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct Outcome
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// Runs the bwctl built beside this test (or `program`), with `variables` added to its
-// environment.
-Outcome bwctl(const QStringList &args, const QMap<QString, QString> &variables = {},
-              const QString &program = QCoreApplication::applicationDirPath() + QStringLiteral("/bwctl"))
-{
-    QProcess process;
-    // No database, user or password from the machine leaks into the runs.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const QString &name : {u"BW_DATABASE"_s, u"BW_DATABASE_PASSWORD"_s, u"PGPASSWORD"_s, u"PGPASSFILE"_s})
-        environment.remove(name);
-    for (auto it = variables.cbegin(); it != variables.cend(); ++it)
-        environment.insert(it.key(), it.value());
-    process.setProcessEnvironment(environment);
-    process.start(program, args);
-    process.closeWriteChannel();
-    Outcome run;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
-        ADD_FAILURE() << "bwctl did not finish: " << process.errorString().toStdString();
-        return run;
-    }
-    run.exitCode = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
 
 const char kFixture[] =
     "<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882' xmlns:dt='uuid:C2F41010-65B3-11d1-A29F-00AA00C14882'\n"

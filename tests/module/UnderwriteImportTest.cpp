@@ -290,28 +290,26 @@ std::vector<std::pair<std::string, std::string>> typesAndDates(const QString &re
 class UnderwriteImportTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+    // Writes `sheet` as a workbook of the test's own and reads it as the screen does;
+    // null, with a failure, when either cannot be done.
+    RecordsetPtr workbookOf(const QList<TestRow> &sheet, bool emptySheetFirst = false)
+    {
+        const QString file = m_workbooks.write(sheet, emptySheetFirst);
+        return file.isEmpty() ? nullptr : readWorkbook(file);
+    }
 
     // Writes the title row and `rows`, reads them as the screen does, builds the request.
     UnderwriteImportRequest build(const QList<TestRow> &rows,
                                   UnderwriteImport::Checking checking = UnderwriteImport::Checking::StopAtFirst)
     {
-        QList<TestRow> sheet{ImportTitleRow()};
-        sheet += rows;
-        const QString file = m_dir.filePath(u"import%1.xlsx"_s.arg(++m_files));
-        if (!WriteTestWorkbook(file, sheet)) {
-            ADD_FAILURE() << "could not write " << file.toStdString();
-            return {};
-        }
-        RecordsetPtr workbook = readWorkbook(file);
+        RecordsetPtr workbook = workbookOf(ImportSheet(rows));
         if (!workbook)
             return {};
         UnderwriteImport import(host, m_lookups);
         return import.BuildRequest(*workbook, u"1001"_s, checking);
     }
 
-    QTemporaryDir m_dir;
-    int m_files = 0;
+    TestWorkbookFolder m_workbooks;
     RecordingHost host;
     UnderwriteImportLookups m_lookups = lookups();
 };
@@ -663,9 +661,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(UnderwriteImportTest, rowsWithTooFewColumnsStopWithTheReadersFailure)
 {
     QList<TestRow> sheet{ImportTitleRow().mid(0, 10), row().mid(0, 10)};
-    const QString file = m_dir.filePath(u"narrow.xlsx"_s);
-    ASSERT_TRUE(WriteTestWorkbook(file, sheet));
-    RecordsetPtr workbook = readWorkbook(file);
+    RecordsetPtr workbook = workbookOf(sheet);
     ASSERT_TRUE(workbook);
     UnderwriteImport import(host, m_lookups);
     const UnderwriteImportRequest request =
@@ -707,9 +703,7 @@ TEST_F(UnderwriteImportTest, everyRowCheckGoesOnPastTheFirstAndShowsNothing)
 
 TEST_F(UnderwriteImportTest, titleOnlyWorkbookSendsNothingAndEndsDone)
 {
-    const QString file = m_dir.filePath(u"title.xlsx"_s);
-    ASSERT_TRUE(WriteTestWorkbook(file, {ImportTitleRow()}));
-    RecordsetPtr workbook = readWorkbook(file);
+    RecordsetPtr workbook = workbookOf({ImportTitleRow()});
     ASSERT_TRUE(workbook);
     UnderwriteImport import(host, m_lookups);
     EXPECT_FALSE(import.ImportRecords(*workbook, u"1001"_s));
@@ -720,9 +714,7 @@ TEST_F(UnderwriteImportTest, titleOnlyWorkbookSendsNothingAndEndsDone)
 
 TEST_F(UnderwriteImportTest, emptyFirstSheetEndsLikeATitleOnlyWorkbook)
 {
-    const QString file = m_dir.filePath(u"empty-first.xlsx"_s);
-    ASSERT_TRUE(WriteTestWorkbook(file, {ImportTitleRow(), row()}, true));
-    RecordsetPtr workbook = readWorkbook(file);
+    RecordsetPtr workbook = workbookOf({ImportTitleRow(), row()}, true);
     ASSERT_TRUE(workbook);
     ASSERT_EQ(workbook->recordCount(), 0) << "only the first sheet is read";
     UnderwriteImport import(host, m_lookups);
@@ -734,9 +726,7 @@ TEST_F(UnderwriteImportTest, emptyFirstSheetEndsLikeATitleOnlyWorkbook)
 
 TEST_F(UnderwriteImportTest, goodFileIsSentInOneRequest)
 {
-    const QString file = m_dir.filePath(u"good.xlsx"_s);
-    ASSERT_TRUE(WriteTestWorkbook(file, {ImportTitleRow(), row(), row({{1, kB}})}));
-    RecordsetPtr workbook = readWorkbook(file);
+    RecordsetPtr workbook = workbookOf({ImportTitleRow(), row(), row({{1, kB}})});
     ASSERT_TRUE(workbook);
     UnderwriteImport import(host, m_lookups);
     EXPECT_TRUE(import.ImportRecords(*workbook, u"1001"_s));
