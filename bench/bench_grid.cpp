@@ -13,6 +13,7 @@
 
 #include "RatioReporter.h"
 #include "SyntheticListEntries.h"
+#include "WidgetComparisons.h"
 
 #include <benchmark/benchmark.h>
 
@@ -112,21 +113,11 @@ BENCHMARK(title_sort_floor)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (!InitializeComparisons(argc, argv, 5))
-        return 1;
-
-    screen();
-    floorSet();
-
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    // The widgets go before the application object.
-    screenHolder().reset();
-
-    reporter.printRatio("title_sort", "title_sort_ours", "title_sort_floor");
-    return reporter.failed() ? 1 : 0;
+    return RunWidgetComparisons(
+        argc, argv, 5,
+        [] {
+            screen();
+            floorSet();
+        },
+        [] { screenHolder().reset(); }, {{"title_sort", "title_sort_ours", "title_sort_floor"}});
 }
