@@ -253,6 +253,71 @@ TEST_F(BwctlRowset, aLongBadFilterIsQuotedFromWhereItGoesWrong)
     EXPECT_EQ(run.err.toStdString(), "bwctl rowset：" + m_file.toStdString() + "：不支持的过滤条件：id>1\n");
 }
 
+namespace {
+
+// A command line that a command refuses before it opens the database.
+struct RefusedOptions
+{
+    const char *name;
+    QStringList args;
+    QString reason; // the first line of standard error
+};
+
+class BwctlRefusedOptions : public ::testing::TestWithParam<RefusedOptions>
+{};
+
+} // namespace
+
+TEST_P(BwctlRefusedOptions, printTheReasonAndTheUsageAndExitOne)
+{
+    const RefusedOptions &c = GetParam();
+    const Outcome run = bwctl(c.args);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out.toStdString(), "");
+    // What Qt itself may say about the platform comes before.
+    const QString err = run.err.mid(run.err.indexOf(u"bwctl "_s));
+    EXPECT_EQ(err.section(u'\n', 0, 0).toStdString(), c.reason.toStdString());
+    EXPECT_TRUE(err.section(u'\n', 1, 1).startsWith(u"用法：bwctl "_s + c.args.first())) << run.err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, BwctlRefusedOptions,
+    ::testing::ValuesIn(std::vector<RefusedOptions>{
+        {"importBookWithoutValue", {u"import"_s, u"a.xlsx"_s, u"--book"_s}, u"bwctl import：选项 --book 缺少取值"_s},
+        {"importBookNotANumber", {u"import"_s, u"--book=x"_s, u"a.xlsx"_s}, u"bwctl import：账套“x”不是数字"_s},
+        {"importWithoutBook", {u"import"_s, u"a.xlsx"_s}, u"bwctl import：缺少账套（--book N）"_s},
+        {"importEmptyBook", {u"import"_s, u"--book="_s, u"a.xlsx"_s}, u"bwctl import：缺少账套（--book N）"_s},
+        {"importUnknownOption",
+         {u"import"_s, u"--book"_s, u"1001"_s, u"--fast"_s, u"a.xlsx"_s},
+         u"bwctl import：未知的选项“--fast”"_s},
+        {"importSecondFile",
+         {u"import"_s, u"a.xlsx"_s, u"--book"_s, u"1001"_s, u"b.xlsx"_s},
+         u"bwctl import：多余的参数“b.xlsx”"_s},
+        {"exportBookWithoutValue",
+         {u"export"_s, u"--from"_s, u"2024-01-01"_s, u"--to"_s, u"2024-01-31"_s, u"a.xlsx"_s, u"--book"_s},
+         u"bwctl export：选项 --book 缺少取值"_s},
+        {"exportBadDate",
+         {u"export"_s, u"--book=1001"_s, u"--from=2024-13-01"_s, u"--to"_s, u"2024-01-31"_s, u"a.xlsx"_s},
+         u"bwctl export：选项 --from 的日期“2024-13-01”无效，应为 YYYY-MM-DD"_s},
+        {"exportEmptyDate",
+         {u"export"_s, u"--book=1001"_s, u"--from="_s, u"--to"_s, u"2024-01-31"_s, u"a.xlsx"_s},
+         u"bwctl export：选项 --from 的日期“”无效，应为 YYYY-MM-DD"_s},
+        {"exportWithoutDates",
+         {u"export"_s, u"--book"_s, u"1001"_s, u"a.xlsx"_s},
+         u"bwctl export：缺少 --from 或 --to"_s},
+        {"exportSecondFile",
+         {u"export"_s, u"--book"_s, u"1001"_s, u"--from"_s, u"2024-01-01"_s, u"--to=2024-01-31"_s, u"a.xlsx"_s,
+          u"b.xlsx"_s},
+         u"bwctl export：多余的参数“b.xlsx”"_s},
+        {"batchesBookWithoutValue", {u"batches"_s, u"--book"_s}, u"bwctl batches：选项 --book 缺少取值"_s},
+        {"batchesBookNotAnInteger", {u"batches"_s, u"--book=x"_s}, u"bwctl batches：账套“x”不是整数"_s},
+        {"batchesExtraArgument",
+         {u"batches"_s, u"--book"_s, u"1001"_s, u"more"_s},
+         u"bwctl batches：多余的参数“more”"_s},
+        {"batchesUnknownOption", {u"batches"_s, u"--all"_s, u"--book=1001"_s}, u"bwctl batches：未知的选项“--all”"_s},
+    }),
+    caseName);
+
 TEST_F(BwctlRowset, badFileOrCriteriaPrintsTheReasonAndExitsOne)
 {
     expectFailure({u"rowset"_s, m_dir.filePath(u"missing.xml"_s)}, u"missing.xml"_s);
