@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 
 // One `ratio NAME VALUE` line: the median of `ours` over that of `floor`.
 struct Ratio
@@ -17,3 +18,25 @@ struct Ratio
 // any timing; `release` drops them before the application object goes.
 int RunWidgetComparisons(int argc, char **argv, int repetitions, const std::function<void()> &prepare,
                          const std::function<void()> &release, std::initializer_list<Ratio> ratios);
+
+// The widgets of type `Widgets` that a program's benchmarks share: made on first use,
+// dropped by release() (RunWidgetComparisons' `release`, before the application goes).
+template <typename Widgets>
+class SharedWidgets
+{
+public:
+    static Widgets &get()
+    {
+        if (!held())
+            held() = std::make_unique<Widgets>();
+        return *held();
+    }
+    static void release() { held().reset(); }
+
+private:
+    static std::unique_ptr<Widgets> &held()
+    {
+        static std::unique_ptr<Widgets> widgets;
+        return widgets;
+    }
+};

@@ -64,17 +64,9 @@ struct Screen
     TDBGridEh grid;
 };
 
-std::unique_ptr<Screen> &screenHolder()
-{
-    static std::unique_ptr<Screen> s;
-    return s;
-}
-
 Screen &screen()
 {
-    if (!screenHolder())
-        screenHolder() = std::make_unique<Screen>();
-    return *screenHolder();
+    return SharedWidgets<Screen>::get();
 }
 
 RecordsetPtr &floorSet()
@@ -113,11 +105,11 @@ BENCHMARK(title_sort_floor)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    return RunWidgetComparisons(
-        argc, argv, 5,
-        [] {
-            screen();
-            floorSet();
-        },
-        [] { screenHolder().reset(); }, {{"title_sort", "title_sort_ours", "title_sort_floor"}});
+    return RunWidgetComparisons(argc, argv, 5,
+                                [] {
+                                    screen();
+                                    floorSet();
+                                },
+                                SharedWidgets<Screen>::release,
+                                {{"title_sort", "title_sort_ours", "title_sort_floor"}});
 }

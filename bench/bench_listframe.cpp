@@ -108,17 +108,9 @@ struct Screen
     TbwFindDialog dialog;
 };
 
-std::unique_ptr<Screen> &screenHolder()
-{
-    static std::unique_ptr<Screen> s;
-    return s;
-}
-
 Screen &screen()
 {
-    if (!screenHolder())
-        screenHolder() = std::make_unique<Screen>();
-    return *screenHolder();
+    return SharedWidgets<Screen>::get();
 }
 
 void frame_refresh_ours(benchmark::State &state)
@@ -180,8 +172,7 @@ BENCHMARK(find_all_columns_floor)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    return RunWidgetComparisons(
-        argc, argv, 5, [] { screen(); }, [] { screenHolder().reset(); },
-        {{"frame_refresh", "frame_refresh_ours", "frame_refresh_floor"},
-         {"find_all_columns", "find_all_columns_ours", "find_all_columns_floor"}});
+    return RunWidgetComparisons(argc, argv, 5, [] { screen(); }, SharedWidgets<Screen>::release,
+                                {{"frame_refresh", "frame_refresh_ours", "frame_refresh_floor"},
+                                 {"find_all_columns", "find_all_columns_ours", "find_all_columns_floor"}});
 }

@@ -169,6 +169,6 @@ INSTANTIATE_TEST_SUITE_P(
                     DurationCase{"years", u"P1Y", std::nullopt}, DurationCase{"months", u"P2M", std::nullopt},
                     DurationCase{"noUnit", u"PT5", std::nullopt}, DurationCase{"empty", u"P", std::nullopt},
                     DurationCase{"date", u"2014-03-03", std::nullopt}),
-    [](const testing::TestParamInfo<DurationCase> &info) { return std::string(info.param.name); });
+    caseName);
 
 } // namespace

@@ -43,19 +43,38 @@ INSTANTIATE_TEST_SUITE_P(Queries, WorkbookQueryParses,
                                          QueryCase{
                                              u"select * from ['My $heet$'A1:B2]", u"My $heet", false, {0, 0, 1, 1}}));
 
-TEST(WorkbookQuery, refusesOtherStatementsWithTheQueryInTheText)
+struct RefusedQuery
 {
-    for (const QString &query :
-         {u"select * from Sheet1"_s, u"delete from [$A1:B2]"_s, u"select F1 from [$A1]"_s, u"select * from [A1:B2]"_s,
-          u"select * from [$1A:B2]"_s, u"select * from [$A1:B]"_s, u"select * from [$A1:B2] where F1=1"_s, QString()}) {
-        try {
-            WorkbookQuery::parse(query);
-            ADD_FAILURE() << "accepted: " << query.toStdString();
-        } catch (const WorkbookError &e) {
-            EXPECT_EQ(e.message(), u"查询语句“"_s + query + u"”不正确，应为 select * from [工作表名$区域] 的形式。"_s);
-        }
+    const char *name;
+    QString query;
+};
+
+class WorkbookQueryRefused : public testing::TestWithParam<RefusedQuery>
+{};
+
+TEST_P(WorkbookQueryRefused, namesTheQueryInTheText)
+{
+    const RefusedQuery &c = GetParam();
+    try {
+        WorkbookQuery::parse(c.query);
+        ADD_FAILURE() << "accepted: " << c.query.toStdString();
+    } catch (const WorkbookError &e) {
+        EXPECT_EQ(e.message(), u"查询语句“"_s + c.query + u"”不正确，应为 select * from [工作表名$区域] 的形式。"_s);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(OtherStatements, WorkbookQueryRefused,
+                         testing::ValuesIn(std::vector<RefusedQuery>{
+                             {"noBrackets", u"select * from Sheet1"_s},
+                             {"delete", u"delete from [$A1:B2]"_s},
+                             {"fieldList", u"select F1 from [$A1]"_s},
+                             {"noDollar", u"select * from [A1:B2]"_s},
+                             {"rowBeforeColumn", u"select * from [$1A:B2]"_s},
+                             {"columnWithoutRow", u"select * from [$A1:B]"_s},
+                             {"where", u"select * from [$A1:B2] where F1=1"_s},
+                             {"empty", QString()},
+                         }),
+                         caseName);
 
 struct SheetLimitCase
 {

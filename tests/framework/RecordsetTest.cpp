@@ -144,26 +144,43 @@ INSTANTIATE_TEST_SUITE_P(Criteria, RecordsetFilterTerms,
                          }),
                          caseName);
 
-TEST(RecordsetFilter, rejectsWhatItDoesNotSupportAndKeepsTheOldFilter)
+struct BadFilterCase
+{
+    const char *name;
+    QString criteria;
+};
+
+class RecordsetBadFilter : public ::testing::TestWithParam<BadFilterCase>
+{};
+
+TEST_P(RecordsetBadFilter, isRejectedAndTheOldFilterKept)
+{
+    const BadFilterCase &c = GetParam();
+    RecordsetPtr rs = securities();
+    rs->setFilter(u"l_sclb=1"_s);
+    EXPECT_THROW(rs->setFilter(c.criteria), DataError) << c.criteria.toStdString();
+    EXPECT_EQ(rs->filter(), u"l_sclb=1"_s);
+    EXPECT_EQ(rs->recordCount(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Criteria, RecordsetBadFilter,
+                         ::testing::ValuesIn(std::vector<BadFilterCase>{
+                             {"greaterThan", u"l_sclb>1"_s},
+                             {"or", u"l_sclb=1 or l_sclb=2"_s},
+                             {"like", u"vc_name like 'a%'"_s},
+                             {"openQuote", u"vc_isin='open"_s},
+                             {"noValue", u"l_sclb="_s},
+                             {"andAtTheEnd", u"l_sclb=1 and"_s},
+                             {"noField", u"=1"_s},
+                             {"wordOnANumberColumn", u"l_sclb=abc"_s},
+                             {"andWithoutSpace", u"l_sclb=1 andl_id=2"_s},
+                         }),
+                         caseName);
+
+TEST(RecordsetFilter, rejectsWhatItDoesNotSupportSayingWhy)
 {
     RecordsetPtr rs = securities();
     rs->setFilter(u"l_sclb=1"_s);
-    const QString bad[] = {
-        u"l_sclb>1"_s,
-        u"l_sclb=1 or l_sclb=2"_s,
-        u"vc_name like 'a%'"_s,
-        u"vc_isin='open"_s,
-        u"l_sclb="_s,
-        u"l_sclb=1 and"_s,
-        u"=1"_s,
-        u"l_sclb=abc"_s,
-        u"l_sclb=1 andl_id=2"_s,
-    };
-    for (const QString &criteria : bad) {
-        EXPECT_THROW(rs->setFilter(criteria), DataError) << criteria.toStdString();
-        EXPECT_EQ(rs->filter(), u"l_sclb=1"_s);
-        EXPECT_EQ(rs->recordCount(), 2);
-    }
     try {
         rs->setFilter(u"missing=1"_s);
         FAIL() << "no error";

@@ -44,15 +44,36 @@ INSTANTIATE_TEST_SUITE_P(Values, VariantToInt,
                              {"dateTime", QVariant::fromValue(DateTime(45000.75)), 45001},
                          }),
                          caseName);
-TEST(VariantToInt, rejectsWhatIsNoNumber)
+struct NoNumberCase
 {
-    const QVariant bad[] = {
-        QVariant(),     QVariant(u""_s),          QVariant(u"abc"_s), QVariant(u"12abc"_s), QVariant(u"3000000000"_s),
-        QVariant(1e12), QVariant(QVariantList{1})};
-    for (const QVariant &v : bad) {
-        EXPECT_THROW(Variant::toInt(v), DataError) << v.toString().toStdString();
-        EXPECT_EQ(Variant::toIntDef(v, -99), -99);
-    }
+    const char *name;
+    QVariant value;
+};
+
+class VariantNoNumber : public ::testing::TestWithParam<NoNumberCase>
+{};
+
+TEST_P(VariantNoNumber, isRejectedByToIntAndDefaultedByToIntDef)
+{
+    const NoNumberCase &c = GetParam();
+    EXPECT_THROW(Variant::toInt(c.value), DataError) << c.value.toString().toStdString();
+    EXPECT_EQ(Variant::toIntDef(c.value, -99), -99);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, VariantNoNumber,
+                         ::testing::ValuesIn(std::vector<NoNumberCase>{
+                             {"null", QVariant()},
+                             {"emptyText", QVariant(u""_s)},
+                             {"word", QVariant(u"abc"_s)},
+                             {"digitsAndLetters", QVariant(u"12abc"_s)},
+                             {"beyondInt", QVariant(u"3000000000"_s)},
+                             {"doubleBeyondInt", QVariant(1e12)},
+                             {"list", QVariant(QVariantList{1})},
+                         }),
+                         caseName);
+
+TEST(VariantToInt, rejectsWhatIsNoNumberSayingWhy)
+{
     try {
         Variant::toInt(QVariant(u"abc"_s));
         FAIL() << "no error";

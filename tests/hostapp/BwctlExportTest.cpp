@@ -1,5 +1,6 @@
 #include "BwctlRun.h"
 #include "ExternalReaders.h"
+#include "CaseName.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -190,6 +191,6 @@ INSTANTIATE_TEST_SUITE_P(
                                    u"--security"_s, u"ZZZ999"_s},
                                   u"unknown.xlsx"_s,
                                   u"证券代码“ZZZ999”不在证券列表中"_s}),
-    [](const ::testing::TestParamInfo<RefusedCase> &info) { return std::string(info.param.name); });
+    caseName);
 
 } // namespace

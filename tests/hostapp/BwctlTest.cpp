@@ -383,17 +383,46 @@ private:
 
 } // namespace
 
-TEST_F(BwctlDatabase, optionsStandBeforeOrAfterTheCommand)
+namespace {
+
+const QString kEmptyList = uR"(<Param fundid="1001" ksrq="2020-01-01" jsrq="2020-01-01" zqnm=""/>)"_s;
+
+// A call with the database ("{url}") and the user in another place of the command line.
+struct OptionPlaces
 {
-    const QString list = uR"(<Param fundid="1001" ksrq="2020-01-01" jsrq="2020-01-01" zqnm=""/>)"_s;
-    for (const QStringList &args :
-         {QStringList{u"--database"_s, url(), u"--user=admin"_s, u"call"_s, u"UnderwriteTrade_List"_s, list},
-          QStringList{u"--user"_s, u"admin"_s, u"call"_s, u"UnderwriteTrade_List"_s, list, u"--database="_s + url()},
-          QStringList{u"call"_s, u"UnderwriteTrade_List"_s, list, u"--database"_s, url(), u"--user"_s, u"admin"_s}}) {
-        const Outcome run = bwctl(args);
-        EXPECT_EQ(run.exitCode, 0) << args.join(u' ').toStdString() << run.err.toStdString();
-        EXPECT_EQ(run.err, u"result: 0\n"_s) << args.join(u' ').toStdString();
-    }
+    const char *name;
+    QStringList args;
+};
+
+class BwctlOptionPlaces : public BwctlDatabase, public ::testing::WithParamInterface<OptionPlaces>
+{};
+
+} // namespace
+
+TEST_P(BwctlOptionPlaces, optionsStandBeforeOrAfterTheCommand)
+{
+    QStringList args = GetParam().args;
+    args.replaceInStrings(u"{url}"_s, url());
+    const Outcome run = bwctl(args);
+    EXPECT_EQ(run.exitCode, 0) << args.join(u' ').toStdString() << run.err.toStdString();
+    EXPECT_EQ(run.err, u"result: 0\n"_s) << args.join(u' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, BwctlOptionPlaces,
+    ::testing::ValuesIn(std::vector<OptionPlaces>{
+        {"bothBefore",
+         {u"--database"_s, u"{url}"_s, u"--user=admin"_s, u"call"_s, u"UnderwriteTrade_List"_s, kEmptyList}},
+        {"userBeforeDatabaseAfter",
+         {u"--user"_s, u"admin"_s, u"call"_s, u"UnderwriteTrade_List"_s, kEmptyList, u"--database={url}"_s}},
+        {"bothAfter",
+         {u"call"_s, u"UnderwriteTrade_List"_s, kEmptyList, u"--database"_s, u"{url}"_s, u"--user"_s, u"admin"_s}},
+    }),
+    caseName);
+
+TEST_F(BwctlDatabase, anOptionTwiceAnUnknownOneOrNoCommandIsRefused)
+{
+    const QString list = kEmptyList;
     const Outcome twice = bwctl({u"--user"_s, u"admin"_s, u"call"_s, u"UnderwriteTrade_List"_s, list, u"--user"_s,
                                  u"clerk"_s, u"--database"_s, url()});
     EXPECT_EQ(twice.exitCode, 1);

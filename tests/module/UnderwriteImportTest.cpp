@@ -11,6 +11,7 @@
 #include "GetLibProcAddress.h"
 #include "ReadExcelFile.h"
 #include "TestWorkbook.h"
+#include "CaseName.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -437,7 +438,7 @@ INSTANTIATE_TEST_SUITE_P(
         DateCase{"SlashedTextWithBlanks", u" 2014/3/3 "_s, QVariant(), u"承销缴款"_s, {{"4100", "20140303"}}},
         DateCase{"ChineseText", u"2014年3月3日"_s, QVariant(), u"承销缴款"_s, {{"4100", "20140303"}}},
         DateCase{"TextWithTime", u"2014-03-03 10:30:00"_s, QVariant(), u"承销缴款"_s, {{"4100", "20140303"}}}),
-    [](const ::testing::TestParamInfo<DateCase> &info) { return std::string(info.param.name); });
+    caseName);
 
 // ---- rows that pass, and what their cells become ---------------------------------------
 
@@ -500,7 +501,7 @@ INSTANTIATE_TEST_SUITE_P(
         PassCase{"BeijingOtherKindOnExchange",
                  {{2, u"830001"_s}, {4, u"北交所"_s}, {7, u"上交所"_s}},
                  {{"zqnm", "5"}, {"tj", "1"}}}),
-    [](const ::testing::TestParamInfo<PassCase> &info) { return std::string(info.param.name); });
+    caseName);
 
 TEST_F(UnderwriteImportTest, onlyBeijingRowsOnAnExchangeAskForTheSecurity)
 {
@@ -656,7 +657,7 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"SkippedRowsStillCount",
                  {row(), row({{0, QVariant()}}), row({{0, QVariant()}}), row({{6, u"？"_s}})},
                  stop(5, u"第5行[类型]列不正确，请先检查[类型]列内容"_s)}),
-    [](const ::testing::TestParamInfo<StopCase> &info) { return std::string(info.param.name); });
+    caseName);
 
 TEST_F(UnderwriteImportTest, rowsWithTooFewColumnsStopWithTheReadersFailure)
 {

@@ -106,7 +106,7 @@ TEST_P(ItemFaultTest, isNamedAndNothingIsImported)
 {
     const ItemFault &c = GetParam();
     const Answer a = call(u"UnderwriteTrade_Import"_s, request({item(), item(c.changes)}));
-    const QString code = c.changes.count(u"zqdm"_s) ? c.changes.at(u"zqdm"_s) : u"600000"_s;
+    const QString code = c.changes.contains(u"zqdm"_s) ? c.changes.at(u"zqdm"_s) : u"600000"_s;
     EXPECT_EQ(a.error, u"第2条导入数据（证券代码%1）不正确：%2，未导入任何数据"_s.arg(code, c.reason));
     EXPECT_EQ(a.code, -1);
     EXPECT_EQ(countRows(u"underwrite_trades"_s), 0);
