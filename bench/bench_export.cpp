@@ -10,6 +10,7 @@
 #include "TDataSource.h"
 #include "ReportToExcel.h"
 
+#include "PeakMemory.h"
 #include "RatioReporter.h"
 #include "SyntheticListEntries.h"
 
@@ -20,13 +21,11 @@
 #include <QApplication>
 #include <QFile>
 #include <QHash>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <dlfcn.h>
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -224,23 +223,7 @@ int peakChild()
     QString error;
     if (!write || !write(&list.action, list.grid, workDir().filePath(u"peak.xlsx"_s), error))
         return 1;
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return 1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            std::printf("%s\n", line.mid(6).trimmed().split(' ').first().constData());
-    }
-    return 0;
-}
-
-double peakMib()
-{
-    QProcess p;
-    p.start(QCoreApplication::applicationFilePath(), {u"--peak-child"_s});
-    p.waitForFinished(600000);
-    const long kib = QString::fromLatin1(p.readAllStandardOutput()).trimmed().toLong();
-    return p.exitCode() == 0 ? double(kib) / 1024.0 : -1;
+    return PrintPeakResident();
 }
 
 } // namespace
@@ -250,7 +233,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc == 2 && std::strcmp(argv[1], "--peak-child") == 0)
+    if (IsPeakChild(argc, argv, 2))
         return peakChild();
     if (!InitializeComparisons(argc, argv, 5))
         return 1;
@@ -265,7 +248,7 @@ int main(int argc, char **argv)
 
     reporter.printRatio("export_xlsx_100k", "export_xlsx_100k_ours", "export_xlsx_100k_floor");
     reporter.printRatio("export_xls_65k", "export_xls_65k_ours", "export_xls_65k_xlsx");
-    std::printf("peak_mib export_xlsx_100k %.1f\n", peakMib());
+    std::printf("peak_mib export_xlsx_100k %.1f\n", ChildPeakMib());
     // The widgets go before the application object.
     gridOf(kRows).reset();
     gridOf(kXlsRows).reset();

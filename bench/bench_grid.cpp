@@ -13,6 +13,7 @@
 
 #include "RatioReporter.h"
 #include "SyntheticListEntries.h"
+#include "WidgetComparisons.h"
 
 #include <benchmark/benchmark.h>
 
@@ -63,17 +64,9 @@ struct Screen
     TDBGridEh grid;
 };
 
-std::unique_ptr<Screen> &screenHolder()
-{
-    static std::unique_ptr<Screen> s;
-    return s;
-}
-
 Screen &screen()
 {
-    if (!screenHolder())
-        screenHolder() = std::make_unique<Screen>();
-    return *screenHolder();
+    return SharedWidgets<Screen>::get();
 }
 
 RecordsetPtr &floorSet()
@@ -112,21 +105,11 @@ BENCHMARK(title_sort_floor)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (!InitializeComparisons(argc, argv, 5))
-        return 1;
-
-    screen();
-    floorSet();
-
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    // The widgets go before the application object.
-    screenHolder().reset();
-
-    reporter.printRatio("title_sort", "title_sort_ours", "title_sort_floor");
-    return reporter.failed() ? 1 : 0;
+    return RunWidgetComparisons(argc, argv, 5,
+                                [] {
+                                    screen();
+                                    floorSet();
+                                },
+                                SharedWidgets<Screen>::release,
+                                {{"title_sort", "title_sort_ours", "title_sort_floor"}});
 }

@@ -15,6 +15,7 @@
 #include "UnderwriteImport.h"
 
 #include "BenchBook.h"
+#include "PeakMemory.h"
 #include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -23,11 +24,9 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -247,15 +246,7 @@ int peakChild(const char *workbook, const char *database)
     if (!rows || !import.ImportRecords(*rows, u"1001"_s))
         return 1;
     CloseGatewaySession();
-    // VmHWM belongs to this program's memory alone.
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return 1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            std::printf("%s\n", line.mid(6).trimmed().split(' ').first().constData());
-    }
-    return 0;
+    return PrintPeakResident();
 }
 
 double peakMib()
@@ -265,11 +256,7 @@ double peakMib()
         Session s(DatabaseUrl::sqlite(database), u"bench"_s, Session::Open::Create);
         InsertBenchBook(s, kSecurities);
     }
-    QProcess p;
-    p.start(QCoreApplication::applicationFilePath(), {u"--peak-child"_s, workbookFile(), database});
-    p.waitForFinished(600000);
-    const long kib = QString::fromLatin1(p.readAllStandardOutput()).trimmed().toLong();
-    return p.exitCode() == 0 ? double(kib) / 1024.0 : -1;
+    return ChildPeakMib({workbookFile(), database});
 }
 
 } // namespace
@@ -277,7 +264,7 @@ double peakMib()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc == 4 && std::strcmp(argv[1], "--peak-child") == 0)
+    if (IsPeakChild(argc, argv, 4))
         return peakChild(argv[2], argv[3]);
     if (!InitializeComparisons(argc, argv, 5))
         return 1;

@@ -18,6 +18,7 @@
 
 #include "RatioReporter.h"
 #include "SyntheticListEntries.h"
+#include "WidgetComparisons.h"
 
 #include <benchmark/benchmark.h>
 
@@ -107,17 +108,9 @@ struct Screen
     TbwFindDialog dialog;
 };
 
-std::unique_ptr<Screen> &screenHolder()
-{
-    static std::unique_ptr<Screen> s;
-    return s;
-}
-
 Screen &screen()
 {
-    if (!screenHolder())
-        screenHolder() = std::make_unique<Screen>();
-    return *screenHolder();
+    return SharedWidgets<Screen>::get();
 }
 
 void frame_refresh_ours(benchmark::State &state)
@@ -179,21 +172,7 @@ BENCHMARK(find_all_columns_floor)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (!InitializeComparisons(argc, argv, 5))
-        return 1;
-
-    screen();
-
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    // The widgets go before the application object.
-    screenHolder().reset();
-
-    reporter.printRatio("frame_refresh", "frame_refresh_ours", "frame_refresh_floor");
-    reporter.printRatio("find_all_columns", "find_all_columns_ours", "find_all_columns_floor");
-    return reporter.failed() ? 1 : 0;
+    return RunWidgetComparisons(argc, argv, 5, [] { screen(); }, SharedWidgets<Screen>::release,
+                                {{"frame_refresh", "frame_refresh_ours", "frame_refresh_floor"},
+                                 {"find_all_columns", "find_all_columns_ours", "find_all_columns_floor"}});
 }

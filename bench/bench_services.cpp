@@ -398,7 +398,7 @@ void import_service_pg_floor(benchmark::State &state)
         line += "\t\\N";
         for (double value : {it.amount, it.fee, it.quantity}) {
             char text[32];
-            const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+            auto *const end = std::to_chars(text, text + sizeof text, value).ptr;
             field(std::string_view(text, size_t(end - text)));
         }
         for (const std::string &value : {std::string("100001"), std::string("B881001001"), it.memo.toStdString(),

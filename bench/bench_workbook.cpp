@@ -6,6 +6,7 @@
 
 #include "Biff8Workbook.h"
 
+#include "PeakMemory.h"
 #include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -22,13 +23,11 @@
 #include <QDir>
 #include <QFile>
 #include <QDate>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <dlfcn.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -321,25 +320,12 @@ int peakChild(const char *file)
     QString error;
     if (!read || read(kQuery, QString::fromLocal8Bit(file), false, rs, error) != 1)
         return 1;
-    // VmHWM belongs to this program's memory alone; getrusage's maximum would carry
-    // over the parent's size from before exec.
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return 1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            std::printf("%s\n", line.mid(6).trimmed().split(' ').first().constData());
-    }
-    return 0;
+    return PrintPeakResident();
 }
 
 double peakMib(const QString &file)
 {
-    QProcess p;
-    p.start(QCoreApplication::applicationFilePath(), {u"--peak-child"_s, file});
-    p.waitForFinished(600000);
-    const long kib = QString::fromLatin1(p.readAllStandardOutput()).trimmed().toLong();
-    return p.exitCode() == 0 ? double(kib) / 1024.0 : -1;
+    return ChildPeakMib({file});
 }
 
 } // namespace
@@ -347,7 +333,7 @@ double peakMib(const QString &file)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc == 3 && std::strcmp(argv[1], "--peak-child") == 0)
+    if (IsPeakChild(argc, argv, 3))
         return peakChild(argv[2]);
 
     if (!InitializeComparisons(argc, argv, 5))

@@ -15,6 +15,9 @@ bw_packages=(
 # What the fuzz build needs besides: clang with its libFuzzer runtime.
 bw_fuzz_packages=(clang libclang-rt-14-dev)
 
+# What scripts/tidy.sh needs besides.
+bw_tidy_packages=(clang-tidy-14)
+
 # bw_install_packages [extra packages...]
 bw_install_packages() {
     local missing=()

@@ -1,6 +1,7 @@
 #include "DisplayFormat.h"
 
 #include "DateTime.h"
+#include "DisplayFormatSection.h"
 
 #include <QStringList>
 
@@ -14,83 +15,6 @@ using namespace Qt::StringLiterals;
 namespace DisplayFormat {
 
 namespace {
-
-struct Section
-{
-    QString prefix;
-    QString suffix;
-    int minIntDigits = 0;
-    int minDecimals = 0;
-    int maxDecimals = 0;
-    bool thousands = false;
-    bool hasPlaceholder = false;
-};
-
-QList<QStringView> splitSections(QStringView format)
-{
-    QList<QStringView> sections;
-    QChar quote;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < format.size(); ++i) {
-        const QChar c = format[i];
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == u'"' || c == u'\'') {
-            quote = c;
-        } else if (c == u';') {
-            sections << format.mid(start, i - start);
-            start = i + 1;
-        }
-    }
-    sections << format.mid(start);
-    return sections;
-}
-
-Section parseSection(QStringView text)
-{
-    Section s;
-    bool afterPoint = false;
-    bool seenDigit = false;
-    QChar quote;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-            else
-                (seenDigit ? s.suffix : s.prefix) += c;
-            continue;
-        }
-        if (c == u'"' || c == u'\'') {
-            quote = c;
-        } else if (c == u'0' || c == u'#') {
-            seenDigit = true;
-            s.hasPlaceholder = true;
-            if (afterPoint) {
-                ++s.maxDecimals;
-                if (c == u'0')
-                    s.minDecimals = s.maxDecimals;
-            } else if (c == u'0') {
-                ++s.minIntDigits;
-            } else if (s.minIntDigits > 0) {
-                ++s.minIntDigits; // "0#" still shows both places
-            }
-        } else if (c == u'.') {
-            if (!afterPoint) {
-                afterPoint = true;
-                seenDigit = true;
-            } else {
-                (seenDigit ? s.suffix : s.prefix) += c;
-            }
-        } else if (c == u',') {
-            s.thousands = true;
-        } else {
-            (seenDigit ? s.suffix : s.prefix) += c;
-        }
-    }
-    return s;
-}
 
 // Decimal digits of |value| rounded half away from zero to `decimals` places,
 // working on its 15 significant digits as the framework does.
@@ -144,7 +68,7 @@ void roundedDigits(double value, int decimals, QString &intPart, QString &fracPa
     intPart = intPart.mid(lead);
 }
 
-QString applySection(const Section &s, const QString &intDigits, QString fracDigits)
+QString applySection(const DisplayFormatSection &s, const QString &intDigits, QString fracDigits)
 {
     QString integer = intDigits;
     while (integer.size() < s.minIntDigits)
@@ -176,8 +100,8 @@ QString formatFloat(QStringView format, double value)
         return generalText(value);
     if (format.isEmpty())
         return generalText(value);
-    const QList<QStringView> texts = splitSections(format);
-    const Section positive = parseSection(texts[0]);
+    const QList<QStringView> texts = DisplayFormatSection::split(format);
+    const DisplayFormatSection positive = DisplayFormatSection::parse(texts[0]);
     if (!positive.hasPlaceholder && texts.size() == 1)
         return positive.prefix + positive.suffix;
 
@@ -189,7 +113,7 @@ QString formatFloat(QStringView format, double value)
 
     if (zero) {
         if (texts.size() >= 3 && !texts[2].isEmpty()) {
-            const Section s = parseSection(texts[2]);
+            const DisplayFormatSection s = DisplayFormatSection::parse(texts[2]);
             roundedDigits(0, s.maxDecimals, intDigits, fracDigits);
             return applySection(s, intDigits, fracDigits);
         }
@@ -197,7 +121,7 @@ QString formatFloat(QStringView format, double value)
     }
     if (value < 0) {
         if (texts.size() >= 2 && !texts[1].isEmpty()) {
-            const Section s = parseSection(texts[1]);
+            const DisplayFormatSection s = DisplayFormatSection::parse(texts[1]);
             roundedDigits(value, s.maxDecimals, intDigits, fracDigits);
             return applySection(s, intDigits, fracDigits);
         }

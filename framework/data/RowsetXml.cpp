@@ -925,7 +925,7 @@ public:
             m_bytes.resize(std::max(m_bytes.size() * 2, m_size + count));
         return m_bytes.data() + m_size;
     }
-    void commit(char *end) { m_size = end - m_bytes.data(); }
+    void commit(const char *end) { m_size = end - m_bytes.data(); }
 
     void append(std::string_view text)
     {

@@ -1,6 +1,7 @@
 #include "BatchesCommand.h"
 
 #include "DatabaseOptions.h"
+#include "OptionValue.h"
 
 #include "BussinessMethod.h"
 #include "DataError.h"
@@ -43,17 +44,10 @@ int batchesCommand(CommandContext &context)
     QStringList args = context.args;
     DatabaseOptions options;
     QString reason = DatabaseOptions::take(args, options);
-    QString book;
-    for (qsizetype i = 0; i < args.size() && reason.isEmpty(); ++i) {
-        const QString &arg = args[i];
-        if (arg == u"--book" && i + 1 < args.size())
-            book = args[++i];
-        else if (arg == u"--book")
-            reason = u"选项 --book 缺少取值"_s;
-        else if (arg.startsWith(u"--book="))
-            book = arg.mid(7);
-        else
-            reason = arg.startsWith(u"--") ? u"未知的选项“%1”"_s.arg(arg) : u"多余的参数“%1”"_s.arg(arg);
+    const QString book = TakeOptionValue(args, u"--book", reason);
+    if (reason.isEmpty() && !args.isEmpty()) {
+        const QString &arg = args.first();
+        reason = arg.startsWith(u"--") ? u"未知的选项“%1”"_s.arg(arg) : u"多余的参数“%1”"_s.arg(arg);
     }
     bool numeric = false;
     book.toLongLong(&numeric);

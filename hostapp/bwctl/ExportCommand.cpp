@@ -1,6 +1,7 @@
 #include "ExportCommand.h"
 
 #include "DatabaseOptions.h"
+#include "OptionValue.h"
 
 #include "ModuleLibrary.h"
 #include "DateTime.h"
@@ -37,45 +38,25 @@ struct ExportOptions
 
 QString parse(QStringList args, ExportOptions &options)
 {
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString arg = args[i];
-        QString *text = nullptr;
-        QString name;
-        for (const auto &[option, target] :
-             {std::pair{u"--book"_s, &options.book}, std::pair{u"--security"_s, &options.security}}) {
-            if (arg == option || arg.startsWith(option + u'=')) {
-                text = target;
-                name = option;
-            }
-        }
-        QString date;
-        const bool isDate =
-            arg == u"--from" || arg == u"--to" || arg.startsWith(u"--from=") || arg.startsWith(u"--to=");
-        if (isDate)
-            name = arg.section(u'=', 0, 0);
-        if (text || isDate) {
-            QString value;
-            if (arg.contains(u'='))
-                value = arg.section(u'=', 1);
-            else if (i + 1 < args.size())
-                value = args[++i];
-            else
-                return u"选项 %1 缺少取值"_s.arg(name);
-            if (text) {
-                *text = value.trimmed();
-                continue;
-            }
-            const QDate day = QDate::fromString(value.trimmed(), u"yyyy-MM-dd"_s);
-            if (!day.isValid())
-                return u"选项 %1 的日期“%2”无效，应为 YYYY-MM-DD"_s.arg(name, value);
-            (name == u"--from" ? options.from : options.to) = day;
-        } else if (arg.startsWith(u"--")) {
+    QString reason;
+    options.book = TakeOptionValue(args, u"--book", reason).trimmed();
+    options.security = TakeOptionValue(args, u"--security", reason).trimmed();
+    for (const auto &[name, day] : {std::pair{u"--from"_s, &options.from}, std::pair{u"--to"_s, &options.to}}) {
+        const QString value = TakeOptionValue(args, name, reason);
+        if (!reason.isEmpty())
+            return reason;
+        if (value.isNull())
+            continue;
+        *day = QDate::fromString(value.trimmed(), u"yyyy-MM-dd"_s);
+        if (!day->isValid())
+            return u"选项 %1 的日期“%2”无效，应为 YYYY-MM-DD"_s.arg(name, value);
+    }
+    for (const QString &arg : std::as_const(args)) {
+        if (arg.startsWith(u"--"))
             return u"未知的选项“%1”"_s.arg(arg);
-        } else if (!options.file.isEmpty()) {
+        if (!options.file.isEmpty())
             return u"多余的参数“%1”"_s.arg(arg);
-        } else {
-            options.file = arg;
-        }
+        options.file = arg;
     }
     if (options.book.isEmpty())
         return u"缺少 --book"_s;

@@ -1,6 +1,7 @@
 #include "ImportCommand.h"
 
 #include "DatabaseOptions.h"
+#include "OptionValue.h"
 
 #include "DateTime.h"
 #include "Variant.h"
@@ -33,18 +34,15 @@ struct ImportOptions
 
 QString takeOptions(QStringList args, ImportOptions &options)
 {
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &arg = args[i];
+    QString reason;
+    options.book = TakeOptionValue(args, u"--book", reason);
+    if (!reason.isEmpty())
+        return reason;
+    for (const QString &arg : std::as_const(args)) {
         if (arg == u"--check") {
             options.check = true;
         } else if (arg == u"--yes") {
             options.yes = true;
-        } else if (arg == u"--book") {
-            if (i + 1 >= args.size())
-                return u"选项 --book 缺少取值"_s;
-            options.book = args[++i];
-        } else if (arg.startsWith(u"--book=")) {
-            options.book = arg.mid(7);
         } else if (arg.startsWith(u"--")) {
             return u"未知的选项“%1”"_s.arg(arg);
         } else if (!options.file.isEmpty()) {

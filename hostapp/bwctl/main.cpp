@@ -60,7 +60,6 @@ int main(int argc, char **argv)
         application = std::make_unique<QApplication>(argc, argv);
     else
         application = std::make_unique<QCoreApplication>(argc, argv);
-    QCoreApplication &app = *application;
     QTextStream out(stdout);
     QTextStream err(stderr);
     out.setEncoding(QStringConverter::Utf8);
@@ -76,7 +75,7 @@ int main(int argc, char **argv)
         }
     }
 
-    QStringList args = app.arguments().mid(1);
+    QStringList args = QCoreApplication::arguments().mid(1);
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString value = args[i] == u"--database" && i + 1 < args.size() ? args[i + 1]
                               : args[i].startsWith(u"--database=")            ? args[i].mid(11)

@@ -110,8 +110,7 @@ QWidget *HostWindow::OpenUnderwriteScreen()
         return nullptr;
     }
     m_loadError.clear();
-    if (m_errorPage)
-        delete m_errorPage;
+    delete m_errorPage;
 
     screen->setProperty(kScreenProperty, true);
     // Closing the screen, by its own close command or by the tab, frees it; its tab

@@ -101,8 +101,8 @@ int main(int argc, char **argv)
             }
             QApplication::quit();
         });
-        app.exec();
+        QApplication::exec();
         return code;
     }
-    return app.exec();
+    return QApplication::exec();
 }

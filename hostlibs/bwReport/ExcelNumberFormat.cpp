@@ -1,5 +1,7 @@
 #include "ExcelNumberFormat.h"
 
+#include "DisplayFormatSection.h"
+
 #include <QList>
 
 using namespace Qt::StringLiterals;
@@ -7,78 +9,6 @@ using namespace Qt::StringLiterals;
 namespace ExcelNumberFormat {
 
 namespace {
-
-struct Section
-{
-    QString prefix;
-    QString suffix;
-    int minIntDigits = 0;
-    int minDecimals = 0;
-    int maxDecimals = 0;
-    bool thousands = false;
-    bool hasPlaceholder = false;
-};
-
-// The framework's sections: ';' outside quotes separates them.
-QList<QStringView> splitSections(QStringView format)
-{
-    QList<QStringView> sections;
-    QChar quote;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < format.size(); ++i) {
-        const QChar c = format[i];
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == u'"' || c == u'\'') {
-            quote = c;
-        } else if (c == u';') {
-            sections << format.mid(start, i - start);
-            start = i + 1;
-        }
-    }
-    sections << format.mid(start);
-    return sections;
-}
-
-// The same reading of a section as the framework's display of numbers.
-Section parseSection(QStringView text)
-{
-    Section s;
-    bool afterPoint = false;
-    bool seenDigit = false;
-    QChar quote;
-    for (const QChar c : text) {
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-            else
-                (seenDigit ? s.suffix : s.prefix) += c;
-            continue;
-        }
-        if (c == u'"' || c == u'\'') {
-            quote = c;
-        } else if (c == u'0' || c == u'#') {
-            seenDigit = true;
-            s.hasPlaceholder = true;
-            if (afterPoint) {
-                ++s.maxDecimals;
-                if (c == u'0')
-                    s.minDecimals = s.maxDecimals;
-            } else if (c == u'0' || s.minIntDigits > 0) {
-                ++s.minIntDigits;
-            }
-        } else if (c == u'.' && !afterPoint) {
-            afterPoint = true;
-            seenDigit = true;
-        } else if (c == u',') {
-            s.thousands = true;
-        } else {
-            (seenDigit ? s.suffix : s.prefix) += c;
-        }
-    }
-    return s;
-}
 
 // Literal text in a spreadsheet code: characters that could be read as a placeholder
 // or a code are escaped; those that always stand for themselves are not.
@@ -94,7 +24,7 @@ QString literal(const QString &text)
     return out;
 }
 
-QString digits(const Section &s)
+QString digits(const DisplayFormatSection &s)
 {
     QString integer;
     if (s.thousands) {
@@ -114,7 +44,7 @@ QString digits(const Section &s)
     return integer;
 }
 
-QString code(const Section &s)
+QString code(const DisplayFormatSection &s)
 {
     if (!s.hasPlaceholder)
         return literal(s.prefix + s.suffix);
@@ -127,15 +57,15 @@ QString fromDisplayFormat(QStringView format)
 {
     if (format.isEmpty())
         return QString();
-    const QList<QStringView> texts = splitSections(format);
-    const Section positive = parseSection(texts[0]);
+    const QList<QStringView> texts = DisplayFormatSection::split(format);
+    const DisplayFormatSection positive = DisplayFormatSection::parse(texts[0]);
     QString out = code(positive);
     const bool negative = texts.size() >= 2 && !texts[1].isEmpty();
     const bool zero = texts.size() >= 3 && !texts[2].isEmpty();
     if (negative || zero)
-        out += u';' + (negative ? code(parseSection(texts[1])) : u'-' + code(positive));
+        out += u';' + (negative ? code(DisplayFormatSection::parse(texts[1])) : u'-' + code(positive));
     if (zero)
-        out += u';' + code(parseSection(texts[2]));
+        out += u';' + code(DisplayFormatSection::parse(texts[2]));
     return out;
 }
 

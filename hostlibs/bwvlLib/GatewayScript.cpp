@@ -15,9 +15,9 @@ GatewayScript::~GatewayScript()
     g_current = m_previous;
 }
 
-void GatewayScript::answer(const QString &service, Answer answer)
+void GatewayScript::answer(const QString &service, const Answer &answer)
 {
-    m_answers.insert(service, std::move(answer));
+    m_answers.insert(service, answer);
 }
 
 void GatewayScript::fail(const QString &service, const QString &errorText, int result)

@@ -31,7 +31,7 @@ public:
     GatewayScript(const GatewayScript &) = delete;
     GatewayScript &operator=(const GatewayScript &) = delete;
 
-    void answer(const QString &service, Answer answer);
+    void answer(const QString &service, const Answer &answer);
     // Every further call of the service answers `result` with the error text.
     void fail(const QString &service, const QString &errorText, int result = -1);
     // The real service again.

@@ -42,7 +42,7 @@ QString patternExtension(const QStringList &patterns)
 {
     if (patterns.isEmpty())
         return QString();
-    const QString first = patterns.first();
+    const QString &first = patterns.first();
     const qsizetype dot = first.lastIndexOf(u'.');
     const QString ext = dot < 0 ? QString() : first.mid(dot + 1);
     return ext.contains(u'*') || ext.contains(u'?') ? QString() : ext;

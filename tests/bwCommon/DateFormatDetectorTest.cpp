@@ -1,3 +1,5 @@
+#include "CaseName.h"
+
 #include "DateFormatDetector.h"
 #include "ExcelDate.h"
 #include "QtPrinters.h"
@@ -27,54 +29,78 @@ TEST(DateFormatDetector, declaredCodeDecidesOverTheId)
     EXPECT_TRUE(DateFormatDetector::isDateFormat(31, u"yyyy\"年\"m\"月\"d\"日\""));
 }
 
-TEST(DateFormatDetector, customCodes)
+struct CodeCase
 {
-    struct Case
-    {
-        const char16_t *code;
-        bool date;
-    };
-    const Case cases[] = {
-        {u"yyyy-mm-dd", true},
-        {u"YYYY/MM/DD HH:MM:SS", true},
-        {u"[$-804]yyyy\"年\"m\"月\"d\"日\";@", true},
-        {u"[DBNum1][$-804]m\"月\"d\"日\"", true},
-        {u"h:mm AM/PM", true},
-        {u"[h]:mm:ss", true},
-        {u"[ss]", true},
-        {u"上午/下午h\"时\"mm\"分\"", true},
-        {u"ge.m.d", true},
-        {u"General", false},
-        {u"0.00E+00", false},
-        {u"##0.0e-0", false},
-        {u"#,##0.00_);[Red](#,##0.00)", false},
-        {u"[Red]0.00", false},
-        {u"\"day \"0", false},
-        {u"\\d0", false},
-        {u"0_m", false},
-        {u"*d0", false},
-        {u"[$¥-804]#,##0.00", false},
-        {u"@", false},
-        {u"\"unclosed", false},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(DateFormatDetector::isDateCode(c.code), c.date) << QString::fromUtf16(c.code).toStdString();
+    const char *name;
+    const char16_t *code;
+    bool date;
+};
+
+class DateFormatCode : public ::testing::TestWithParam<CodeCase>
+{};
+
+TEST_P(DateFormatCode, isADateOrNot)
+{
+    const CodeCase &c = GetParam();
+    EXPECT_EQ(DateFormatDetector::isDateCode(c.code), c.date) << QString::fromUtf16(c.code).toStdString();
 }
 
-TEST(ExcelDate, serialsOfBothDateSystems)
+const CodeCase kCodes[] = {
+    {"isoDate", u"yyyy-mm-dd", true},
+    {"upperCaseDateAndTime", u"YYYY/MM/DD HH:MM:SS", true},
+    {"chineseLocaleDate", u"[$-804]yyyy\"年\"m\"月\"d\"日\";@", true},
+    {"chineseNumeralsDate", u"[DBNum1][$-804]m\"月\"d\"日\"", true},
+    {"twelveHourTime", u"h:mm AM/PM", true},
+    {"elapsedHours", u"[h]:mm:ss", true},
+    {"elapsedSeconds", u"[ss]", true},
+    {"chineseTwelveHourTime", u"上午/下午h\"时\"mm\"分\"", true},
+    {"eraDate", u"ge.m.d", true},
+    {"general", u"General", false},
+    {"scientific", u"0.00E+00", false},
+    {"lowerCaseScientific", u"##0.0e-0", false},
+    {"accountingWithColour", u"#,##0.00_);[Red](#,##0.00)", false},
+    {"colourOnly", u"[Red]0.00", false},
+    {"quotedD", u"\"day \"0", false},
+    {"escapedD", u"\\d0", false},
+    {"paddingM", u"0_m", false},
+    {"fillD", u"*d0", false},
+    {"currencyLocale", u"[$¥-804]#,##0.00", false},
+    {"text", u"@", false},
+    {"unclosedQuote", u"\"unclosed", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(CustomCodes, DateFormatCode, ::testing::ValuesIn(kCodes), caseName);
+
+struct SerialCase
 {
-    struct Case
-    {
-        double serial;
-        bool date1904;
-        QDate date;
-    };
-    const Case cases[] = {
-        {41701, false, QDate(2014, 3, 3)}, {61, false, QDate(1900, 3, 1)}, {59, false, QDate(1900, 2, 28)},
-        {1, false, QDate(1900, 1, 1)},     {0, true, QDate(1904, 1, 1)},   {40239, true, QDate(2014, 3, 3)},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(ExcelDate::fromSerial(c.serial, c.date1904)->date(), c.date) << c.serial;
+    const char *name;
+    double serial;
+    bool date1904;
+    QDate date;
+};
+
+class ExcelDateSerial : public ::testing::TestWithParam<SerialCase>
+{};
+
+TEST_P(ExcelDateSerial, givesTheDayInItsDateSystem)
+{
+    const SerialCase &c = GetParam();
+    EXPECT_EQ(ExcelDate::fromSerial(c.serial, c.date1904)->date(), c.date) << c.serial;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothDateSystems, ExcelDateSerial,
+                         ::testing::ValuesIn(std::vector<SerialCase>{
+                             {"ordinary1900", 41701, false, QDate(2014, 3, 3)},
+                             {"afterTheFalseLeapDay", 61, false, QDate(1900, 3, 1)},
+                             {"beforeTheFalseLeapDay", 59, false, QDate(1900, 2, 28)},
+                             {"first1900", 1, false, QDate(1900, 1, 1)},
+                             {"first1904", 0, true, QDate(1904, 1, 1)},
+                             {"ordinary1904", 40239, true, QDate(2014, 3, 3)},
+                         }),
+                         caseName);
+
+TEST(ExcelDate, serialWithAFractionHasTheTimeOfDay)
+{
     EXPECT_EQ(ExcelDate::fromSerial(41701.4375, false)->toQDateTime(), QDateTime(QDate(2014, 3, 3), QTime(10, 30)));
 }
 
@@ -143,6 +169,6 @@ INSTANTIATE_TEST_SUITE_P(
                     DurationCase{"years", u"P1Y", std::nullopt}, DurationCase{"months", u"P2M", std::nullopt},
                     DurationCase{"noUnit", u"PT5", std::nullopt}, DurationCase{"empty", u"P", std::nullopt},
                     DurationCase{"date", u"2014-03-03", std::nullopt}),
-    [](const testing::TestParamInfo<DurationCase> &info) { return std::string(info.param.name); });
+    caseName);
 
 } // namespace

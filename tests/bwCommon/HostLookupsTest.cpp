@@ -1,3 +1,5 @@
+#include "CaseName.h"
+
 #include "FillDictionaryToItems.h"
 #include "GetDatabaseDate.h"
 #include "GatewaySession.h"
@@ -36,31 +38,46 @@ protected:
 
 } // namespace
 
-TEST_F(HostLookups, fillsEachDictionaryFromTheDatabase)
+namespace {
+
+struct DictionaryCase
 {
-    struct Case
-    {
-        QString name;
-        QStringList keys;
-        QStringList labels;
-    };
-    const QList<Case> cases{
-        {u"交易市场"_s, {u"1"_s, u"2"_s, u"3"_s, u"52"_s}, {u"上海"_s, u"深圳"_s, u"国内银行间"_s, u"北交所"_s}},
-        {u"用户列表"_s, {u"admin"_s, u"clerk"_s}, {u"管理员"_s, u"业务员"_s}},
-        {u"用户账套"_s, {u"1001"_s, u"1002"_s, u"1003"_s}, {u"成长基金"_s, u"债券基金"_s, u"资管计划"_s}},
-        {u"基金账套"_s, {u"1001"_s, u"1002"_s}, {u"成长基金"_s, u"债券基金"_s}},
-        {u"管理账套"_s, {u"1003"_s}, {u"资管计划"_s}},
-    };
-    for (const Case &c : cases) {
-        QStringList keys{u"old"_s};
-        QStringList labels{u"old"_s};
-        EXPECT_EQ(fill(c.name, &keys, &labels), c.keys.size()) << c.name.toStdString();
-        EXPECT_EQ(keys, c.keys) << c.name.toStdString();
-        EXPECT_EQ(labels, c.labels) << c.name.toStdString();
-        EXPECT_EQ(fill(c.name, nullptr, nullptr), c.keys.size()) << c.name.toStdString();
-    }
+    const char *name;
+    QString dictionary;
+    QStringList keys;
+    QStringList labels;
+};
+
+class HostDictionary : public HostLookups, public ::testing::WithParamInterface<DictionaryCase>
+{};
+
+} // namespace
+
+TEST_P(HostDictionary, isFilledFromTheDatabase)
+{
+    const DictionaryCase &c = GetParam();
+    QStringList keys{u"old"_s};
+    QStringList labels{u"old"_s};
+    EXPECT_EQ(fill(c.dictionary, &keys, &labels), c.keys.size());
+    EXPECT_EQ(keys, c.keys);
+    EXPECT_EQ(labels, c.labels);
+    EXPECT_EQ(fill(c.dictionary, nullptr, nullptr), c.keys.size());
     EXPECT_TRUE(messages.calls().isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Dictionaries, HostDictionary,
+    ::testing::ValuesIn(std::vector<DictionaryCase>{
+        {"markets",
+         u"交易市场"_s,
+         {u"1"_s, u"2"_s, u"3"_s, u"52"_s},
+         {u"上海"_s, u"深圳"_s, u"国内银行间"_s, u"北交所"_s}},
+        {"users", u"用户列表"_s, {u"admin"_s, u"clerk"_s}, {u"管理员"_s, u"业务员"_s}},
+        {"usersBooks", u"用户账套"_s, {u"1001"_s, u"1002"_s, u"1003"_s}, {u"成长基金"_s, u"债券基金"_s, u"资管计划"_s}},
+        {"fundBooks", u"基金账套"_s, {u"1001"_s, u"1002"_s}, {u"成长基金"_s, u"债券基金"_s}},
+        {"managementBooks", u"管理账套"_s, {u"1003"_s}, {u"资管计划"_s}},
+    }),
+    caseName);
 
 TEST_F(HostLookups, anUnknownDictionaryIsShownAndGivesNothing)
 {

@@ -6,6 +6,7 @@
 #include "QtPrinters.h"
 #include "WorkbookError.h"
 #include "WorkbookReading.h"
+#include "CaseName.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -233,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
                         return writeXls(f, BiffWriter::cellFormats({}), cells);
                     },
                     u"select * from [$A1:C10]"_s, u"read 1 records of 1 fields"_s}),
-    [](const testing::TestParamInfo<HostileCase> &info) { return std::string(info.param.name); });
+    caseName);
 
 // An ordinary workbook costs about its cells: the record set, and while reading the
 // cells collected in sheet order beside it.

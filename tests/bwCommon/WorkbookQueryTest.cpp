@@ -1,3 +1,5 @@
+#include "CaseName.h"
+
 #include "WorkbookError.h"
 #include "WorkbookQuery.h"
 #include "QtPrinters.h"
@@ -41,46 +43,76 @@ INSTANTIATE_TEST_SUITE_P(Queries, WorkbookQueryParses,
                                          QueryCase{
                                              u"select * from ['My $heet$'A1:B2]", u"My $heet", false, {0, 0, 1, 1}}));
 
-TEST(WorkbookQuery, refusesOtherStatementsWithTheQueryInTheText)
+struct RefusedQuery
 {
-    for (const QString &query :
-         {u"select * from Sheet1"_s, u"delete from [$A1:B2]"_s, u"select F1 from [$A1]"_s, u"select * from [A1:B2]"_s,
-          u"select * from [$1A:B2]"_s, u"select * from [$A1:B]"_s, u"select * from [$A1:B2] where F1=1"_s, QString()}) {
-        try {
-            WorkbookQuery::parse(query);
-            ADD_FAILURE() << "accepted: " << query.toStdString();
-        } catch (const WorkbookError &e) {
-            EXPECT_EQ(e.message(), u"查询语句“"_s + query + u"”不正确，应为 select * from [工作表名$区域] 的形式。"_s);
-        }
+    const char *name;
+    QString query;
+};
+
+class WorkbookQueryRefused : public testing::TestWithParam<RefusedQuery>
+{};
+
+TEST_P(WorkbookQueryRefused, namesTheQueryInTheText)
+{
+    const RefusedQuery &c = GetParam();
+    try {
+        WorkbookQuery::parse(c.query);
+        ADD_FAILURE() << "accepted: " << c.query.toStdString();
+    } catch (const WorkbookError &e) {
+        EXPECT_EQ(e.message(), u"查询语句“"_s + c.query + u"”不正确，应为 select * from [工作表名$区域] 的形式。"_s);
     }
 }
 
-TEST(WorkbookQuery, rangePastTheSheetLimitsIsRefused)
+INSTANTIATE_TEST_SUITE_P(OtherStatements, WorkbookQueryRefused,
+                         testing::ValuesIn(std::vector<RefusedQuery>{
+                             {"noBrackets", u"select * from Sheet1"_s},
+                             {"delete", u"delete from [$A1:B2]"_s},
+                             {"fieldList", u"select F1 from [$A1]"_s},
+                             {"noDollar", u"select * from [A1:B2]"_s},
+                             {"rowBeforeColumn", u"select * from [$1A:B2]"_s},
+                             {"columnWithoutRow", u"select * from [$A1:B]"_s},
+                             {"where", u"select * from [$A1:B2] where F1=1"_s},
+                             {"empty", QString()},
+                         }),
+                         caseName);
+
+struct SheetLimitCase
 {
-    struct Case
-    {
-        QString query;
-        int rows, columns;
-        QString range; // empty: the range fits
-    };
-    const Case cases[] = {
-        {u"select * from [$A1:IV65536]"_s, 65536, 256, {}},
-        {u"select * from [$A1:IW1]"_s, 65536, 256, u"A1:IW1"_s},
-        {u"select * from [$A1:A65537]"_s, 65536, 256, u"A1:A65537"_s},
-        {u"select * from [$A1:XFD1048576]"_s, 1048576, 16384, {}},
-        {u"select * from [$A1:XFE1]"_s, 1048576, 16384, u"A1:XFE1"_s},
-        {u"select * from [$A1:A9999999]"_s, 1048576, 16384, u"A1:A9999999"_s},
-    };
-    for (const Case &c : cases) {
-        QString message;
-        try {
-            WorkbookQuery::parse(c.query).rangeWithin(c.rows, c.columns);
-        } catch (const WorkbookError &e) {
-            message = e.message();
-        }
-        EXPECT_EQ(message, c.range.isEmpty() ? QString() : u"区域“"_s + c.range + u"”超出了工作表的范围。"_s)
-            << c.query.toStdString();
+    const char *name;
+    QString query;
+    int rows, columns;
+    QString range; // empty: the range fits
+};
+
+class WorkbookQueryLimits : public testing::TestWithParam<SheetLimitCase>
+{};
+
+TEST_P(WorkbookQueryLimits, rangePastTheSheetLimitsIsRefused)
+{
+    const SheetLimitCase &c = GetParam();
+    QString message;
+    try {
+        WorkbookQuery::parse(c.query).rangeWithin(c.rows, c.columns);
+    } catch (const WorkbookError &e) {
+        message = e.message();
     }
+    EXPECT_EQ(message, c.range.isEmpty() ? QString() : u"区域“"_s + c.range + u"”超出了工作表的范围。"_s)
+        << c.query.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, WorkbookQueryLimits,
+                         testing::ValuesIn(std::vector<SheetLimitCase>{
+                             {"wholeXlsSheet", u"select * from [$A1:IV65536]"_s, 65536, 256, {}},
+                             {"pastTheXlsColumns", u"select * from [$A1:IW1]"_s, 65536, 256, u"A1:IW1"_s},
+                             {"pastTheXlsRows", u"select * from [$A1:A65537]"_s, 65536, 256, u"A1:A65537"_s},
+                             {"wholeXlsxSheet", u"select * from [$A1:XFD1048576]"_s, 1048576, 16384, {}},
+                             {"pastTheXlsxColumns", u"select * from [$A1:XFE1]"_s, 1048576, 16384, u"A1:XFE1"_s},
+                             {"pastTheXlsxRows", u"select * from [$A1:A9999999]"_s, 1048576, 16384, u"A1:A9999999"_s},
+                         }),
+                         caseName);
+
+TEST(WorkbookQuery, rowZeroIsRefused)
+{
     try {
         WorkbookQuery::parse(u"select * from [$A0:B2]"_s);
         ADD_FAILURE() << "row 0 accepted";

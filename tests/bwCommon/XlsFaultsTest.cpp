@@ -3,6 +3,7 @@
 #include "BiffWriter.h"
 #include "QtPrinters.h"
 #include "WorkbookReading.h"
+#include "CaseName.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -169,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 defaultQuery(),
                 {{u"T:Top"_s}}}),
-    [](const testing::TestParamInfo<XlsCase> &info) { return std::string(info.param.name); });
+    caseName);
 
 class XlsSheet : public testing::Test
 {

@@ -3,6 +3,7 @@
 #include "PackageWriter.h"
 #include "QtPrinters.h"
 #include "WorkbookReading.h"
+#include "CaseName.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -116,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                  false,
                  {WorkbookReading::row({u"T:A1"_s, u"null"_s, u"N:3"_s}, 28),
                   WorkbookReading::row({u"null"_s, u"T:B2"_s}, 27) << u"N:4"_s}}),
-    [](const testing::TestParamInfo<XlsxCase> &info) { return std::string(info.param.name); });
+    caseName);
 
 class XlsxSheet : public testing::Test
 {
@@ -172,33 +173,42 @@ TEST_F(XlsxSheet, timeOnlyCellIsOnDayZero)
     EXPECT_EQ(rows(*recordset(file)), QList<QStringList>{{u"D:1899-12-30 12:00:00"_s}});
 }
 
+struct Refusal
+{
+    const char *name;
+    QByteArray sheet;
+    QString text; // %1: the file
+};
+
+class XlsxRefusal : public XlsxSheet, public ::testing::WithParamInterface<Refusal>
+{};
+
 // What a refusal says is in the user's words: no parser's English description, and a
 // document type declaration named as what it is.
-TEST_F(XlsxSheet, refusalsSayWhyInChinese)
+TEST_P(XlsxRefusal, saysWhyInChinese)
 {
-    struct Refusal
-    {
-        QByteArray sheet;
-        QString text; // %1: the file
-    };
-    const Refusal refusals[] = {
-        {"<?xml version=\"1.0\"?><!DOCTYPE worksheet [<!ENTITY e \"x\">]><worksheet><sheetData/></worksheet>",
-         u"文件“%1”含有文档类型声明（DOCTYPE），Excel工作簿中不应有此内容，为安全起见不予读取。"_s},
-        {"<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></row></sheetData></worksheet>",
-         u"文件“%1”已损坏或不完整，无法读取。"_s},
-        {"<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>", u"文件“%1”已损坏或不完整，无法读取。"_s},
-        {"<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"x\"/></row></sheetData></worksheet>",
-         u"文件“%1”已损坏或不完整，无法读取。"_s},
-        {"\xEF\xBB\xBF<worksheet>\xFF\xFE</worksheet>", u"文件“%1”已损坏或不完整，无法读取。"_s},
-    };
-    for (const Refusal &r : refusals) {
-        const QString file = path(u"refused.xlsx"_s);
-        ASSERT_TRUE(PackageWriter::write(file, PackageWriter::workbook(PackageWriter::part({}, r.sheet))));
-        const QString text = readError(file);
-        EXPECT_EQ(text, r.text.arg(file)) << r.sheet.constData();
-        EXPECT_FALSE(QString(text).remove(file).contains(QRegularExpression(u"\\b[a-z]{3,}\\b"_s)))
-            << text.toStdString();
-    }
+    const Refusal &r = GetParam();
+    const QString file = path(u"refused.xlsx"_s);
+    ASSERT_TRUE(PackageWriter::write(file, PackageWriter::workbook(PackageWriter::part({}, r.sheet))));
+    const QString text = readError(file);
+    EXPECT_EQ(text, r.text.arg(file)) << r.sheet.constData();
+    EXPECT_FALSE(QString(text).remove(file).contains(QRegularExpression(u"\\b[a-z]{3,}\\b"_s))) << text.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sheets, XlsxRefusal,
+    ::testing::ValuesIn(std::vector<Refusal>{
+        {"documentTypeDeclaration",
+         "<?xml version=\"1.0\"?><!DOCTYPE worksheet [<!ENTITY e \"x\">]><worksheet><sheetData/></worksheet>",
+         u"文件“%1”含有文档类型声明（DOCTYPE），Excel工作簿中不应有此内容，为安全起见不予读取。"_s},
+        {"unclosedCell", "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></row></sheetData></worksheet>",
+         u"文件“%1”已损坏或不完整，无法读取。"_s},
+        {"truncatedDocument", "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>",
+         u"文件“%1”已损坏或不完整，无法读取。"_s},
+        {"unknownCellType", "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"x\"/></row></sheetData></worksheet>",
+         u"文件“%1”已损坏或不完整，无法读取。"_s},
+        {"notUtf8", "\xEF\xBB\xBF<worksheet>\xFF\xFE</worksheet>", u"文件“%1”已损坏或不完整，无法读取。"_s},
+    }),
+    caseName);
 
 } // namespace

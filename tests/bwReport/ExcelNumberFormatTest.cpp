@@ -1,4 +1,5 @@
 #include "ExcelNumberFormat.h"
+#include "CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,6 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"empty_negative_keeps_the_sign", u"0.00;;\"-\""_s, u"0.00;-0.00;-"_s},
                       FormatCase{"empty_sections_dropped", u"0.00;;"_s, u"0.00"_s},
                       FormatCase{"text_only", u"\"n/a\""_s, u"\\n/\\a"_s}),
-    [](const ::testing::TestParamInfo<FormatCase> &info) { return std::string(info.param.name); });
+    caseName);
 
 } // namespace

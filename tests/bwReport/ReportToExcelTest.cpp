@@ -8,6 +8,7 @@
 #include "TDBGridColumnsEh.h"
 #include "TDBGridEh.h"
 #include "GetLibProcAddress.h"
+#include "CaseName.h"
 
 #include <QDir>
 #include <QFile>
@@ -251,7 +252,7 @@ INSTANTIATE_TEST_SUITE_P(
                     u"无法导出为“list”：请选择Excel 工作簿97-2003（*.xls）或Excel 工作簿（*.xlsx）。"_s},
         RefusedCase{"missing_folder", u"missing/list.xls"_s, u"无法写入文件“%1”：%2"_s, ENOENT},
         RefusedCase{"a_folder", u"folder.xlsx"_s, u"无法写入文件“%1”：这是一个文件夹"_s}),
-    [](const ::testing::TestParamInfo<RefusedCase> &info) { return std::string(info.param.name); });
+    caseName);
 
 // A write that fails half-way leaves the former file as it was and no temporary file.
 TEST_F(ReportToExcelTest, failedWriteKeepsTheFormerFile)

@@ -6,6 +6,7 @@
 #include "GatewaySession.h"
 #include "bwMsgBox.h"
 #include "Session.h"
+#include "CaseName.h"
 
 #include <QApplication>
 #include <QSqlQuery>
@@ -132,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Types, ComboBookOffers,
                                            OfferCase{"fundBooks", u"基金账套"_s, 0, {u"1001"_s, u"1002"_s}},
                                            OfferCase{"fundBooksToWrite", u"基金账套"_s, 1, {u"1001"_s}},
                                            OfferCase{"managementBooks", u"管理账套"_s, 0, {u"1003"_s}}),
-                         [](const ::testing::TestParamInfo<OfferCase> &info) { return std::string(info.param.name); });
+                         caseName);
 
 TEST_F(ComboBook, showsEachBookAsNumberAndName)
 {

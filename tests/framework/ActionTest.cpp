@@ -147,7 +147,7 @@ TEST(Action, formOffersShortcutsToItsListsInItsOrder)
     auto *listA = new TActionList(frameA);
     auto *listB = new TActionList(frameB);
     std::vector<QString> ran;
-    auto make = [&](TActionList *list, const QString &name, QKeySequence key) {
+    auto make = [&](TActionList *list, const QString &name, const QKeySequence &key) {
         auto *action = new TAction(list);
         action->setShortCut(key);
         action->OnExecute = [&ran, name](QObject *) { ran.push_back(name); };

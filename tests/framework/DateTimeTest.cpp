@@ -1,3 +1,5 @@
+#include "CaseName.h"
+
 #include "DateTime.h"
 
 #include <gtest/gtest.h>
@@ -31,23 +33,38 @@ TEST(DateTime, truncatesTowardZero)
     EXPECT_TRUE(DateTime(45382.5).hasTime());
 }
 
-TEST(DateTime, addsCalendarMonthsClampedToShorterMonths)
+struct AddMonthsCase
 {
-    struct Case
-    {
-        QDate from;
-        int months;
-        QDate expected;
-    };
-    const Case cases[] = {
-        {{2024, 3, 31}, -1, {2024, 2, 29}}, // leap year
-        {{2023, 3, 31}, -1, {2023, 2, 28}},  {{2024, 1, 31}, 1, {2024, 2, 29}},  {{2024, 5, 31}, -1, {2024, 4, 30}},
-        {{2024, 1, 15}, -1, {2023, 12, 15}}, {{2024, 2, 29}, 12, {2025, 2, 28}}, {{2024, 12, 31}, 2, {2025, 2, 28}},
-    };
-    for (const Case &c : cases) {
-        EXPECT_EQ(DateTime::fromDate(c.from).addMonths(c.months).date(), c.expected)
-            << c.from.toString().toStdString() << " " << c.months;
-    }
+    const char *name;
+    QDate from;
+    int months;
+    QDate expected;
+};
+
+class DateTimeAddMonths : public ::testing::TestWithParam<AddMonthsCase>
+{};
+
+TEST_P(DateTimeAddMonths, addsCalendarMonthsClampedToShorterMonths)
+{
+    const AddMonthsCase &c = GetParam();
+    EXPECT_EQ(DateTime::fromDate(c.from).addMonths(c.months).date(), c.expected)
+        << c.from.toString().toStdString() << " " << c.months;
+}
+
+INSTANTIATE_TEST_SUITE_P(Months, DateTimeAddMonths,
+                         ::testing::ValuesIn(std::vector<AddMonthsCase>{
+                             {"backIntoLeapFebruary", {2024, 3, 31}, -1, {2024, 2, 29}},
+                             {"backIntoFebruary", {2023, 3, 31}, -1, {2023, 2, 28}},
+                             {"onIntoLeapFebruary", {2024, 1, 31}, 1, {2024, 2, 29}},
+                             {"backIntoThirtyDays", {2024, 5, 31}, -1, {2024, 4, 30}},
+                             {"backOverTheYear", {2024, 1, 15}, -1, {2023, 12, 15}},
+                             {"yearFromLeapDay", {2024, 2, 29}, 12, {2025, 2, 28}},
+                             {"onOverTheYear", {2024, 12, 31}, 2, {2025, 2, 28}},
+                         }),
+                         caseName);
+
+TEST(DateTime, addingMonthsKeepsTheTimeOfDay)
+{
     EXPECT_EQ(DateTime::fromParts(2024, 3, 31, 10, 30).addMonths(-1).time(), QTime(10, 30));
 }
 

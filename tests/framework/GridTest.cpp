@@ -1,3 +1,5 @@
+#include "CaseName.h"
+
 #include "DataSet.h"
 #include "GridCellPainter.h"
 #include "Variant.h"
@@ -133,48 +135,60 @@ TEST_F(GridTest, cursorStaysOnItsRowThroughASortAndFollowsARefresh)
     EXPECT_EQ(grid.model()->rowCount(), 0);
 }
 
-TEST_F(GridTest, mouseCoordCountsTheIndicatorAndTheTitleRow)
+namespace {
+
+struct MouseCoordCase
 {
-    struct Case
-    {
-        TDBGridOptions options;
-        int indicator;
-        int titles;
-    };
-    const TDBGridOptions all = grid.Options();
-    const Case cases[] = {
-        {all, 1, 1},
-        {all & ~TDBGridOptions(TDBGridOption::dgIndicator), 0, 1},
-        {all & ~TDBGridOptions(TDBGridOption::dgTitles), 1, 0},
-    };
-    for (const Case &c : cases) {
-        grid.setOptions(c.options);
-        QApplication::processEvents();
-        EXPECT_EQ(grid.IndicatorOffset(), c.indicator);
-        EXPECT_EQ(grid.TitleOffset(), c.titles);
-        const QRect cells = grid.viewport()->geometry();
-        // Second column, third visible row, measured on the view itself.
-        const QPoint p = cells.topLeft() + QPoint(grid.columnViewportPosition(1) + 3, grid.rowViewportPosition(2) + 3);
-        EXPECT_EQ(grid.MouseCoord(p.x(), p.y()), (TGridCoord{1 + c.indicator, 2 + c.titles}));
-        // The cell without the grid lines on its right and bottom.
-        EXPECT_EQ(grid.CellRect(1 + c.indicator, 2 + c.titles),
-                  QRect(cells.topLeft() + QPoint(grid.columnViewportPosition(1), grid.rowViewportPosition(2)),
-                        QSize(grid.columnWidth(1) - 1, grid.rowHeight(2) - 1)));
-        // Right of the last column and below the last row there is no cell.
-        const QPoint outside = cells.topLeft() + QPoint(grid.columnViewportPosition(4) + grid.columnWidth(4) + 5, 3);
-        EXPECT_EQ(grid.MouseCoord(outside.x(), outside.y()).X, -1);
-        if (c.indicator) {
-            const QPoint ind = grid.verticalHeader()->geometry().center();
-            EXPECT_EQ(grid.MouseCoord(ind.x(), ind.y()).X, 0);
-        }
-        if (c.titles) {
-            const QPoint title =
-                grid.horizontalHeader()->geometry().topLeft() + QPoint(grid.columnViewportPosition(0) + 3, 3);
-            EXPECT_EQ(grid.MouseCoord(title.x(), title.y()), (TGridCoord{c.indicator, 0}));
-        }
+    const char *name;
+    TDBGridOptions removed; // from the grid's default options
+    int indicator;
+    int titles;
+};
+
+class GridMouseCoord : public GridTest, public ::testing::WithParamInterface<MouseCoordCase>
+{};
+
+} // namespace
+
+TEST_P(GridMouseCoord, countsTheIndicatorAndTheTitleRow)
+{
+    const MouseCoordCase &c = GetParam();
+    grid.setOptions(grid.Options() & ~c.removed);
+    QApplication::processEvents();
+    EXPECT_EQ(grid.IndicatorOffset(), c.indicator);
+    EXPECT_EQ(grid.TitleOffset(), c.titles);
+    const QRect cells = grid.viewport()->geometry();
+    // Second column, third visible row, measured on the view itself.
+    const QPoint p = cells.topLeft() + QPoint(grid.columnViewportPosition(1) + 3, grid.rowViewportPosition(2) + 3);
+    EXPECT_EQ(grid.MouseCoord(p.x(), p.y()), (TGridCoord{1 + c.indicator, 2 + c.titles}));
+    // The cell without the grid lines on its right and bottom.
+    EXPECT_EQ(grid.CellRect(1 + c.indicator, 2 + c.titles),
+              QRect(cells.topLeft() + QPoint(grid.columnViewportPosition(1), grid.rowViewportPosition(2)),
+                    QSize(grid.columnWidth(1) - 1, grid.rowHeight(2) - 1)));
+    // Right of the last column and below the last row there is no cell.
+    const QPoint outside = cells.topLeft() + QPoint(grid.columnViewportPosition(4) + grid.columnWidth(4) + 5, 3);
+    EXPECT_EQ(grid.MouseCoord(outside.x(), outside.y()).X, -1);
+    if (c.indicator) {
+        const QPoint ind = grid.verticalHeader()->geometry().center();
+        EXPECT_EQ(grid.MouseCoord(ind.x(), ind.y()).X, 0);
     }
-    // Rows count from the top visible row.
-    grid.setOptions(all);
+    if (c.titles) {
+        const QPoint title =
+            grid.horizontalHeader()->geometry().topLeft() + QPoint(grid.columnViewportPosition(0) + 3, 3);
+        EXPECT_EQ(grid.MouseCoord(title.x(), title.y()), (TGridCoord{c.indicator, 0}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, GridMouseCoord,
+                         ::testing::ValuesIn(std::vector<MouseCoordCase>{
+                             {"indicatorAndTitles", TDBGridOptions(), 1, 1},
+                             {"noIndicator", TDBGridOptions(TDBGridOption::dgIndicator), 0, 1},
+                             {"noTitles", TDBGridOptions(TDBGridOption::dgTitles), 1, 0},
+                         }),
+                         caseName);
+
+TEST_F(GridTest, mouseCoordCountsRowsFromTheTopVisibleRow)
+{
     data.setRecNo(40);
     QApplication::processEvents();
     const int top = grid.rowAt(0);

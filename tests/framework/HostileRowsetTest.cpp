@@ -2,6 +2,7 @@
 // where it is a valid rowset) within seconds and within the read's memory bound. The
 // documents are made here, not stored.
 
+#include "CaseName.h"
 #include "DataTestSupport.h"
 
 #include "DataError.h"
@@ -59,11 +60,6 @@ struct HostileCase
 void PrintTo(const HostileCase &c, std::ostream *out)
 {
     *out << c.name;
-}
-
-std::string caseName(const ::testing::TestParamInfo<HostileCase> &info)
-{
-    return info.param.name;
 }
 
 RowsetXml::ReadLimits smallMemory()

@@ -1,3 +1,4 @@
+#include "CaseName.h"
 #include "DataTestSupport.h"
 
 #include "DataError.h"
@@ -98,62 +99,88 @@ TEST(Recordset, keepsTypedValuesAndNulls)
     EXPECT_EQ(rs->fieldIndex(u"nope"), -1);
 }
 
-TEST(RecordsetFilter, matchesEqualityTermsJoinedByAnd)
+struct FilterCase
 {
+    const char *name;
+    QString criteria;
+    QList<int> expected;
+};
+
+class RecordsetFilterTerms : public ::testing::TestWithParam<FilterCase>
+{};
+
+TEST_P(RecordsetFilterTerms, matchEqualityTermsJoinedByAndAndClearAgain)
+{
+    const FilterCase &c = GetParam();
     RecordsetPtr rs = securities();
-    struct Case
-    {
-        QString criteria;
-        QList<int> expected;
-    };
-    const Case cases[] = {
-        {u"vc_isin='600000'"_s, {1, 3}},
-        {u"vc_isin='600000' and l_sclb=2"_s, {3}},
-        {u"l_sclb=1 AND vc_isin='600000'"_s, {1}},
-        {u"vc_isin='O''Neil'"_s, {4}},
-        {u"vc_name='O''Neil & Co'"_s, {4}},
-        {u"vc_isin='abc'"_s, {5, 6}}, // texts ignore case
-        {u"[vc_isin] = 'ABC' and l_sclb = 52"_s, {5}},
-        {u"en_je=20"_s, {2, 6}},
-        {u"en_je=0.25"_s, {4}},
-        {u"en_je=-7"_s, {5}},
-        {u"l_sclb='2'"_s, {2, 3}},     // a quoted number on a number column
-        {u"vc_isin=600000"_s, {1, 3}}, // a number on a text column
-        {u"d_rq='2023-03-16'"_s, {3, 5}},
-        {u"vc_isin='nothing'"_s, {}},
-        {u"vc_name='远洋银行'"_s, {1}},
-    };
-    for (const Case &c : cases) {
-        rs->setFilter(c.criteria);
-        EXPECT_EQ(rs->filter(), c.criteria);
-        EXPECT_EQ(rs->recordCount(), c.expected.size()) << c.criteria.toStdString();
-        EXPECT_EQ(ids(*rs), c.expected) << c.criteria.toStdString();
-    }
+    // It replaces the filter before it.
+    rs->setFilter(u"l_id=2"_s);
+    rs->setFilter(c.criteria);
+    EXPECT_EQ(rs->filter(), c.criteria);
+    EXPECT_EQ(rs->recordCount(), c.expected.size()) << c.criteria.toStdString();
+    EXPECT_EQ(ids(*rs), c.expected) << c.criteria.toStdString();
     rs->setFilter(QString());
     EXPECT_EQ(rs->recordCount(), 6);
     EXPECT_EQ(rs->absolutePosition(), 1);
 }
 
-TEST(RecordsetFilter, rejectsWhatItDoesNotSupportAndKeepsTheOldFilter)
+INSTANTIATE_TEST_SUITE_P(Criteria, RecordsetFilterTerms,
+                         ::testing::ValuesIn(std::vector<FilterCase>{
+                             {"textOfTwoRows", u"vc_isin='600000'"_s, {1, 3}},
+                             {"textAndNumber", u"vc_isin='600000' and l_sclb=2"_s, {3}},
+                             {"upperCaseAnd", u"l_sclb=1 AND vc_isin='600000'"_s, {1}},
+                             {"doubledQuote", u"vc_isin='O''Neil'"_s, {4}},
+                             {"doubledQuoteAndAmpersand", u"vc_name='O''Neil & Co'"_s, {4}},
+                             {"textIgnoresCase", u"vc_isin='abc'"_s, {5, 6}},
+                             {"bracketedNamesAndSpaces", u"[vc_isin] = 'ABC' and l_sclb = 52"_s, {5}},
+                             {"currencyInteger", u"en_je=20"_s, {2, 6}},
+                             {"currencyFraction", u"en_je=0.25"_s, {4}},
+                             {"currencyNegative", u"en_je=-7"_s, {5}},
+                             {"quotedNumberOnNumberColumn", u"l_sclb='2'"_s, {2, 3}},
+                             {"numberOnTextColumn", u"vc_isin=600000"_s, {1, 3}},
+                             {"quotedDate", u"d_rq='2023-03-16'"_s, {3, 5}},
+                             {"noMatch", u"vc_isin='nothing'"_s, {}},
+                             {"chineseText", u"vc_name='远洋银行'"_s, {1}},
+                         }),
+                         caseName);
+
+struct BadFilterCase
+{
+    const char *name;
+    QString criteria;
+};
+
+class RecordsetBadFilter : public ::testing::TestWithParam<BadFilterCase>
+{};
+
+TEST_P(RecordsetBadFilter, isRejectedAndTheOldFilterKept)
+{
+    const BadFilterCase &c = GetParam();
+    RecordsetPtr rs = securities();
+    rs->setFilter(u"l_sclb=1"_s);
+    EXPECT_THROW(rs->setFilter(c.criteria), DataError) << c.criteria.toStdString();
+    EXPECT_EQ(rs->filter(), u"l_sclb=1"_s);
+    EXPECT_EQ(rs->recordCount(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Criteria, RecordsetBadFilter,
+                         ::testing::ValuesIn(std::vector<BadFilterCase>{
+                             {"greaterThan", u"l_sclb>1"_s},
+                             {"or", u"l_sclb=1 or l_sclb=2"_s},
+                             {"like", u"vc_name like 'a%'"_s},
+                             {"openQuote", u"vc_isin='open"_s},
+                             {"noValue", u"l_sclb="_s},
+                             {"andAtTheEnd", u"l_sclb=1 and"_s},
+                             {"noField", u"=1"_s},
+                             {"wordOnANumberColumn", u"l_sclb=abc"_s},
+                             {"andWithoutSpace", u"l_sclb=1 andl_id=2"_s},
+                         }),
+                         caseName);
+
+TEST(RecordsetFilter, rejectsWhatItDoesNotSupportSayingWhy)
 {
     RecordsetPtr rs = securities();
     rs->setFilter(u"l_sclb=1"_s);
-    const QString bad[] = {
-        u"l_sclb>1"_s,
-        u"l_sclb=1 or l_sclb=2"_s,
-        u"vc_name like 'a%'"_s,
-        u"vc_isin='open"_s,
-        u"l_sclb="_s,
-        u"l_sclb=1 and"_s,
-        u"=1"_s,
-        u"l_sclb=abc"_s,
-        u"l_sclb=1 andl_id=2"_s,
-    };
-    for (const QString &criteria : bad) {
-        EXPECT_THROW(rs->setFilter(criteria), DataError) << criteria.toStdString();
-        EXPECT_EQ(rs->filter(), u"l_sclb=1"_s);
-        EXPECT_EQ(rs->recordCount(), 2);
-    }
     try {
         rs->setFilter(u"missing=1"_s);
         FAIL() << "no error";

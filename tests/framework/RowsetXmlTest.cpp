@@ -1,3 +1,4 @@
+#include "CaseName.h"
 #include "DataTestSupport.h"
 
 #include "RowsetXml.h"
@@ -288,47 +289,66 @@ TEST(RowsetXmlOwnFiles, readsTheSameFromTheUtf16StreamsAdoSaves)
     }
 }
 
-TEST(RowsetXmlOwnFiles, sortsAndFiltersDecimalsAndCurrencyByTheirExactValues)
+namespace {
+
+// The ids of the rows in the record set's order.
+QList<int> idsOf(const RecordsetPtr &rs)
+{
+    QList<int> out;
+    for (qsizetype i = 0; i < rs->recordCount(); ++i)
+        out << rs->valueAt(rs->rowAt(i), 0).toInt();
+    return out;
+}
+
+} // namespace
+
+TEST(RowsetXmlOwnFiles, sortsDecimalsAndCurrencyByTheirExactValues)
 {
     const RecordsetPtr rs = RowsetXml::read(ownRowset(u"pending-changes.xml"_s));
-    auto ids = [&] {
-        QList<int> out;
-        for (qsizetype i = 0; i < rs->recordCount(); ++i)
-            out << rs->valueAt(rs->rowAt(i), 0).toInt();
-        return out;
-    };
+    auto ids = [&] { return idsOf(rs); };
     rs->setSort(u"EN_RATE DESC"_s); // 0.99…9, 0.0…01, 0, -0.99…9: one double holds none of them apart
     EXPECT_EQ(ids(), (QList<int>{2, 1, 4, 3}));
     rs->setSort(u"[Fund Name], EN_JE DESC"_s);
     EXPECT_EQ(ids(), (QList<int>{1, 3, 2, 4})); // Null first, then by code point
     rs->setSort(u"L_SEQ"_s);
     EXPECT_EQ(ids(), (QList<int>{4, 1, 3, 2}));
-    rs->setSort(QString());
-    struct Case
-    {
-        QString criteria;
-        QList<int> expected;
-    };
-    const Case cases[] = {
-        {u"EN_SL=999999999999.999999"_s, {2}},
-        {u"EN_SL=1000000000000"_s, {}}, // what a double would make of it
-        {u"EN_RATE=0.9999999999999999999999999999"_s, {2}},
-        {u"EN_RATE=1"_s, {}},
-        {u"EN_JE=922337203685477.5807"_s, {2}},
-        {u"EN_JE=-922337203685477.5808"_s, {3}},
-        {u"EN_JE=1500000.25"_s, {1}},
-        {u"EN_JE=0.00005"_s, {}}, // no currency holds it
-        {u"L_SEQ=18446744073709551615"_s, {2}},
-        {u"D_TIME='2026-03-02T09:30:00.125'"_s, {2}},
-        {u"D_TIME=#2026-03-02 09:30:00.987#"_s, {3}},
-        {u"D_TIME=#2026-03-03#"_s, {4}},
-        {u"[Fund Name]='sample bond fund' and L_FLAG='false'"_s, {2}},
-    };
-    for (const Case &c : cases) {
-        rs->setFilter(c.criteria);
-        EXPECT_EQ(ids(), c.expected) << c.criteria.toStdString();
-    }
 }
+
+struct ExactFilterCase
+{
+    const char *name;
+    QString criteria;
+    QList<int> expected;
+};
+
+class RowsetXmlExactFilter : public ::testing::TestWithParam<ExactFilterCase>
+{};
+
+TEST_P(RowsetXmlExactFilter, filtersDecimalsAndCurrencyByTheirExactValues)
+{
+    const ExactFilterCase &c = GetParam();
+    const RecordsetPtr rs = RowsetXml::read(ownRowset(u"pending-changes.xml"_s));
+    rs->setFilter(c.criteria);
+    EXPECT_EQ(idsOf(rs), c.expected) << c.criteria.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(OwnFiles, RowsetXmlExactFilter,
+                         ::testing::ValuesIn(std::vector<ExactFilterCase>{
+                             {"numericOfEighteenDigits", u"EN_SL=999999999999.999999"_s, {2}},
+                             {"numericAsADoubleWouldRoundIt", u"EN_SL=1000000000000"_s, {}},
+                             {"decimalOfTwentyEightDigits", u"EN_RATE=0.9999999999999999999999999999"_s, {2}},
+                             {"decimalRoundedUp", u"EN_RATE=1"_s, {}},
+                             {"largestCurrency", u"EN_JE=922337203685477.5807"_s, {2}},
+                             {"smallestCurrency", u"EN_JE=-922337203685477.5808"_s, {3}},
+                             {"currencyFraction", u"EN_JE=1500000.25"_s, {1}},
+                             {"belowTheCurrencyUnit", u"EN_JE=0.00005"_s, {}},
+                             {"largestUnsigned", u"L_SEQ=18446744073709551615"_s, {2}},
+                             {"quotedDateTimeWithMilliseconds", u"D_TIME='2026-03-02T09:30:00.125'"_s, {2}},
+                             {"hashDateTimeWithMilliseconds", u"D_TIME=#2026-03-02 09:30:00.987#"_s, {3}},
+                             {"hashDate", u"D_TIME=#2026-03-03#"_s, {4}},
+                             {"bracketedNameAndBoolean", u"[Fund Name]='sample bond fund' and L_FLAG='false'"_s, {2}},
+                         }),
+                         caseName);
 
 TEST(RowsetXmlOwnFiles, refusesAHierarchicalRecordsetNamingItsChild)
 {
@@ -450,67 +470,76 @@ TEST(RowsetXmlRead, takesTypeOnTheAttributeTypeAndSharedAttributeTypes)
     EXPECT_EQ(rs->value(2).toString(), u"p"_s);
 }
 
-TEST(RowsetXmlRead, mapsEveryDataTypeToItsFieldType)
+struct DataTypeCase
 {
-    struct Case
-    {
-        const char *datatype;
-        FieldType type;
-        const char *value;
-        QVariant expected;
-    };
-    const Case cases[] = {
-        {"dt:type='int'", FieldType::Integer, "-2147483648", QVariant(std::numeric_limits<int>::min())},
-        {"dt:type='i4'", FieldType::Integer, "42", QVariant(42)},
-        {"dt:type='i2'", FieldType::Integer, "-7", QVariant(-7)},
-        {"dt:type='i1'", FieldType::Integer, "5.0", QVariant(5)},
-        {"dt:type='ui1'", FieldType::Integer, "255", QVariant(255)},
-        {"dt:type='ui2'", FieldType::Integer, "+65535", QVariant(65535)},
-        {"dt:type='i8'", FieldType::BigInt, "9007199254740993", QVariant(qlonglong(9007199254740993LL))},
-        {"dt:type='ui4'", FieldType::BigInt, "4294967295", QVariant(qlonglong(4294967295LL))},
-        {"dt:type='ui8'", FieldType::Numeric, "18446744073709551615",
-         QVariant::fromValue(*Decimal::fromParts(DecimalMantissa(18446744073709551615ull), 0))},
-        {"dt:type='float'", FieldType::Double, "-123.456E+10", QVariant(-123.456e10)},
-        {"dt:type='r8'", FieldType::Double, "0.1", QVariant(0.1)},
-        {"dt:type='r4'", FieldType::Double, "1.5", QVariant(1.5)},
-        {"dt:type='number' rs:dbtype='currency'", FieldType::Currency, "1.00005", QVariant(1.0001)},
-        {"dt:type='i8' rs:dbtype='currency'", FieldType::Currency, "12", QVariant(12.0)},
-        {"dt:type='number' rs:dbtype='numeric'", FieldType::Numeric, "3.25", QVariant(3.25)},
-        {"dt:type='number' rs:dbtype='decimal'", FieldType::Numeric, "-1", QVariant(-1.0)},
-        {"dt:type='number' rs:dbtype='varnumeric'", FieldType::Numeric, ".5", QVariant(0.5)},
-        {"dt:type='number'", FieldType::Numeric, "1e-7", QVariant(1e-7)},
-        {"dt:type='string'", FieldType::Text, " a b ", QVariant(u" a b "_s)},
-        {"dt:type='char'", FieldType::Text, "x", QVariant(u"x"_s)},
-        {"dt:type='uuid'", FieldType::Text, "{8AC68D3D-0000-4000-8000-000000000001}",
-         QVariant(u"{8AC68D3D-0000-4000-8000-000000000001}"_s)},
-        {"dt:type='bin.hex'", FieldType::Text, "00ffA1", QVariant(u"00ffA1"_s)},
-        {"dt:type='boolean'", FieldType::Boolean, "False", QVariant(false)},
-        {"dt:type='boolean'", FieldType::Boolean, "1", QVariant(true)},
-        {"dt:type='boolean'", FieldType::Boolean, "TRUE", QVariant(true)},
-        {"dt:type='dateTime'", FieldType::DateTime, "2001-09-01T00:00:00",
-         QVariant::fromValue(DateTime::fromParts(2001, 9, 1))},
-        {"dt:type='dateTime.tz'", FieldType::DateTime, "2003-04-05T06:07:08.5Z",
-         QVariant::fromValue(DateTime::fromParts(2003, 4, 5, 6, 7, 8, 500))},
-        {"dt:type='dateTime'", FieldType::DateTime, "2003-04-05T06:07:08+08:00",
-         QVariant::fromValue(DateTime::fromParts(2003, 4, 5, 6, 7, 8))},
-        {"dt:type='date'", FieldType::DateTime, "1850-05-06", QVariant::fromValue(DateTime::fromParts(1850, 5, 6))},
-        {"dt:type='time'", FieldType::DateTime, "18:00:00", QVariant::fromValue(DateTime(0.75))},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.datatype) + " " + c.value);
-        const RecordsetPtr rs = RowsetXml::read(rowset(column("v", 1, c.datatype), "<z:row v='"_ba + c.value + "'/>"));
-        ASSERT_EQ(rs->fieldCount(), 1);
-        EXPECT_EQ(rs->field(0).type, c.type);
-        ASSERT_EQ(rs->recordCount(), 1);
-        const QVariant value = rs->value(0);
-        if (c.type == FieldType::DateTime)
-            EXPECT_EQ(value.value<DateTime>().days(), c.expected.value<DateTime>().days());
-        else if (c.expected.typeId() == QMetaType::Double)
-            EXPECT_EQ(value.toDouble(), c.expected.toDouble());
-        else
-            EXPECT_EQ(value, c.expected) << value.toString().toStdString();
-    }
+    const char *name;
+    const char *datatype;
+    FieldType type;
+    const char *value;
+    QVariant expected;
+};
+
+class RowsetXmlDataType : public ::testing::TestWithParam<DataTypeCase>
+{};
+
+TEST_P(RowsetXmlDataType, mapsEveryDataTypeToItsFieldType)
+{
+    const DataTypeCase &c = GetParam();
+    const RecordsetPtr rs = RowsetXml::read(rowset(column("v", 1, c.datatype), "<z:row v='"_ba + c.value + "'/>"));
+    ASSERT_EQ(rs->fieldCount(), 1);
+    EXPECT_EQ(rs->field(0).type, c.type);
+    ASSERT_EQ(rs->recordCount(), 1);
+    const QVariant value = rs->value(0);
+    if (c.type == FieldType::DateTime)
+        EXPECT_EQ(value.value<DateTime>().days(), c.expected.value<DateTime>().days());
+    else if (c.expected.typeId() == QMetaType::Double)
+        EXPECT_EQ(value.toDouble(), c.expected.toDouble());
+    else
+        EXPECT_EQ(value, c.expected) << value.toString().toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Read, RowsetXmlDataType,
+    ::testing::ValuesIn(std::vector<DataTypeCase>{
+        {"int", "dt:type='int'", FieldType::Integer, "-2147483648", QVariant(std::numeric_limits<int>::min())},
+        {"i4", "dt:type='i4'", FieldType::Integer, "42", QVariant(42)},
+        {"i2", "dt:type='i2'", FieldType::Integer, "-7", QVariant(-7)},
+        {"i1WithZeroFraction", "dt:type='i1'", FieldType::Integer, "5.0", QVariant(5)},
+        {"ui1", "dt:type='ui1'", FieldType::Integer, "255", QVariant(255)},
+        {"ui2WithPlus", "dt:type='ui2'", FieldType::Integer, "+65535", QVariant(65535)},
+        {"i8BeyondADouble", "dt:type='i8'", FieldType::BigInt, "9007199254740993",
+         QVariant(qlonglong(9007199254740993LL))},
+        {"ui4", "dt:type='ui4'", FieldType::BigInt, "4294967295", QVariant(qlonglong(4294967295LL))},
+        {"ui8", "dt:type='ui8'", FieldType::Numeric, "18446744073709551615",
+         QVariant::fromValue(*Decimal::fromParts(DecimalMantissa(18446744073709551615ull), 0))},
+        {"float", "dt:type='float'", FieldType::Double, "-123.456E+10", QVariant(-123.456e10)},
+        {"r8", "dt:type='r8'", FieldType::Double, "0.1", QVariant(0.1)},
+        {"r4", "dt:type='r4'", FieldType::Double, "1.5", QVariant(1.5)},
+        {"currencyRounded", "dt:type='number' rs:dbtype='currency'", FieldType::Currency, "1.00005", QVariant(1.0001)},
+        {"currencyOfI8", "dt:type='i8' rs:dbtype='currency'", FieldType::Currency, "12", QVariant(12.0)},
+        {"numeric", "dt:type='number' rs:dbtype='numeric'", FieldType::Numeric, "3.25", QVariant(3.25)},
+        {"decimal", "dt:type='number' rs:dbtype='decimal'", FieldType::Numeric, "-1", QVariant(-1.0)},
+        {"varnumeric", "dt:type='number' rs:dbtype='varnumeric'", FieldType::Numeric, ".5", QVariant(0.5)},
+        {"numberPlain", "dt:type='number'", FieldType::Numeric, "1e-7", QVariant(1e-7)},
+        {"string", "dt:type='string'", FieldType::Text, " a b ", QVariant(u" a b "_s)},
+        {"char", "dt:type='char'", FieldType::Text, "x", QVariant(u"x"_s)},
+        {"uuid", "dt:type='uuid'", FieldType::Text, "{8AC68D3D-0000-4000-8000-000000000001}",
+         QVariant(u"{8AC68D3D-0000-4000-8000-000000000001}"_s)},
+        {"binHex", "dt:type='bin.hex'", FieldType::Text, "00ffA1", QVariant(u"00ffA1"_s)},
+        {"booleanFalse", "dt:type='boolean'", FieldType::Boolean, "False", QVariant(false)},
+        {"booleanOne", "dt:type='boolean'", FieldType::Boolean, "1", QVariant(true)},
+        {"booleanTrue", "dt:type='boolean'", FieldType::Boolean, "TRUE", QVariant(true)},
+        {"dateTime", "dt:type='dateTime'", FieldType::DateTime, "2001-09-01T00:00:00",
+         QVariant::fromValue(DateTime::fromParts(2001, 9, 1))},
+        {"dateTimeTzUtc", "dt:type='dateTime.tz'", FieldType::DateTime, "2003-04-05T06:07:08.5Z",
+         QVariant::fromValue(DateTime::fromParts(2003, 4, 5, 6, 7, 8, 500))},
+        {"dateTimeWithOffset", "dt:type='dateTime'", FieldType::DateTime, "2003-04-05T06:07:08+08:00",
+         QVariant::fromValue(DateTime::fromParts(2003, 4, 5, 6, 7, 8))},
+        {"date", "dt:type='date'", FieldType::DateTime, "1850-05-06",
+         QVariant::fromValue(DateTime::fromParts(1850, 5, 6))},
+        {"time", "dt:type='time'", FieldType::DateTime, "18:00:00", QVariant::fromValue(DateTime(0.75))},
+    }),
+    caseName);
 
 TEST(RowsetXmlRead, decodesReferencesOnceAndNormalisesRawWhitespace)
 {
@@ -608,27 +637,36 @@ TEST(RowsetXmlBadInput, malformedXmlRaisesDataErrorWithTheLine)
     readError(rowset(column("a", 1, "dt:type='int'"), "<z:row a='1'/>").chopped(6));
 }
 
-TEST(RowsetXmlBadInput, saysInChineseWhatIsWrongWithTheXmlAndWhere)
+struct BadXmlCase
 {
-    struct Case
-    {
-        QByteArray xml;
-        QString message;
-    };
-    const Case cases[] = {
-        {"<xml><a></b></xml>", u"记录集 XML 格式错误（第 1 行）：结束标记与开始标记不一致"_s},
-        {"<xml>\n<a b=1/></xml>", u"记录集 XML 格式错误（第 2 行）：属性不完整或引号不配对"_s},
-        {"<xml>\n<a b='1 c='2'/></xml>", u"记录集 XML 格式错误（第 2 行）：元素的开始标记不完整"_s},
-        {"<xml>\n\n<!-- open", u"记录集 XML 格式错误（第 3 行）：注释不完整"_s},
-        {"<xml><a", u"记录集 XML 格式错误（第 1 行）：标记不完整或无法识别"_s},
-        {"<xml><![CDATA[ open", u"记录集 XML 格式错误（第 1 行）：CDATA 段不完整"_s},
-        {"", u"记录集 XML 格式错误（第 1 行）：没有根元素"_s},
-        {QByteArray("<xml>\n<a t='x\0y'/></xml>", 22),
-         u"记录集 XML 格式错误（第 2 行）：含有 XML 不允许的字符 U+0000"_s},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(readError(c.xml), c.message) << c.xml.toStdString();
+    const char *name;
+    QByteArray xml;
+    QString message;
+};
+
+class RowsetXmlBadXml : public ::testing::TestWithParam<BadXmlCase>
+{};
+
+TEST_P(RowsetXmlBadXml, saysInChineseWhatIsWrongWithTheXmlAndWhere)
+{
+    const BadXmlCase &c = GetParam();
+    EXPECT_EQ(readError(c.xml), c.message) << c.xml.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    BadInput, RowsetXmlBadXml,
+    ::testing::ValuesIn(std::vector<BadXmlCase>{
+        {"mismatchedEndTag", "<xml><a></b></xml>", u"记录集 XML 格式错误（第 1 行）：结束标记与开始标记不一致"_s},
+        {"unquotedAttribute", "<xml>\n<a b=1/></xml>", u"记录集 XML 格式错误（第 2 行）：属性不完整或引号不配对"_s},
+        {"unpairedQuotes", "<xml>\n<a b='1 c='2'/></xml>", u"记录集 XML 格式错误（第 2 行）：元素的开始标记不完整"_s},
+        {"openComment", "<xml>\n\n<!-- open", u"记录集 XML 格式错误（第 3 行）：注释不完整"_s},
+        {"openTag", "<xml><a", u"记录集 XML 格式错误（第 1 行）：标记不完整或无法识别"_s},
+        {"openCdata", "<xml><![CDATA[ open", u"记录集 XML 格式错误（第 1 行）：CDATA 段不完整"_s},
+        {"empty", "", u"记录集 XML 格式错误（第 1 行）：没有根元素"_s},
+        {"nulCharacter", QByteArray("<xml>\n<a t='x\0y'/></xml>", 22),
+         u"记录集 XML 格式错误（第 2 行）：含有 XML 不允许的字符 U+0000"_s},
+    }),
+    caseName);
 
 TEST(RowsetXmlBadInput, quotesAtMostFiftyCharactersOfAValueOrName)
 {
@@ -648,43 +686,48 @@ TEST(RowsetXmlBadInput, unknownDataTypeNamesTheTypeAndTheColumn)
     EXPECT_TRUE(message.contains(u"pic"_s)) << message.toStdString();
 }
 
-TEST(RowsetXmlBadInput, valueThatDoesNotParseNamesRecordAndColumn)
+struct BadValueCase
 {
-    struct Case
-    {
-        const char *datatype;
-        const char *good;
-        const char *bad;
-    };
-    const Case cases[] = {
-        {"dt:type='int'", "10", "12a"},
-        {"dt:type='int'", "10", "2147483648"},
-        {"dt:type='int'", "10", "1.5"},
-        {"dt:type='int'", "10", ""},
-        {"dt:type='i8'", "10", "9223372036854775808"},
-        {"dt:type='float'", "1.5", "abc"},
-        {"dt:type='float'", "1.5", "1e999"},
-        {"dt:type='float'", "1.5", "nan"},
-        {"dt:type='number'", "1.5", "1,5"},
-        {"dt:type='number' rs:dbtype='currency'", "1.5", "12.3.4"},
-        {"dt:type='dateTime'", "2001-01-01", "2001-02-30T00:00:00"},
-        {"dt:type='dateTime'", "2001-01-01", "2001-09-01T25:00:00"},
-        {"dt:type='dateTime'", "2001-01-01", "2001-09-01T"},
-        {"dt:type='dateTime'", "2001-01-01", "01/09/2001"},
-        {"dt:type='dateTime'", "2001-01-01", ""},
-        {"dt:type='boolean'", "True", "yes"},
-        {"dt:type='bin.hex'", "0a", "0g"},
-        {"dt:type='bin.hex'", "0a", "abc"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.datatype) + " '" + c.bad + "'");
-        const QString message =
-            readError(rowset(column("amount", 1, c.datatype),
-                             "<z:row amount='"_ba + c.good + "'/><z:row/><z:row amount='" + c.bad + "'/>"));
-        EXPECT_TRUE(message.contains(u"第 3 条记录"_s)) << message.toStdString();
-        EXPECT_TRUE(message.contains(u"“amount”"_s)) << message.toStdString();
-    }
+    const char *name;
+    const char *datatype;
+    const char *good;
+    const char *bad;
+};
+
+class RowsetXmlBadValue : public ::testing::TestWithParam<BadValueCase>
+{};
+
+TEST_P(RowsetXmlBadValue, namesRecordAndColumn)
+{
+    const BadValueCase &c = GetParam();
+    const QString message = readError(rowset(
+        column("amount", 1, c.datatype), "<z:row amount='"_ba + c.good + "'/><z:row/><z:row amount='" + c.bad + "'/>"));
+    EXPECT_TRUE(message.contains(u"第 3 条记录"_s)) << message.toStdString();
+    EXPECT_TRUE(message.contains(u"“amount”"_s)) << message.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(BadInput, RowsetXmlBadValue,
+                         ::testing::ValuesIn(std::vector<BadValueCase>{
+                             {"intWithLetters", "dt:type='int'", "10", "12a"},
+                             {"intBeyondThirtyTwoBits", "dt:type='int'", "10", "2147483648"},
+                             {"intWithFraction", "dt:type='int'", "10", "1.5"},
+                             {"intEmpty", "dt:type='int'", "10", ""},
+                             {"i8BeyondSixtyFourBits", "dt:type='i8'", "10", "9223372036854775808"},
+                             {"floatLetters", "dt:type='float'", "1.5", "abc"},
+                             {"floatBeyondDouble", "dt:type='float'", "1.5", "1e999"},
+                             {"floatNan", "dt:type='float'", "1.5", "nan"},
+                             {"numberWithComma", "dt:type='number'", "1.5", "1,5"},
+                             {"currencyTwoPoints", "dt:type='number' rs:dbtype='currency'", "1.5", "12.3.4"},
+                             {"dateTimeNoSuchDay", "dt:type='dateTime'", "2001-01-01", "2001-02-30T00:00:00"},
+                             {"dateTimeNoSuchHour", "dt:type='dateTime'", "2001-01-01", "2001-09-01T25:00:00"},
+                             {"dateTimeTWithoutTime", "dt:type='dateTime'", "2001-01-01", "2001-09-01T"},
+                             {"dateTimeLocalOrder", "dt:type='dateTime'", "2001-01-01", "01/09/2001"},
+                             {"dateTimeEmpty", "dt:type='dateTime'", "2001-01-01", ""},
+                             {"booleanYes", "dt:type='boolean'", "True", "yes"},
+                             {"binHexNotHex", "dt:type='bin.hex'", "0a", "0g"},
+                             {"binHexOddDigits", "dt:type='bin.hex'", "0a", "abc"},
+                         }),
+                         caseName);
 
 TEST(RowsetXmlBadInput, textThatIsNotARowsetRaisesDataError)
 {

@@ -1,3 +1,4 @@
+#include "CaseName.h"
 #include "DataTestSupport.h"
 
 #include "DataError.h"
@@ -25,12 +26,6 @@ const char *statusName(Status status)
     case Status::OutOfRange: return "OutOfRange";
     }
     return "?";
-}
-
-template <typename Case>
-std::string caseName(const ::testing::TestParamInfo<Case> &info)
-{
-    return info.param.name;
 }
 
 // A text, what its parse answers and, when Ok, the value.
@@ -114,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                       IntegerCase{"trailingLetters", "12a", Status::Invalid, Status::Invalid, 0},
                       IntegerCase{"hexadecimal", "0x1F", Status::Invalid, Status::Invalid, 0},
                       IntegerCase{"grouping", "1,000", Status::Invalid, Status::Invalid, 0}),
-    caseName<IntegerCase>);
+    caseName);
 
 TEST(UnsignedText, readsEverySixtyFourBitValueFromTwoToTheSixtyThreeUp)
 {
@@ -159,34 +154,41 @@ INSTANTIATE_TEST_SUITE_P(
         CurrencyCase{"negativeZero", "-0", Status::Ok, 0}, CurrencyCase{"exponent", "1E3", Status::Ok, 10000000},
         CurrencyCase{"smallExponent", "1e-4", Status::Ok, 1}, CurrencyCase{"twoPoints", "12.3.4", Status::Invalid, 0},
         CurrencyCase{"comma", "1,5", Status::Invalid, 0}, CurrencyCase{"letters", "abc", Status::Invalid, 0}),
-    caseName<CurrencyCase>);
+    caseName);
 
-TEST(CurrencyFromDouble, roundsTheShortestDecimalOfTheDouble)
+struct CurrencyDoubleCase
 {
-    struct Case
-    {
-        double value;
-        Status status;
-        qint64 units;
-    };
-    const Case cases[] = {
-        {895.556, Status::Ok, 8955560},
-        {-922337203685.4775, Status::Ok, -9223372036854775},
-        {0.1 + 0.2, Status::Ok, 3000},
-        {123456789012.3456, Status::Ok, 1234567890123456},
-        {1e15, Status::OutOfRange, 0},
-        {std::nan(""), Status::OutOfRange, 0},
-        {std::numeric_limits<double>::infinity(), Status::OutOfRange, 0},
-    };
-    for (const Case &c : cases) {
-        qint64 units = 0;
-        EXPECT_EQ(statusName(ValueParser::currencyFromDouble(c.value, units)), std::string(statusName(c.status)))
-            << c.value;
-        if (c.status == Status::Ok) {
-            EXPECT_EQ(units, c.units) << c.value;
-        }
+    const char *name;
+    double value;
+    Status status;
+    qint64 units;
+};
+
+class CurrencyFromDouble : public ::testing::TestWithParam<CurrencyDoubleCase>
+{};
+
+TEST_P(CurrencyFromDouble, roundsTheShortestDecimalOfTheDouble)
+{
+    const CurrencyDoubleCase &c = GetParam();
+    qint64 units = 0;
+    EXPECT_EQ(statusName(ValueParser::currencyFromDouble(c.value, units)), std::string(statusName(c.status)))
+        << c.value;
+    if (c.status == Status::Ok) {
+        EXPECT_EQ(units, c.units) << c.value;
     }
 }
+
+const CurrencyDoubleCase kCurrencyDoubles[] = {
+    {"thirdDecimal", 895.556, Status::Ok, 8955560},
+    {"negativeFourDecimals", -922337203685.4775, Status::Ok, -9223372036854775},
+    {"sumOfTenths", 0.1 + 0.2, Status::Ok, 3000},
+    {"sixteenDigits", 123456789012.3456, Status::Ok, 1234567890123456},
+    {"beyondTheRange", 1e15, Status::OutOfRange, 0},
+    {"notANumber", std::nan(""), Status::OutOfRange, 0},
+    {"infinity", std::numeric_limits<double>::infinity(), Status::OutOfRange, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Values, CurrencyFromDouble, ::testing::ValuesIn(kCurrencyDoubles), caseName);
 
 // ---- decimal ------------------------------------------------------------------------
 
@@ -240,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecimalCase{"exponentWithoutDigits", "1e", Status::Invalid, ""},
         DecimalCase{"pointAlone", ".", Status::Invalid, ""}, DecimalCase{"comma", "1,5", Status::Invalid, ""},
         DecimalCase{"infinity", "inf", Status::Invalid, ""}),
-    caseName<DecimalCase>);
+    caseName);
 
 TEST(Decimal, comparesOrdersAndConvertsExactly)
 {
@@ -328,7 +330,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DoubleCase{"notANumber", "nan", Status::Invalid, 0},
                       DoubleCase{"infinity", "INF", Status::Invalid, 0},
                       DoubleCase{"hexFloat", "0x1p3", Status::Invalid, 0}, DoubleCase{"empty", "", Status::Invalid, 0}),
-    caseName<DoubleCase>);
+    caseName);
 
 // ---- date-time ----------------------------------------------------------------------
 
@@ -377,26 +379,36 @@ INSTANTIATE_TEST_SUITE_P(
         DateTimeCase{"localOrder", "01/09/2001", Status::Invalid, DateTime()},
         DateTimeCase{"shortZone", "2001-09-01T10:15:30+9", Status::Invalid, DateTime()},
         DateTimeCase{"empty", "", Status::Invalid, DateTime()}),
-    caseName<DateTimeCase>);
+    caseName);
 
 // ---- Boolean and binary -------------------------------------------------------------
 
-TEST(BooleanText, takesTrueFalseOneZeroAndMinusOne)
+struct BooleanCase
 {
-    struct Case
-    {
-        const char *text;
-        Status status;
-        bool value;
-    };
-    const Case cases[] = {
-        {"true", Status::Ok, true},      {"TRUE", Status::Ok, true},    {"False", Status::Ok, false},
-        {" 1 ", Status::Ok, true},       {"-1", Status::Ok, true},      {"0", Status::Ok, false},
-        {"yes", Status::Invalid, false}, {"2", Status::Invalid, false}, {"", Status::Invalid, false},
-    };
-    for (const Case &c : cases)
-        expectBothForms<bool>(c.text, ValueParser::parseBoolean, ValueParser::parseBoolean, c.status, c.value);
+    const char *name;
+    const char *text;
+    Status status;
+    bool value;
+};
+
+class BooleanText : public ::testing::TestWithParam<BooleanCase>
+{};
+
+TEST_P(BooleanText, takesTrueFalseOneZeroAndMinusOne)
+{
+    const BooleanCase &c = GetParam();
+    expectBothForms<bool>(c.text, ValueParser::parseBoolean, ValueParser::parseBoolean, c.status, c.value);
 }
+
+const BooleanCase kBooleans[] = {
+    {"lowerTrue", "true", Status::Ok, true},    {"upperTrue", "TRUE", Status::Ok, true},
+    {"mixedFalse", "False", Status::Ok, false}, {"spacedOne", " 1 ", Status::Ok, true},
+    {"minusOne", "-1", Status::Ok, true},       {"zero", "0", Status::Ok, false},
+    {"yes", "yes", Status::Invalid, false},     {"two", "2", Status::Invalid, false},
+    {"empty", "", Status::Invalid, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Forms, BooleanText, ::testing::ValuesIn(kBooleans), caseName);
 
 TEST(BinaryText, skipsWhiteSpaceInsideHexAndDecodesBase64)
 {
@@ -497,4 +509,4 @@ INSTANTIATE_TEST_SUITE_P(
                                      "2003-04-04"},
                       SharedRuleCase{"dateWithMilliseconds", FieldType::DateTime, "dt:type='dateTime'",
                                      "2026-01-02T03:04:05.123", "2026-01-02 03:04:05.123"}),
-    caseName<SharedRuleCase>);
+    caseName);

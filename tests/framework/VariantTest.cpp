@@ -1,3 +1,5 @@
+#include "CaseName.h"
+
 #include "DataError.h"
 #include "DateTime.h"
 #include "ValueParser.h"
@@ -7,33 +9,71 @@
 
 using namespace Qt::StringLiterals;
 
-TEST(VariantToInt, followsTheFrameworkRules)
+struct ToIntCase
 {
-    struct Case
-    {
-        QVariant value;
-        int expected;
-    };
-    const Case cases[] = {
-        {QVariant(42), 42},        {QVariant(qlonglong(-7)), -7}, {QVariant(2.5), 2}, // half to even
-        {QVariant(3.5), 4},        {QVariant(-2.5), -2},          {QVariant(u"12"_s), 12},
-        {QVariant(u"  12"_s), 12}, {QVariant(u"-12"_s), -12},     {QVariant(u"$1F"_s), 31},
-        {QVariant(u"0x1f"_s), 31}, {QVariant(u"1.5"_s), 2},       {QVariant(u"2.5"_s), 2},
-        {QVariant(true), -1},      {QVariant(false), 0},          {QVariant::fromValue(DateTime(45000.75)), 45001},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(Variant::toInt(c.value), c.expected) << c.value.toString().toStdString();
+    const char *name;
+    QVariant value;
+    int expected;
+};
+
+class VariantToInt : public ::testing::TestWithParam<ToIntCase>
+{};
+
+TEST_P(VariantToInt, followsTheFrameworkRules)
+{
+    const ToIntCase &c = GetParam();
+    EXPECT_EQ(Variant::toInt(c.value), c.expected) << c.value.toString().toStdString();
 }
 
-TEST(VariantToInt, rejectsWhatIsNoNumber)
+INSTANTIATE_TEST_SUITE_P(Values, VariantToInt,
+                         ::testing::ValuesIn(std::vector<ToIntCase>{
+                             {"integer", QVariant(42), 42},
+                             {"longLong", QVariant(qlonglong(-7)), -7},
+                             {"halfDownToEven", QVariant(2.5), 2},
+                             {"halfUpToEven", QVariant(3.5), 4},
+                             {"negativeHalfToEven", QVariant(-2.5), -2},
+                             {"text", QVariant(u"12"_s), 12},
+                             {"textAfterSpaces", QVariant(u"  12"_s), 12},
+                             {"negativeText", QVariant(u"-12"_s), -12},
+                             {"dollarHex", QVariant(u"$1F"_s), 31},
+                             {"cHex", QVariant(u"0x1f"_s), 31},
+                             {"decimalText", QVariant(u"1.5"_s), 2},
+                             {"halfTextToEven", QVariant(u"2.5"_s), 2},
+                             {"true", QVariant(true), -1},
+                             {"false", QVariant(false), 0},
+                             {"dateTime", QVariant::fromValue(DateTime(45000.75)), 45001},
+                         }),
+                         caseName);
+struct NoNumberCase
 {
-    const QVariant bad[] = {
-        QVariant(),     QVariant(u""_s),          QVariant(u"abc"_s), QVariant(u"12abc"_s), QVariant(u"3000000000"_s),
-        QVariant(1e12), QVariant(QVariantList{1})};
-    for (const QVariant &v : bad) {
-        EXPECT_THROW(Variant::toInt(v), DataError) << v.toString().toStdString();
-        EXPECT_EQ(Variant::toIntDef(v, -99), -99);
-    }
+    const char *name;
+    QVariant value;
+};
+
+class VariantNoNumber : public ::testing::TestWithParam<NoNumberCase>
+{};
+
+TEST_P(VariantNoNumber, isRejectedByToIntAndDefaultedByToIntDef)
+{
+    const NoNumberCase &c = GetParam();
+    EXPECT_THROW(Variant::toInt(c.value), DataError) << c.value.toString().toStdString();
+    EXPECT_EQ(Variant::toIntDef(c.value, -99), -99);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, VariantNoNumber,
+                         ::testing::ValuesIn(std::vector<NoNumberCase>{
+                             {"null", QVariant()},
+                             {"emptyText", QVariant(u""_s)},
+                             {"word", QVariant(u"abc"_s)},
+                             {"digitsAndLetters", QVariant(u"12abc"_s)},
+                             {"beyondInt", QVariant(u"3000000000"_s)},
+                             {"doubleBeyondInt", QVariant(1e12)},
+                             {"list", QVariant(QVariantList{1})},
+                         }),
+                         caseName);
+
+TEST(VariantToInt, rejectsWhatIsNoNumberSayingWhy)
+{
     try {
         Variant::toInt(QVariant(u"abc"_s));
         FAIL() << "no error";

@@ -2,6 +2,7 @@
 #include "RowsetXmlFuzz.h"
 #include "ServiceParamsFuzz.h"
 #include "WorkbookFuzz.h"
+#include "CaseName.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -61,4 +62,4 @@ INSTANTIATE_TEST_SUITE_P(Targets, FuzzInputs,
                          testing::Values(Target{"rowset_xml", fuzzRowsetXml}, Target{"criteria", fuzzCriteria},
                                          Target{"service_params", fuzzServiceParams}, Target{"xlsx", fuzzXlsx},
                                          Target{"xls", fuzzXls}),
-                         [](const testing::TestParamInfo<Target> &info) { return std::string(info.param.name); });
+                         caseName);

@@ -1,4 +1,6 @@
+#include "BwctlRun.h"
 #include "ExternalReaders.h"
+#include "CaseName.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,29 +14,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct Outcome
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Outcome bwctl(const QStringList &args)
-{
-    QProcess process;
-    process.start(QCoreApplication::applicationDirPath() + u"/bwctl"_s, args);
-    process.closeWriteChannel();
-    Outcome run;
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit) {
-        ADD_FAILURE() << "bwctl did not finish: " << process.errorString().toStdString();
-        return run;
-    }
-    run.exitCode = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
 
 // A demo database, and the entries the list service gives for book 1001 and a range.
 class BwctlExport : public ::testing::Test
@@ -212,6 +191,6 @@ INSTANTIATE_TEST_SUITE_P(
                                    u"--security"_s, u"ZZZ999"_s},
                                   u"unknown.xlsx"_s,
                                   u"证券代码“ZZZ999”不在证券列表中"_s}),
-    [](const ::testing::TestParamInfo<RefusedCase> &info) { return std::string(info.param.name); });
+    caseName);
 
 } // namespace

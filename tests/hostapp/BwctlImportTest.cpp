@@ -1,6 +1,7 @@
 // bwctl import, run as a separate process on demo databases in a temporary folder:
 // the check of every row, the import of a full sheet in one transaction, and imports
 // killed on their way, on SQLite and on PostgreSQL, which must leave all or nothing.
+#include "BwctlRun.h"
 #include "TemporaryPostgres.h"
 #include "TestWorkbook.h"
 
@@ -32,34 +33,6 @@ namespace {
 
 constexpr int kFullSheetRows = 65534;
 constexpr int kMinutes = 60000;
-
-struct Outcome
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-QString bwctlPath()
-{
-    return QCoreApplication::applicationDirPath() + u"/bwctl"_s;
-}
-
-Outcome bwctl(const QStringList &args)
-{
-    QProcess process;
-    process.start(bwctlPath(), args);
-    process.closeWriteChannel();
-    Outcome run;
-    if (!process.waitForFinished(10 * kMinutes) || process.exitStatus() != QProcess::NormalExit) {
-        ADD_FAILURE() << "bwctl did not finish: " << process.errorString().toStdString();
-        return run;
-    }
-    run.exitCode = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
 
 // A row of the demo data's book 1001 that passes every check.
 TestRow entry(const std::map<int, QVariant> &changes = {})
@@ -127,14 +100,7 @@ protected:
                + QStringList{u"--database"_s, url(), u"--user"_s, u"admin"_s};
     }
 
-    QString workbook(const QList<TestRow> &rows)
-    {
-        QList<TestRow> sheet{ImportTitleRow()};
-        sheet += rows;
-        const QString file = m_dir.filePath(u"import%1.xlsx"_s.arg(++m_files));
-        EXPECT_TRUE(WriteTestWorkbook(file, sheet));
-        return file;
-    }
+    QString workbook(const QList<TestRow> &rows) { return m_workbooks.write(ImportSheet(rows)); }
 
     // One value of a query on the database, read with a connection of the test's own.
     QVariant scalar(const QString &sql) const
@@ -164,7 +130,7 @@ protected:
 
     QTemporaryDir m_dir;
     QString m_database;
-    int m_files = 0;
+    TestWorkbookFolder m_workbooks;
 };
 
 TEST_F(BwctlImport, checkListsEveryBadRowWithItsTextAndSendsNothing)

@@ -1,3 +1,5 @@
+#include "BwctlRun.h"
+#include "CaseName.h"
 #include "TemporaryPostgres.h"
 
 #include <QCoreApplication>
@@ -13,39 +15,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct Outcome
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// Runs the bwctl built beside this test (or `program`), with `variables` added to its
-// environment.
-Outcome bwctl(const QStringList &args, const QMap<QString, QString> &variables = {},
-              const QString &program = QCoreApplication::applicationDirPath() + QStringLiteral("/bwctl"))
-{
-    QProcess process;
-    // No database, user or password from the machine leaks into the runs.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const QString &name : {u"BW_DATABASE"_s, u"BW_DATABASE_PASSWORD"_s, u"PGPASSWORD"_s, u"PGPASSFILE"_s})
-        environment.remove(name);
-    for (auto it = variables.cbegin(); it != variables.cend(); ++it)
-        environment.insert(it.key(), it.value());
-    process.setProcessEnvironment(environment);
-    process.start(program, args);
-    process.closeWriteChannel();
-    Outcome run;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
-        ADD_FAILURE() << "bwctl did not finish: " << process.errorString().toStdString();
-        return run;
-    }
-    run.exitCode = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
 
 const char kFixture[] =
     "<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882' xmlns:dt='uuid:C2F41010-65B3-11d1-A29F-00AA00C14882'\n"
@@ -229,32 +198,49 @@ TEST_F(BwctlRowset, printsPendingChangesWithEveryDigitAndMilliseconds)
     EXPECT_EQ(run.err.toStdString(), "");
 }
 
-TEST_F(BwctlRowset, sortsByBracketedNamesAndFiltersOnWhatItPrints)
+namespace {
+
+struct RowsetOrder
 {
+    const char *name;
+    QStringList options;
+    std::string rows;
+};
+
+class BwctlRowsetOrder : public BwctlRowset, public ::testing::WithParamInterface<RowsetOrder>
+{};
+
+} // namespace
+
+TEST_P(BwctlRowsetOrder, sortsByBracketedNamesAndFiltersOnWhatItPrints)
+{
+    const RowsetOrder &c = GetParam();
     const QString file = write(u"pending.xml"_s, kPendingFixture);
-    struct Case
-    {
-        QStringList options;
-        std::string rows;
-    };
-    const Case cases[] = {
-        {{u"--sort"_s, u"[Fund Name] DESC"_s}, std::string(kPendingRow3) + kPendingRow2 + kPendingRow1},
-        {{u"--sort=JE"_s}, std::string(kPendingRow2) + kPendingRow3 + kPendingRow1},
-        {{u"--sort"_s, u"SEQ DESC"_s}, std::string(kPendingRow2) + kPendingRow3 + kPendingRow1},
-        {{u"--filter"_s, u"T=#2003-04-04#"_s}, kPendingRow1},
-        {{u"--filter"_s, u"T='2026-01-02T03:04:05.123'"_s}, kPendingRow2},
-        {{u"--filter"_s, u"JE=922337203685477.5807"_s}, kPendingRow1},
-        {{u"--filter"_s, u"SL=-999999999999.999999"_s}, kPendingRow2},
-        {{u"--filter"_s, u"SEQ=18446744073709551615"_s}, kPendingRow2},
-        {{u"--filter"_s, u"[Fund Name]='gamma'"_s, u"--sort"_s, u"[Fund Name]"_s}, kPendingRow3},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.options.join(u' ').toStdString());
-        const Outcome run = bwctl(QStringList{u"rowset"_s, file} + c.options);
-        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-        EXPECT_EQ(run.out.toStdString(), kPendingHeader + c.rows);
-    }
+    const Outcome run = bwctl(QStringList{u"rowset"_s, file} + c.options);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out.toStdString(), kPendingHeader + c.rows);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, BwctlRowsetOrder,
+    ::testing::ValuesIn(std::vector<RowsetOrder>{
+        {"sortByBracketedNameDescending",
+         {u"--sort"_s, u"[Fund Name] DESC"_s},
+         std::string(kPendingRow3) + kPendingRow2 + kPendingRow1},
+        {"sortWithEqualsSign", {u"--sort=JE"_s}, std::string(kPendingRow2) + kPendingRow3 + kPendingRow1},
+        {"sortByUnsignedDescending",
+         {u"--sort"_s, u"SEQ DESC"_s},
+         std::string(kPendingRow2) + kPendingRow3 + kPendingRow1},
+        {"filterByHashDate", {u"--filter"_s, u"T=#2003-04-04#"_s}, kPendingRow1},
+        {"filterByDateTimeWithMilliseconds", {u"--filter"_s, u"T='2026-01-02T03:04:05.123'"_s}, kPendingRow2},
+        {"filterByLargestCurrency", {u"--filter"_s, u"JE=922337203685477.5807"_s}, kPendingRow1},
+        {"filterByNegativeNumeric", {u"--filter"_s, u"SL=-999999999999.999999"_s}, kPendingRow2},
+        {"filterByLargestUnsigned", {u"--filter"_s, u"SEQ=18446744073709551615"_s}, kPendingRow2},
+        {"filterAndSortByBracketedName",
+         {u"--filter"_s, u"[Fund Name]='gamma'"_s, u"--sort"_s, u"[Fund Name]"_s},
+         kPendingRow3},
+    }),
+    caseName);
 
 TEST_F(BwctlRowset, aLongBadFilterIsQuotedFromWhereItGoesWrong)
 {
@@ -266,6 +252,71 @@ TEST_F(BwctlRowset, aLongBadFilterIsQuotedFromWhereItGoesWrong)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err.toStdString(), "bwctl rowset：" + m_file.toStdString() + "：不支持的过滤条件：id>1\n");
 }
+
+namespace {
+
+// A command line that a command refuses before it opens the database.
+struct RefusedOptions
+{
+    const char *name;
+    QStringList args;
+    QString reason; // the first line of standard error
+};
+
+class BwctlRefusedOptions : public ::testing::TestWithParam<RefusedOptions>
+{};
+
+} // namespace
+
+TEST_P(BwctlRefusedOptions, printTheReasonAndTheUsageAndExitOne)
+{
+    const RefusedOptions &c = GetParam();
+    const Outcome run = bwctl(c.args);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out.toStdString(), "");
+    // What Qt itself may say about the platform comes before.
+    const QString err = run.err.mid(run.err.indexOf(u"bwctl "_s));
+    EXPECT_EQ(err.section(u'\n', 0, 0).toStdString(), c.reason.toStdString());
+    EXPECT_TRUE(err.section(u'\n', 1, 1).startsWith(u"用法：bwctl "_s + c.args.first())) << run.err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, BwctlRefusedOptions,
+    ::testing::ValuesIn(std::vector<RefusedOptions>{
+        {"importBookWithoutValue", {u"import"_s, u"a.xlsx"_s, u"--book"_s}, u"bwctl import：选项 --book 缺少取值"_s},
+        {"importBookNotANumber", {u"import"_s, u"--book=x"_s, u"a.xlsx"_s}, u"bwctl import：账套“x”不是数字"_s},
+        {"importWithoutBook", {u"import"_s, u"a.xlsx"_s}, u"bwctl import：缺少账套（--book N）"_s},
+        {"importEmptyBook", {u"import"_s, u"--book="_s, u"a.xlsx"_s}, u"bwctl import：缺少账套（--book N）"_s},
+        {"importUnknownOption",
+         {u"import"_s, u"--book"_s, u"1001"_s, u"--fast"_s, u"a.xlsx"_s},
+         u"bwctl import：未知的选项“--fast”"_s},
+        {"importSecondFile",
+         {u"import"_s, u"a.xlsx"_s, u"--book"_s, u"1001"_s, u"b.xlsx"_s},
+         u"bwctl import：多余的参数“b.xlsx”"_s},
+        {"exportBookWithoutValue",
+         {u"export"_s, u"--from"_s, u"2024-01-01"_s, u"--to"_s, u"2024-01-31"_s, u"a.xlsx"_s, u"--book"_s},
+         u"bwctl export：选项 --book 缺少取值"_s},
+        {"exportBadDate",
+         {u"export"_s, u"--book=1001"_s, u"--from=2024-13-01"_s, u"--to"_s, u"2024-01-31"_s, u"a.xlsx"_s},
+         u"bwctl export：选项 --from 的日期“2024-13-01”无效，应为 YYYY-MM-DD"_s},
+        {"exportEmptyDate",
+         {u"export"_s, u"--book=1001"_s, u"--from="_s, u"--to"_s, u"2024-01-31"_s, u"a.xlsx"_s},
+         u"bwctl export：选项 --from 的日期“”无效，应为 YYYY-MM-DD"_s},
+        {"exportWithoutDates",
+         {u"export"_s, u"--book"_s, u"1001"_s, u"a.xlsx"_s},
+         u"bwctl export：缺少 --from 或 --to"_s},
+        {"exportSecondFile",
+         {u"export"_s, u"--book"_s, u"1001"_s, u"--from"_s, u"2024-01-01"_s, u"--to=2024-01-31"_s, u"a.xlsx"_s,
+          u"b.xlsx"_s},
+         u"bwctl export：多余的参数“b.xlsx”"_s},
+        {"batchesBookWithoutValue", {u"batches"_s, u"--book"_s}, u"bwctl batches：选项 --book 缺少取值"_s},
+        {"batchesBookNotAnInteger", {u"batches"_s, u"--book=x"_s}, u"bwctl batches：账套“x”不是整数"_s},
+        {"batchesExtraArgument",
+         {u"batches"_s, u"--book"_s, u"1001"_s, u"more"_s},
+         u"bwctl batches：多余的参数“more”"_s},
+        {"batchesUnknownOption", {u"batches"_s, u"--all"_s, u"--book=1001"_s}, u"bwctl batches：未知的选项“--all”"_s},
+    }),
+    caseName);
 
 TEST_F(BwctlRowset, badFileOrCriteriaPrintsTheReasonAndExitsOne)
 {
@@ -332,17 +383,46 @@ private:
 
 } // namespace
 
-TEST_F(BwctlDatabase, optionsStandBeforeOrAfterTheCommand)
+namespace {
+
+const QString kEmptyList = uR"(<Param fundid="1001" ksrq="2020-01-01" jsrq="2020-01-01" zqnm=""/>)"_s;
+
+// A call with the database ("{url}") and the user in another place of the command line.
+struct OptionPlaces
 {
-    const QString list = uR"(<Param fundid="1001" ksrq="2020-01-01" jsrq="2020-01-01" zqnm=""/>)"_s;
-    for (const QStringList &args :
-         {QStringList{u"--database"_s, url(), u"--user=admin"_s, u"call"_s, u"UnderwriteTrade_List"_s, list},
-          QStringList{u"--user"_s, u"admin"_s, u"call"_s, u"UnderwriteTrade_List"_s, list, u"--database="_s + url()},
-          QStringList{u"call"_s, u"UnderwriteTrade_List"_s, list, u"--database"_s, url(), u"--user"_s, u"admin"_s}}) {
-        const Outcome run = bwctl(args);
-        EXPECT_EQ(run.exitCode, 0) << args.join(u' ').toStdString() << run.err.toStdString();
-        EXPECT_EQ(run.err, u"result: 0\n"_s) << args.join(u' ').toStdString();
-    }
+    const char *name;
+    QStringList args;
+};
+
+class BwctlOptionPlaces : public BwctlDatabase, public ::testing::WithParamInterface<OptionPlaces>
+{};
+
+} // namespace
+
+TEST_P(BwctlOptionPlaces, optionsStandBeforeOrAfterTheCommand)
+{
+    QStringList args = GetParam().args;
+    args.replaceInStrings(u"{url}"_s, url());
+    const Outcome run = bwctl(args);
+    EXPECT_EQ(run.exitCode, 0) << args.join(u' ').toStdString() << run.err.toStdString();
+    EXPECT_EQ(run.err, u"result: 0\n"_s) << args.join(u' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, BwctlOptionPlaces,
+    ::testing::ValuesIn(std::vector<OptionPlaces>{
+        {"bothBefore",
+         {u"--database"_s, u"{url}"_s, u"--user=admin"_s, u"call"_s, u"UnderwriteTrade_List"_s, kEmptyList}},
+        {"userBeforeDatabaseAfter",
+         {u"--user"_s, u"admin"_s, u"call"_s, u"UnderwriteTrade_List"_s, kEmptyList, u"--database={url}"_s}},
+        {"bothAfter",
+         {u"call"_s, u"UnderwriteTrade_List"_s, kEmptyList, u"--database"_s, u"{url}"_s, u"--user"_s, u"admin"_s}},
+    }),
+    caseName);
+
+TEST_F(BwctlDatabase, anOptionTwiceAnUnknownOneOrNoCommandIsRefused)
+{
+    const QString list = kEmptyList;
     const Outcome twice = bwctl({u"--user"_s, u"admin"_s, u"call"_s, u"UnderwriteTrade_List"_s, list, u"--user"_s,
                                  u"clerk"_s, u"--database"_s, url()});
     EXPECT_EQ(twice.exitCode, 1);
@@ -533,26 +613,7 @@ TEST_F(BwctlTeam, eachDeskSignsInAsItsRoleAndTheGrantsTableMapsRolesToBooks)
                                 u"--database"_s, url(u"clerk"_s), u"--user"_s, u"clerk"_s});
     EXPECT_TRUE(item.out.contains(u"\tclerk\t"_s)) << item.out.toStdString();
 
-    struct Case
-    {
-        QStringList args;
-        QString error;
-    };
     const QString del = u"<Param id=\"%1\" />"_s.arg(id);
-    for (const Case &c :
-         {Case{{u"call"_s, u"UnderwriteTrade_Del"_s, del, u"--database"_s, url(u"clerk"_s), u"--user"_s, u"admin"_s},
-               u"error: 用户“admin”与数据库服务器验证的用户“clerk”不符：使用PostgreSQL数据库时以数据库用户登录，"
-               "请在数据库地址中写明用户名，不要另给用户\n"_s},
-          Case{{u"call"_s, u"UnderwriteTrade_Del"_s, del, u"--database"_s, url(u"clerk"_s)},
-               u"result: -1\nerror: 用户“clerk”没有账套1001的删除权限\n"_s},
-          Case{{u"call"_s, u"UnderwriteTrade_Add"_s, kAdd, u"--database"_s, url(u"auditor"_s)},
-               u"result: -1\nerror: 用户“auditor”没有账套1001的修改权限\n"_s},
-          Case{{u"call"_s, u"UnderwriteTrade_Add"_s, kAdd, u"--database"_s, url(u"visitor"_s)},
-               u"result: -1\nerror: 用户“visitor”未登记，不能使用业务服务\n"_s}}) {
-        const Outcome run = bwctl(c.args);
-        EXPECT_EQ(run.exitCode, 1) << c.args.join(u' ').toStdString();
-        EXPECT_EQ(run.err, c.error) << c.args.join(u' ').toStdString();
-    }
     // A desk cannot make itself a user of the books, not even through the demo loader:
     // the users and grants tables are the owner's.
     const Outcome selfMade = bwctl({u"init-db"_s, u"--demo"_s, u"--database"_s, url(u"visitor"_s)});
@@ -565,6 +626,60 @@ TEST_F(BwctlTeam, eachDeskSignsInAsItsRoleAndTheGrantsTableMapsRolesToBooks)
         bwctl({u"call"_s, u"UnderwriteTrade_Del"_s, del}, {{u"BW_DATABASE"_s, url(u"bw"_s)}});
     EXPECT_EQ(fromEnvironment.err, u"result: 1\n"_s);
 }
+
+namespace {
+
+// A call that the server's role or the grants refuse; "{id}" stands for an entry of
+// 1001 that the clerk added.
+struct RefusedDesk
+{
+    const char *name;
+    QStringList args;
+    QString role; // whose address the call is sent to
+    QString error;
+};
+
+class BwctlTeamRefusal : public BwctlTeam, public ::testing::WithParamInterface<RefusedDesk>
+{};
+
+} // namespace
+
+TEST_P(BwctlTeamRefusal, isRefusedWithTheReason)
+{
+    const RefusedDesk &c = GetParam();
+    const Outcome added = bwctl({u"call"_s, u"UnderwriteTrade_Add"_s, kAdd, u"--database"_s, url(u"clerk"_s)});
+    ASSERT_EQ(added.exitCode, 0) << added.err.toStdString();
+    const QString id = added.err.section(u"result: "_s, 1, 1).section(u'\n', 0, 0);
+    QStringList args = c.args;
+    args.replaceInStrings(u"{id}"_s, id);
+    args << u"--database"_s << url(c.role);
+    const Outcome run = bwctl(args);
+    EXPECT_EQ(run.exitCode, 1) << args.join(u' ').toStdString();
+    EXPECT_EQ(run.err, c.error) << args.join(u' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desks, BwctlTeamRefusal,
+    ::testing::ValuesIn(std::vector<RefusedDesk>{
+        {"anotherUserThanTheRole",
+         {u"call"_s, u"UnderwriteTrade_Del"_s, u"<Param id=\"{id}\" />"_s, u"--user"_s, u"admin"_s},
+         u"clerk"_s,
+         u"error: 用户“admin”与数据库服务器验证的用户“clerk”不符：使用PostgreSQL数据库时以数据库用户登录，"
+         "请在数据库地址中写明用户名，不要另给用户\n"_s},
+        {"clerkMayNotDelete",
+         {u"call"_s, u"UnderwriteTrade_Del"_s, u"<Param id=\"{id}\" />"_s},
+         u"clerk"_s,
+         u"result: -1\nerror: 用户“clerk”没有账套1001的删除权限\n"_s},
+        {"auditorMayNotAdd",
+         {u"call"_s, u"UnderwriteTrade_Add"_s, kAdd},
+         u"auditor"_s,
+         u"result: -1\nerror: 用户“auditor”没有账套1001的修改权限\n"_s},
+        {"visitorIsNotAUser",
+         {u"call"_s, u"UnderwriteTrade_Add"_s, kAdd},
+         u"visitor"_s,
+         u"result: -1\nerror: 用户“visitor”未登记，不能使用业务服务\n"_s},
+    }),
+    caseName);
 
 TEST_F(BwctlTeam, aPasswordComesFromTheEnvironmentTheIniFileOrThePasswordFileAndIsNeverShown)
 {

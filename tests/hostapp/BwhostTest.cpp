@@ -10,6 +10,7 @@
 #include "Session.h"
 #include "bwExecModal.h"
 #include "bwMsgBox.h"
+#include "CaseName.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -214,14 +215,15 @@ TEST_P(BwhostLoadFailure, showsItsReasonInTheWindow)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Plugins, BwhostLoadFailure,
-    ::testing::Values(
-        LoadFailureCase{"missing", u"missing/ziVoduzuzazaDarad.so"_s, false, u"找不到模块 ziVoduzuzazaDarad.so"_s},
-        LoadFailureCase{"withoutEntry", u"bwhostNoEntry.so"_s, false,
-                        u"模块 bwhostNoEntry.so 中没有入口函数 UnderwriteTradeForm"_s},
-        LoadFailureCase{"entryRaises", u"bwhostTestScreen.so"_s, true, u"打开窗口时出错：测试窗口无法创建"_s}),
-    [](const ::testing::TestParamInfo<LoadFailureCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Plugins, BwhostLoadFailure,
+                         ::testing::Values(LoadFailureCase{"missing", u"missing/ziVoduzuzazaDarad.so"_s, false,
+                                                           u"找不到模块 ziVoduzuzazaDarad.so"_s},
+                                           LoadFailureCase{
+                                               "withoutEntry", u"bwhostNoEntry.so"_s, false,
+                                               u"模块 bwhostNoEntry.so 中没有入口函数 UnderwriteTradeForm"_s},
+                                           LoadFailureCase{"entryRaises", u"bwhostTestScreen.so"_s, true,
+                                                           u"打开窗口时出错：测试窗口无法创建"_s}),
+                         caseName);
 
 TEST_F(Bwhost, withoutADatabaseTheWindowSaysWhy)
 {
@@ -264,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(Sessions, BwhostScreenshot,
                          ::testing::Values(ShotCase{"aScreen", u"bwhostTestScreen.so"_s, u"admin"_s},
                                            // An unknown user: the reason is drawn.
                                            ShotCase{"anUnknownUser", u"bwhostTestScreen.so"_s, u"nobody"_s}),
-                         [](const ::testing::TestParamInfo<ShotCase> &info) { return std::string(info.param.name); });
+                         caseName);
 
 namespace {
 
@@ -312,7 +314,7 @@ INSTANTIATE_TEST_SUITE_P(
         PluginOptionCase{"missingJoined", {u"--plugin=%1/missing.so"_s}, 2, u"bwhost: 找不到模块文件 "_s},
         PluginOptionCase{"withoutValue", {u"--no-screen"_s, u"--plugin"_s}, 2, u"bwhost: 选项 --plugin 缺少取值"_s},
         PluginOptionCase{"unknownOption", {u"--plugins=x"_s}, 2, u"bwhost: 未知的参数：--plugins=x"_s}),
-    [](const ::testing::TestParamInfo<PluginOptionCase> &info) { return std::string(info.param.name); });
+    caseName);
 
 TEST_F(Bwhost, neverShowsTheDatabasePassword)
 {

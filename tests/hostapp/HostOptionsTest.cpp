@@ -6,6 +6,7 @@
 #include "DemoData.h"
 #include "Session.h"
 #include "TemporaryPostgres.h"
+#include "CaseName.h"
 
 #include <QLabel>
 #include <QStatusBar>
@@ -104,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {u"--user"_s, u"--no-screen"_s},
                    with([](HostOptions &o) { o.user = u"--no-screen"_s; }),
                    {}}),
-    [](const ::testing::TestParamInfo<OptionCase> &info) { return std::string(info.param.name); });
+    caseName);
 
 TEST(HostOptions, refusesAnOptionWithoutItsValueAndAnEmptyPluginPath)
 {
@@ -153,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{"keywordForm", u"host=db.local password=secret dbname=books"_s, u"（无法识别的数据库地址）"_s},
         AddressCase{"oneSlash", u"postgresql:/clerk:secret@db.local/books"_s, u"（无法识别的数据库地址）"_s},
         AddressCase{"schemeWithSpaces", u" x y://clerk:secret@db/books"_s, u"（无法识别的数据库地址）"_s}),
-    [](const ::testing::TestParamInfo<AddressCase> &info) { return std::string(info.param.name); });
+    caseName);
 
 TEST(HostSession, aRefusedConnectionNamesTheDatabaseOnceWithoutItsPassword)
 {

@@ -8,6 +8,7 @@
 #include "TComboEdit.h"
 #include "TCurrencyEdit.h"
 #include "TMemo.h"
+#include "CaseName.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -209,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(Controls, EnterKey,
                                                      return f.memo;
                                                  },
                                                  [](FieldsDialog &f) -> QWidget * { return f.BBtnOK; }}),
-                         [](const testing::TestParamInfo<KeyCase> &info) { return std::string(info.param.name); });
+                         caseName);
 
 TEST(EnterKeyInAMemo, thatWantsReturnsBreaksTheLine)
 {
@@ -277,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
                     StyleCase{"StayOnTop", TBaseDialogForm::fsStayOnTop, TBaseDialogForm::bsDialog},
                     StyleCase{"ToolWindow", TBaseDialogForm::fsNormal, TBaseDialogForm::bsToolWindow},
                     StyleCase{"NoBorder", TBaseDialogForm::fsNormal, TBaseDialogForm::bsNone}),
-    [](const testing::TestParamInfo<StyleCase> &info) { return std::string(info.param.name); });
+    caseName);
 
 TEST(FormKeyPress, discardsEnterOnANormalDialogAndMovesOn)
 {

@@ -6,6 +6,7 @@
 #include "bwExecModal.h"
 #include "bwFileDialog.h"
 #include "bwMsgBox.h"
+#include "CaseName.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -177,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{
             "print_fails_without_reason", true, true, Library::Scripted, false, {}, {{QString(), u"打印"_s, 48}}, 1},
         FailureCase{"print_done_or_cancelled", true, true, Library::Scripted, true, {}, {}, 1}),
-    [](const ::testing::TestParamInfo<FailureCase> &info) { return std::string(info.param.name); });
+    caseName);
 
 // What the library is handed: the action itself, the view, the file and an empty text.
 TEST_F(ExportActionsTest, libraryGetsTheActionTheViewAndAnEmptyErrorText)
@@ -277,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(Combinations, ExportActionDialog,
                                            DialogCase{"dialog_without_default_file", false, false, true},
                                            DialogCase{"dialog_proposes_default_file", true, true, true},
                                            DialogCase{"dialog_when_asked_and_no_file", true, false, true}),
-                         [](const ::testing::TestParamInfo<DialogCase> &info) { return std::string(info.param.name); });
+                         caseName);
 
 TEST_F(ExportActionsTest, cancelledDialogStopsWithoutAMessage)
 {

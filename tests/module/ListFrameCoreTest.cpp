@@ -9,6 +9,7 @@
 #include "TFormActionLists.h"
 #include "TPopupMenu.h"
 #include "bwExecModal.h"
+#include "CaseName.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -129,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LookFieldCase{"separatorsAtTheEnds", u";a|b;"_s, u"a,b"_s},
                       LookFieldCase{"separatorsOnly", u";|"_s, u""_s}, LookFieldCase{"blanksOnly", u"   "_s, u""_s},
                       LookFieldCase{"emptyNameInside", u"a||b"_s, u"a,,b"_s}),
-    [](const ::testing::TestParamInfo<LookFieldCase> &info) { return std::string(info.param.name); });
+    caseName);
 
 TEST_F(ListFrameTest, severalKeyFieldsGiveAnArrayInLookFieldOrder)
 {
@@ -341,7 +342,7 @@ INSTANTIATE_TEST_SUITE_P(
                     &TBaseListFrame::OnUnVerifyNode, true, false},
         NodeCommand{"openAnswered", [](TBaseListFrame &f) { f.acOpenExecute(nullptr); }, nullptr, false, true},
         NodeCommand{"openNotAnswered", [](TBaseListFrame &f) { f.acOpenExecute(nullptr); }, nullptr, false, false}),
-    [](const ::testing::TestParamInfo<NodeCommand> &info) { return std::string(info.param.name); });
+    caseName);
 
 TEST_F(ListFrameTest, addPutsTheCursorOnTheNewRow)
 {
@@ -618,7 +619,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      100, false, u"T"_s, Qt::AlignLeft, false, false, false, 1},
                       ColumnSpecCase{"keysAreNotTrimmed", u"Index=3; Width = 40"_s, 100, false, u"T"_s, Qt::AlignLeft,
                                      false, false, false, 3}),
-    [](const ::testing::TestParamInfo<ColumnSpecCase> &info) { return std::string(info.param.name); });
+    caseName);
 
 TEST_F(ListFrameTest, columnSpecificationNeedsAColumnAndAText)
 {
@@ -646,7 +647,7 @@ TEST_F(ListFrameTest, findColumnIgnoresCaseAndCreatesWithACentredTitle)
 TEST_F(ListFrameTest, hiddenOrFineDecimalKeysAreReadFromTheRecordset)
 {
     // A hidden key column is no field of the data set; the key still comes through.
-    const auto withKey = [](FieldDef key) {
+    const auto withKey = [](const FieldDef &key) {
         RecordsetBuilder b({key, {u"vc_name"_s, FieldType::Text}});
         for (int i = 1; i <= 4; ++i) {
             b.addRow();

@@ -2,6 +2,7 @@
 #include "ListFrameRules.h"
 #include "ListFrameSearch.h"
 #include "Recordset.h"
+#include "CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -159,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
         PressCase{"rightButtonDropsTheAnchor", {Qt::RightButton, {}, false, 3}, 2, false, SelectStep::AnchorOnly, -1},
         PressCase{
             "middleButtonDropsTheAnchor", {Qt::MiddleButton, Ctrl, false, 3}, 2, false, SelectStep::AnchorOnly, -1}),
-    [](const ::testing::TestParamInfo<PressCase> &info) { return std::string(info.param.name); });
+    caseName);
 
 // --- row colours -------------------------------------------------------------------
 
@@ -213,4 +214,4 @@ INSTANTIATE_TEST_SUITE_P(
                       ColourCase{"currentRowNotSelectedWhileSelecting", look(3, true, true, false), kWhite, kBlack},
                       ColourCase{"changedRowIsRed", look(4, false, false, false, true), kLightGreen, kRed},
                       ColourCase{"unlistedRowIsWhite", RowLook{false, false, true, false, 2, false}, kWhite, kBlack}),
-    [](const ::testing::TestParamInfo<ColourCase> &info) { return std::string(info.param.name); });
+    caseName);

@@ -4,6 +4,7 @@
 #include "TPopupMenu.h"
 #include "TbwComboBoxValue.h"
 #include "bwExecModal.h"
+#include "CaseName.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -314,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, FindMatching,
                                            FindCase{"upperCaseDoesNotFindLower", u"Delta"_s, u"All"_s, 1, 1},
                                            FindCase{"sameCase", u"delta"_s, u"All"_s, 1, 4},
                                            FindCase{"nameColumnAlone", u"丙方"_s, u"1"_s, 1, 3}),
-                         [](const ::testing::TestParamInfo<FindCase> &info) { return std::string(info.param.name); });
+                         caseName);
 
 TEST_F(ListFrameTest, findRemembersTextAndRange)
 {

@@ -1,6 +1,7 @@
 // The editor's rules with no window: business types, save documents, input checks.
 
 #include "UnderwriteEditRules.h"
+#include "CaseName.h"
 
 #include <QString>
 
@@ -123,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(Details, SecurityChannel,
                                          SecurityCase{"BeijingStock", {u"52"_s, u"1"_s, u"4"_s}, false},
                                          SecurityCase{"ShanghaiWithTheSameKinds", {u"1"_s, u"2"_s, u"4"_s}, false},
                                          SecurityCase{"NoDetail", {u"52"_s, u"2"_s, QString()}, false}),
-                         [](const testing::TestParamInfo<SecurityCase> &info) { return std::string(info.param.name); });
+                         caseName);
 
 TEST(Quoting, doublesEveryApostropheAndNothingElse)
 {
@@ -159,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(Values, NumberTexts,
                                          NumberCase{"Whole", 1500000, u"1500000"},
                                          NumberCase{"RangeEnd", 999999999999.99, u"999999999999.99"},
                                          NumberCase{"Tiny", 1e-7, u"0.0000001"}),
-                         [](const testing::TestParamInfo<NumberCase> &info) { return std::string(info.param.name); });
+                         caseName);
 
 EntryValues sampleEntry()
 {
@@ -279,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
                      u"<Param ywlb=\"4100\" ztbh=\"1001\" date=\"2026-12-01\" zqnm=\"5\" zqmc=\"甲债券\" fy=\"12.5\" "
                      u"sl=\"100\" je=\"1000\" cxs=\"1\" tj=\"3\" jsfs=\"2\" bfzh=\"B881001001\" jyds=\"100001\" "
                      u"memo=\"备注\"/>"}),
-    [](const testing::TestParamInfo<DocumentCase> &info) { return std::string(info.param.name); });
+    caseName);
 
 TEST(CounterpartyValue, isTheChosenNumberOnlyWhileItsBandShows)
 {
@@ -324,7 +325,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"NoSecurity", 0.01, QString(), false, InputProblem{InputField::Security, u"请选择证券代码"_s}},
         CheckCase{"SecurityNotListed", 10, u"999999"_s, false, InputProblem{InputField::Security, u"证券代码不存在"_s}},
         CheckCase{"AllGood", 10, u"600000 x(SH)"_s, true, std::nullopt}),
-    [](const testing::TestParamInfo<CheckCase> &info) { return std::string(info.param.name); });
+    caseName);
 
 TEST(InputChecks, areTitledAsTheSave)
 {

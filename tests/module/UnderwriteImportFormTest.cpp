@@ -153,14 +153,7 @@ protected:
         UnderwriteFormFixture::TearDown();
     }
 
-    QString workbook(const QList<TestRow> &rows)
-    {
-        QList<TestRow> sheet{ImportTitleRow()};
-        sheet += rows;
-        const QString file = m_dir.filePath(u"import%1.xlsx"_s.arg(++m_files));
-        EXPECT_TRUE(WriteTestWorkbook(file, sheet));
-        return file;
-    }
+    QString workbook(const QList<TestRow> &rows) { return m_workbooks.write(ImportSheet(rows)); }
 
     static int entries(int book)
     {
@@ -178,7 +171,7 @@ protected:
         EXPECT_TRUE(form.acImp_Excel()->Execute());
     }
 
-    int m_files = 0;
+    TestWorkbookFolder m_workbooks;
 };
 
 const QString kIsImported = u"<Param ztbh=\"1001\" date=\"2020-06-30\"/>"_s;

@@ -11,6 +11,7 @@
 #include "GetLibProcAddress.h"
 #include "ReadExcelFile.h"
 #include "TestWorkbook.h"
+#include "CaseName.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -290,28 +291,26 @@ std::vector<std::pair<std::string, std::string>> typesAndDates(const QString &re
 class UnderwriteImportTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+    // Writes `sheet` as a workbook of the test's own and reads it as the screen does;
+    // null, with a failure, when either cannot be done.
+    RecordsetPtr workbookOf(const QList<TestRow> &sheet, bool emptySheetFirst = false)
+    {
+        const QString file = m_workbooks.write(sheet, emptySheetFirst);
+        return file.isEmpty() ? nullptr : readWorkbook(file);
+    }
 
     // Writes the title row and `rows`, reads them as the screen does, builds the request.
     UnderwriteImportRequest build(const QList<TestRow> &rows,
                                   UnderwriteImport::Checking checking = UnderwriteImport::Checking::StopAtFirst)
     {
-        QList<TestRow> sheet{ImportTitleRow()};
-        sheet += rows;
-        const QString file = m_dir.filePath(u"import%1.xlsx"_s.arg(++m_files));
-        if (!WriteTestWorkbook(file, sheet)) {
-            ADD_FAILURE() << "could not write " << file.toStdString();
-            return {};
-        }
-        RecordsetPtr workbook = readWorkbook(file);
+        RecordsetPtr workbook = workbookOf(ImportSheet(rows));
         if (!workbook)
             return {};
         UnderwriteImport import(host, m_lookups);
         return import.BuildRequest(*workbook, u"1001"_s, checking);
     }
 
-    QTemporaryDir m_dir;
-    int m_files = 0;
+    TestWorkbookFolder m_workbooks;
     RecordingHost host;
     UnderwriteImportLookups m_lookups = lookups();
 };
@@ -439,7 +438,7 @@ INSTANTIATE_TEST_SUITE_P(
         DateCase{"SlashedTextWithBlanks", u" 2014/3/3 "_s, QVariant(), u"承销缴款"_s, {{"4100", "20140303"}}},
         DateCase{"ChineseText", u"2014年3月3日"_s, QVariant(), u"承销缴款"_s, {{"4100", "20140303"}}},
         DateCase{"TextWithTime", u"2014-03-03 10:30:00"_s, QVariant(), u"承销缴款"_s, {{"4100", "20140303"}}}),
-    [](const ::testing::TestParamInfo<DateCase> &info) { return std::string(info.param.name); });
+    caseName);
 
 // ---- rows that pass, and what their cells become ---------------------------------------
 
@@ -502,7 +501,7 @@ INSTANTIATE_TEST_SUITE_P(
         PassCase{"BeijingOtherKindOnExchange",
                  {{2, u"830001"_s}, {4, u"北交所"_s}, {7, u"上交所"_s}},
                  {{"zqnm", "5"}, {"tj", "1"}}}),
-    [](const ::testing::TestParamInfo<PassCase> &info) { return std::string(info.param.name); });
+    caseName);
 
 TEST_F(UnderwriteImportTest, onlyBeijingRowsOnAnExchangeAskForTheSecurity)
 {
@@ -658,14 +657,12 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"SkippedRowsStillCount",
                  {row(), row({{0, QVariant()}}), row({{0, QVariant()}}), row({{6, u"？"_s}})},
                  stop(5, u"第5行[类型]列不正确，请先检查[类型]列内容"_s)}),
-    [](const ::testing::TestParamInfo<StopCase> &info) { return std::string(info.param.name); });
+    caseName);
 
 TEST_F(UnderwriteImportTest, rowsWithTooFewColumnsStopWithTheReadersFailure)
 {
     QList<TestRow> sheet{ImportTitleRow().mid(0, 10), row().mid(0, 10)};
-    const QString file = m_dir.filePath(u"narrow.xlsx"_s);
-    ASSERT_TRUE(WriteTestWorkbook(file, sheet));
-    RecordsetPtr workbook = readWorkbook(file);
+    RecordsetPtr workbook = workbookOf(sheet);
     ASSERT_TRUE(workbook);
     UnderwriteImport import(host, m_lookups);
     const UnderwriteImportRequest request =
@@ -707,9 +704,7 @@ TEST_F(UnderwriteImportTest, everyRowCheckGoesOnPastTheFirstAndShowsNothing)
 
 TEST_F(UnderwriteImportTest, titleOnlyWorkbookSendsNothingAndEndsDone)
 {
-    const QString file = m_dir.filePath(u"title.xlsx"_s);
-    ASSERT_TRUE(WriteTestWorkbook(file, {ImportTitleRow()}));
-    RecordsetPtr workbook = readWorkbook(file);
+    RecordsetPtr workbook = workbookOf({ImportTitleRow()});
     ASSERT_TRUE(workbook);
     UnderwriteImport import(host, m_lookups);
     EXPECT_FALSE(import.ImportRecords(*workbook, u"1001"_s));
@@ -720,9 +715,7 @@ TEST_F(UnderwriteImportTest, titleOnlyWorkbookSendsNothingAndEndsDone)
 
 TEST_F(UnderwriteImportTest, emptyFirstSheetEndsLikeATitleOnlyWorkbook)
 {
-    const QString file = m_dir.filePath(u"empty-first.xlsx"_s);
-    ASSERT_TRUE(WriteTestWorkbook(file, {ImportTitleRow(), row()}, true));
-    RecordsetPtr workbook = readWorkbook(file);
+    RecordsetPtr workbook = workbookOf({ImportTitleRow(), row()}, true);
     ASSERT_TRUE(workbook);
     ASSERT_EQ(workbook->recordCount(), 0) << "only the first sheet is read";
     UnderwriteImport import(host, m_lookups);
@@ -734,9 +727,7 @@ TEST_F(UnderwriteImportTest, emptyFirstSheetEndsLikeATitleOnlyWorkbook)
 
 TEST_F(UnderwriteImportTest, goodFileIsSentInOneRequest)
 {
-    const QString file = m_dir.filePath(u"good.xlsx"_s);
-    ASSERT_TRUE(WriteTestWorkbook(file, {ImportTitleRow(), row(), row({{1, kB}})}));
-    RecordsetPtr workbook = readWorkbook(file);
+    RecordsetPtr workbook = workbookOf({ImportTitleRow(), row(), row({{1, kB}})});
     ASSERT_TRUE(workbook);
     UnderwriteImport import(host, m_lookups);
     EXPECT_TRUE(import.ImportRecords(*workbook, u"1001"_s));

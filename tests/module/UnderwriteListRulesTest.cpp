@@ -1,4 +1,5 @@
 #include "UnderwriteListRules.h"
+#include "CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -59,8 +60,7 @@ TEST_P(CodeLabelTable, showsTheLabelOfEachCode)
     EXPECT_EQ(labelOf(GetParam().field, GetParam().code), GetParam().label);
 }
 
-INSTANTIATE_TEST_SUITE_P(ListColumns, CodeLabelTable, ::testing::ValuesIn(kLabelCases),
-                         [](const ::testing::TestParamInfo<LabelCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(ListColumns, CodeLabelTable, ::testing::ValuesIn(kLabelCases), caseName);
 
 TEST(UnderwriteListRules, tablesHoldExactlyTheirCodesInOrder)
 {
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(AccountDates, DefaultRange,
                                            RangeCase{"intoThePreviousYear", {2024, 1, 15}, {2023, 12, 15}},
                                            RangeCase{"thirtyDayMonth", {2024, 5, 31}, {2024, 4, 30}},
                                            RangeCase{"sameDay", {2024, 6, 10}, {2024, 5, 10}}),
-                         [](const ::testing::TestParamInfo<RangeCase> &info) { return std::string(info.param.name); });
+                         caseName);
 
 namespace {
 
@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EnablingCase{"bothNotLoaded", 3, LS::NotLoaded, false, false, false, true},
                       EnablingCase{"bothEmpty", 3, LS::Empty, true, false, false, true},
                       EnablingCase{"bothWithRows", 3, LS::WithRows, true, true, true, true}),
-    [](const ::testing::TestParamInfo<EnablingCase> &info) { return std::string(info.param.name); });
+    caseName);
 
 TEST(UnderwriteListRules, asksForTheGrantOnlyWhenTheListAllowsTheCommand)
 {

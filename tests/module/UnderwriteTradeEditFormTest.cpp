@@ -21,6 +21,7 @@
 #include "FormScaling.h"
 #include "UnderwriteEditRules.h"
 #include "ziVoduzuzazaDaradEditForm.h"
+#include "CaseName.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -457,7 +458,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"AmountZeroAndNoSecurity", 0, u"", false, {u"金额应大于0"_s, u"保存承分销业务条目"_s, 48}, true},
         CheckCase{"NoSecurity", 10, u"", false, {u"请选择证券代码"_s, u"保存承分销业务条目"_s, 48}, false},
         CheckCase{"SecurityNotListed", 10, u"60000", false, {u"证券代码不存在"_s, u"保存承分销业务条目"_s, 48}, false}),
-    [](const testing::TestParamInfo<CheckCase> &info) { return std::string(info.param.name); });
+    caseName);
 
 TEST_F(Editor, savesANewEntryAndHandsItsKeyBack)
 {

@@ -3,6 +3,7 @@
 #include "GetLibProcAddress.h"
 #include "bwMsgBox.h"
 #include "BwCommonScript.h"
+#include "CaseName.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -125,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DictionaryCase{"addAllWithOneEntry", u"交易市场"_s, true, kAutomatic, true, QStringList{u"1"_s},
                                      QStringList{u"上海"_s}, 1, QStringList{u"1"_s}, QStringList{u"上海"_s}},
                       DictionaryCase{"addAllWithNoEntry", u"交易市场"_s, true, kAutomatic, true, {}, {}, 0, {}, {}}),
-    [](const ::testing::TestParamInfo<DictionaryCase> &info) { return std::string(info.param.name); });
+    caseName);
 
 TEST_F(ScriptedCommon, loadDictionaryFillsOnlyTheListsGiven)
 {
@@ -236,11 +237,12 @@ TEST_P(SelectCounterpartyWithoutAChoice, keepsTheOutputs)
     EXPECT_TRUE(messages.calls().isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, SelectCounterpartyWithoutAChoice,
-    ::testing::Values(NoChoiceCase{"cancelled", 0, QString()}, NoChoiceCase{"failedSilently", -1, QString()},
-                      NoChoiceCase{"resultNotXml", 1, u"not xml"_s}, NoChoiceCase{"emptyResult", 1, QString()}),
-    [](const ::testing::TestParamInfo<NoChoiceCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Answers, SelectCounterpartyWithoutAChoice,
+                         ::testing::Values(NoChoiceCase{"cancelled", 0, QString()},
+                                           NoChoiceCase{"failedSilently", -1, QString()},
+                                           NoChoiceCase{"resultNotXml", 1, u"not xml"_s},
+                                           NoChoiceCase{"emptyResult", 1, QString()}),
+                         caseName);
 
 TEST_P(SelectCounterpartyTitles, showThePickersErrorUnderTheKindsTitle)
 {

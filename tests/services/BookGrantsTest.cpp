@@ -25,59 +25,97 @@ const QString kImport =
 
 using BookGrants = BackendFixture;
 
-TEST_P(BookGrants, decideWhoMayReadWriteAndDelete)
+namespace {
+
+// One call of the table below on a database that holds an entry of 1001 ({id}) and an
+// imported batch of one entry ({batch}); the entries left after it say whether it wrote.
+struct GrantCase
 {
+    const char *name;
+    QString user;
+    QString service;
+    QString params;
+    QString error; // empty: allowed
+    qint64 entriesAfter;
+};
+
+std::vector<GrantCase> grantCases()
+{
+    const QString item = u"<Param id=\"{id}\"/>"_s;
+    const QString del = u"<Param id=\"{id}\" />"_s;
+    const QString revoke = u"<Param id=\"{batch}\"/>"_s;
+    return {
+        {"readerLists", u"reader"_s, u"UnderwriteTrade_List"_s, listOf(u"1001"_s), QString(), 2},
+        {"readerReadsAnItem", u"reader"_s, u"UnderwriteTrade_Item"_s, item, QString(), 2},
+        {"strangerMayNotList", u"stranger"_s, u"UnderwriteTrade_List"_s, listOf(u"1001"_s),
+         u"用户“stranger”没有账套1001的权限"_s, 2},
+        {"strangerMayNotReadAnItem", u"stranger"_s, u"UnderwriteTrade_Item"_s, item,
+         u"用户“stranger”没有账套1001的权限"_s, 2},
+        {"strangerMayNotListAccounts", u"stranger"_s, u"UnderwriteTrade_AccountCode_List"_s,
+         uR"(<param FundID="1001"/>)"_s, u"用户“stranger”没有账套1001的权限"_s, 2},
+        {"adminHasNoGrantOnTheManagementBook", u"admin"_s, u"UnderwriteTrade_List"_s, listOf(u"1003"_s),
+         u"用户“admin”没有账套1003的权限"_s, 2},
+        {"unknownBook", u"admin"_s, u"UnderwriteTrade_List"_s, listOf(u"77"_s), u"账套“77”不存在"_s, 2},
+        {"readerMayNotAdd", u"reader"_s, u"UnderwriteTrade_Add"_s, saveOf(u"1001"_s),
+         u"用户“reader”没有账套1001的修改权限"_s, 2},
+        {"removerMayNotAdd", u"remover"_s, u"UnderwriteTrade_Add"_s, saveOf(u"1001"_s),
+         u"用户“remover”没有账套1001的修改权限"_s, 2},
+        {"readerMayNotImport", u"reader"_s, u"UnderwriteTrade_Import"_s, kImport,
+         u"用户“reader”没有账套1001的修改权限"_s, 2},
+        {"clerkMayNotRevoke", u"clerk"_s, u"UnderwriteTrade_Batch_Revoke"_s, revoke,
+         u"用户“clerk”没有账套1001的删除权限"_s, 2},
+        {"readerMayNotAddACounterparty", u"reader"_s, u"Counterparty_Add"_s, uR"(<Param name="读者的对手" lb="1"/>)"_s,
+         u"用户“reader”没有任何账套的修改权限，不能新增交易对手"_s, 2},
+        {"clerkMayNotDelete", u"clerk"_s, u"UnderwriteTrade_Del"_s, del, u"用户“clerk”没有账套1001的删除权限"_s, 2},
+        {"readerMayNotDelete", u"reader"_s, u"UnderwriteTrade_Del"_s, del, u"用户“reader”没有账套1001的删除权限"_s, 2},
+        {"clerkMayNotMoveToABookWithoutGrant", u"clerk"_s, u"UnderwriteTrade_Edit"_s, saveOf(u"1002"_s, u"{id}"_s),
+         u"用户“clerk”没有账套1002的权限"_s, 2},
+        {"removerMayNotEdit", u"remover"_s, u"UnderwriteTrade_Edit"_s, saveOf(u"1001"_s, u"{id}"_s),
+         u"用户“remover”没有账套1001的修改权限"_s, 2},
+        {"editOfAnUnknownEntry", u"admin"_s, u"UnderwriteTrade_Edit"_s, saveOf(u"1001"_s, u"999"_s),
+         u"承分销业务条目“999”不存在"_s, 2},
+        {"deleteOfAnUnknownEntry", u"admin"_s, u"UnderwriteTrade_Del"_s, u"<Param id=\"999\" />"_s,
+         u"承分销业务条目“999”不存在"_s, 2},
+        {"clerkImports", u"clerk"_s, u"UnderwriteTrade_Import"_s, kImport, QString(), 3},
+        {"clerkEdits", u"clerk"_s, u"UnderwriteTrade_Edit"_s, saveOf(u"1001"_s, u"{id}"_s), QString(), 2},
+        {"removerDeletes", u"remover"_s, u"UnderwriteTrade_Del"_s, del, QString(), 1},
+        {"removerRevokes", u"remover"_s, u"UnderwriteTrade_Batch_Revoke"_s, revoke, QString(), 1},
+    };
+}
+
+// The calls of the table on SQLite and on PostgreSQL.
+class BookGrantCall : public ServiceFixture, public ::testing::WithParamInterface<std::tuple<Backend, GrantCase>>
+{
+protected:
+    Backend backend() const override { return std::get<0>(GetParam()); }
+};
+
+std::string grantCallName(const ::testing::TestParamInfo<std::tuple<Backend, GrantCase>> &info)
+{
+    return BackendName({std::get<0>(info.param), info.index}) + "_" + std::get<1>(info.param).name;
+}
+
+} // namespace
+
+TEST_P(BookGrantCall, isAllowedOrRefusedByTheGrantsOfTheBook)
+{
+    const GrantCase &c = std::get<1>(GetParam());
     const qint64 id = addEntry(saveOf(u"1001"_s));
     const Answer imported = call(u"UnderwriteTrade_Import"_s, kImport);
     ASSERT_EQ(imported.error, QString());
-    const QString batch = imported.text(0, "l_batch");
-    const QString item = u"<Param id=\"%1\"/>"_s.arg(id);
-    const QString del = u"<Param id=\"%1\" />"_s.arg(id);
-    struct Case
-    {
-        QString user;
-        QString service;
-        QString params;
-        QString error; // empty: allowed
-    };
-    const std::vector<Case> cases = {
-        {u"reader"_s, u"UnderwriteTrade_List"_s, listOf(u"1001"_s), QString()},
-        {u"reader"_s, u"UnderwriteTrade_Item"_s, item, QString()},
-        {u"stranger"_s, u"UnderwriteTrade_List"_s, listOf(u"1001"_s), u"用户“stranger”没有账套1001的权限"_s},
-        {u"stranger"_s, u"UnderwriteTrade_Item"_s, item, u"用户“stranger”没有账套1001的权限"_s},
-        {u"stranger"_s, u"UnderwriteTrade_AccountCode_List"_s, uR"(<param FundID="1001"/>)"_s,
-         u"用户“stranger”没有账套1001的权限"_s},
-        {u"admin"_s, u"UnderwriteTrade_List"_s, listOf(u"1003"_s), u"用户“admin”没有账套1003的权限"_s},
-        {u"admin"_s, u"UnderwriteTrade_List"_s, listOf(u"77"_s), u"账套“77”不存在"_s},
-        {u"reader"_s, u"UnderwriteTrade_Add"_s, saveOf(u"1001"_s), u"用户“reader”没有账套1001的修改权限"_s},
-        {u"remover"_s, u"UnderwriteTrade_Add"_s, saveOf(u"1001"_s), u"用户“remover”没有账套1001的修改权限"_s},
-        {u"reader"_s, u"UnderwriteTrade_Import"_s, kImport, u"用户“reader”没有账套1001的修改权限"_s},
-        {u"clerk"_s, u"UnderwriteTrade_Batch_Revoke"_s, u"<Param id=\"%1\"/>"_s.arg(batch),
-         u"用户“clerk”没有账套1001的删除权限"_s},
-        {u"reader"_s, u"Counterparty_Add"_s, uR"(<Param name="读者的对手" lb="1"/>)"_s,
-         u"用户“reader”没有任何账套的修改权限，不能新增交易对手"_s},
-        {u"clerk"_s, u"UnderwriteTrade_Del"_s, del, u"用户“clerk”没有账套1001的删除权限"_s},
-        {u"reader"_s, u"UnderwriteTrade_Del"_s, del, u"用户“reader”没有账套1001的删除权限"_s},
-        {u"clerk"_s, u"UnderwriteTrade_Edit"_s, saveOf(u"1002"_s, QString::number(id)),
-         u"用户“clerk”没有账套1002的权限"_s},
-        {u"remover"_s, u"UnderwriteTrade_Edit"_s, saveOf(u"1001"_s, QString::number(id)),
-         u"用户“remover”没有账套1001的修改权限"_s},
-        {u"admin"_s, u"UnderwriteTrade_Edit"_s, saveOf(u"1001"_s, u"999"_s), u"承分销业务条目“999”不存在"_s},
-        {u"admin"_s, u"UnderwriteTrade_Del"_s, u"<Param id=\"999\" />"_s, u"承分销业务条目“999”不存在"_s},
-        {u"clerk"_s, u"UnderwriteTrade_Import"_s, kImport, QString()},
-        {u"clerk"_s, u"UnderwriteTrade_Edit"_s, saveOf(u"1001"_s, QString::number(id)), QString()},
-        {u"remover"_s, u"UnderwriteTrade_Del"_s, del, QString()},
-        {u"remover"_s, u"UnderwriteTrade_Batch_Revoke"_s, u"<Param id=\"%1\"/>"_s.arg(batch), QString()},
-    };
-    for (const Case &c : cases) {
-        const Answer a = call(c.service, c.params, c.user);
-        EXPECT_EQ(a.error, c.error) << c.user.toStdString() << " " << c.service.toStdString();
-        EXPECT_EQ(a.code < 0, !c.error.isEmpty()) << c.user.toStdString() << " " << c.service.toStdString();
-    }
-    // What is left: the clerk's import.
-    EXPECT_EQ(countRows(u"underwrite_trades"_s), 1);
+    const QString params =
+        QString(c.params).replace(u"{id}"_s, QString::number(id)).replace(u"{batch}"_s, imported.text(0, "l_batch"));
+    const Answer a = call(c.service, params, c.user);
+    EXPECT_EQ(a.error, c.error);
+    EXPECT_EQ(a.code < 0, !c.error.isEmpty());
+    EXPECT_EQ(countRows(u"underwrite_trades"_s), c.entriesAfter);
     EXPECT_EQ(countRows(u"counterparties"_s), 3);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, BookGrantCall,
+                         ::testing::Combine(::testing::Values(Backend::Sqlite, Backend::Postgres),
+                                            ::testing::ValuesIn(grantCases())),
+                         grantCallName);
 
 TEST_P(BookGrants, followTheTableWhileTheUserIsSignedIn)
 {

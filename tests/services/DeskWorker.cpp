@@ -90,7 +90,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     out.setEncoding(QStringConverter::Utf8);
-    const QStringList args = app.arguments().mid(1);
+    const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.size() != 6) {
         out << "failure usage: desk_worker URL USER DESK ROUNDS ITEMS SHARED\n";
         return 2;

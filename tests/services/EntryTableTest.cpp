@@ -1,6 +1,7 @@
 #include "ServiceFixture.h"
 
 #include "EntryTable.h"
+#include "CaseName.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -44,7 +45,7 @@ QString importParams(const std::map<QString, QString> &changes = {}, const QStri
     std::map<QString, QString> item = {{u"zqdm"_s, u"600000"_s}, {u"sclb"_s, u"1"_s}, {u"date"_s, u"20240305"_s}};
     for (const auto &[name, value] : changes)
         item[name] = value;
-    if (changes.count(u"zqnm"_s) && !changes.count(u"zqdm"_s)) {
+    if (changes.contains(u"zqnm"_s) && !changes.contains(u"zqdm"_s)) {
         item[u"zqdm"_s] = u"000001"_s;
         item[u"sclb"_s] = u"2"_s;
     }
@@ -136,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ClientValue{"OwnAccount", u"bfzh"_s, u"B881001001"_s, u"vc_bfzh"_s, u"B881001001"_s},
                       ClientValue{"Memo", u"memo"_s, u"备注&#10;第二行"_s, u"vc_memo"_s, u"备注\n第二行"_s},
                       ClientValue{"EmptyMemoIsNotNull", u"memo"_s, u""_s, u"vc_memo"_s, u""_s}),
-    [](const ::testing::TestParamInfo<ClientValue> &info) { return std::string(info.param.name); });
+    caseName);
 
 TEST_F(EntryTableTest, changesCountTheRevisionUpAndKeepTheCreator)
 {
@@ -197,5 +198,4 @@ std::vector<TooLong> clientTexts()
     return list;
 }
 
-INSTANTIATE_TEST_SUITE_P(ClientTexts, TextLength, ::testing::ValuesIn(clientTexts()),
-                         [](const ::testing::TestParamInfo<TooLong> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(ClientTexts, TextLength, ::testing::ValuesIn(clientTexts()), caseName);

@@ -1,4 +1,5 @@
 #include "ServiceFixture.h"
+#include "CaseName.h"
 
 using namespace Qt::StringLiterals;
 
@@ -63,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"LargestQuantity", u"1"_s, u"0"_s, u"999999999999.99"_s, QString()},
         ValueCase{"QuantityOverTheLargest", u"1"_s, u"0"_s, u"1e13"_s, u"数量不能超过999,999,999,999.99"_s},
         ValueCase{"NegativeQuantity", u"1"_s, u"0"_s, u"-5"_s, u"数量不能小于0"_s}),
-    [](const ::testing::TestParamInfo<ValueCase> &info) { return std::string(info.param.name); });
+    caseName);
 
 class StoredValues : public ServiceFixture
 {};

@@ -1,3 +1,4 @@
+#include "CaseName.h"
 #include "ServiceFixture.h"
 
 #include <QCryptographicHash>
@@ -140,25 +141,39 @@ TEST_F(ImportBatchesTest, aBatchWithAnEntryChangedSinceIsNotRevoked)
     EXPECT_EQ(revoked.code, 2);
 }
 
-TEST_F(ImportBatchesTest, onlyAUserWhoMayDeleteInTheBookRevokes)
+namespace {
+
+struct RefusedRevoke
 {
+    const char *name;
+    QString user;
+    QString error;
+};
+
+class RefusedRevokeTest : public ImportBatchesTest, public ::testing::WithParamInterface<RefusedRevoke>
+{};
+
+} // namespace
+
+TEST_P(RefusedRevokeTest, onlyAUserWhoMayDeleteInTheBookRevokes)
+{
+    const RefusedRevoke &c = GetParam();
     const qint64 batch = import(2);
     const qint64 before = countRows(u"underwrite_trades"_s);
-    struct Case
-    {
-        QString user;
-        QString error;
-    };
-    for (const Case &c : {Case{u"clerk"_s, u"用户“clerk”没有账套1001的删除权限"_s},
-                          Case{u"reader"_s, u"用户“reader”没有账套1001的删除权限"_s},
-                          Case{u"stranger"_s, u"用户“stranger”没有账套1001的权限"_s}}) {
-        const Answer a = call(u"UnderwriteTrade_Batch_Revoke"_s, revokeOf(batch), c.user);
-        EXPECT_EQ(a.error, c.error) << c.user.toStdString();
-        EXPECT_EQ(a.code, -1);
-    }
+    const Answer a = call(u"UnderwriteTrade_Batch_Revoke"_s, revokeOf(batch), c.user);
+    EXPECT_EQ(a.error, c.error);
+    EXPECT_EQ(a.code, -1);
     EXPECT_EQ(countRows(u"underwrite_trades"_s), before);
     EXPECT_EQ(call(u"UnderwriteTrade_Batch_Revoke"_s, revokeOf(batch), u"remover"_s).code, 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(Users, RefusedRevokeTest,
+                         ::testing::ValuesIn(std::vector<RefusedRevoke>{
+                             {"clerkMayNotDelete", u"clerk"_s, u"用户“clerk”没有账套1001的删除权限"_s},
+                             {"readerMayNotDelete", u"reader"_s, u"用户“reader”没有账套1001的删除权限"_s},
+                             {"strangerHasNoGrant", u"stranger"_s, u"用户“stranger”没有账套1001的权限"_s},
+                         }),
+                         caseName);
 
 TEST_F(ImportBatchesTest, aFileNameLongerThanItsColumnIsRefused)
 {

@@ -1,3 +1,4 @@
+#include "CaseName.h"
 #include "ServiceFixture.h"
 
 #include "ServiceRegistry.h"
@@ -159,20 +160,36 @@ TEST_F(LookupServicesTest, aCounterpartyByNumberIsThatNumberOnly)
     EXPECT_EQ(call(u"BondSale_GetJYDS"_s, uR"(<param jydsid="100001" jydsname="" lx="2"/>)"_s).count(), 0);
 }
 
-TEST_F(LookupServicesTest, addingACounterpartyNeedsWriteInSomeBook)
+namespace {
+
+struct CounterpartyAdder
 {
-    struct Case
-    {
-        QString user;
-        QString error; // empty: allowed
-    };
-    for (const Case &c : {Case{u"reader"_s, u"用户“reader”没有任何账套的修改权限，不能新增交易对手"_s},
-                          Case{u"remover"_s, u"用户“remover”没有任何账套的修改权限，不能新增交易对手"_s},
-                          Case{u"stranger"_s, u"用户“stranger”没有任何账套的修改权限，不能新增交易对手"_s},
-                          Case{u"clerk"_s, QString()}}) {
-        const Answer a = call(u"Counterparty_Add"_s, uR"(<Param name="对手%1" lb="1"/>)"_s.arg(c.user), c.user);
-        EXPECT_EQ(a.error, c.error) << c.user.toStdString();
-        EXPECT_EQ(a.code < 0, !c.error.isEmpty()) << c.user.toStdString();
-    }
-    EXPECT_EQ(countRows(u"counterparties"_s), 4);
+    const char *name;
+    QString user;
+    QString error; // empty: allowed
+    qint64 counterpartiesAfter;
+};
+
+class CounterpartyAdderTest : public LookupServicesTest, public ::testing::WithParamInterface<CounterpartyAdder>
+{};
+
+} // namespace
+
+TEST_P(CounterpartyAdderTest, addingACounterpartyNeedsWriteInSomeBook)
+{
+    const CounterpartyAdder &c = GetParam();
+    const Answer a = call(u"Counterparty_Add"_s, uR"(<Param name="对手%1" lb="1"/>)"_s.arg(c.user), c.user);
+    EXPECT_EQ(a.error, c.error);
+    EXPECT_EQ(a.code < 0, !c.error.isEmpty());
+    EXPECT_EQ(countRows(u"counterparties"_s), c.counterpartiesAfter);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Users, CounterpartyAdderTest,
+    ::testing::ValuesIn(std::vector<CounterpartyAdder>{
+        {"readerMayNot", u"reader"_s, u"用户“reader”没有任何账套的修改权限，不能新增交易对手"_s, 3},
+        {"removerMayNot", u"remover"_s, u"用户“remover”没有任何账套的修改权限，不能新增交易对手"_s, 3},
+        {"strangerMayNot", u"stranger"_s, u"用户“stranger”没有任何账套的修改权限，不能新增交易对手"_s, 3},
+        {"clerkMay", u"clerk"_s, QString(), 4},
+    }),
+    caseName);

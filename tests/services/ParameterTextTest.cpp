@@ -2,6 +2,7 @@
 #include "ServiceParams.h"
 
 #include "ServiceFixture.h"
+#include "CaseName.h"
 
 using namespace Qt::StringLiterals;
 
@@ -68,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParamText{"ErrorPositionInCharacters", u"<Param memo=\"中文\" <"_s,
                   u"参数不是有效的XML文本（第18个字符附近有误）"_s},
         ParamText{"OtherRoot", u"<Item/>"_s, u"参数的根元素应为Param，而不是“Item”"_s}),
-    [](const ::testing::TestParamInfo<ParamText> &info) { return std::string(info.param.name); });
+    caseName);
 
 TEST(ServiceErrorTest, anExcerptKeepsTheFirstFiftyCharactersWhole)
 {

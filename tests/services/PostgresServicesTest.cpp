@@ -2,6 +2,7 @@
 #include "ServiceRegistry.h"
 #include "Session.h"
 
+#include "CaseName.h"
 #include "RowsetXml.h"
 #include "TemporaryPostgres.h"
 
@@ -156,21 +157,39 @@ const QString kList = uR"(<Param fundid="1002" ksrq="2025-02-01" jsrq="2025-02-0
 
 } // namespace
 
-TEST_F(PostgresServicesTest, valuesOutOfRangeAreRefusedWithTheSameTextsAsOnSqlite)
+namespace {
+
+struct OutOfRange
 {
-    struct Case
-    {
-        QString params;
-        QString error;
-    };
-    for (const Case &c : {Case{addOf(u"1e15"_s), u"金额不能超过999,999,999,999.99"_s},
-                          Case{addOf(u"0.00001"_s), u"金额保留四位小数后为0，应大于0"_s},
-                          Case{addOf(u"1"_s, u"1e16"_s), u"费用不能超过999,999,999,999.99"_s},
-                          Case{addOf(u"1"_s, u"-1"_s), u"费用不能小于0"_s}}) {
-        const Answer a = call(*admin, u"UnderwriteTrade_Add"_s, c.params);
-        EXPECT_EQ(a.error, c.error) << c.params.toStdString();
-        EXPECT_EQ(a.code, -1);
-    }
+    const char *name;
+    QString params;
+    QString error;
+};
+
+class PostgresOutOfRange : public PostgresServicesTest, public ::testing::WithParamInterface<OutOfRange>
+{};
+
+} // namespace
+
+TEST_P(PostgresOutOfRange, isRefusedWithTheSameTextAsOnSqlite)
+{
+    const OutOfRange &c = GetParam();
+    const Answer a = call(*admin, u"UnderwriteTrade_Add"_s, c.params);
+    EXPECT_EQ(a.error, c.error) << c.params.toStdString();
+    EXPECT_EQ(a.code, -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, PostgresOutOfRange,
+                         ::testing::ValuesIn(std::vector<OutOfRange>{
+                             {"amountTooLarge", addOf(u"1e15"_s), u"金额不能超过999,999,999,999.99"_s},
+                             {"amountRoundedToZero", addOf(u"0.00001"_s), u"金额保留四位小数后为0，应大于0"_s},
+                             {"feeTooLarge", addOf(u"1"_s, u"1e16"_s), u"费用不能超过999,999,999,999.99"_s},
+                             {"negativeFee", addOf(u"1"_s, u"-1"_s), u"费用不能小于0"_s},
+                         }),
+                         caseName);
+
+TEST_F(PostgresServicesTest, theLargestAmountIsKeptAndOneBeyondAnAnswerListsEmpty)
+{
     const Answer largest = call(*admin, u"UnderwriteTrade_Add"_s, addOf(u"999999999999.99"_s));
     ASSERT_EQ(largest.error, QString());
     const Answer item = call(*admin, u"UnderwriteTrade_Item"_s, u"<Param id=\"%1\"/>"_s.arg(largest.code));

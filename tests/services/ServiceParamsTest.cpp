@@ -2,6 +2,7 @@
 #include "ServiceError.h"
 #include "ServiceParams.h"
 
+#include "CaseName.h"
 #include "ServiceFixture.h"
 
 using namespace Qt::StringLiterals;
@@ -20,35 +21,46 @@ QString errorOf(const std::function<void()> &f)
 
 } // namespace
 
-TEST(ServiceParamsTest, datesInTheFormsTheScreenSends)
+namespace {
+
+struct DateCase
 {
-    struct Case
-    {
-        std::string text;
-        QDate expected; // invalid: refused
-    };
-    const std::vector<Case> cases = {
-        {"2024-03-05", QDate(2024, 3, 5)},
-        {"2024-3-5", QDate(2024, 3, 5)},
-        {"2024/03/05", QDate(2024, 3, 5)},
-        {"20240305", QDate(2024, 3, 5)},
-        {" 2024-03-05 ", QDate(2024, 3, 5)},
-        {"2024-03-05 10:30:00", QDate(2024, 3, 5)},
-        {"2024-03-05T10:30:00", QDate(2024, 3, 5)},
-        {"18991231", QDate(1899, 12, 31)},
-        {"2024-02-30", QDate()},
-        {"20241301", QDate()},
-        {"2024-03", QDate()},
-        {"05.03.2024", QDate()},
-        {"2024-03-05 25:00:00", QDate()},
-        {"", QDate()},
-        {"abc", QDate()},
-    };
-    for (const Case &c : cases) {
-        const auto parsed = ServiceParams::parseDate(c.text);
-        EXPECT_EQ(parsed.value_or(QDate()), c.expected) << c.text;
-    }
+    const char *name;
+    std::string text;
+    QDate expected; // invalid: refused
+};
+
+class ServiceParamsDate : public ::testing::TestWithParam<DateCase>
+{};
+
+} // namespace
+
+TEST_P(ServiceParamsDate, takesTheFormsTheScreenSends)
+{
+    const DateCase &c = GetParam();
+    const auto parsed = ServiceParams::parseDate(c.text);
+    EXPECT_EQ(parsed.value_or(QDate()), c.expected) << c.text;
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, ServiceParamsDate,
+                         ::testing::ValuesIn(std::vector<DateCase>{
+                             {"iso", "2024-03-05", QDate(2024, 3, 5)},
+                             {"isoWithoutZeros", "2024-3-5", QDate(2024, 3, 5)},
+                             {"slashes", "2024/03/05", QDate(2024, 3, 5)},
+                             {"digitsOnly", "20240305", QDate(2024, 3, 5)},
+                             {"spacesAround", " 2024-03-05 ", QDate(2024, 3, 5)},
+                             {"withTime", "2024-03-05 10:30:00", QDate(2024, 3, 5)},
+                             {"withIsoTime", "2024-03-05T10:30:00", QDate(2024, 3, 5)},
+                             {"beforeTheEpoch", "18991231", QDate(1899, 12, 31)},
+                             {"noSuchDay", "2024-02-30", QDate()},
+                             {"noSuchMonth", "20241301", QDate()},
+                             {"noDay", "2024-03", QDate()},
+                             {"localOrder", "05.03.2024", QDate()},
+                             {"noSuchHour", "2024-03-05 25:00:00", QDate()},
+                             {"empty", "", QDate()},
+                             {"letters", "abc", QDate()},
+                         }),
+                         caseName);
 
 TEST(ServiceParamsTest, numbersAndIntegers)
 {
@@ -90,25 +102,43 @@ TEST(DatabaseUrlTest, theTlsSettingsOfTheQueryGoToTheConnectionAndNothingElse)
     EXPECT_EQ(url.redacted(),
               u"postgresql://clerk@db.example:5432/books?sslmode=verify-full&sslrootcert=/etc/bw/根 ca's.crt"_s);
     EXPECT_EQ(DatabaseUrl::parse(u"postgresql://h/db"_s).tlsOptions(), QString());
-
-    struct Case
-    {
-        QString url;
-        QString error;
-    };
-    for (const Case &c :
-         {Case{u"postgresql://h/db?ssl=true"_s,
-               u"数据库地址中的参数“ssl”无法识别，可用的参数为sslmode、sslrootcert、sslcert、sslkey、sslcrl"_s},
-          Case{u"postgresql://h/db?password=x"_s,
-               u"数据库地址中的参数“password”无法识别，可用的参数为sslmode、sslrootcert、sslcert、sslkey、sslcrl"_s},
-          Case{u"postgresql://h/db?sslmode=on"_s,
-               u"数据库地址中sslmode的值“on”不正确，应为disable、allow、prefer、require、verify-ca、verify-full之一"_s},
-          Case{u"postgresql://h/db?sslrootcert=a%3Bb"_s, u"数据库地址中sslrootcert的值不能为空或含有分号"_s},
-          Case{u"postgresql://h/db?sslkey="_s, u"数据库地址中sslkey的值不能为空或含有分号"_s},
-          Case{u"postgresql://h/db?sslmode=require&sslmode=disable"_s, u"数据库地址中的参数sslmode只能给一次"_s}}) {
-        EXPECT_EQ(errorOf([&c] { DatabaseUrl::parse(c.url); }), c.error) << c.url.toStdString();
-    }
 }
+
+namespace {
+
+struct RefusedUrl
+{
+    const char *name;
+    QString url;
+    QString error;
+};
+
+class DatabaseUrlRefused : public ::testing::TestWithParam<RefusedUrl>
+{};
+
+} // namespace
+
+TEST_P(DatabaseUrlRefused, saysWhatIsWrongWithTheQuery)
+{
+    const RefusedUrl &c = GetParam();
+    EXPECT_EQ(errorOf([&c] { DatabaseUrl::parse(c.url); }), c.error) << c.url.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TlsSettings, DatabaseUrlRefused,
+    ::testing::ValuesIn(std::vector<RefusedUrl>{
+        {"unknownParameter", u"postgresql://h/db?ssl=true"_s,
+         u"数据库地址中的参数“ssl”无法识别，可用的参数为sslmode、sslrootcert、sslcert、sslkey、sslcrl"_s},
+        {"passwordParameter", u"postgresql://h/db?password=x"_s,
+         u"数据库地址中的参数“password”无法识别，可用的参数为sslmode、sslrootcert、sslcert、sslkey、sslcrl"_s},
+        {"unknownMode", u"postgresql://h/db?sslmode=on"_s,
+         u"数据库地址中sslmode的值“on”不正确，应为disable、allow、prefer、require、verify-ca、verify-full之一"_s},
+        {"semicolonInAPath", u"postgresql://h/db?sslrootcert=a%3Bb"_s,
+         u"数据库地址中sslrootcert的值不能为空或含有分号"_s},
+        {"emptyPath", u"postgresql://h/db?sslkey="_s, u"数据库地址中sslkey的值不能为空或含有分号"_s},
+        {"modeTwice", u"postgresql://h/db?sslmode=require&sslmode=disable"_s, u"数据库地址中的参数sslmode只能给一次"_s},
+    }),
+    caseName);
 
 TEST(DatabaseUrlTest, aPasswordOnTheCommandLineIsWarnedOf)
 {

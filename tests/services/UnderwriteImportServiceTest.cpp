@@ -1,3 +1,4 @@
+#include "CaseName.h"
 #include "ServiceFixture.h"
 
 #include <map>
@@ -87,37 +88,49 @@ TEST_F(UnderwriteImportServiceTest, aBadItemInTheMiddleWritesNothing)
     EXPECT_EQ(countRows(u"underwrite_trades"_s), 0);
 }
 
-TEST_F(UnderwriteImportServiceTest, eachFaultOfAnItemIsNamed)
+namespace {
+
+struct ItemFault
 {
-    struct Case
-    {
-        std::map<QString, QString> changes;
-        QString reason;
-    };
-    const std::vector<Case> cases = {
-        {{{u"date"_s, u"20240230"_s}}, u"日期“20240230”不正确"_s},
-        {{{u"date"_s, u"2024"_s}}, u"日期“2024”不正确"_s},
-        {{{u"ywlb"_s, u"-1"_s}}, u"业务类型“-1”不正确"_s},
-        {{{u"cxs"_s, u"-1"_s}}, u"承销商类别“-1”不正确"_s},
-        {{{u"je"_s, u"0"_s}}, u"金额应大于0"_s},
-        {{{u"je"_s, u"-100"_s}}, u"金额应大于0"_s},
-        {{{u"je"_s, u"1,000"_s}}, u"“je”的值“1,000”不是数字"_s},
-        {{{u"sclb"_s, u"-1"_s}}, u"市场“-1”不正确"_s},
-        {{{u"sclb"_s, u"2"_s}}, u"市场“2”与证券内码“1”不符"_s},
-        {{{u"zqdm"_s, u"600001"_s}}, u"证券代码“600001”与证券内码“1”不符"_s},
-        {{{u"zqnm"_s, QString()}}, u"缺少属性“zqnm”"_s},
-        {{{u"jyds"_s, u"555"_s}}, u"交易对手“555”不存在"_s},
-        {{{u"bfzh"_s, u"B881002001"_s}}, u"本方账号“B881002001”不是账套1001的账号"_s},
-        {{{u"tj"_s, u"9"_s}}, u"途径“9”不正确"_s},
-    };
-    for (const Case &c : cases) {
-        const Answer a = call(u"UnderwriteTrade_Import"_s, request({item(), item(c.changes)}));
-        const QString code = c.changes.count(u"zqdm"_s) ? c.changes.at(u"zqdm"_s) : u"600000"_s;
-        EXPECT_EQ(a.error, u"第2条导入数据（证券代码%1）不正确：%2，未导入任何数据"_s.arg(code, c.reason));
-        EXPECT_EQ(a.code, -1);
-    }
+    const char *name;
+    std::map<QString, QString> changes;
+    QString reason;
+};
+
+class ItemFaultTest : public UnderwriteImportServiceTest, public ::testing::WithParamInterface<ItemFault>
+{};
+
+} // namespace
+
+TEST_P(ItemFaultTest, isNamedAndNothingIsImported)
+{
+    const ItemFault &c = GetParam();
+    const Answer a = call(u"UnderwriteTrade_Import"_s, request({item(), item(c.changes)}));
+    const QString code = c.changes.contains(u"zqdm"_s) ? c.changes.at(u"zqdm"_s) : u"600000"_s;
+    EXPECT_EQ(a.error, u"第2条导入数据（证券代码%1）不正确：%2，未导入任何数据"_s.arg(code, c.reason));
+    EXPECT_EQ(a.code, -1);
     EXPECT_EQ(countRows(u"underwrite_trades"_s), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, ItemFaultTest,
+    ::testing::ValuesIn(std::vector<ItemFault>{
+        {"noSuchDay", {{u"date"_s, u"20240230"_s}}, u"日期“20240230”不正确"_s},
+        {"shortDate", {{u"date"_s, u"2024"_s}}, u"日期“2024”不正确"_s},
+        {"businessType", {{u"ywlb"_s, u"-1"_s}}, u"业务类型“-1”不正确"_s},
+        {"role", {{u"cxs"_s, u"-1"_s}}, u"承销商类别“-1”不正确"_s},
+        {"zeroAmount", {{u"je"_s, u"0"_s}}, u"金额应大于0"_s},
+        {"negativeAmount", {{u"je"_s, u"-100"_s}}, u"金额应大于0"_s},
+        {"amountWithComma", {{u"je"_s, u"1,000"_s}}, u"“je”的值“1,000”不是数字"_s},
+        {"market", {{u"sclb"_s, u"-1"_s}}, u"市场“-1”不正确"_s},
+        {"marketOfAnotherSecurity", {{u"sclb"_s, u"2"_s}}, u"市场“2”与证券内码“1”不符"_s},
+        {"codeOfAnotherSecurity", {{u"zqdm"_s, u"600001"_s}}, u"证券代码“600001”与证券内码“1”不符"_s},
+        {"noSecurity", {{u"zqnm"_s, QString()}}, u"缺少属性“zqnm”"_s},
+        {"counterparty", {{u"jyds"_s, u"555"_s}}, u"交易对手“555”不存在"_s},
+        {"accountOfAnotherBook", {{u"bfzh"_s, u"B881002001"_s}}, u"本方账号“B881002001”不是账套1001的账号"_s},
+        {"channel", {{u"tj"_s, u"9"_s}}, u"途径“9”不正确"_s},
+    }),
+    caseName);
 
 TEST_F(UnderwriteImportServiceTest, theCodeUsersWriteMatchesIgnoringCaseAndOptionalCellsDefault)
 {

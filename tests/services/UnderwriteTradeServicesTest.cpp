@@ -1,3 +1,4 @@
+#include "CaseName.h"
 #include "ServiceFixture.h"
 
 #include <QSqlQuery>
@@ -165,52 +166,68 @@ TEST_F(UnderwriteTradeServicesTest, textsAreStoredAndReadBackVerbatim)
     EXPECT_EQ(list.text(0, "vc_zqmc"), u"O'Neil \"债\" <A> & x'; DROP TABLE underwrite_trades; --"_s);
 }
 
+namespace {
+
 struct RefusedAdd
 {
-    const char *what;
+    const char *name;
     QString params;
     QString user;
     QString error;
 };
 
-TEST_F(UnderwriteTradeServicesTest, refusedAddsAnswerWhyAndWriteNothing)
+// Each case is the good save below with one thing wrong, or sent by a user who may not write.
+std::vector<RefusedAdd> refusedAdds()
 {
     const QString good = addParams();
     auto with = [&](const QString &from, const QString &to) { return QString(good).replace(from, to); };
-    const std::vector<RefusedAdd> cases = {
-        {"not XML", u"<Param ywlb=\"4100\" ztbh"_s, u"admin"_s, u"参数不是有效的XML文本（第24个字符附近有误）"_s},
-        {"other root", u"<Item ywlb=\"4100\"/>"_s, u"admin"_s, u"参数的根元素应为Param，而不是“Item”"_s},
-        {"no amount", with(u" je=\"1500000\""_s, QString()), u"admin"_s, u"参数缺少属性“je”"_s},
-        {"amount text", with(u"je=\"1500000\""_s, u"je=\"abc\""_s), u"admin"_s, u"参数“je”的值“abc”不是数字"_s},
-        {"book text", with(u"ztbh=\"1001\""_s, u"ztbh=\"x\""_s), u"admin"_s, u"参数“ztbh”的值“x”不是整数"_s},
-        {"bad date", with(u"2024-03-05"_s, u"2024-02-30"_s), u"admin"_s, u"参数“date”的值“2024-02-30”不是有效日期"_s},
-        {"unknown book", with(u"ztbh=\"1001\""_s, u"ztbh=\"9999\""_s), u"admin"_s, u"账套“9999”不存在"_s},
-        {"unknown security", with(u"zqnm=\"1\""_s, u"zqnm=\"999\""_s), u"admin"_s, u"证券内码“999”不存在"_s},
-        {"zero amount", with(u"je=\"1500000\""_s, u"je=\"0\""_s), u"admin"_s, u"金额应大于0"_s},
-        {"negative amount", with(u"je=\"1500000\""_s, u"je=\"-100\""_s), u"admin"_s, u"金额应大于0"_s},
-        {"business type", with(u"ywlb=\"4100\""_s, u"ywlb=\"4108\""_s), u"admin"_s, u"业务类型“4108”不正确"_s},
+    return {
+        {"notXml", u"<Param ywlb=\"4100\" ztbh"_s, u"admin"_s, u"参数不是有效的XML文本（第24个字符附近有误）"_s},
+        {"otherRoot", u"<Item ywlb=\"4100\"/>"_s, u"admin"_s, u"参数的根元素应为Param，而不是“Item”"_s},
+        {"noAmount", with(u" je=\"1500000\""_s, QString()), u"admin"_s, u"参数缺少属性“je”"_s},
+        {"amountText", with(u"je=\"1500000\""_s, u"je=\"abc\""_s), u"admin"_s, u"参数“je”的值“abc”不是数字"_s},
+        {"bookText", with(u"ztbh=\"1001\""_s, u"ztbh=\"x\""_s), u"admin"_s, u"参数“ztbh”的值“x”不是整数"_s},
+        {"badDate", with(u"2024-03-05"_s, u"2024-02-30"_s), u"admin"_s, u"参数“date”的值“2024-02-30”不是有效日期"_s},
+        {"unknownBook", with(u"ztbh=\"1001\""_s, u"ztbh=\"9999\""_s), u"admin"_s, u"账套“9999”不存在"_s},
+        {"unknownSecurity", with(u"zqnm=\"1\""_s, u"zqnm=\"999\""_s), u"admin"_s, u"证券内码“999”不存在"_s},
+        {"zeroAmount", with(u"je=\"1500000\""_s, u"je=\"0\""_s), u"admin"_s, u"金额应大于0"_s},
+        {"negativeAmount", with(u"je=\"1500000\""_s, u"je=\"-100\""_s), u"admin"_s, u"金额应大于0"_s},
+        {"businessType", with(u"ywlb=\"4100\""_s, u"ywlb=\"4108\""_s), u"admin"_s, u"业务类型“4108”不正确"_s},
         {"role", with(u"cxs=\"1\""_s, u"cxs=\"4\""_s), u"admin"_s, u"承销商类别“4”不正确"_s},
         {"channel", with(u"tj=\"3\""_s, u"tj=\"0\""_s), u"admin"_s, u"途径“0”不正确"_s},
         {"settlement", with(u"jsfs=\"1\""_s, u"jsfs=\"5\""_s), u"admin"_s, u"交收方式“5”不正确"_s},
         {"counterparty", with(u"jyds=\"100001\""_s, u"jyds=\"999999\""_s), u"admin"_s, u"交易对手“999999”不存在"_s},
-        {"account of another book", with(u"bfzh=\"B881001001\""_s, u"bfzh=\"B881002001\""_s), u"admin"_s,
+        {"accountOfAnotherBook", with(u"bfzh=\"B881001001\""_s, u"bfzh=\"B881002001\""_s), u"admin"_s,
          u"本方账号“B881002001”不是账套1001的账号"_s},
-        {"grant 0", good, u"reader"_s, u"用户“reader”没有账套1001的修改权限"_s},
-        {"grant 2", good, u"remover"_s, u"用户“remover”没有账套1001的修改权限"_s},
-        {"no grant entry", good, u"stranger"_s, u"用户“stranger”没有账套1001的权限"_s},
-        {"no grant on 1003", with(u"ztbh=\"1001\""_s, u"ztbh=\"1003\""_s), u"admin"_s,
+        {"grantZero", good, u"reader"_s, u"用户“reader”没有账套1001的修改权限"_s},
+        {"grantTwo", good, u"remover"_s, u"用户“remover”没有账套1001的修改权限"_s},
+        {"noGrantEntry", good, u"stranger"_s, u"用户“stranger”没有账套1001的权限"_s},
+        {"noGrantOnTheManagementBook", with(u"ztbh=\"1001\""_s, u"ztbh=\"1003\""_s), u"admin"_s,
          u"用户“admin”没有账套1003的权限"_s},
-        {"unregistered user", good, u"nobody"_s, u"用户“nobody”未登记，不能使用业务服务"_s},
+        {"unregisteredUser", good, u"nobody"_s, u"用户“nobody”未登记，不能使用业务服务"_s},
     };
-    for (const RefusedAdd &c : cases) {
-        const Answer a = call(u"UnderwriteTrade_Add"_s, c.params, c.user);
-        EXPECT_LT(a.code, 0) << c.what;
-        EXPECT_EQ(a.error, c.error) << c.what;
-        EXPECT_EQ(a.rows, nullptr) << c.what;
-    }
+}
+
+class RefusedAddTest : public UnderwriteTradeServicesTest, public ::testing::WithParamInterface<RefusedAdd>
+{};
+
+} // namespace
+
+TEST_P(RefusedAddTest, answersWhyAndWritesNothing)
+{
+    const RefusedAdd &c = GetParam();
+    const Answer a = call(u"UnderwriteTrade_Add"_s, c.params, c.user);
+    EXPECT_LT(a.code, 0);
+    EXPECT_EQ(a.error, c.error);
+    EXPECT_EQ(a.rows, nullptr);
     EXPECT_EQ(countRows(u"underwrite_trades"_s), 0);
-    // The same text with the lower-case element name is accepted.
-    EXPECT_GT(addEntry(QString(good).replace(u"<Param"_s, u"<param"_s)), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, RefusedAddTest, ::testing::ValuesIn(refusedAdds()), caseName);
+
+TEST_F(UnderwriteTradeServicesTest, theElementNameMayBeLowerCase)
+{
+    EXPECT_GT(addEntry(addParams().replace(u"<Param"_s, u"<param"_s)), 0);
 }
 
 TEST_F(UnderwriteTradeServicesTest, editMayMoveAnEntryToAnotherWritableBook)

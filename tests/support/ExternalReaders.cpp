@@ -90,7 +90,7 @@ QString ReadWithPython(const QString &file, ReadSheet &sheet, bool lastRowOnly)
     sheet.sheet = data[u"sheet"].toString();
     sheet.sheets = data[u"sheets"].toInt();
     sheet.rows = data[u"rows"].toInt();
-    for (const QJsonValue &v : data[u"cells"].toArray()) {
+    for (const auto v : data[u"cells"].toArray()) {
         const QJsonObject o = v.toObject();
         sheet.cells.append({o[u"row"].toInt(), o[u"col"].toInt(), o[u"type"].toString(), o[u"value"].toVariant(),
                             o[u"format"].toString(), o[u"bold"].toBool()});

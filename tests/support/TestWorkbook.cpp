@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTime>
 
+#include <gtest/gtest.h>
+
 #include <xlsxwriter.h>
 
 using namespace Qt::StringLiterals;
@@ -96,4 +98,19 @@ TestRow ImportTitleRow()
     return {u"发生日期"_s,     u"到账日期"_s,    u"证券代码"_s, u"证券名称"_s, u"市场"_s,
             u"承销"_s,         u"类型"_s,        u"途径"_s,     u"交收方式"_s, u"金额（元）"_s,
             u"手续费（元）"_s, u"数量(张/股)"_s, u"交易对手"_s, u"本方账号"_s, u"备注"_s};
+}
+
+QList<TestRow> ImportSheet(const QList<TestRow> &rows)
+{
+    return QList<TestRow>{ImportTitleRow()} + rows;
+}
+
+QString TestWorkbookFolder::write(const QList<TestRow> &rows, bool emptySheetFirst)
+{
+    const QString file = m_dir.filePath(u"workbook%1.xlsx"_s.arg(++m_files));
+    if (!m_dir.isValid() || !WriteTestWorkbook(file, rows, emptySheetFirst)) {
+        ADD_FAILURE() << "could not write " << file.toStdString();
+        return QString();
+    }
+    return file;
 }

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QTemporaryDir>
 #include <QVariant>
 
 #include <functional>
@@ -20,3 +21,19 @@ bool WriteTestWorkbook(const QString &path, int rowCount, const std::function<Te
 
 // The title row of the import workbook's fifteen columns.
 TestRow ImportTitleRow();
+
+// The import workbook's title row followed by `rows`.
+QList<TestRow> ImportSheet(const QList<TestRow> &rows);
+
+// The workbooks one test writes, each a new file in a temporary folder of their own.
+class TestWorkbookFolder
+{
+public:
+    // Writes `rows` as WriteTestWorkbook does; the file's path, or empty (and a failure
+    // of the test) when it could not be written.
+    QString write(const QList<TestRow> &rows, bool emptySheetFirst = false);
+
+private:
+    QTemporaryDir m_dir;
+    int m_files = 0;
+};

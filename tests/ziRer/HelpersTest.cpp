@@ -1,3 +1,5 @@
+#include "CaseName.h"
+
 #include "IIF.h"
 #include "StrToArray.h"
 #include "TVariantList.h"
@@ -10,22 +12,31 @@
 
 using namespace Qt::StringLiterals;
 
-TEST(bwDateToStr, givesTheDayOfTheDateTime)
+struct DateTextCase
 {
-    struct Case
-    {
-        DateTime value;
-        QString expected;
-    };
-    const QList<Case> cases{
-        {DateTime::fromParts(2024, 1, 5, 10, 30), u"2024-01-05"_s},
-        {DateTime::fromParts(2023, 12, 31, 23, 59, 59, 999), u"2023-12-31"_s},
-        {DateTime(0), u"1899-12-30"_s},
-        {DateTime(-1.25), u"1899-12-29"_s},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(bwDateToStr(c.value), c.expected) << c.value.days();
+    const char *name;
+    DateTime value;
+    QString expected;
+};
+
+class DateToStr : public ::testing::TestWithParam<DateTextCase>
+{};
+
+TEST_P(DateToStr, givesTheDayOfTheDateTime)
+{
+    const DateTextCase &c = GetParam();
+    EXPECT_EQ(bwDateToStr(c.value), c.expected) << c.value.days();
 }
+
+INSTANTIATE_TEST_SUITE_P(Values, DateToStr,
+                         ::testing::ValuesIn(std::vector<DateTextCase>{
+                             {"morning", DateTime::fromParts(2024, 1, 5, 10, 30), u"2024-01-05"_s},
+                             {"lastMillisecondOfTheDay", DateTime::fromParts(2023, 12, 31, 23, 59, 59, 999),
+                              u"2023-12-31"_s},
+                             {"epoch", DateTime(0), u"1899-12-30"_s},
+                             {"beforeTheEpoch", DateTime(-1.25), u"1899-12-29"_s},
+                         }),
+                         caseName);
 
 TEST(IIF, choosesByTheCondition)
 {
@@ -33,25 +44,33 @@ TEST(IIF, choosesByTheCondition)
     EXPECT_EQ(IIF(false, 1, u"b"_s), QVariant(u"b"_s));
 }
 
-TEST(StrToArray, splitsKeepingEmptyParts)
+struct SplitCase
 {
-    struct Case
-    {
-        QString text;
-        QString separator;
-        QStringList expected;
-    };
-    const QList<Case> cases{
-        {u"显示|代码"_s, u"|"_s, {u"显示"_s, u"代码"_s}},
-        {u"显示"_s, u"|"_s, {u"显示"_s}},
-        {u"a||b"_s, u"|"_s, {u"a"_s, QString(), u"b"_s}},
-        {u"显示|"_s, u"|"_s, {u"显示"_s, QString()}},
-        {QString(), u"|"_s, {QString()}},
-        {u"a, b, c"_s, u", "_s, {u"a"_s, u"b"_s, u"c"_s}},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(StrToArray(c.text, c.separator), c.expected) << c.text.toStdString();
+    const char *name;
+    QString text;
+    QString separator;
+    QStringList expected;
+};
+
+class StrToArraySplit : public ::testing::TestWithParam<SplitCase>
+{};
+
+TEST_P(StrToArraySplit, keepsEmptyParts)
+{
+    const SplitCase &c = GetParam();
+    EXPECT_EQ(StrToArray(c.text, c.separator), c.expected) << c.text.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Texts, StrToArraySplit,
+                         ::testing::ValuesIn(std::vector<SplitCase>{
+                             {"twoParts", u"显示|代码"_s, u"|"_s, {u"显示"_s, u"代码"_s}},
+                             {"noSeparator", u"显示"_s, u"|"_s, {u"显示"_s}},
+                             {"emptyMiddle", u"a||b"_s, u"|"_s, {u"a"_s, QString(), u"b"_s}},
+                             {"emptyEnd", u"显示|"_s, u"|"_s, {u"显示"_s, QString()}},
+                             {"emptyText", QString(), u"|"_s, {QString()}},
+                             {"longerSeparator", u"a, b, c"_s, u", "_s, {u"a"_s, u"b"_s, u"c"_s}},
+                         }),
+                         caseName);
 
 TEST(TVariantList, keepsNodeIdsInOrderAndFindsThemByValue)
 {

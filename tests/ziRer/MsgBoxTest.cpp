@@ -1,6 +1,7 @@
 #include "bwMsgBox.h"
 
 #include "HandleException.h"
+#include "CaseName.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -151,4 +152,4 @@ INSTANTIATE_TEST_SUITE_P(
                                   QMessageBox::Ok, Qt::Key_Return, QMessageBox::NoButton, 1},
                       RealBoxCase{"YesNoNoClicked", 36, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
                                   QMessageBox::Yes, 0, QMessageBox::No, 7}),
-    [](const ::testing::TestParamInfo<RealBoxCase> &info) { return std::string(info.param.name); });
+    caseName);

@@ -1,4 +1,5 @@
 #include "ReadIniValue.h"
+#include "CaseName.h"
 
 #include <QFile>
 #include <QSettings>
@@ -71,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, ReadIniText,
                                            TextCase{"anyCase", u"sysinfo"_s, u"TITLE"_s, u"承分销"_s},
                                            TextCase{"generalSection", u"General"_s, u"Key"_s, u"general"_s},
                                            TextCase{"otherSection", u"Other"_s, u"AccountDateStep"_s, u"5"_s}),
-                         [](const ::testing::TestParamInfo<TextCase> &info) { return std::string(info.param.name); });
+                         caseName);
 
 TEST_F(ReadIniValueTest, readsIntegers)
 {
@@ -116,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, ReadIniNothing,
                                            UnreadCase{"wordForANumber", "bwhost.ini", u"SysInfo"_s, u"Word"_s},
                                            UnreadCase{"emptyForANumber", "bwhost.ini", u"SysInfo"_s, u"Empty"_s},
                                            UnreadCase{"aFolder", "", u"SysInfo"_s, u"AccountDateStep"_s}),
-                         [](const ::testing::TestParamInfo<UnreadCase> &info) { return std::string(info.param.name); });
+                         caseName);
 
 TEST_F(ReadIniValueTest, readsAsWrittenAfterQtsOwnIniReaderHasReadTheFile)
 {

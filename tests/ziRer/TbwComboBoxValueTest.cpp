@@ -2,6 +2,7 @@
 
 #include "DataError.h"
 #include "bwMsgBox.h"
+#include "CaseName.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -91,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Values, ComboBoxValuePairs,
                                            ValueCase{"first", u"1"_s, 0, kLabels[0]},
                                            ValueCase{"noEntryHasIt", u"99"_s, -1, QString()},
                                            ValueCase{"empty", QString(), -1, QString()}),
-                         [](const ::testing::TestParamInfo<ValueCase> &info) { return std::string(info.param.name); });
+                         caseName);
 
 TEST_F(ComboBoxValue, insertAndAddKeepCaptionsAndValuesAligned)
 {

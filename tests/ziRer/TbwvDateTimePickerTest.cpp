@@ -2,6 +2,7 @@
 
 #include "DataError.h"
 #include "bwMsgBox.h"
+#include "CaseName.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -70,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Values, DatePickerHolds,
                                            HeldCase{"timeKeptNotShown", 45382.75, QDate(2024, 3, 31)},
                                            HeldCase{"beforeDayZero", -1.25, QDate(1899, 12, 29)},
                                            HeldCase{"noonOfADay", 2.5, QDate(1900, 1, 1)}),
-                         [](const ::testing::TestParamInfo<HeldCase> &info) { return std::string(info.param.name); });
+                         caseName);
 
 TEST_F(DatePicker, theUserChangesTheDayAndKeepsTheTimeOfDay)
 {
@@ -140,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
         TypingCase{"partOfAYear", u"202"_s, QDate()}, TypingCase{"noDay", u"2026-12"_s, QDate()},
         TypingCase{"noSuchDay", u"2026-02-30"_s, QDate()}, TypingCase{"noSuchMonth", u"2026-13-01"_s, QDate()},
         TypingCase{"letters", u"abc"_s, QDate()}, TypingCase{"tooLong", u"2026-12-201"_s, {2026, 12, 20}}),
-    [](const ::testing::TestParamInfo<TypingCase> &info) { return std::string(info.param.name); });
+    caseName);
 
 TEST_F(DatePicker, takesATypedDateWhenTheFocusLeavesAndEscapeDropsIt)
 {
