@@ -138,9 +138,14 @@ void SetControlColor(QWidget *control, const QColor &color)
     QPalette palette = control->palette();
     if (paintsFieldColor(control)) {
         palette.setColor(QPalette::Base, color);
-        if (auto *combo = qobject_cast<QComboBox *>(control);
-            combo && !combo->isEditable() && combo->style() != fieldComboStyle())
-            combo->setStyle(fieldComboStyle());
+        if (auto *combo = qobject_cast<QComboBox *>(control); combo && !combo->isEditable()) {
+            // A box that can draw itself as a field is told to: a style of its own would
+            // make Qt build its drop-down at once.
+            if (propertyIndex(combo, "fieldLook") >= 0)
+                combo->setProperty("fieldLook", true);
+            else if (combo->style() != fieldComboStyle())
+                combo->setStyle(fieldComboStyle());
+        }
     } else {
         palette.setColor(QPalette::Window, color);
         control->setAutoFillBackground(true);
