@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the project and opens the host shell with the underwriting screen, signed in
-# as the demo user admin. The demo database is made on first start. Without a display
+# as the demo user admin (on a PostgreSQL server named by BW_DATABASE: as the role the
+# server authenticated, which the demo data lets work in every demo book). The demo
+# database is made on first start. Without a display
 # the window is rendered offscreen into a PNG file instead, and its path printed.
 set -euo pipefail
 bw_root=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -17,9 +19,19 @@ bw_build "$build" "${opts[@]}"
 bin=$build/bin
 
 # The database the host would choose itself: BW_DATABASE, else the file in the
-# user's data folder.
+# user's data folder. BW_DATABASE is left for the programs to read, never put on their
+# command lines: a password in it would show in the process list.
 data_file=${XDG_DATA_HOME:-$HOME/.local/share}/bwunderwrite/underwrite.sqlite
-database=${BW_DATABASE:-sqlite:$data_file}
+database=()
+user=(--user admin)
+if [ -n "${BW_DATABASE:-}" ]; then
+    case $BW_DATABASE in
+        # On a shared server the user is the role the server authenticated.
+        postgres*) user=() ;;
+    esac
+else
+    database=(--database "sqlite:$data_file")
+fi
 if [ -n "${BW_DATABASE:-}" ] || [ ! -f "$data_file" ]; then
     # Loading the demo data again changes nothing, so a shared database is safe too.
     if [ -n "${BW_DATABASE:-}" ]; then
@@ -27,15 +39,15 @@ if [ -n "${BW_DATABASE:-}" ] || [ ! -f "$data_file" ]; then
     else
         echo "准备演示数据库：$data_file"
     fi
-    "$bin/bwctl" init-db --demo --database "$database" --user admin </dev/null
+    "$bin/bwctl" init-db --demo "${database[@]}" "${user[@]}" </dev/null
 fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     shot=$build/bwhost-screenshot.png
     echo "没有图形显示（DISPLAY 和 WAYLAND_DISPLAY 均未设置），改为在屏幕外绘制窗口。"
-    "$bin/bwhost" --database "$database" --user admin --screenshot "$shot" </dev/null >/dev/null
+    "$bin/bwhost" "${database[@]}" "${user[@]}" --screenshot "$shot" </dev/null >/dev/null
     echo "截图：$shot"
     exit 0
 fi
 
-exec "$bin/bwhost" --database "$database" --user admin </dev/null
+exec "$bin/bwhost" "${database[@]}" "${user[@]}" </dev/null

@@ -29,7 +29,7 @@ constexpr qsizetype kFilterRows = 50000;
 constexpr qsizetype kFilterRowsSmall = 5000;
 constexpr int kLookupKeys = 4096;
 
-const QString kSyllables = u"中国平安招商银行工商建设农业交通浦发民生兴业光大华夏广发深圳上海北京天津重庆"
+const QString kSyllables = u"青松远山明湖云岭清泉白鹭星河嘉禾安和泰和远洋青岚东升西岭北辰南湖上海北京天津重庆"
                            u"证券基金信托保险科技能源电力医药钢铁汽车地产传媒通信食品"_s;
 
 QString chineseText(std::mt19937 &random, int minLength, int maxLength)

@@ -96,7 +96,7 @@ bool writeWorkbook(const QString &path)
         worksheet_write_number(ws, r, 10, (i % 100) * 0.01, amount);
         worksheet_write_number(ws, r, 11, double(i % 1000 * 10), nullptr);
         if (i % 2 == 0) {
-            worksheet_write_string(ws, r, 12, "中信证券股份有限公司", nullptr);
+            worksheet_write_string(ws, r, 12, "星河证券股份有限公司", nullptr);
             worksheet_write_string(ws, r, 13, "B881001001", nullptr);
         }
         std::snprintf(text, sizeof text, "第%d笔承分销业务的备注 \"%d\" & memo", i, i * 7);

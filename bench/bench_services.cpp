@@ -351,7 +351,7 @@ void import_service_pg_ours(benchmark::State &state)
         return;
     }
     PGconn *raw = PQconnectdb(postgres->url().toUtf8().constData());
-    runImport(state, postgres->url(), [raw] { truncateEntries(raw); });
+    runImport(state, postgres->url(u"bench"_s), [raw] { truncateEntries(raw); });
     PQfinish(raw);
 }
 
@@ -442,7 +442,11 @@ void preparePostgres()
     postgresSkipped = server.start(u"bwbench"_s);
     if (!postgresSkipped.isEmpty())
         return;
-    Session s(DatabaseUrl::parse(server.url()), u"bench"_s, Session::Open::Create);
+    // The services sign in as the role the server authenticated.
+    postgresSkipped = server.exec(u"CREATE ROLE bench LOGIN SUPERUSER"_s);
+    if (!postgresSkipped.isEmpty())
+        return;
+    Session s(DatabaseUrl::parse(server.url(u"bench"_s)), u"bench"_s, Session::Open::Create);
     InsertBenchBook(s, kSecurities);
     postgres = &server;
 }

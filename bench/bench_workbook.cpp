@@ -1,7 +1,7 @@
 // Reading the import workbook: ReadExcelFile (found in bwCommon.so by name) against
 // the floor of the same work with the raw libraries. Prints `ratio NAME VALUE` (our
-// median time over the floor's) and `peak_mib read_workbook_xlsx VALUE`, the peak
-// resident memory of a process that does nothing but read the .xlsx once.
+// median time over the floor's) and `peak_mib NAME VALUE`, the peak resident memory
+// of a process that does nothing but read the workbook once.
 #include "ReadExcelFile.h"
 
 #include "Biff8Workbook.h"
@@ -92,7 +92,7 @@ void generateCells(Sink &sink)
         sink.number(r, 9, 1000.25 + i * 3.5, true);
         sink.number(r, 10, (i % 100) * 0.01, true);
         sink.number(r, 11, double(i % 1000 * 10), false);
-        std::snprintf(text, sizeof text, "中信证券营业部%d", i % 300);
+        std::snprintf(text, sizeof text, "星河证券营业部%d", i % 300);
         sink.text(r, 12, text);
         std::snprintf(text, sizeof text, "6001%04d", i % 40);
         sink.text(r, 13, text);
@@ -373,5 +373,7 @@ int main(int argc, char **argv)
     else
         std::printf("skipped read_workbook_xls: the .xls could not be written\n");
     std::printf("peak_mib read_workbook_xlsx %.1f\n", peakMib(xlsxPath()));
+    if (haveXls)
+        std::printf("peak_mib read_workbook_xls %.1f\n", peakMib(xlsPath()));
     return reporter.failed() ? 1 : 0;
 }

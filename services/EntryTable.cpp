@@ -226,19 +226,19 @@ QString insertStatement(bool returningKey)
     return sql;
 }
 
-QString updateStatement()
+QString updateStatement(bool atRevision)
 {
     QStringList sets;
-    QString revision;
+    const QString revision = nameOf(kRevision);
     for (int i = 0; i < kColumnCount; ++i) {
         if (changed(kColumns[i]))
             sets.append(nameOf(i) + u" = ?"_s);
-        else if (kColumns[i].source == Revision)
-            revision = nameOf(i);
     }
-    if (!revision.isEmpty())
-        sets.append(revision + u" = "_s + revision + u" + 1"_s);
-    return u"UPDATE %1 SET %2 WHERE %3 = ?"_s.arg(QLatin1StringView(kTable), sets.join(u", "_s), nameOf(kKey));
+    sets.append(revision + u" = "_s + revision + u" + 1"_s);
+    QString sql = u"UPDATE %1 SET %2 WHERE %3 = ?"_s.arg(QLatin1StringView(kTable), sets.join(u", "_s), nameOf(kKey));
+    if (atRevision)
+        sql += u" AND "_s + revision + u" = ?"_s;
+    return sql;
 }
 
 void bindInsert(RowStatement &statement, const Row &row)
@@ -250,14 +250,16 @@ void bindInsert(RowStatement &statement, const Row &row)
     }
 }
 
-void bindUpdate(RowStatement &statement, const Row &row, qint64 key)
+void bindUpdate(RowStatement &statement, const Row &row, qint64 key, std::optional<qint64> revision)
 {
     int position = 0;
     for (int i = 0; i < kColumnCount; ++i) {
         if (changed(kColumns[i]))
             bind(statement, position++, row[size_t(i)]);
     }
-    statement.bindInt(position, key);
+    statement.bindInt(position++, key);
+    if (revision)
+        statement.bindInt(position, *revision);
 }
 
 void collect(pugi::xml_node element, Attributes &attributes)

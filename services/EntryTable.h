@@ -132,8 +132,9 @@ inline constexpr int kName = indexOf("vc_zqmc");
 inline constexpr int kMarket = indexOf("l_sclb");
 inline constexpr int kCounterparty = indexOf("vc_jyds");
 inline constexpr int kOwnAccount = indexOf("vc_bfzh");
+inline constexpr int kRevision = indexOf("l_revision");
 static_assert(kKey >= 0 && kBook >= 0 && kSecurity >= 0 && kCode >= 0 && kName >= 0 && kMarket >= 0
-              && kCounterparty >= 0 && kOwnAccount >= 0);
+              && kCounterparty >= 0 && kOwnAccount >= 0 && kRevision >= 0);
 
 // One value of a row as it is bound.
 struct Cell
@@ -180,10 +181,11 @@ SERVICES_EXPORT QStringList insertColumns();
 // INSERT of a whole row; with `returningKey` it answers the new key.
 SERVICES_EXPORT QString insertStatement(bool returningKey);
 // UPDATE of what a change writes (client, security and changer columns, the revision
-// counted up) of the entry whose key is bound last.
-SERVICES_EXPORT QString updateStatement();
+// counted up) of the entry whose key is bound after them; with `atRevision` only while
+// its revision is still the one bound last.
+SERVICES_EXPORT QString updateStatement(bool atRevision);
 SERVICES_EXPORT void bindInsert(RowStatement &statement, const Row &row);
-SERVICES_EXPORT void bindUpdate(RowStatement &statement, const Row &row, qint64 key);
+SERVICES_EXPORT void bindUpdate(RowStatement &statement, const Row &row, qint64 key, std::optional<qint64> revision);
 
 // Takes the attributes of an element into `attributes`. Raises ServiceError when one
 // is given twice.

@@ -119,9 +119,13 @@ public:
         const QByteArray sql = u"COPY %1 (%2) FROM STDIN"_s.arg(table, columns.join(u", "_s)).toUtf8();
         PGresult *result = PQexec(m_connection, sql.constData());
         const bool started = PQresultStatus(result) == PGRES_COPY_IN;
+        if (!started) {
+            m_error = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+            m_busy = Session::postgresBusy(QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE)));
+        }
         PQclear(result);
         if (!started)
-            throw failure();
+            throw failure(m_error);
         m_copying = true;
         m_buffer.reserve(kChunk + 4096);
     }
@@ -200,6 +204,7 @@ private:
             if (PQresultStatus(result) != PGRES_COMMAND_OK) {
                 ok = false;
                 m_error = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+                m_busy = Session::postgresBusy(QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE)));
             }
             PQclear(result);
         }
@@ -209,13 +214,14 @@ private:
     ServiceError failure(const QString &reason = QString()) const
     {
         return Session::failure(reason.isEmpty() ? QString::fromUtf8(PQerrorMessage(m_connection)).trimmed() : reason,
-                                false);
+                                !reason.isEmpty() && m_busy);
     }
 
     PGconn *m_connection;
     std::vector<std::string> m_fields;
     std::string m_buffer;
     QString m_error;
+    bool m_busy = false; // what m_error says is another connection's lock
     bool m_copying = false;
 };
 

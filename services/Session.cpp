@@ -13,6 +13,9 @@
 
 #include <atomic>
 
+#include <pwd.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -33,17 +36,21 @@ QString reason(const QSqlError &error)
     return text;
 }
 
-// SQLite's code for a lock another connection holds, extended codes included.
-bool busy(const QSqlError &error)
+// Whether the statement failed on a lock another connection held too long: SQLite's
+// busy code (extended codes included), PostgreSQL's SQLSTATE.
+bool busy(const QSqlQuery &query)
 {
+    const QString code = query.lastError().nativeErrorCode();
+    if (query.driver() && query.driver()->dbmsType() == QSqlDriver::PostgreSQL)
+        return Session::postgresBusy(code);
     bool ok = false;
-    const int code = error.nativeErrorCode().toInt(&ok);
-    return ok && (code & 0xFF) == SQLITE_BUSY;
+    const int number = code.toInt(&ok);
+    return ok && (number & 0xFF) == SQLITE_BUSY;
 }
 
-ServiceError failureOf(const QSqlError &error)
+ServiceError failureOf(const QSqlQuery &query)
 {
-    return Session::failure(reason(error), busy(error));
+    return Session::failure(reason(query.lastError()), busy(query));
 }
 
 } // namespace
@@ -51,7 +58,7 @@ ServiceError failureOf(const QSqlError &error)
 Session::Session(const DatabaseUrl &url, const QString &userName, Open open)
     : m_url(url)
     , m_dialect(url.kind)
-    , m_userName(userName)
+    , m_userName(userName.trimmed())
     , m_connection(nextConnectionName())
 {
     if (!QSqlDatabase::isDriverAvailable(m_dialect.driverName()))
@@ -67,7 +74,10 @@ Session::Session(const DatabaseUrl &url, const QString &userName, Open open)
         db.setUserName(url.user);
         db.setPassword(url.password);
         db.setDatabaseName(url.database);
-        db.setConnectOptions(u"connect_timeout=10"_s);
+        QString options = u"connect_timeout=10"_s;
+        if (!url.tls.isEmpty())
+            options += u';' + url.tlsOptions();
+        db.setConnectOptions(options);
     }
     if (!db.open()) {
         const QString why = reason(db.lastError());
@@ -78,6 +88,9 @@ Session::Session(const DatabaseUrl &url, const QString &userName, Open open)
         throw ServiceError(u"无法打开数据库%1：%2"_s.arg(url.redacted(), why));
     }
     try {
+        signIn();
+        if (url.kind == DatabaseUrl::Kind::Postgres)
+            setBusyTimeout(kBusyTimeoutMs);
         if (url.kind == DatabaseUrl::Kind::Sqlite) {
             // WAL lets the host and bwctl use one file at the same time.
             for (const QString &pragma :
@@ -93,6 +106,38 @@ Session::Session(const DatabaseUrl &url, const QString &userName, Open open)
         QSqlDatabase::removeDatabase(m_connection);
         throw;
     }
+}
+
+void Session::signIn()
+{
+    if (m_url.kind == DatabaseUrl::Kind::Sqlite) {
+        if (m_userName.isEmpty())
+            m_userName = loginName();
+        return;
+    }
+    // A shared server: the name is the role it authenticated, never one the desk claims.
+    QSqlQuery q = prepare(u"SELECT session_user"_s);
+    exec(q);
+    const QString role = q.next() ? q.value(0).toString() : QString();
+    if (m_userName.isEmpty()) {
+        m_userName = role;
+    } else if (m_userName != role) {
+        throw ServiceError(u"用户“%1”与数据库服务器验证的用户“%2”不符：使用PostgreSQL数据库时以数据库用户登录，"
+                           "请在数据库地址中写明用户名，不要另给用户"_s.arg(ServiceError::excerpt(m_userName),
+                                                                            ServiceError::excerpt(role)));
+    }
+}
+
+QString Session::loginName()
+{
+    QString name = qEnvironmentVariable("USER");
+    if (name.isEmpty())
+        name = qEnvironmentVariable("LOGNAME");
+    if (name.isEmpty()) {
+        if (const passwd *pw = getpwuid(getuid()))
+            name = QString::fromLocal8Bit(pw->pw_name);
+    }
+    return name;
 }
 
 void Session::openSqlite(QSqlDatabase &db, Open open) const
@@ -152,6 +197,15 @@ void Session::setBusyTimeout(int milliseconds)
 {
     if (sqlite3 *db = sqliteHandle())
         sqlite3_busy_timeout(db, milliseconds);
+    else
+        execDirect(u"SET lock_timeout = %1"_s.arg(milliseconds));
+}
+
+bool Session::postgresBusy(const QString &sqlstate)
+{
+    // lock_not_available (the lock timeout passed) and deadlock_detected: the
+    // transaction is gone and may simply be tried again.
+    return sqlstate == u"55P03"_s || sqlstate == u"40P01"_s;
 }
 
 ServiceError Session::failure(const QString &reason, bool busy)
@@ -167,21 +221,21 @@ QSqlQuery Session::prepare(const QString &sql) const
     query.setForwardOnly(true);
     query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     if (!query.prepare(sql))
-        throw failureOf(query.lastError());
+        throw failureOf(query);
     return query;
 }
 
 void Session::exec(QSqlQuery &query)
 {
     if (!query.exec())
-        throw failureOf(query.lastError());
+        throw failureOf(query);
 }
 
 void Session::execDirect(const QString &sql) const
 {
     QSqlQuery query(database());
     if (!query.exec(sql))
-        throw failureOf(query.lastError());
+        throw failureOf(query);
 }
 
 QString Session::databaseNowText() const
@@ -211,10 +265,9 @@ void Session::begin(Access access)
 {
     QSqlQuery query(database());
     if (!query.exec(m_dialect.beginStatement(access == Access::Write))) {
-        const QSqlError error = query.lastError();
-        if (busy(error))
+        if (busy(query))
             throw failure(QString(), true);
-        throw ServiceError(u"无法开始数据库事务：%1"_s.arg(reason(error)));
+        throw ServiceError(u"无法开始数据库事务：%1"_s.arg(reason(query.lastError())));
     }
 }
 
@@ -222,10 +275,9 @@ void Session::commit()
 {
     QSqlQuery query(database());
     if (!query.exec(u"COMMIT"_s)) {
-        const QSqlError error = query.lastError();
-        if (busy(error))
+        if (busy(query))
             throw failure(QString(), true);
-        throw ServiceError(u"无法提交数据库事务：%1"_s.arg(reason(error)));
+        throw ServiceError(u"无法提交数据库事务：%1"_s.arg(reason(query.lastError())));
     }
 }
 

@@ -26,14 +26,19 @@ public:
     // it begins, so that a second writer waits for it instead of failing.
     enum class Access { Read, Write };
 
+    // Who is signed in: on PostgreSQL the role the server authenticated, and a
+    // `userName` that is not empty must be that role; on SQLite, a file of the desk's
+    // own, `userName`, else the login name of the process.
     // Raises ServiceError when the database cannot be opened or migrated, or is not
-    // there when it should be ("数据库文件不存在：PATH").
+    // there when it should be ("数据库文件不存在：PATH"), or the name is refused.
     Session(const DatabaseUrl &url, const QString &userName, Open open = Open::Existing);
     ~Session();
     Session(const Session &) = delete;
     Session &operator=(const Session &) = delete;
 
     const QString &userName() const { return m_userName; }
+    // The login name of the user running the process.
+    static QString loginName();
     const DatabaseUrl &url() const { return m_url; }
     const SqlDialect &dialect() const { return m_dialect; }
     QSqlDatabase database() const;
@@ -43,9 +48,11 @@ public:
     // The same for a PostgreSQL connection (libpq's PGconn), for the bulk paths.
     pg_conn *postgresHandle() const;
 
-    // How long a SQLite writer waits for another's lock before it gives up with
-    // "数据库正忙，请稍后重试"; 10 seconds unless set.
+    // How long a writer waits for another's lock before it gives up with
+    // "数据库正忙，请稍后重试"; 10 seconds unless set (PostgreSQL's lock_timeout).
     void setBusyTimeout(int milliseconds);
+    // Whether a PostgreSQL SQLSTATE says another connection's lock stood in the way.
+    static bool postgresBusy(const QString &sqlstate);
 
     // A forward-only query prepared with `sql`; raises ServiceError when it does not prepare.
     QSqlQuery prepare(const QString &sql) const;
@@ -73,6 +80,7 @@ public:
 
 private:
     void openSqlite(QSqlDatabase &db, Open open) const;
+    void signIn();
 
     DatabaseUrl m_url;
     SqlDialect m_dialect;

@@ -138,9 +138,26 @@ int add(ServiceCall &call)
     return int(id);
 }
 
+// Why a change of entry `id` found nothing to change: it is gone, or another desk
+// changed it since the editor loaded it.
+ServiceError notChanged(const Session &session, qint64 id)
+{
+    QSqlQuery q = session.prepare(u"SELECT vc_changer, d_changed FROM underwrite_trades WHERE L_ID = ?"_s);
+    q.bindValue(0, id);
+    Session::exec(q);
+    if (!q.next())
+        return ServiceError(u"承分销业务条目“%1”不存在"_s.arg(id));
+    return ServiceError(
+        u"承分销业务条目“%1”在打开后已由用户“%2”于%3修改，本次修改没有保存；请重新打开该条目后再修改"_s.arg(id).arg(
+            ServiceError::excerpt(q.value(0).toString()), q.value(1).toString()));
+}
+
 int edit(ServiceCall &call)
 {
     const qint64 id = call.params.integer("id");
+    // The revision the editor loaded: a change made since by another desk is not
+    // overwritten. Older clients send none.
+    const std::optional<qint64> loaded = call.params.optionalInteger("revision");
     EntryTable::OwnedRow entry = readEntry(call.params);
     const qint64 book = entry.cells[EntryTable::kBook].integer;
     const qint64 oldBook = bookOfEntry(call.session, id);
@@ -151,11 +168,11 @@ int edit(ServiceCall &call)
     const QByteArray user = call.session.userName().toUtf8();
     const QByteArray now = call.session.databaseNowText().toUtf8();
     EntryTable::stampChange(entry.cells, viewOf(user), viewOf(now));
-    const auto update = RowStatement::prepare(call.session, EntryTable::updateStatement());
-    EntryTable::bindUpdate(*update, entry.cells, id);
-    // Another desk may have removed it meanwhile.
+    const auto update = RowStatement::prepare(call.session, EntryTable::updateStatement(loaded.has_value()));
+    EntryTable::bindUpdate(*update, entry.cells, id, loaded);
+    // Another desk may have removed or changed it meanwhile.
     if (update->step() == 0)
-        throw ServiceError(u"承分销业务条目“%1”不存在"_s.arg(id));
+        throw notChanged(call.session, id);
     call.rows = keyRowset(id);
     return int(id);
 }

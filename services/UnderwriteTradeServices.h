@@ -12,7 +12,9 @@ class ServiceRegistry;
 //   UnderwriteTrade_Item   <Param id="57"/>
 //   UnderwriteTrade_Add    <Param ywlb="4100" ztbh="1001" date="2024-01-31" zqnm="3" zqmc="..."
 //                                 fy="0" sl="0" je="100" cxs="1" tj="3" jsfs="" bfzh="" jyds="-1" memo=""/>
-//   UnderwriteTrade_Edit   the same with id first
+//   UnderwriteTrade_Edit   the same with id first and, last, revision: the entry's
+//                          l_revision as Item answered it; refused when it has changed
+//                          since (without it the change is made whatever happened)
 //   UnderwriteTrade_Del    <Param id="57" />
 //   UnderwriteTrade_AccountCode_List  <param FundID="1001"/>
 //   UnderwriteTrade_IsImported        <Param ztbh="1001" date="2024-01-31"/>

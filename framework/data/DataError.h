@@ -3,6 +3,7 @@
 #include "FrameworkDataGlobal.h"
 
 #include <QString>
+#include <QStringView>
 
 #include <stdexcept>
 
@@ -14,6 +15,10 @@ public:
     explicit DataError(const QString &message);
 
     QString message() const { return m_message; }
+
+    // What a message quotes of an offending value: at most its first 50 characters,
+    // then "…", so that a huge value does not make a huge message.
+    static QString excerpt(QStringView text);
 
 private:
     QString m_message;

@@ -85,9 +85,9 @@ QString Field::asStringAt(Bookmark row) const
     case FieldType::Text: return rs.textAt(row, m_column).toString();
     case FieldType::Integer:
     case FieldType::BigInt: return QString::number(static_cast<qlonglong>(rs.numberAt(row, m_column)));
-    case FieldType::Double:
+    case FieldType::Double: return DisplayFormat::generalText(rs.numberAt(row, m_column));
     case FieldType::Currency:
-    case FieldType::Numeric: return DisplayFormat::generalText(rs.numberAt(row, m_column));
+    case FieldType::Numeric: return rs.decimalAt(row, m_column).toString();
     case FieldType::DateTime: return DisplayFormat::dateTimeText(rs.numberAt(row, m_column));
     case FieldType::Boolean: return rs.numberAt(row, m_column) != 0 ? u"True"_s : u"False"_s;
     case FieldType::Variant: break;
@@ -171,7 +171,7 @@ Field *DataSet::fieldByName(QStringView name) const
 {
     Field *f = findField(name);
     if (!f)
-        throw DataError(u"字段“%1”不存在"_s.arg(name.toString()));
+        throw DataError(u"字段“%1”不存在"_s.arg(DataError::excerpt(name)));
     return f;
 }
 
@@ -312,8 +312,15 @@ struct LocateKey
     bool null;
     QString text;
     double number = 0;
+    Decimal exact;      // Integer, BigInt, Currency and Numeric columns compare exactly
     bool usable = true; // false: the value cannot equal anything in this column
 };
+
+bool comparesExactly(FieldType type)
+{
+    return type == FieldType::Integer || type == FieldType::BigInt || type == FieldType::Currency
+           || type == FieldType::Numeric;
+}
 
 } // namespace
 
@@ -351,6 +358,12 @@ bool DataSet::locate(const QString &keyFields, const QVariant &values, bool case
                 } catch (const DataError &) {
                     key.usable = false;
                 }
+            } else if (comparesExactly(key.type)) {
+                try {
+                    key.exact = Variant::toDecimal(list[i]);
+                } catch (const DataError &) {
+                    key.usable = false;
+                }
             } else {
                 try {
                     key.number = key.type == FieldType::Boolean ? (Variant::toBool(list[i]) ? 1 : 0)
@@ -382,6 +395,8 @@ bool DataSet::locate(const QString &keyFields, const QVariant &values, bool case
                 match = rs.cellTypeAt(row, key.column) == FieldType::Text
                             ? rs.textAt(row, key.column).compare(key.text, cs) == 0
                             : key.usable && rs.numberAt(row, key.column) == key.number;
+            else if (comparesExactly(key.type))
+                match = rs.decimalAt(row, key.column) == key.exact;
             else
                 match = rs.numberAt(row, key.column) == key.number;
             if (!match)

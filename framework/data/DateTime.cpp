@@ -23,6 +23,8 @@ void split(double days, qint64 &wholeDays, qint64 &msec)
 
 double combine(qint64 wholeDays, qint64 msec)
 {
+    if (msec == 0) // midnight, the common case: no division
+        return double(wholeDays);
     double fraction = msec / kMsecPerDay;
     return wholeDays < 0 ? wholeDays - fraction : wholeDays + fraction;
 }
@@ -42,6 +44,8 @@ DateTime DateTime::fromDateTime(const QDateTime &dateTime)
 
 DateTime DateTime::fromParts(int year, int month, int day, int hour, int minute, int second, int msec)
 {
+    if (isValidDate(year, month, day))
+        return fromValidParts(year, month, day, hour, minute, second, msec);
     const qint64 d = kEpoch.daysTo(QDate(year, month, day));
     const qint64 ms = ((hour * 60LL + minute) * 60LL + second) * 1000LL + msec;
     return DateTime(combine(d, ms));

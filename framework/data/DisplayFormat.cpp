@@ -231,8 +231,10 @@ QString dateTimeText(double days)
 {
     const DateTime dt(days);
     QString text = dt.date().toString(u"yyyy-MM-dd"_s);
-    if (dt.hasTime())
-        text += u' ' + dt.time().toString(u"hh:mm:ss"_s);
+    if (dt.hasTime()) {
+        const QTime time = dt.time();
+        text += u' ' + time.toString(time.msec() ? u"hh:mm:ss.zzz"_s : u"hh:mm:ss"_s);
+    }
     return text;
 }
 

@@ -23,7 +23,8 @@ FRAMEWORKDATA_EXPORT QString generalText(double value);
 // separators, no exponent ("0.125", "1234567.89", "0.0000001"; 0 for zero).
 FRAMEWORKDATA_EXPORT QString exactText(double value);
 
-// Dates as the system shows them: "yyyy-MM-dd", and " hh:mm:ss" when there is a time.
+// Dates as the system shows them: "yyyy-MM-dd", and " hh:mm:ss" when there is a time,
+// with ".zzz" when it has milliseconds.
 FRAMEWORKDATA_EXPORT QString dateTimeText(double days);
 
 } // namespace DisplayFormat

@@ -1,8 +1,12 @@
 #include "Recordset.h"
 
+#include "Criteria.h"
 #include "DataError.h"
 #include "RecordsetStore.h"
+#include "ValueParser.h"
 #include "Variant.h"
+
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cmath>
@@ -10,143 +14,18 @@
 
 using namespace Qt::StringLiterals;
 
-QString fieldTypeName(FieldType type)
-{
-    switch (type) {
-    case FieldType::Integer: return u"integer"_s;
-    case FieldType::BigInt: return u"bigint"_s;
-    case FieldType::Double: return u"double"_s;
-    case FieldType::Currency: return u"currency"_s;
-    case FieldType::Numeric: return u"numeric"_s;
-    case FieldType::Text: return u"text"_s;
-    case FieldType::DateTime: return u"datetime"_s;
-    case FieldType::Boolean: return u"boolean"_s;
-    case FieldType::Variant: return u"variant"_s;
-    }
-    return QString();
-}
-
-bool isNumericType(FieldType type)
-{
-    switch (type) {
-    case FieldType::Integer:
-    case FieldType::BigInt:
-    case FieldType::Double:
-    case FieldType::Currency:
-    case FieldType::Numeric: return true;
-    default: return false;
-    }
-}
-
 namespace {
 
-qint64 currencyUnits(double value)
+[[noreturn]] void badValue(const FieldDef &field, QStringView text, ValueParser::Status status)
 {
-    const double scaled = std::round(value * 10000.0);
-    if (!(std::fabs(scaled) < 9.2e18))
-        throw DataError(u"金额“%1”超出范围"_s.arg(Variant::shortestText(value)));
-    return static_cast<qint64>(scaled);
-}
-
-// Exact decimal text to currency units; false when the text is no plain decimal.
-bool parseCurrencyText(QStringView text, qint64 &units)
-{
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
-        negative = text[i++] == u'-';
-    qint64 whole = 0;
-    int digits = 0;
-    while (i < text.size() && text[i].isDigit()) {
-        if (whole > 922337203685476LL)
-            return false;
-        whole = whole * 10 + text[i++].digitValue();
-        ++digits;
-    }
-    qint64 fraction = 0;
-    int fractionDigits = 0;
-    if (i < text.size() && text[i] == u'.') {
-        ++i;
-        while (i < text.size() && text[i].isDigit()) {
-            if (fractionDigits < 4) {
-                fraction = fraction * 10 + text[i].digitValue();
-                ++fractionDigits;
-            } else if (fractionDigits == 4) {
-                if (text[i].digitValue() >= 5)
-                    ++fraction; // half away from zero at the fourth place
-                ++fractionDigits;
-            }
-            ++i;
-            ++digits;
-        }
-    }
-    if (i != text.size() || digits == 0)
-        return false;
-    for (int k = std::min(fractionDigits, 4); k < 4; ++k)
-        fraction *= 10;
-    units = whole * 10000 + fraction;
-    if (negative)
-        units = -units;
-    return true;
-}
-
-int twoDigits(QStringView s, qsizetype at, bool &ok)
-{
-    if (at + 2 > s.size() || !s[at].isDigit() || !s[at + 1].isDigit()) {
-        ok = false;
-        return 0;
-    }
-    return s[at].digitValue() * 10 + s[at + 1].digitValue();
-}
-
-// "yyyy-mm-dd", "yyyy-mm-ddThh:mm:ss[.fff][Z]" or "hh:mm:ss".
-bool parseXmlDateTime(QStringView s, DateTime &out)
-{
-    bool ok = true;
-    int year = 1899, month = 12, day = 30;
-    qsizetype at = 0;
-    if (s.size() >= 10 && s[4] == u'-' && s[7] == u'-') {
-        year = twoDigits(s, 0, ok) * 100 + twoDigits(s, 2, ok);
-        month = twoDigits(s, 5, ok);
-        day = twoDigits(s, 8, ok);
-        at = 10;
-        if (at < s.size() && (s[at] == u'T' || s[at] == u' '))
-            ++at;
-        else if (at != s.size())
-            return false;
-    }
-    int hour = 0, minute = 0, second = 0, msec = 0;
-    if (at < s.size() && s[at] != u'Z') {
-        hour = twoDigits(s, at, ok);
-        if (at + 2 >= s.size() || s[at + 2] != u':')
-            return false;
-        minute = twoDigits(s, at + 3, ok);
-        at += 5;
-        if (at < s.size() && s[at] == u':') {
-            second = twoDigits(s, at + 1, ok);
-            at += 3;
-        }
-        if (at < s.size() && s[at] == u'.') {
-            ++at;
-            int scale = 100;
-            while (at < s.size() && s[at].isDigit()) {
-                msec += s[at].digitValue() * scale;
-                scale /= 10;
-                ++at;
-            }
-        }
-    }
-    if (at < s.size() && s[at] == u'Z')
-        ++at;
-    if (!ok || at != s.size() || !QDate::isValid(year, month, day) || hour > 23 || minute > 59 || second > 59)
-        return false;
-    out = DateTime::fromParts(year, month, day, hour, minute, second, msec);
-    return true;
+    const QString what = status == ValueParser::Status::OutOfRange ? u"超出%1的范围"_s.arg(fieldTypeLabel(field.type))
+                                                                   : u"不是有效的%1"_s.arg(fieldTypeLabel(field.type));
+    throw DataError(u"字段“%1”的值“%2”%3"_s.arg(DataError::excerpt(field.name), DataError::excerpt(text), what));
 }
 
 [[noreturn]] void badValue(const FieldDef &field, QStringView text)
 {
-    throw DataError(u"字段“%1”的值“%2”不是有效的%3"_s.arg(field.name, text.toString(), fieldTypeName(field.type)));
+    badValue(field, text, ValueParser::Status::Invalid);
 }
 
 int compareText(QStringView a, QStringView b)
@@ -205,14 +84,20 @@ void RecordsetBuilder::setInt(int column, qint64 value)
     switch (m_store->column(column).type) {
     case FieldType::Integer:
         if (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max())
-            badValue(field(column), QString::number(value));
+            badValue(field(column), QString::number(value), ValueParser::Status::OutOfRange);
         cell.integer = value;
         break;
     case FieldType::BigInt: cell.integer = value; break;
     case FieldType::Boolean: cell.integer = value != 0; break;
-    case FieldType::Currency: cell.integer = currencyUnits(static_cast<double>(value)); break;
+    case FieldType::Currency: {
+        constexpr qint64 kLimit = std::numeric_limits<qint64>::max() / 10000;
+        if (value < -kLimit || value > kLimit)
+            badValue(field(column), QString::number(value), ValueParser::Status::OutOfRange);
+        cell.integer = value * 10000;
+        break;
+    }
+    case FieldType::Numeric: m_store->setDecimal(row, column, Decimal::fromInteger(value)); return;
     case FieldType::Double:
-    case FieldType::Numeric:
     case FieldType::DateTime: cell.real = static_cast<double>(value); break;
     case FieldType::Text: setText(column, QString::number(value)); return;
     case FieldType::Variant:
@@ -235,9 +120,18 @@ void RecordsetBuilder::setDouble(int column, double value)
         setInt(column, static_cast<qint64>(value));
         return;
     case FieldType::Boolean: cell.integer = value != 0; break;
-    case FieldType::Currency: cell.integer = currencyUnits(value); break;
+    case FieldType::Currency:
+        if (ValueParser::currencyFromDouble(value, cell.integer) != ValueParser::Status::Ok)
+            badValue(field(column), Variant::shortestText(value), ValueParser::Status::OutOfRange);
+        break;
+    case FieldType::Numeric: {
+        const std::optional<Decimal> exact = Decimal::fromDouble(value);
+        if (!exact)
+            badValue(field(column), Variant::shortestText(value));
+        m_store->setDecimal(row, column, *exact);
+        return;
+    }
     case FieldType::Double:
-    case FieldType::Numeric:
     case FieldType::DateTime:
         if (!std::isfinite(value))
             badValue(field(column), Variant::shortestText(value));
@@ -254,6 +148,46 @@ void RecordsetBuilder::setDouble(int column, double value)
     m_store->setNull(row, column, false);
 }
 
+void RecordsetBuilder::setDecimal(int column, const Decimal &value)
+{
+    const qsizetype row = m_store->rowCount() - 1;
+    switch (m_store->column(column).type) {
+    case FieldType::Numeric:
+    case FieldType::Variant: m_store->setDecimal(row, column, value); return;
+    case FieldType::Currency: {
+        const std::optional<qint64> units = value.toCurrencyUnits();
+        if (!units)
+            badValue(field(column), value.toString(), ValueParser::Status::OutOfRange);
+        setCurrencyUnits(column, *units);
+        return;
+    }
+    case FieldType::Integer:
+    case FieldType::BigInt: {
+        const std::optional<qint64> whole = value.toInt64();
+        if (!whole)
+            badValue(field(column), value.toString(),
+                     value.exponent() < 0 ? ValueParser::Status::Invalid : ValueParser::Status::OutOfRange);
+        setInt(column, *whole);
+        return;
+    }
+    case FieldType::Text: setText(column, value.toString()); return;
+    case FieldType::Double:
+    case FieldType::DateTime:
+    case FieldType::Boolean: setDouble(column, value.toDouble()); return;
+    }
+}
+
+void RecordsetBuilder::setCurrencyUnits(int column, qint64 units)
+{
+    if (m_store->column(column).type != FieldType::Currency) {
+        setDecimal(column, Decimal::fromCurrencyUnits(units));
+        return;
+    }
+    const qsizetype row = m_store->rowCount() - 1;
+    m_store->column(column).cells[row].integer = units;
+    m_store->setNull(row, column, false);
+}
+
 void RecordsetBuilder::setText(int column, QStringView value)
 {
     const FieldType type = m_store->column(column).type;
@@ -264,7 +198,7 @@ void RecordsetBuilder::setText(int column, QStringView value)
     const qsizetype row = m_store->rowCount() - 1;
     RecordsetStore::Column &col = m_store->column(column);
     if (col.pool.size() + value.size() > std::numeric_limits<quint32>::max())
-        throw DataError(u"字段“%1”的文本总量超出记录集的容量"_s.arg(field(column).name));
+        throw DataError(u"字段“%1”的文本总量超出记录集的容量"_s.arg(DataError::excerpt(field(column).name)));
     RecordsetStore::Cell &cell = col.cells[row];
     cell.text.offset = static_cast<quint32>(col.pool.size());
     cell.text.length = static_cast<quint32>(value.size());
@@ -315,6 +249,10 @@ void RecordsetBuilder::setValue(int column, const QVariant &value)
         setDateTime(column, value.value<DateTime>());
         return;
     }
+    if (value.metaType() == QMetaType::fromType<Decimal>()) {
+        setDecimal(column, value.value<Decimal>());
+        return;
+    }
     const int id = value.metaType().id();
     if (id == QMetaType::Bool) {
         setBool(column, value.toBool());
@@ -335,67 +273,153 @@ void RecordsetBuilder::setValue(int column, const QVariant &value)
     badValue(def, Variant::toText(value));
 }
 
+// One body for UTF-16 and UTF-8 text; the value goes straight into its cell, as the
+// parse has already put it in the column's own form.
+template <typename Text>
+ValueParser::Status RecordsetBuilder::setParsed(int column, FieldType type, Text text)
+{
+    using ValueParser::Status;
+    const qsizetype row = m_store->rowCount() - 1;
+    RecordsetStore::Cell &cell = m_store->column(column).cells[row];
+    Status status = Status::Invalid;
+    switch (type) {
+    case FieldType::Integer: {
+        qint32 v = 0;
+        if ((status = ValueParser::parseInt32(text, v)) == Status::Ok)
+            cell.integer = v;
+        break;
+    }
+    case FieldType::BigInt: status = ValueParser::parseInt64(text, cell.integer); break;
+    case FieldType::Currency: status = ValueParser::parseCurrency(text, cell.integer); break;
+    case FieldType::Numeric: {
+        Decimal v;
+        if ((status = ValueParser::parseDecimal(text, v)) == Status::Ok)
+            m_store->setDecimal(row, column, v);
+        return status;
+    }
+    case FieldType::Double: status = ValueParser::parseDouble(text, cell.real); break;
+    case FieldType::DateTime: {
+        DateTime v;
+        if ((status = ValueParser::parseDateTime(text, v)) == Status::Ok)
+            cell.real = v.days();
+        break;
+    }
+    case FieldType::Boolean: {
+        bool v = false;
+        if ((status = ValueParser::parseBoolean(text, v)) == Status::Ok)
+            cell.integer = v ? 1 : 0;
+        break;
+    }
+    case FieldType::Text:
+    case FieldType::Variant: break;
+    }
+    if (status == Status::Ok)
+        m_store->setNull(row, column, false);
+    return status;
+}
+
 void RecordsetBuilder::setFromXmlText(int column, QStringView text)
 {
     const FieldDef &def = field(column);
-    switch (def.type) {
-    case FieldType::Text:
-    case FieldType::Variant: setText(column, text); return;
-    case FieldType::Integer:
-    case FieldType::BigInt: {
-        bool ok = false;
-        const qint64 v = text.toLongLong(&ok);
-        if (ok) {
-            setInt(column, v);
-            return;
+    if (def.type == FieldType::Text || def.type == FieldType::Variant) {
+        setText(column, text);
+        return;
+    }
+    const ValueParser::Status status = setParsed(column, def.type, text);
+    if (status != ValueParser::Status::Ok)
+        badValue(def, text, status);
+}
+
+namespace {
+
+bool isContinuation(unsigned char c)
+{
+    return (c & 0xC0) == 0x80;
+}
+
+// UTF-8 to UTF-16 for well-formed text, the common case, without a decoder per value;
+// stops at the first sequence that is not well formed, leaving `p` there.
+char16_t *decodeWellFormedUtf8(const char *&p, const char *end, char16_t *out)
+{
+    const auto *u = reinterpret_cast<const unsigned char *>(p);
+    const auto *const stop = reinterpret_cast<const unsigned char *>(end);
+    while (u != stop) {
+        const unsigned c = u[0];
+        if (c < 0x80) {
+            *out++ = char16_t(c);
+            ++u;
+        } else if ((c & 0xF0) == 0xE0 && stop - u >= 3 && ((u[1] & 0xC0) | (u[2] >> 6)) == 0x82) {
+            // Three bytes: all of the Chinese text.
+            const unsigned unit = ((c & 0x0F) << 12) | ((u[1] & 0x3Fu) << 6) | (u[2] & 0x3Fu);
+            if (unit < 0x800 || (unit >= 0xD800 && unit <= 0xDFFF))
+                break; // overlong, or a surrogate
+            *out++ = char16_t(unit);
+            u += 3;
+        } else if ((c & 0xE0) == 0xC0 && stop - u >= 2 && isContinuation(u[1])) {
+            const unsigned unit = ((c & 0x1F) << 6) | (u[1] & 0x3Fu);
+            if (unit < 0x80)
+                break; // overlong
+            *out++ = char16_t(unit);
+            u += 2;
+        } else if ((c & 0xF8) == 0xF0 && stop - u >= 4 && isContinuation(u[1]) && isContinuation(u[2])
+                   && isContinuation(u[3])) {
+            const char32_t point = ((c & 0x07) << 18) | ((u[1] & 0x3Fu) << 12) | ((u[2] & 0x3Fu) << 6) | (u[3] & 0x3Fu);
+            if (point < 0x10000 || point > 0x10FFFF)
+                break;
+            *out++ = char16_t(0xD800 + ((point - 0x10000) >> 10));
+            *out++ = char16_t(0xDC00 + ((point - 0x10000) & 0x3FF));
+            u += 4;
+        } else {
+            break;
         }
-        const double d = text.toDouble(&ok);
-        if (!ok || d != std::trunc(d))
-            badValue(def, text);
-        setDouble(column, d);
-        return;
     }
-    case FieldType::Currency: {
-        qint64 units = 0;
-        if (parseCurrencyText(text, units)) {
-            const qsizetype row = m_store->rowCount() - 1;
-            m_store->column(column).cells[row].integer = units;
-            m_store->setNull(row, column, false);
-            return;
-        }
-        bool ok = false;
-        const double d = text.toDouble(&ok);
-        if (!ok)
-            badValue(def, text);
-        setDouble(column, d);
-        return;
+    p = reinterpret_cast<const char *>(u);
+    return out;
+}
+
+// Decoded straight into the column's pool: UTF-8 never takes fewer units than UTF-16.
+// Kept out of line, so that the numbers' path through setFromText stays short.
+[[gnu::noinline]] void appendUtf8(RecordsetStore &store, int column, std::string_view text)
+{
+    const qsizetype row = store.rowCount() - 1;
+    RecordsetStore::Column &col = store.column(column);
+    const qsizetype start = col.pool.size();
+    if (start + qsizetype(text.size()) > std::numeric_limits<quint32>::max())
+        throw DataError(u"字段“%1”的文本总量超出记录集的容量"_s.arg(DataError::excerpt(store.fields()[column].name)));
+    const qsizetype needed = start + qsizetype(text.size());
+    if (needed > col.pool.capacity())
+        col.pool.reserve(std::max(needed, col.pool.capacity() * 2));
+    // Written into the reserved room past the end, then taken in by one resize (which
+    // leaves characters in its capacity as they are).
+    QChar *const begin = col.pool.data() + start;
+    const char *p = text.data();
+    const char *const end = p + text.size();
+    char16_t *out = decodeWellFormedUtf8(p, end, reinterpret_cast<char16_t *>(begin));
+    if (p != end) {
+        // Anything unusual (a malformed sequence) as Qt decodes it.
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        out = reinterpret_cast<char16_t *>(
+            utf8.appendToBuffer(reinterpret_cast<QChar *>(out), QByteArrayView(p, end - p)));
     }
-    case FieldType::Double:
-    case FieldType::Numeric: {
-        bool ok = false;
-        const double d = text.toDouble(&ok);
-        if (!ok || !std::isfinite(d))
-            badValue(def, text);
-        setDouble(column, d);
-        return;
-    }
-    case FieldType::DateTime: {
-        DateTime dt;
-        if (!parseXmlDateTime(text, dt))
-            badValue(def, text);
-        setDouble(column, dt.days());
-        return;
-    }
-    case FieldType::Boolean: {
-        if (text.compare(u"true"_s, Qt::CaseInsensitive) == 0 || text == u"1"_s || text == u"-1"_s)
-            setInt(column, 1);
-        else if (text.compare(u"false"_s, Qt::CaseInsensitive) == 0 || text == u"0"_s)
-            setInt(column, 0);
-        else
-            badValue(def, text);
-        return;
-    }
-    }
+    const qsizetype length = reinterpret_cast<QChar *>(out) - begin;
+    col.pool.resize(start + length);
+    RecordsetStore::Cell &cell = col.cells[row];
+    cell.text.offset = static_cast<quint32>(start);
+    cell.text.length = static_cast<quint32>(length);
+    if (col.type == FieldType::Variant)
+        col.kinds[row] = RecordsetStore::Kind::Text;
+    store.setNull(row, column, false);
+}
+
+} // namespace
+
+ValueParser::Status RecordsetBuilder::setFromText(int column, std::string_view text)
+{
+    const FieldType type = m_store->column(column).type;
+    if (type != FieldType::Text && type != FieldType::Variant)
+        return setParsed(column, type, text);
+    appendUtf8(*m_store, column, text);
+    return ValueParser::Status::Ok;
 }
 
 RecordsetPtr RecordsetBuilder::build()
@@ -407,31 +431,11 @@ RecordsetPtr RecordsetBuilder::build()
 
 // ---- Recordset --------------------------------------------------------------
 
-namespace {
-
-struct FilterTerm
-{
-    int column;
-    bool isText;    // a Text column
-    bool variant;   // a Variant column: a quoted value matches texts, a number numbers
-    bool hasNumber; // Variant columns: the value was a number
-    QString text;   // the value as written
-    double number;
-};
-
-struct SortKey
-{
-    int column;
-    bool descending;
-};
-
-} // namespace
-
 struct Recordset::View
 {
     QString filterText;
     QString sortText;
-    std::vector<SortKey> sortKeys;
+    std::vector<Criteria::SortKey> sortKeys;
     std::vector<quint32> sorted; // every row in sort order; empty: natural order
     std::vector<quint32> rank;   // rank[row]: position in `sorted`
     bool filtered = false;
@@ -480,7 +484,7 @@ int Recordset::requireField(QStringView name) const
 {
     const int c = fieldIndex(name);
     if (c < 0)
-        throw DataError(u"字段“%1”不存在"_s.arg(name.toString()));
+        throw DataError(u"字段“%1”不存在"_s.arg(DataError::excerpt(name)));
     return c;
 }
 
@@ -649,149 +653,14 @@ double Recordset::numberAt(Bookmark row, int column) const
     return m_store->number(row, column);
 }
 
+Decimal Recordset::decimalAt(Bookmark row, int column) const
+{
+    if (m_store->isNull(row, column))
+        return Decimal();
+    return m_store->decimal(row, column);
+}
+
 // ---- filter -----------------------------------------------------------------
-
-namespace {
-
-[[noreturn]] void unsupported(const QString &criteria)
-{
-    throw DataError(u"不支持的过滤条件：%1"_s.arg(criteria));
-}
-
-void skipBlanks(QStringView s, qsizetype &i)
-{
-    while (i < s.size() && s[i].isSpace())
-        ++i;
-}
-
-std::vector<FilterTerm> parseFilter(const QString &criteria, const Recordset &rs)
-{
-    std::vector<FilterTerm> terms;
-    const QStringView s(criteria);
-    qsizetype i = 0;
-    for (;;) {
-        skipBlanks(s, i);
-        // Field name, plain or in brackets.
-        QStringView name;
-        if (i < s.size() && s[i] == u'[') {
-            const qsizetype end = s.indexOf(u']', i + 1);
-            if (end < 0)
-                unsupported(criteria);
-            name = s.mid(i + 1, end - i - 1);
-            i = end + 1;
-        } else {
-            const qsizetype start = i;
-            while (i < s.size() && (s[i].isLetterOrNumber() || s[i] == u'_'))
-                ++i;
-            name = s.mid(start, i - start);
-        }
-        if (name.isEmpty())
-            unsupported(criteria);
-        skipBlanks(s, i);
-        if (i >= s.size() || s[i] != u'=')
-            unsupported(criteria);
-        ++i;
-        skipBlanks(s, i);
-
-        FilterTerm term;
-        term.column = rs.requireField(name);
-        const FieldType type = rs.field(term.column).type;
-        term.isText = type == FieldType::Text;
-        term.variant = type == FieldType::Variant;
-        term.hasNumber = false;
-        term.number = 0;
-        QString valueText;
-        bool quoted = false;
-        if (i < s.size() && s[i] == u'\'') {
-            quoted = true;
-            ++i;
-            bool closed = false;
-            while (i < s.size()) {
-                if (s[i] == u'\'') {
-                    if (i + 1 < s.size() && s[i + 1] == u'\'') {
-                        valueText += u'\'';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    closed = true;
-                    break;
-                }
-                valueText += s[i++];
-            }
-            if (!closed)
-                unsupported(criteria);
-        } else {
-            const qsizetype start = i;
-            if (i < s.size() && (s[i] == u'-' || s[i] == u'+'))
-                ++i;
-            while (i < s.size()
-                   && (s[i].isDigit() || s[i] == u'.' || s[i] == u'e' || s[i] == u'E'
-                       || ((s[i] == u'-' || s[i] == u'+') && (s[i - 1] == u'e' || s[i - 1] == u'E'))))
-                ++i;
-            valueText = s.mid(start, i - start).toString();
-            bool ok = false;
-            valueText.toDouble(&ok);
-            if (!ok)
-                unsupported(criteria);
-        }
-        if (term.isText) {
-            term.text = valueText;
-        } else if (term.variant) {
-            // A quoted value finds text cells, a number finds number cells.
-            term.text = valueText;
-            if (!quoted)
-                term.number = valueText.toDouble(&term.hasNumber);
-        } else if (type == FieldType::DateTime) {
-            DateTime dt;
-            if (!quoted || !parseXmlDateTime(valueText.trimmed(), dt)) {
-                throw DataError(u"过滤条件中字段“%1”的值“%2”不是日期"_s.arg(rs.field(term.column).name, valueText));
-            }
-            term.number = dt.days();
-        } else if (type == FieldType::Boolean) {
-            const QString t = valueText.trimmed();
-            if (t.compare(u"true"_s, Qt::CaseInsensitive) == 0)
-                term.number = 1;
-            else if (t.compare(u"false"_s, Qt::CaseInsensitive) == 0)
-                term.number = 0;
-            else {
-                bool ok = false;
-                const double d = t.toDouble(&ok);
-                if (!ok)
-                    throw DataError(
-                        u"过滤条件中字段“%1”的值“%2”不是布尔值"_s.arg(rs.field(term.column).name, valueText));
-                term.number = d != 0 ? 1 : 0;
-            }
-        } else {
-            bool ok = false;
-            term.number = valueText.trimmed().toDouble(&ok);
-            if (!ok)
-                throw DataError(u"过滤条件中字段“%1”的值“%2”不是数字"_s.arg(rs.field(term.column).name, valueText));
-        }
-        terms.push_back(std::move(term));
-
-        skipBlanks(s, i);
-        if (i >= s.size())
-            break;
-        if (s.mid(i, 3).compare(u"and"_s, Qt::CaseInsensitive) != 0 || i + 3 >= s.size() || !s[i + 3].isSpace())
-            unsupported(criteria);
-        i += 3;
-    }
-    return terms;
-}
-
-bool termMatches(const RecordsetStore &store, const FilterTerm &term, quint32 row)
-{
-    if (store.isNull(row, term.column))
-        return false;
-    if (term.variant && store.isTextCell(row, term.column) == term.hasNumber)
-        return false;
-    if (term.isText || (term.variant && !term.hasNumber))
-        return store.text(row, term.column).compare(term.text, Qt::CaseInsensitive) == 0;
-    return store.number(row, term.column) == term.number;
-}
-
-} // namespace
 
 QString Recordset::filter() const
 {
@@ -807,25 +676,30 @@ void Recordset::setFilter(const QString &criteria)
         m_pos = 0;
         return;
     }
-    const std::vector<FilterTerm> terms = parseFilter(criteria, *this);
+    const std::vector<Criteria::FilterTerm> terms = Criteria::parseFilter(criteria, *this);
 
     // Start from the smallest candidate list, then check the other terms row by row.
     // Variant columns have no index: a filter only on them walks every row.
-    const RecordsetStore::Index::Range *best = nullptr;
+    using Range = RecordsetStore::Index::Range;
+    static const Range none{0, 0};
+    const Range *best = nullptr;
     const RecordsetStore::Index *bestIndex = nullptr;
     std::size_t bestTerm = terms.size();
     for (std::size_t t = 0; t < terms.size(); ++t) {
-        if (terms[t].variant)
+        const RecordsetStore::Probe &probe = terms[t].probe;
+        if (m_store->column(terms[t].column).type == FieldType::Variant)
             continue;
-        const RecordsetStore::Index &index = m_store->index(terms[t].column);
-        const quint64 key =
-            terms[t].isText ? RecordsetStore::textKey(terms[t].text) : RecordsetStore::numberKey(terms[t].number);
-        auto it = index.ranges.find(key);
-        static const RecordsetStore::Index::Range none{0, 0};
-        const RecordsetStore::Index::Range *range = it == index.ranges.end() ? &none : &it->second;
+        const Range *range = &none;
+        const RecordsetStore::Index *index = nullptr;
+        if (probe.kind != RecordsetStore::Probe::Kind::Nothing) {
+            index = &m_store->index(terms[t].column);
+            const auto it = index->ranges.find(m_store->probeKey(probe));
+            if (it != index->ranges.end())
+                range = &it->second;
+        }
         if (!best || range->count < best->count) {
             best = range;
-            bestIndex = &index;
+            bestIndex = index;
             bestTerm = t;
         }
     }
@@ -833,7 +707,8 @@ void Recordset::setFilter(const QString &criteria)
     rows.clear();
     const auto consider = [&](quint32 row) {
         for (std::size_t t = 0; t < terms.size(); ++t) {
-            if (!(t == bestTerm && !terms[t].isText) && !termMatches(*m_store, terms[t], row))
+            const bool known = t == bestTerm && RecordsetStore::keyIsExact(terms[t].probe);
+            if (!known && !m_store->matches(row, terms[t].column, terms[t].probe))
                 return;
         }
         rows.push_back(row);
@@ -856,6 +731,46 @@ void Recordset::setFilter(const QString &criteria)
 
 // ---- sort -------------------------------------------------------------------
 
+namespace {
+
+template <typename T>
+int threeWay(T x, T y)
+{
+    return x < y ? -1 : (y < x ? 1 : 0);
+}
+
+// Order of two rows in one column: Null first, then by value in the column's type; in
+// a Variant column numbers come before texts.
+int compareCells(const RecordsetStore &store, quint32 a, quint32 b, int column)
+{
+    const bool nullA = store.isNull(a, column);
+    const bool nullB = store.isNull(b, column);
+    if (nullA || nullB)
+        return nullA == nullB ? 0 : (nullA ? -1 : 1);
+    const RecordsetStore::Column &col = store.column(column);
+    switch (col.type) {
+    case FieldType::Text: return compareText(store.text(a, column), store.text(b, column));
+    case FieldType::Integer:
+    case FieldType::BigInt:
+    case FieldType::Boolean:
+    case FieldType::Currency: return threeWay(col.cells[a].integer, col.cells[b].integer);
+    case FieldType::Double:
+    case FieldType::DateTime: return threeWay(col.cells[a].real, col.cells[b].real);
+    case FieldType::Numeric: {
+        const auto order = store.decimal(a, column) <=> store.decimal(b, column);
+        return order < 0 ? -1 : (order > 0 ? 1 : 0);
+    }
+    case FieldType::Variant: break;
+    }
+    const bool textA = store.isTextCell(a, column);
+    const bool textB = store.isTextCell(b, column);
+    if (textA || textB)
+        return textA && textB ? compareText(store.text(a, column), store.text(b, column)) : (textA ? 1 : -1);
+    return threeWay(store.number(a, column), store.number(b, column));
+}
+
+} // namespace
+
 QString Recordset::sort() const
 {
     return m_view->sortText;
@@ -863,21 +778,7 @@ QString Recordset::sort() const
 
 void Recordset::setSort(const QString &sort)
 {
-    std::vector<SortKey> keys;
-    const QStringList parts = sort.split(u',', Qt::SkipEmptyParts);
-    for (const QString &part : parts) {
-        const QStringList words = part.simplified().split(u' ');
-        if (words.isEmpty() || words[0].isEmpty() || words.size() > 2)
-            throw DataError(u"排序条件无效：%1"_s.arg(sort));
-        SortKey key{requireField(words[0]), false};
-        if (words.size() == 2) {
-            if (words[1].compare(u"DESC"_s, Qt::CaseInsensitive) == 0)
-                key.descending = true;
-            else if (words[1].compare(u"ASC"_s, Qt::CaseInsensitive) != 0)
-                throw DataError(u"排序条件无效：%1"_s.arg(sort));
-        }
-        keys.push_back(key);
-    }
+    const std::vector<Criteria::SortKey> keys = Criteria::parseSort(sort, *this);
 
     const Bookmark current = (m_pos >= 0 && m_pos < recordCount()) ? rowAt(m_pos) : -1;
     const qsizetype n = m_store->rowCount();
@@ -892,26 +793,8 @@ void Recordset::setSort(const QString &sort)
             view.sorted[i] = static_cast<quint32>(i);
         const RecordsetStore &store = *m_store;
         std::stable_sort(view.sorted.begin(), view.sorted.end(), [&](quint32 a, quint32 b) {
-            for (const SortKey &key : keys) {
-                const bool nullA = store.isNull(a, key.column);
-                const bool nullB = store.isNull(b, key.column);
-                int c = 0;
-                if (nullA || nullB) {
-                    c = nullA == nullB ? 0 : (nullA ? -1 : 1);
-                } else if (store.column(key.column).type == FieldType::Text) {
-                    c = compareText(store.text(a, key.column), store.text(b, key.column));
-                } else if (store.column(key.column).type == FieldType::Variant
-                           && (store.isTextCell(a, key.column) || store.isTextCell(b, key.column))) {
-                    // Numbers before texts.
-                    const bool textA = store.isTextCell(a, key.column);
-                    const bool textB = store.isTextCell(b, key.column);
-                    c = textA && textB ? compareText(store.text(a, key.column), store.text(b, key.column))
-                                       : (textA ? 1 : -1);
-                } else {
-                    const double x = store.number(a, key.column);
-                    const double y = store.number(b, key.column);
-                    c = x < y ? -1 : (y < x ? 1 : 0);
-                }
+            for (const Criteria::SortKey &key : keys) {
+                const int c = compareCells(store, a, b, key.column);
                 if (c != 0)
                     return key.descending ? c > 0 : c < 0;
             }

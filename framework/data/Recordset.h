@@ -2,6 +2,9 @@
 
 #include "FrameworkDataGlobal.h"
 #include "DateTime.h"
+#include "Decimal.h"
+#include "FieldDef.h"
+#include "ValueParser.h"
 
 #include <QList>
 #include <QMetaType>
@@ -10,35 +13,8 @@
 #include <QVariant>
 
 #include <memory>
+#include <string_view>
 #include <vector>
-
-enum class FieldType {
-    Integer,  // 32-bit; values are int
-    BigInt,   // 64-bit; values are qlonglong
-    Double,   // values are double
-    Currency, // fixed point, 4 decimals; values are double
-    Numeric,  // BCD with precision and scale; values are double
-    Text,     // values are QString
-    DateTime, // values are DateTime
-    Boolean,  // values are bool
-    Variant,  // each value of its own kind: int, double, QString, DateTime or bool
-};
-
-FRAMEWORKDATA_EXPORT QString fieldTypeName(FieldType type);
-FRAMEWORKDATA_EXPORT bool isNumericType(FieldType type);
-
-struct FieldDef
-{
-    QString name;
-    FieldType type = FieldType::Text;
-    int size = 0;        // text: maximum length in characters; 0 when unknown
-    int precision = 0;   // Numeric: total digits
-    int scale = 0;       // Numeric: digits after the point
-    bool hidden = false; // added by the cursor for updates; not a user field
-    bool key = false;
-
-    bool operator==(const FieldDef &) const = default;
-};
 
 class Recordset;
 class RecordsetStore;
@@ -64,22 +40,33 @@ public:
     // Appends a row of Nulls; the set* calls fill the last row.
     void addRow();
     void setNull(int column);
-    void setInt(int column, qint64 value);       // Integer, BigInt (also Double, Currency, Numeric)
-    void setDouble(int column, double value);    // Double, Currency, Numeric
-    void setText(int column, QStringView value); // Text
+    void setInt(int column, qint64 value);             // Integer, BigInt (also Double, Currency, Numeric)
+    void setDouble(int column, double value);          // Double, Currency, Numeric
+    void setDecimal(int column, const Decimal &value); // Numeric, Currency (also the others)
+    void setCurrencyUnits(int column, qint64 units);   // Currency, in units of 1/10000
+    void setText(int column, QStringView value);       // Text
     void setDateTime(int column, DateTime value);
     void setBool(int column, bool value);
     // Converts a variant to the column's type; Null sets Null.
     void setValue(int column, const QVariant &value);
     // Parses a text in the rowset XML form of the column's type ("2635.23",
-    // "2001-09-01T00:00:00", "True"/"1"); raises DataError when it does not parse.
+    // "2001-09-01T00:00:00", "True"/"1", see ValueParser); raises DataError when it
+    // does not parse or the column's type cannot hold the value.
     void setFromXmlText(int column, QStringView text);
+    // The same on UTF-8 text (a Text column takes it as it is), answering instead of
+    // raising: Ok when the value is set, Invalid or OutOfRange (see ValueParser) when
+    // it is not.
+    ValueParser::Status setFromText(int column, std::string_view text);
 
     qsizetype rowCount() const;
     // The record set, positioned on its first row. The builder is empty afterwards.
     RecordsetPtr build();
 
 private:
+    // The value of a text in the rowset form of a column of that (not Text) type.
+    template <typename Text>
+    ValueParser::Status setParsed(int column, FieldType type, Text text);
+
     std::shared_ptr<RecordsetStore> m_store;
 };
 
@@ -135,17 +122,22 @@ public:
     FieldType cellTypeAt(Bookmark row, int column) const;
     QStringView textAt(Bookmark row, int column) const; // text cells only; empty otherwise
     double numberAt(Bookmark row, int column) const;    // numeric and date columns; 0 for Null
+    // Every digit of an Integer, BigInt, Currency or Numeric value (a Double gives its
+    // shortest decimal); 0 for Null and other types.
+    Decimal decimalAt(Bookmark row, int column) const;
 
-    // Criteria: `field=value` terms joined by "and"; a value is a number or a text in
-    // single quotes with doubled quotes inside. Text matches ignore case. An empty
-    // text clears the filter. Anything else raises DataError; the filter is then
-    // unchanged. The cursor goes to the first row.
+    // Criteria: `field=value` terms joined by "and"; a field is a name or a name in
+    // brackets ("[Field Space Text]"); a value is a number, a text in single quotes with
+    // doubled quotes inside, or a date in hashes (#2003-04-04#). Text matches ignore
+    // case; numbers compare exactly in the column's own type. An empty text clears the
+    // filter. Anything else raises DataError; the filter is then unchanged. The cursor
+    // goes to the first row.
     QString filter() const;
     void setFilter(const QString &criteria);
 
-    // "f ASC, g DESC" (ASC may be omitted); Null is the smallest value, texts go by
-    // code point. An empty text restores
-    // the natural order. An unknown field raises DataError. The cursor stays on its row.
+    // "f ASC, [g h] DESC" (ASC may be omitted); Null is the smallest value, texts go by
+    // code point, numbers by their exact value. An empty text restores the natural
+    // order. An unknown field raises DataError. The cursor stays on its row.
     QString sort() const;
     void setSort(const QString &sort);
 

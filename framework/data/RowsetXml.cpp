@@ -2,6 +2,8 @@
 
 #include "DataError.h"
 #include "DateTime.h"
+#include "RecordsetStore.h"
+#include "ValueParser.h"
 #include "Variant.h"
 
 #include <QDate>
@@ -14,11 +16,14 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -38,6 +43,12 @@ QString fromUtf8(std::string_view text)
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
+// A value or name from the document as a message quotes it.
+QString quoted(std::string_view text)
+{
+    return DataError::excerpt(fromUtf8(text.substr(0, 256)));
+}
+
 bool equalsIgnoringCase(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -46,17 +57,12 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b)
            });
 }
 
-std::string_view trimmed(std::string_view text)
+QString megabytes(qsizetype bytes)
 {
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && blank(text.back()))
-        text.remove_suffix(1);
-    return text;
+    return QString::number(bytes >> 20);
 }
 
-// Input text: every encoding is turned into one mutable UTF-8 buffer for pugixml.
+// ---- input text: every encoding is turned into one mutable UTF-8 buffer for pugixml
 
 QByteArray decodeWith(QStringDecoder &decoder, QByteArrayView bytes, const QString &encodingName)
 {
@@ -122,11 +128,58 @@ QByteArray utf8Text(const QByteArray &xml)
     const QString name = QString::fromLatin1(declared.data(), qsizetype(declared.size()));
     QStringDecoder decoder(declared.c_str(), QStringConverter::Flag::Stateless);
     if (!decoder.isValid())
-        fail(QStringLiteral("记录集 XML 声明的编码“%1”不受支持").arg(name));
+        fail(QStringLiteral("记录集 XML 声明的编码“%1”不受支持").arg(DataError::excerpt(name)));
     return decodeWith(decoder, bytes, name);
 }
 
-// Namespaces: pugixml keeps qualified names; prefixes are resolved here by URI.
+// ---- memory: what the parsed document takes, counted against the read's budget
+
+// pugixml allocates through functions of the whole process; these pass through to
+// malloc and, while a read on this thread has a budget, refuse what goes beyond it, so
+// the parse stops with "out of memory" instead of taking the machine's.
+class TreeMemory
+{
+public:
+    explicit TreeMemory(size_t limit)
+        : m_limit(limit)
+        , m_previous(s_current)
+    {
+        s_current = this;
+    }
+    ~TreeMemory() { s_current = m_previous; }
+    TreeMemory(const TreeMemory &) = delete;
+    TreeMemory &operator=(const TreeMemory &) = delete;
+
+    size_t used() const { return m_used; }
+
+    static void *allocate(size_t size)
+    {
+        if (TreeMemory *budget = s_current) {
+            if (size > budget->m_limit - budget->m_used)
+                return nullptr;
+            budget->m_used += size;
+        }
+        return std::malloc(size);
+    }
+    static void deallocate(void *pointer) { std::free(pointer); }
+
+private:
+    size_t m_limit;
+    size_t m_used = 0;
+    TreeMemory *m_previous;
+    static thread_local TreeMemory *s_current;
+};
+
+thread_local TreeMemory *TreeMemory::s_current = nullptr;
+
+// Installed when the library loads, before any document exists; pugixml's own
+// functions are malloc and free too, so nothing allocated either way is mismatched.
+[[maybe_unused]] const bool kTreeMemoryInstalled = [] {
+    pugi::set_memory_management_functions(&TreeMemory::allocate, &TreeMemory::deallocate);
+    return true;
+}();
+
+// ---- namespaces: pugixml keeps qualified names; prefixes are resolved here by URI
 
 std::string_view prefixOf(std::string_view qualifiedName)
 {
@@ -140,72 +193,150 @@ std::string_view localOf(std::string_view qualifiedName)
     return colon == std::string_view::npos ? qualifiedName : qualifiedName.substr(colon + 1);
 }
 
-// URI bound to the prefix in the scope of the element; "" for the default namespace
-// when none is declared; null when the prefix is not declared.
-const char *namespaceUri(pugi::xml_node element, std::string_view prefix)
+// The namespace declarations in force at one element: its own, then its parents'.
+// Each element's attributes are read once, so resolving costs the same whatever the
+// number of declarations or attributes.
+class Scope
 {
-    std::string attributeName = prefix.empty() ? std::string("xmlns") : "xmlns:" + std::string(prefix);
-    for (pugi::xml_node node = element; node && node.type() == pugi::node_element; node = node.parent()) {
-        if (pugi::xml_attribute declaration = node.attribute(attributeName.c_str()))
-            return declaration.value();
+public:
+    Scope(const Scope *parent, pugi::xml_node element)
+        : m_parent(parent)
+    {
+        for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
+            const std::string_view name = a.name();
+            if (name == "xmlns")
+                m_own[std::string_view()] = a.value();
+            else if (name.starts_with("xmlns:"))
+                m_own[name.substr(6)] = a.value();
+        }
     }
-    return prefix.empty() ? "" : nullptr;
-}
 
-bool isElement(pugi::xml_node node, std::string_view uri, std::string_view local)
+    // URI bound to the prefix; "" for the default namespace when none is declared;
+    // null when the prefix is not declared.
+    const char *uri(std::string_view prefix) const
+    {
+        for (const Scope *scope = this; scope; scope = scope->m_parent) {
+            const auto found = scope->m_own.find(prefix);
+            if (found != scope->m_own.end())
+                return found->second;
+        }
+        return prefix.empty() ? "" : nullptr;
+    }
+
+    bool binds(std::string_view prefix, std::string_view namespaceUri) const
+    {
+        const char *bound = uri(prefix);
+        return bound && std::string_view(bound) == namespaceUri;
+    }
+
+    // Every prefix that names `namespaceUri` here ("" for the default namespace).
+    std::vector<std::string> prefixesOf(std::string_view namespaceUri) const
+    {
+        std::vector<std::string> prefixes;
+        std::unordered_set<std::string_view> seen;
+        for (const Scope *scope = this; scope; scope = scope->m_parent) {
+            for (const auto &[prefix, bound] : scope->m_own) {
+                if (seen.insert(prefix).second && std::string_view(bound) == namespaceUri)
+                    prefixes.emplace_back(prefix);
+            }
+        }
+        return prefixes;
+    }
+
+private:
+    const Scope *m_parent;
+    std::unordered_map<std::string_view, const char *> m_own;
+};
+
+// Whether `node`, whose own scope is `scope`, is the element `local` of `uri`.
+bool isElement(pugi::xml_node node, const Scope &scope, std::string_view uri, std::string_view local)
 {
     if (node.type() != pugi::node_element)
         return false;
     const std::string_view name = node.name();
-    if (localOf(name) != local)
-        return false;
-    const char *bound = namespaceUri(node, prefixOf(name));
-    return bound && std::string_view(bound) == uri;
+    return localOf(name) == local && scope.binds(prefixOf(name), uri);
 }
 
-pugi::xml_node childElement(pugi::xml_node parent, std::string_view uri, std::string_view local)
-{
-    for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
-        if (isElement(child, uri, local))
-            return child;
-    }
-    return {};
-}
-
-// Value of a namespace-qualified attribute, or null.
-const char *qualifiedAttribute(pugi::xml_node element, std::string_view uri, std::string_view local)
+// Value of a namespace-qualified attribute of an element of that scope, or null.
+const char *qualifiedAttribute(pugi::xml_node element, const Scope &scope, std::string_view uri, std::string_view local)
 {
     for (pugi::xml_attribute attribute = element.first_attribute(); attribute; attribute = attribute.next_attribute()) {
         const std::string_view name = attribute.name();
         const std::string_view prefix = prefixOf(name);
         if (prefix.empty() || prefix == "xmlns" || localOf(name) != local)
             continue;
-        const char *bound = namespaceUri(element, prefix);
-        if (bound && std::string_view(bound) == uri)
+        if (scope.binds(prefix, uri))
             return attribute.value();
     }
     return nullptr;
 }
 
-// An attribute on the datatype element, else on the attribute type itself.
-const char *facet(pugi::xml_node datatype, pugi::xml_node attributeType, std::string_view uri, std::string_view local)
+// Names of the elements and attributes below rs:data, qualified as that scope writes
+// them. Declarations on the rows themselves are not looked at (no writer puts any there).
+class DataNames
 {
-    if (datatype) {
-        if (const char *value = qualifiedAttribute(datatype, uri, local))
-            return value;
+public:
+    explicit DataNames(const Scope &dataScope, std::string_view rowLocalName)
+        : m_rowsetPrefixes(dataScope.prefixesOf(kRowsetNs))
+        , m_rowPrefixes(dataScope.prefixesOf(kRowNs))
+        , m_rowLocalName(rowLocalName)
+    {
+        if (!m_rowPrefixes.empty())
+            m_usualRowName = qualify(m_rowPrefixes.front(), rowLocalName);
     }
-    return qualifiedAttribute(attributeType, uri, local);
+
+    bool isRow(std::string_view name) const
+    {
+        return name == m_usualRowName || has(m_rowPrefixes, name, m_rowLocalName);
+    }
+    bool isRowset(std::string_view name, std::string_view local) const { return has(m_rowsetPrefixes, name, local); }
+
+private:
+    static std::string qualify(const std::string &prefix, std::string_view local)
+    {
+        return prefix.empty() ? std::string(local) : prefix + ':' + std::string(local);
+    }
+    static bool has(const std::vector<std::string> &prefixes, std::string_view name, std::string_view local)
+    {
+        if (localOf(name) != local)
+            return false;
+        const std::string_view prefix = prefixOf(name);
+        return std::find(prefixes.begin(), prefixes.end(), prefix) != prefixes.end();
+    }
+
+    std::vector<std::string> m_rowsetPrefixes;
+    std::vector<std::string> m_rowPrefixes;
+    std::string m_rowLocalName;
+    std::string m_usualRowName;
+};
+
+// ---- schema
+
+enum class ValueKind { Int32, Int64, UInt64, Currency, Decimal, Double, Text, Hex, Base64, Date, Bool };
+
+QString kindName(ValueKind kind)
+{
+    switch (kind) {
+    case ValueKind::Int32: return QStringLiteral("32 位整数");
+    case ValueKind::Int64: return QStringLiteral("64 位整数");
+    case ValueKind::UInt64: return QStringLiteral("无符号 64 位整数");
+    case ValueKind::Currency: return QStringLiteral("货币金额");
+    case ValueKind::Decimal: return QStringLiteral("数值");
+    case ValueKind::Double: return QStringLiteral("浮点数");
+    case ValueKind::Date: return QStringLiteral("日期时间");
+    case ValueKind::Bool: return QStringLiteral("布尔值");
+    case ValueKind::Hex: return QStringLiteral("十六进制数据");
+    case ValueKind::Base64: return QStringLiteral("Base64 数据");
+    case ValueKind::Text: break;
+    }
+    return QStringLiteral("文本");
 }
 
 bool flagValue(const char *value)
 {
-    if (!value)
-        return false;
-    const std::string_view text = trimmed(value);
-    return equalsIgnoringCase(text, "true") || text == "1" || text == "-1";
+    bool flag = false;
+    return value && ValueParser::parseBoolean(value, flag) == ValueParser::Status::Ok && flag;
 }
-
-enum class ValueKind { Int32, Int64, Double, Text, Hex, Date, Bool };
 
 struct Column
 {
@@ -219,86 +350,104 @@ int integerFacet(const char *value, const QString &what, const QString &column)
 {
     if (!value)
         return 0;
-    const std::string_view text = trimmed(value);
-    long long number = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    if (error != std::errc() || end != text.data() + text.size() || number < 0)
-        fail(QStringLiteral("记录集 XML 中字段“%1”的 %2“%3”不是非负整数").arg(column, what, fromUtf8(value)));
-    return int(std::min<long long>(number, std::numeric_limits<int>::max()));
+    // Sizes beyond an int (4294967295 for long texts) mean "no limit": the largest int.
+    Decimal number;
+    if (ValueParser::parseDecimal(value, number) != ValueParser::Status::Ok || number.isNegative()
+        || number.exponent() < 0) {
+        fail(QStringLiteral("记录集 XML 中字段“%1”的 %2“%3”不是非负整数")
+                 .arg(DataError::excerpt(column), what, quoted(value)));
+    }
+    return int(std::min<qint64>(number.toInt64().value_or(std::numeric_limits<qint64>::max()),
+                                std::numeric_limits<int>::max()));
 }
 
 void assignType(Column &column, const char *dtType, const char *dbType, int maxLength)
 {
-    const QString &name = column.def.name;
+    auto set = [&](FieldType type, ValueKind kind) {
+        column.def.type = type;
+        column.kind = kind;
+    };
     if (!dtType) {
-        column.def.type = FieldType::Text;
-        column.kind = ValueKind::Text;
+        set(FieldType::Text, ValueKind::Text);
         column.def.size = maxLength;
         return;
     }
-    const std::string_view type = trimmed(dtType);
-    const bool currency = dbType && equalsIgnoringCase(trimmed(dbType), "currency");
+    const std::string_view type = ValueParser::trimmed(dtType);
+    const bool currency = dbType && equalsIgnoringCase(ValueParser::trimmed(dbType), "currency");
     auto is = [&](std::initializer_list<std::string_view> names) {
         return std::any_of(names.begin(), names.end(), [&](std::string_view n) { return equalsIgnoringCase(type, n); });
     };
-    if (is({"number"}) || (currency && is({"i8"}))) {
-        column.def.type = currency ? FieldType::Currency : FieldType::Numeric;
-        column.kind = ValueKind::Double;
-    } else if (is({"fixed.14.4"})) {
-        column.def.type = FieldType::Currency;
-        column.kind = ValueKind::Double;
+    if (currency && is({"number", "i8"})) {
+        set(FieldType::Currency, ValueKind::Currency);
+    } else if (is({"currency", "fixed.14.4"})) {
+        set(FieldType::Currency, ValueKind::Currency);
+    } else if (is({"number", "decimal"})) {
+        set(FieldType::Numeric, ValueKind::Decimal);
     } else if (is({"int", "i4", "i2", "i1", "ui1", "ui2"})) {
-        column.def.type = FieldType::Integer;
-        column.kind = ValueKind::Int32;
-    } else if (is({"i8", "ui4", "ui8"})) {
-        column.def.type = FieldType::BigInt;
-        column.kind = ValueKind::Int64;
+        set(FieldType::Integer, ValueKind::Int32);
+    } else if (is({"i8", "ui4"})) {
+        set(FieldType::BigInt, ValueKind::Int64);
+    } else if (is({"ui8"})) {
+        // Beyond 64-bit signed: kept as an exact whole number.
+        set(FieldType::Numeric, ValueKind::UInt64);
+        column.def.precision = 20;
     } else if (is({"float", "r8", "r4"})) {
-        column.def.type = FieldType::Double;
-        column.kind = ValueKind::Double;
-    } else if (is({"string", "char", "uuid"})) {
-        column.def.type = FieldType::Text;
-        column.kind = ValueKind::Text;
+        set(FieldType::Double, ValueKind::Double);
+    } else if (is({"string", "char", "uuid", "variant", "empty", "error"})) {
+        // A variant, empty or error column has no type of its own: its values are texts.
+        set(FieldType::Text, ValueKind::Text);
         column.def.size = maxLength;
-    } else if (is({"bin.hex"})) {
-        column.def.type = FieldType::Text;
-        column.kind = ValueKind::Hex;
+    } else if (is({"bin.hex", "bin.base64"})) {
+        set(FieldType::Text, is({"bin.hex"}) ? ValueKind::Hex : ValueKind::Base64);
         column.def.size =
             maxLength > std::numeric_limits<int>::max() / 2 ? std::numeric_limits<int>::max() : maxLength * 2;
     } else if (is({"dateTime", "date", "time", "dateTime.tz", "time.tz"})) {
-        column.def.type = FieldType::DateTime;
-        column.kind = ValueKind::Date;
+        set(FieldType::DateTime, ValueKind::Date);
     } else if (is({"boolean"})) {
-        column.def.type = FieldType::Boolean;
-        column.kind = ValueKind::Bool;
+        set(FieldType::Boolean, ValueKind::Bool);
     } else {
-        fail(QStringLiteral("记录集 XML 中字段“%1”的数据类型 dt:type=“%2”不受支持").arg(name, fromUtf8(type)));
+        fail(QStringLiteral("记录集 XML 中字段“%1”的数据类型 dt:type=“%2”不受支持")
+                 .arg(DataError::excerpt(column.def.name), quoted(type)));
     }
 }
 
-Column readColumn(pugi::xml_node attributeType)
+Column readColumn(pugi::xml_node attributeType, const Scope &scope)
 {
     Column column;
     column.xmlName = attributeType.attribute("name").value();
     if (column.xmlName.empty())
         fail(QStringLiteral("记录集 XML 的 s:AttributeType 缺少 name"));
-    const char *realName = qualifiedAttribute(attributeType, kRowsetNs, "name");
+    const char *realName = qualifiedAttribute(attributeType, scope, kRowsetNs, "name");
     column.def.name = fromUtf8(realName ? realName : column.xmlName);
-    const char *number = qualifiedAttribute(attributeType, kRowsetNs, "number");
+    const char *number = qualifiedAttribute(attributeType, scope, kRowsetNs, "number");
     column.number = number ? integerFacet(number, QStringLiteral("rs:number"), column.def.name) : 0;
-    column.def.hidden = flagValue(qualifiedAttribute(attributeType, kRowsetNs, "hidden"));
-    column.def.key = flagValue(qualifiedAttribute(attributeType, kRowsetNs, "keycolumn"));
+    column.def.hidden = flagValue(qualifiedAttribute(attributeType, scope, kRowsetNs, "hidden"));
+    column.def.key = flagValue(qualifiedAttribute(attributeType, scope, kRowsetNs, "keycolumn"));
 
-    const pugi::xml_node datatype = childElement(attributeType, kSchemaNs, "datatype");
-    const int maxLength = integerFacet(facet(datatype, attributeType, kDatatypeNs, "maxLength"),
-                                       QStringLiteral("dt:maxLength"), column.def.name);
-    assignType(column, facet(datatype, attributeType, kDatatypeNs, "type"),
-               facet(datatype, attributeType, kRowsetNs, "dbtype"), maxLength);
-    if (column.def.type == FieldType::Numeric) {
-        column.def.precision = integerFacet(facet(datatype, attributeType, kRowsetNs, "precision"),
-                                            QStringLiteral("rs:precision"), column.def.name);
-        column.def.scale = integerFacet(facet(datatype, attributeType, kRowsetNs, "scale"), QStringLiteral("rs:scale"),
-                                        column.def.name);
+    // An attribute on the datatype element, else on the attribute type itself.
+    pugi::xml_node datatype;
+    std::optional<Scope> datatypeScope;
+    for (pugi::xml_node child = attributeType.first_child(); child && !datatype; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        datatypeScope.emplace(&scope, child);
+        if (isElement(child, *datatypeScope, kSchemaNs, "datatype"))
+            datatype = child;
+    }
+    auto facet = [&](std::string_view uri, std::string_view local) -> const char * {
+        if (datatype) {
+            if (const char *value = qualifiedAttribute(datatype, *datatypeScope, uri, local))
+                return value;
+        }
+        return qualifiedAttribute(attributeType, scope, uri, local);
+    };
+    const int maxLength =
+        integerFacet(facet(kDatatypeNs, "maxLength"), QStringLiteral("dt:maxLength"), column.def.name);
+    assignType(column, facet(kDatatypeNs, "type"), facet(kRowsetNs, "dbtype"), maxLength);
+    if (column.kind == ValueKind::Decimal) {
+        column.def.precision =
+            integerFacet(facet(kRowsetNs, "precision"), QStringLiteral("rs:precision"), column.def.name);
+        column.def.scale = integerFacet(facet(kRowsetNs, "scale"), QStringLiteral("rs:scale"), column.def.name);
     }
     return column;
 }
@@ -309,15 +458,18 @@ struct Schema
     std::string rowLocalName;
 };
 
-Schema readSchema(pugi::xml_node schemaNode)
+Schema readSchema(pugi::xml_node schemaNode, const Scope &schemaScope)
 {
     pugi::xml_node rowType;
     std::unordered_map<std::string_view, pugi::xml_node> sharedTypes; // declared at Schema level
     for (pugi::xml_node child = schemaNode.first_child(); child; child = child.next_sibling()) {
-        if (isElement(child, kSchemaNs, "ElementType")) {
+        if (child.type() != pugi::node_element)
+            continue;
+        const Scope scope(&schemaScope, child);
+        if (isElement(child, scope, kSchemaNs, "ElementType")) {
             if (!rowType || std::string_view(child.attribute("name").value()) == "row")
                 rowType = child;
-        } else if (isElement(child, kSchemaNs, "AttributeType")) {
+        } else if (isElement(child, scope, kSchemaNs, "AttributeType")) {
             sharedTypes.emplace(child.attribute("name").value(), child);
         }
     }
@@ -328,18 +480,22 @@ Schema readSchema(pugi::xml_node schemaNode)
     if (schema.rowLocalName.empty())
         fail(QStringLiteral("记录集 XML 的 s:ElementType 缺少 name"));
 
+    const Scope rowTypeScope(&schemaScope, rowType);
     for (pugi::xml_node child = rowType.first_child(); child; child = child.next_sibling()) {
-        if (isElement(child, kSchemaNs, "AttributeType")) {
-            schema.columns.push_back(readColumn(child));
-        } else if (isElement(child, kSchemaNs, "attribute")) {
+        if (child.type() != pugi::node_element)
+            continue;
+        const Scope scope(&rowTypeScope, child);
+        if (isElement(child, scope, kSchemaNs, "AttributeType")) {
+            schema.columns.push_back(readColumn(child, scope));
+        } else if (isElement(child, scope, kSchemaNs, "attribute")) {
             const char *type = child.attribute("type").value();
             const auto shared = sharedTypes.find(type);
             if (shared == sharedTypes.end())
-                fail(QStringLiteral("记录集 XML 的 s:attribute 引用了未声明的列“%1”").arg(fromUtf8(type)));
-            schema.columns.push_back(readColumn(shared->second));
-        } else if (isElement(child, kSchemaNs, "ElementType")) {
+                fail(QStringLiteral("记录集 XML 的 s:attribute 引用了未声明的列“%1”").arg(quoted(type)));
+            schema.columns.push_back(readColumn(shared->second, Scope(&schemaScope, shared->second)));
+        } else if (isElement(child, scope, kSchemaNs, "ElementType")) {
             fail(QStringLiteral("不支持层次记录集（记录集 XML 的行类型中含有子记录集“%1”）")
-                     .arg(fromUtf8(child.attribute("name").value())));
+                     .arg(quoted(child.attribute("name").value())));
         }
     }
     // Column order follows rs:number; columns without one come after, in document order.
@@ -348,237 +504,75 @@ Schema readSchema(pugi::xml_node schemaNode)
         const int nb = b.number > 0 ? b.number : std::numeric_limits<int>::max();
         return na < nb;
     });
-    for (size_t i = 0; i < schema.columns.size(); ++i) {
-        for (size_t j = 0; j < i; ++j) {
-            if (schema.columns[i].xmlName == schema.columns[j].xmlName)
-                fail(QStringLiteral("记录集 XML 中列名“%1”重复").arg(fromUtf8(schema.columns[i].xmlName)));
-        }
+    std::unordered_set<std::string_view> names;
+    names.reserve(schema.columns.size());
+    for (const Column &column : schema.columns) {
+        if (!names.insert(column.xmlName).second)
+            fail(QStringLiteral("记录集 XML 中列名“%1”重复").arg(quoted(column.xmlName)));
     }
     return schema;
 }
 
-bool parseDigits(const char *&p, const char *end, int count, int &value)
-{
-    value = 0;
-    for (int i = 0; i < count; ++i, ++p) {
-        if (p == end || *p < '0' || *p > '9')
-            return false;
-        value = value * 10 + (*p - '0');
-    }
-    return true;
-}
+// ---- rows
 
-// yyyy-mm-dd, yyyy-mm-ddThh:mm:ss[.fff][Z|+hh:mm|-hh:mm] or hh:mm:ss[.fff] (day 0).
-// The zone is dropped: dates are wall-clock values.
-bool parseDateTime(std::string_view text, DateTime &result)
+// What a read may still take: the record set's cells and texts count against what the
+// parsed document left of the budget.
+class Budget
 {
-    const char *p = text.data();
-    const char *end = p + text.size();
-    int year = 1899, month = 12, day = 30;
-    int hour = 0, minute = 0, second = 0, msec = 0;
-    bool hasDate = false;
-    bool separated = false; // a 'T' or blank after the date: a time must follow
-    if (text.size() >= 10 && text[4] == '-') {
-        if (!parseDigits(p, end, 4, year) || *p++ != '-' || !parseDigits(p, end, 2, month) || p == end || *p++ != '-'
-            || !parseDigits(p, end, 2, day))
-            return false;
-        if (!QDate::isValid(year, month, day))
-            return false;
-        hasDate = true;
-        if (p != end && (*p == 'T' || *p == ' ')) {
-            ++p;
-            separated = true;
-        } else if (p != end && *p != 'Z' && *p != '+' && *p != '-') {
-            return false;
-        }
+public:
+    Budget(qsizetype limit, qsizetype used)
+        : m_limit(limit)
+        , m_used(used)
+    {
     }
-    const bool hasTime = p + 2 < end && p[2] == ':';
-    if (separated && !hasTime)
-        return false;
-    if (hasTime) {
-        if (!parseDigits(p, end, 2, hour) || *p++ != ':' || !parseDigits(p, end, 2, minute))
-            return false;
-        if (p != end && *p == ':') {
-            ++p;
-            if (!parseDigits(p, end, 2, second))
-                return false;
-            if (p != end && *p == '.') {
-                ++p;
-                int digits = 0;
-                for (; p != end && *p >= '0' && *p <= '9'; ++p, ++digits) {
-                    if (digits < 3)
-                        msec = msec * 10 + (*p - '0');
-                }
-                if (digits == 0)
-                    return false;
-                for (int i = digits; i < 3; ++i)
-                    msec *= 10;
-            }
-        }
-        if (hour > 23 || minute > 59 || second > 59) {
-            if (!(hour == 24 && minute == 0 && second == 0 && msec == 0))
-                return false;
-        }
-    } else if (!hasDate) {
-        return false;
-    }
-    if (p != end) {
-        if (*p == 'Z') {
-            ++p;
-        } else if (*p == '+' || *p == '-') {
-            ++p;
-            int zh = 0, zm = 0;
-            if (!parseDigits(p, end, 2, zh) || p == end || *p++ != ':' || !parseDigits(p, end, 2, zm))
-                return false;
-        }
-        if (p != end)
-            return false;
-    }
-    if (hour == 24) {
-        const QDate next = QDate(year, month, day).addDays(1);
-        year = next.year();
-        month = next.month();
-        day = next.day();
-        hour = 0;
-    }
-    result = DateTime::fromParts(year, month, day, hour, minute, second, msec);
-    return true;
-}
 
-bool parseBool(std::string_view text, bool &result)
-{
-    if (equalsIgnoringCase(text, "true") || text == "1" || text == "-1") {
-        result = true;
-        return true;
+    void take(qsizetype bytes)
+    {
+        m_used += bytes;
+        if (m_used > m_limit)
+            fail(QStringLiteral("记录集过大：读取所需的内存超出上限（%1 MB）").arg(megabytes(m_limit)));
     }
-    if (equalsIgnoringCase(text, "false") || text == "0") {
-        result = false;
-        return true;
-    }
-    return false;
-}
 
-bool parseDouble(std::string_view text, double &result)
-{
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    if (text.empty() || text.front() == '+')
-        return false;
-    const char first = text.front() == '-' ? (text.size() > 1 ? text[1] : '\0') : text.front();
-    if (!((first >= '0' && first <= '9') || first == '.'))
-        return false;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), result);
-    return error == std::errc() && end == text.data() + text.size();
-}
-
-template <typename T>
-bool parseInteger(std::string_view text, T &result)
-{
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    if (text.empty() || text.front() == '+')
-        return false;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), result);
-    if (error == std::errc() && end == text.data() + text.size())
-        return true;
-    // An integral value written as a decimal ("5.0", "1E3") is still that integer.
-    double real = 0;
-    if (error == std::errc::result_out_of_range || !parseDouble(text, real) || real != std::trunc(real)
-        || !(real >= double(std::numeric_limits<T>::min()) && real < -double(std::numeric_limits<T>::min())))
-        return false;
-    result = T(real);
-    return true;
-}
-
-// Currency as an exact decimal in units of 1/10000, halves of the last unit away from
-// zero; false when the text is not a plain decimal (exponents go through double).
-bool parseCurrencyUnits(std::string_view text, qint64 &units)
-{
-    const char *p = text.data();
-    const char *end = p + text.size();
-    bool negative = false;
-    if (p != end && (*p == '-' || *p == '+'))
-        negative = *p++ == '-';
-    qint64 whole = 0;
-    int digits = 0;
-    for (; p != end && *p >= '0' && *p <= '9'; ++p, ++digits) {
-        if (whole > 92233720368546LL)
-            return false;
-        whole = whole * 10 + (*p - '0');
-    }
-    qint64 fraction = 0;
-    int fractionDigits = 0;
-    if (p != end && *p == '.') {
-        for (++p; p != end && *p >= '0' && *p <= '9'; ++p, ++digits) {
-            if (fractionDigits < 4)
-                fraction = fraction * 10 + (*p - '0');
-            else if (fractionDigits == 4 && *p >= '5')
-                ++fraction;
-            ++fractionDigits;
-        }
-    }
-    if (p != end || digits == 0)
-        return false;
-    for (int k = std::min(fractionDigits, 4); k < 4; ++k)
-        fraction *= 10;
-    units = whole * 10000 + fraction;
-    if (negative)
-        units = -units;
-    return true;
-}
-
-bool isHexText(std::string_view text)
-{
-    if (text.size() % 2 != 0)
-        return false;
-    return std::all_of(text.begin(), text.end(), [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-    });
-}
-
-QString kindName(ValueKind kind)
-{
-    switch (kind) {
-    case ValueKind::Int32: return QStringLiteral("32 位整数");
-    case ValueKind::Int64: return QStringLiteral("64 位整数");
-    case ValueKind::Double: return QStringLiteral("数值");
-    case ValueKind::Date: return QStringLiteral("日期时间");
-    case ValueKind::Bool: return QStringLiteral("布尔值");
-    case ValueKind::Hex: return QStringLiteral("十六进制数据");
-    case ValueKind::Text: break;
-    }
-    return QStringLiteral("文本");
-}
+private:
+    qsizetype m_limit;
+    qsizetype m_used;
+};
 
 class RowReader
 {
 public:
-    RowReader(const Schema &schema, RecordsetBuilder &builder)
+    RowReader(const Schema &schema, const DataNames &names, RecordsetBuilder &builder, Budget &budget)
         : m_columns(schema.columns)
+        , m_names(names)
         , m_builder(builder)
+        , m_budget(budget)
         , m_values(schema.columns.size(), nullptr)
     {
+        m_byName.reserve(m_columns.size());
         for (size_t i = 0; i < m_columns.size(); ++i)
             m_byName.emplace(m_columns[i].xmlName, int(i));
     }
 
     // Collects the values of a row element: later calls override earlier ones, so an
-    // rs:update's changed row lands over its original.
+    // rs:update's changed row lands over its original. rs:forcenull lists the columns
+    // that the row sets to Null (in a changed row an absent column is unchanged).
     void collect(pugi::xml_node row)
     {
-        int previous = -1;
-        for (pugi::xml_attribute attribute = row.first_attribute(); attribute; attribute = attribute.next_attribute()) {
-            const char *name = attribute.name();
-            int column = previous + 1;
-            if (column >= int(m_columns.size()) || !sameName(m_columns[size_t(column)].xmlName, name)) {
-                const auto found = m_byName.find(std::string_view(name));
-                if (found == m_byName.end())
-                    continue; // undeclared attributes are ignored, as ADO does
-                column = found->second;
-            }
-            m_values[size_t(column)] = attribute.value();
-            previous = column;
-        }
+        const char *forceNull = nullptr;
+        forEachValue(row, forceNull, [this](int column, const char *value) { m_values[size_t(column)] = value; });
+        if (forceNull)
+            forEachForcedNull(forceNull, [this](int column) { m_values[size_t(column)] = nullptr; });
+    }
+
+    // A row that stands alone (not an update): its values go straight into a new record.
+    void readRow(pugi::xml_node row)
+    {
+        ++m_rowNumber;
+        m_builder.addRow();
+        const char *forceNull = nullptr;
+        forEachValue(row, forceNull, [this](int column, const char *value) { setValue(column, value); });
+        if (forceNull)
+            forEachForcedNull(forceNull, [this](int column) { m_builder.setNull(column); });
     }
 
     void commitRow()
@@ -594,107 +588,120 @@ public:
     }
 
 private:
-    // Stops at the first difference, so it never reads past the end of `name`.
+    // Calls `take(column, value)` for each attribute that names a column, in document
+    // order; `forceNull` gets an rs:forcenull list.
+    template <typename Take>
+    void forEachValue(pugi::xml_node row, const char *&forceNull, const Take &take)
+    {
+        int previous = -1;
+        for (pugi::xml_attribute attribute = row.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+            const char *name = attribute.name();
+            int column = previous + 1;
+            if (column >= int(m_columns.size()) || !sameName(m_columns[size_t(column)].xmlName, name)) {
+                const auto found = m_byName.find(std::string_view(name));
+                if (found == m_byName.end()) {
+                    if (std::strchr(name, ':') && m_names.isRowset(name, "forcenull"))
+                        forceNull = attribute.value();
+                    continue; // undeclared attributes are ignored, as ADO does
+                }
+                column = found->second;
+            }
+            take(column, attribute.value());
+            previous = column;
+        }
+    }
+
+    // `name` lies in the parsed document with more of it after its end, so reading as
+    // many bytes as `known` has stays inside the document; eight at a time.
     static bool sameName(const std::string &known, const char *name)
     {
+        const char *k = known.data();
         const size_t size = known.size();
-        for (size_t i = 0; i < size; ++i) {
-            if (known[i] != name[i])
+        size_t i = 0;
+        for (; i + 8 <= size; i += 8) {
+            quint64 a;
+            quint64 b;
+            std::memcpy(&a, k + i, 8);
+            std::memcpy(&b, name + i, 8);
+            if (a != b)
+                return false;
+        }
+        for (; i < size; ++i) {
+            if (k[i] != name[i])
                 return false;
         }
         return name[size] == '\0';
     }
 
-    [[noreturn]] void badValue(int column, std::string_view text) const
+    // Calls `take(column)` for each column that an rs:forcenull list names.
+    template <typename Take>
+    void forEachForcedNull(std::string_view names, const Take &take) const
     {
-        const Column &c = m_columns[size_t(column)];
-        QString shown = fromUtf8(text);
-        if (shown.size() > 60)
-            shown = shown.left(60) + QStringLiteral("…");
-        fail(QStringLiteral("记录集 XML 第 %1 条记录字段“%2”的值“%3”不是有效的%4")
-                 .arg(QString::number(m_rowNumber), c.def.name, shown, kindName(c.kind)));
+        while (!names.empty()) {
+            const size_t start = names.find_first_not_of(" \t\r\n");
+            if (start == std::string_view::npos)
+                break;
+            names.remove_prefix(start);
+            const size_t end = std::min(names.find_first_of(" \t\r\n"), names.size());
+            const auto found = m_byName.find(names.substr(0, end));
+            if (found != m_byName.end())
+                take(found->second);
+            names.remove_prefix(end);
+        }
     }
 
-    void setText(int column, const char *value, size_t length)
+    [[noreturn]] void badValue(int column, std::string_view text, ValueParser::Status status) const
     {
-        if (m_buffer.size() < length)
-            m_buffer.resize(std::max(length, m_buffer.size() * 2));
-        char16_t *out = m_buffer.data();
-        const unsigned char *p = reinterpret_cast<const unsigned char *>(value);
-        const unsigned char *end = p + length;
-        while (p != end && *p < 0x80)
-            *out++ = char16_t(*p++);
-        if (p != end) {
-            out = reinterpret_cast<char16_t *>(m_utf8.appendToBuffer(
-                reinterpret_cast<QChar *>(out), QByteArrayView(reinterpret_cast<const char *>(p), end - p)));
-        }
-        m_builder.setText(column, QStringView(m_buffer.data(), out - m_buffer.data()));
+        const Column &c = m_columns[size_t(column)];
+        const QString what = status == ValueParser::Status::OutOfRange
+                                 ? QStringLiteral("超出%1的范围").arg(kindName(c.kind))
+                                 : QStringLiteral("不是有效的%1").arg(kindName(c.kind));
+        fail(QStringLiteral("记录集 XML 第 %1 条记录字段“%2”的值“%3”%4")
+                 .arg(QString::number(m_rowNumber), DataError::excerpt(c.def.name), quoted(text), what));
+    }
+
+    void setText(int column, std::string_view value)
+    {
+        // Two bytes a character, and as much again for the room a growing pool keeps.
+        m_budget.take(qsizetype(value.size()) * 4);
+        m_builder.setFromText(column, value);
+    }
+
+    void check(int column, const char *value, ValueParser::Status status) const
+    {
+        if (status != ValueParser::Status::Ok)
+            badValue(column, value, status);
     }
 
     void setValue(int column, const char *value)
     {
-        const Column &c = m_columns[size_t(column)];
-        switch (c.kind) {
-        case ValueKind::Text: setText(column, value, std::strlen(value)); return;
-        case ValueKind::Hex: {
-            const std::string_view text(value);
-            if (!isHexText(text))
-                badValue(column, text);
-            setText(column, value, text.size());
+        switch (m_columns[size_t(column)].kind) {
+        case ValueKind::Text: setText(column, value); return;
+        case ValueKind::Hex:
+            check(column, value, ValueParser::parseBinHex(value, m_digits));
+            setText(column, m_digits);
+            return;
+        case ValueKind::Base64:
+            check(column, value, ValueParser::parseBase64(value, m_digits));
+            setText(column, m_digits);
+            return;
+        case ValueKind::UInt64: {
+            quint64 number = 0;
+            check(column, value, ValueParser::parseUInt64(value, number));
+            m_builder.setDecimal(column, *Decimal::fromParts(number, 0));
             return;
         }
-        case ValueKind::Int32: {
-            const std::string_view text = trimmed(value);
-            int number = 0;
-            if (!parseInteger(text, number))
-                badValue(column, text);
-            m_builder.setInt(column, number);
-            return;
-        }
-        case ValueKind::Int64: {
-            const std::string_view text = trimmed(value);
-            qint64 number = 0;
-            if (!parseInteger(text, number))
-                badValue(column, text);
-            m_builder.setInt(column, number);
-            return;
-        }
-        case ValueKind::Double: {
-            const std::string_view text = trimmed(value);
-            double number = 0;
-            qint64 units = 0;
-            if (c.def.type == FieldType::Currency && parseCurrencyUnits(text, units))
-                number = double(units) / 10000.0; // the builder scales it back exactly
-            else if (!parseDouble(text, number) || !std::isfinite(number))
-                badValue(column, text);
-            m_builder.setDouble(column, number);
-            return;
-        }
-        case ValueKind::Date: {
-            const std::string_view text = trimmed(value);
-            DateTime date;
-            if (!parseDateTime(text, date))
-                badValue(column, text);
-            m_builder.setDateTime(column, date);
-            return;
-        }
-        case ValueKind::Bool: {
-            const std::string_view text = trimmed(value);
-            bool flag = false;
-            if (!parseBool(text, flag))
-                badValue(column, text);
-            m_builder.setBool(column, flag);
-            return;
-        }
+        default: check(column, value, m_builder.setFromText(column, value)); return;
         }
     }
 
     const std::vector<Column> &m_columns;
+    const DataNames &m_names;
     RecordsetBuilder &m_builder;
+    Budget &m_budget;
     std::vector<const char *> m_values; // of the row being read, per column; null = Null
     std::unordered_map<std::string_view, int> m_byName;
-    std::vector<char16_t> m_buffer;
-    QStringDecoder m_utf8{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
+    std::string m_digits;
     qsizetype m_rowNumber = 0;
 };
 
@@ -705,42 +712,23 @@ private:
 class DataReader
 {
 public:
-    DataReader(pugi::xml_node data, const Schema &schema, RowReader &rows)
+    DataReader(pugi::xml_node data, const DataNames &names, RowReader &rows)
         : m_data(data)
-        , m_schema(schema)
+        , m_names(names)
         , m_rows(rows)
     {
-        // The qualified name rows have in rs:data's scope, for a quick test of each row.
-        if (std::string_view(namespaceUri(data, {})) == kRowNs) {
-            m_rowName = schema.rowLocalName;
-            return;
-        }
-        for (pugi::xml_node node = data; node && node.type() == pugi::node_element; node = node.parent()) {
-            for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
-                const std::string_view name = a.name();
-                if (!name.starts_with("xmlns:"))
-                    continue;
-                const std::string_view prefix = name.substr(6);
-                const char *bound = namespaceUri(data, prefix);
-                if (bound && std::string_view(bound) == kRowNs) {
-                    m_rowName = std::string(prefix) + ':' + schema.rowLocalName;
-                    return;
-                }
-            }
-        }
     }
 
     void read()
     {
+        // Only elements have these names: no test of the node type is needed.
         for (pugi::xml_node child = m_data.first_child(); child; child = child.next_sibling()) {
-            if (child.type() != pugi::node_element)
-                continue;
-            if (isRow(child)) {
-                m_rows.collect(child);
-                m_rows.commitRow();
-            } else if (isElement(child, kRowsetNs, "insert")) {
+            const std::string_view name = child.name();
+            if (m_names.isRow(name)) {
+                m_rows.readRow(child);
+            } else if (m_names.isRowset(name, "insert")) {
                 readRows(child);
-            } else if (isElement(child, kRowsetNs, "update")) {
+            } else if (m_names.isRowset(name, "update")) {
                 readUpdate(child);
             }
             // rs:delete holds rows that are gone; anything else is not ours to read.
@@ -748,91 +736,180 @@ public:
     }
 
 private:
-    bool isRow(pugi::xml_node node) const
+    pugi::xml_node firstRow(pugi::xml_node parent) const
     {
-        return (!m_rowName.empty() && m_rowName == node.name()) || isElement(node, kRowNs, m_schema.rowLocalName);
+        for (pugi::xml_node row = parent.first_child(); row; row = row.next_sibling()) {
+            if (m_names.isRow(row.name()))
+                return row;
+        }
+        return {};
     }
 
     void readRows(pugi::xml_node parent)
     {
         for (pugi::xml_node row = parent.first_child(); row; row = row.next_sibling()) {
-            if (isRow(row)) {
-                m_rows.collect(row);
-                m_rows.commitRow();
-            }
+            if (m_names.isRow(row.name()))
+                m_rows.readRow(row);
         }
     }
 
     void readUpdate(pugi::xml_node update)
     {
         bool any = false;
-        if (pugi::xml_node original = childElement(update, kRowsetNs, "original")) {
-            for (pugi::xml_node row = original.first_child(); row; row = row.next_sibling()) {
-                if (isRow(row)) {
+        for (pugi::xml_node child = update.first_child(); child; child = child.next_sibling()) {
+            if (m_names.isRowset(child.name(), "original")) {
+                if (pugi::xml_node row = firstRow(child)) {
                     m_rows.collect(row);
                     any = true;
-                    break;
                 }
-            }
-        }
-        for (pugi::xml_node row = update.first_child(); row; row = row.next_sibling()) {
-            if (isRow(row)) {
-                m_rows.collect(row);
-                any = true;
                 break;
             }
+        }
+        if (pugi::xml_node row = firstRow(update)) {
+            m_rows.collect(row);
+            any = true;
         }
         if (any)
             m_rows.commitRow();
     }
 
     pugi::xml_node m_data;
-    const Schema &m_schema;
+    const DataNames &m_names;
     RowReader &m_rows;
-    std::string m_rowName; // qualified name of row elements as declared on rs:data's scope
 };
 
-int lineOf(const QByteArray &text, ptrdiff_t offset)
+// ---- the document
+
+int lineOf(QByteArrayView text, ptrdiff_t offset)
 {
     offset = std::clamp<ptrdiff_t>(offset, 0, text.size());
-    return int(std::count(text.constData(), text.constData() + offset, '\n')) + 1;
+    return int(std::count(text.data(), text.data() + offset, '\n')) + 1;
 }
 
-RecordsetPtr readUtf8(QByteArray text)
+QString parseProblem(pugi::xml_parse_status status)
 {
-    const QByteArray original = text; // shares; the parse below detaches its own copy
+    switch (status) {
+    case pugi::status_unrecognized_tag: return QStringLiteral("标记不完整或无法识别");
+    case pugi::status_bad_pi: return QStringLiteral("XML 声明或处理指令不完整");
+    case pugi::status_bad_comment: return QStringLiteral("注释不完整");
+    case pugi::status_bad_cdata: return QStringLiteral("CDATA 段不完整");
+    case pugi::status_bad_doctype: return QStringLiteral("文档类型声明不完整");
+    case pugi::status_bad_pcdata: return QStringLiteral("文本内容不完整");
+    case pugi::status_bad_start_element: return QStringLiteral("元素的开始标记不完整");
+    case pugi::status_bad_attribute: return QStringLiteral("属性不完整或引号不配对");
+    case pugi::status_bad_end_element: return QStringLiteral("元素的结束标记不完整");
+    case pugi::status_end_element_mismatch: return QStringLiteral("结束标记与开始标记不一致");
+    case pugi::status_no_document_element: return QStringLiteral("没有根元素");
+    default: return QStringLiteral("文档不是格式正确的 XML");
+    }
+}
+
+// Fails when an element lies deeper than `limit`; answers how many elements lie below
+// `data` (an upper bound of its records). Walks the tree once, without recursion.
+qsizetype checkShape(const pugi::xml_document &document, pugi::xml_node data, int limit)
+{
+    qsizetype belowData = 0;
+    int dataDepth = -1; // depth of `data` while the walk is inside it
+    pugi::xml_node node = document.first_child();
+    int depth = 1;
+    while (node) {
+        if (depth > limit && node.type() == pugi::node_element)
+            fail(QStringLiteral("记录集 XML 的元素嵌套超过 %1 层").arg(limit));
+        if (dataDepth >= 0)
+            ++belowData;
+        pugi::xml_node child = node.first_child();
+        if (child) {
+            if (node == data)
+                dataDepth = depth;
+            node = child;
+            ++depth;
+            continue;
+        }
+        while (!node.next_sibling()) {
+            node = node.parent();
+            --depth;
+            if (depth == dataDepth)
+                dataDepth = -1;
+            if (node == document)
+                return belowData;
+        }
+        node = node.next_sibling();
+    }
+    return belowData;
+}
+
+// `text` is the document as UTF-8, parsed in place; `pristine` gives it again
+// untouched, for the line of a parse error.
+template <typename Pristine>
+RecordsetPtr readUtf8(QByteArray text, const Pristine &pristine, const RowsetXml::ReadLimits &limits)
+{
+    const qsizetype workingCopy = text.size();
+    TreeMemory treeMemory(size_t(std::max<qsizetype>(limits.maxMemoryBytes - workingCopy, 0)));
     pugi::xml_document document;
     const pugi::xml_parse_result parsed =
         document.load_buffer_inplace(text.data(), size_t(text.size()), pugi::parse_default, pugi::encoding_utf8);
+    if (parsed.status == pugi::status_out_of_memory) {
+        fail(QStringLiteral("记录集过大：解析所需的内存超出上限（%1 MB）").arg(megabytes(limits.maxMemoryBytes)));
+    }
     if (!parsed) {
+        const QByteArray original = pristine();
+        qsizetype at = std::clamp<qsizetype>(qsizetype(parsed.offset), 0, original.size());
+        // pugixml takes a NUL for the end of what it reads; say what the file holds.
+        const qsizetype lineEnd = original.indexOf('\n', at);
+        const qsizetype nul = original.indexOf('\0');
+        const bool nulFirst = nul >= 0 && (lineEnd < 0 || nul <= lineEnd);
+        if (nulFirst)
+            at = nul;
         fail(QStringLiteral("记录集 XML 格式错误（第 %1 行）：%2")
-                 .arg(lineOf(original, parsed.offset))
-                 .arg(QString::fromLatin1(parsed.description())));
+                 .arg(lineOf(original, at))
+                 .arg(nulFirst ? QStringLiteral("含有 XML 不允许的字符 U+0000") : parseProblem(parsed.status)));
     }
     const pugi::xml_node root = document.document_element();
     if (!root)
         fail(QStringLiteral("记录集 XML 没有根元素"));
     if (std::string_view(root.name()) != "xml")
-        fail(QStringLiteral("不是记录集 XML：根元素是“%1”，应为“xml”").arg(fromUtf8(root.name())));
-    const pugi::xml_node schemaNode = childElement(root, kSchemaNs, "Schema");
+        fail(QStringLiteral("不是记录集 XML：根元素是“%1”，应为“xml”").arg(quoted(root.name())));
+    const Scope rootScope(nullptr, root);
+    pugi::xml_node schemaNode;
+    pugi::xml_node data;
+    for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        const Scope scope(&rootScope, child);
+        if (!schemaNode && isElement(child, scope, kSchemaNs, "Schema"))
+            schemaNode = child;
+        else if (!data && isElement(child, scope, kRowsetNs, "data"))
+            data = child;
+    }
     if (!schemaNode)
         fail(QStringLiteral("不是记录集 XML：缺少 s:Schema"));
-    const pugi::xml_node data = childElement(root, kRowsetNs, "data");
     if (!data)
         fail(QStringLiteral("不是记录集 XML：缺少 rs:data"));
 
-    const Schema schema = readSchema(schemaNode);
+    const qsizetype rowCount = checkShape(document, data, limits.maxDepth);
+    const Schema schema = readSchema(schemaNode, Scope(&rootScope, schemaNode));
+    const Scope dataScope(&rootScope, data);
+    const DataNames names(dataScope, schema.rowLocalName);
     QList<FieldDef> fields;
     fields.reserve(qsizetype(schema.columns.size()));
     for (const Column &column : schema.columns)
         fields.append(column.def);
+
+    Budget budget(limits.maxMemoryBytes, workingCopy + qsizetype(treeMemory.used()));
     RecordsetBuilder builder(fields);
-    qsizetype elements = 0;
-    for (pugi::xml_node child = data.first_child(); child; child = child.next_sibling())
-        ++elements;
-    builder.reserve(elements); // rows, give or take the pending-change sections
-    RowReader rows(schema, builder);
-    DataReader(data, schema, rows).read();
+    RowReader rows(schema, names, builder, budget);
+    DataReader reader(data, names, rows);
+    // One cell and a Null bit per value, taken before any of it is allocated.
+    const qsizetype columns = qsizetype(schema.columns.size());
+    if (columns > 0 && rowCount > (limits.maxMemoryBytes / columns) / 8) {
+        fail(QStringLiteral("记录集过大：%1 条记录 × %2 个字段超出读取的内存上限（%3 MB）")
+                 .arg(rowCount)
+                 .arg(columns)
+                 .arg(megabytes(limits.maxMemoryBytes)));
+    }
+    budget.take(rowCount * columns * 8 + rowCount * columns / 8);
+    builder.reserve(rowCount);
+    reader.read();
     return builder.build();
 }
 
@@ -897,7 +974,7 @@ public:
         commit(std::to_chars(out, out + 24, value).ptr);
     }
 
-    void appendNumber(double value, bool fixed)
+    void appendNumber(double value)
     {
         if (!std::isfinite(value)) {
             append(std::isnan(value) ? "NaN" : value > 0 ? "INF" : "-INF");
@@ -906,10 +983,35 @@ public:
         if (value == 0)
             value = 0; // no "-0"
         char *out = reserve(400);
-        const auto result = fixed ? std::to_chars(out, out + 400, value, std::chars_format::fixed)
-                                  : std::to_chars(out, out + 400, value);
-        commit(result.ptr);
+        commit(std::to_chars(out, out + 400, value).ptr);
     }
+
+    // Units of 1/10000 as a plain decimal without trailing zeros.
+    void appendCurrency(qint64 units)
+    {
+        char *out = reserve(24);
+        const quint64 magnitude = units < 0 ? 0 - quint64(units) : quint64(units);
+        if (units < 0)
+            *out++ = '-';
+        out = std::to_chars(out, out + 20, magnitude / 10000).ptr;
+        unsigned fraction = unsigned(magnitude % 10000);
+        if (fraction != 0) {
+            *out++ = '.';
+            int digits = 4;
+            while (fraction % 10 == 0) {
+                fraction /= 10;
+                --digits;
+            }
+            for (int i = digits - 1; i >= 0; --i) {
+                out[i] = char('0' + fraction % 10);
+                fraction /= 10;
+            }
+            out += digits;
+        }
+        commit(out);
+    }
+
+    void appendDecimal(const Decimal &value) { commit(value.format(reserve(Decimal::kMaxTextLength))); }
 
     void appendDateTime(DateTime value)
     {
@@ -1106,17 +1208,29 @@ void writeSchema(Output &out, const QList<FieldDef> &fields, const std::vector<Q
 
 namespace RowsetXml {
 
-RecordsetPtr read(const QByteArray &xml)
+RecordsetPtr read(const QByteArray &xml, const ReadLimits &limits)
 {
-    return readUtf8(utf8Text(xml));
+    if (xml.size() > limits.maxDocumentBytes) {
+        fail(QStringLiteral("记录集 XML 过大（%1 MB，上限 %2 MB）")
+                 .arg(megabytes(xml.size()))
+                 .arg(megabytes(limits.maxDocumentBytes)));
+    }
+    return readUtf8(
+        utf8Text(xml), [&] { return utf8Text(xml); }, limits);
 }
 
-RecordsetPtr read(const QString &xml)
+RecordsetPtr read(const QString &xml, const ReadLimits &limits)
 {
     QStringView text(xml);
     if (text.startsWith(QChar(0xFEFF)))
         text = text.sliced(1);
-    return readUtf8(text.toUtf8());
+    if (text.size() > limits.maxDocumentBytes) {
+        fail(QStringLiteral("记录集 XML 过大（%1 MB，上限 %2 MB）")
+                 .arg(megabytes(text.size()))
+                 .arg(megabytes(limits.maxDocumentBytes)));
+    }
+    return readUtf8(
+        text.toUtf8(), [&] { return text.toUtf8(); }, limits);
 }
 
 QByteArray write(const Recordset &recordset)
@@ -1146,9 +1260,9 @@ QByteArray write(const Recordset &recordset)
             switch (fields[c].type) {
             case FieldType::Integer: out.appendInteger(qint64(rows->numberAt(row, c))); break;
             case FieldType::BigInt: out.appendInteger(rows->valueAt(row, c).toLongLong()); break;
-            case FieldType::Double: out.appendNumber(rows->numberAt(row, c), false); break;
-            case FieldType::Currency:
-            case FieldType::Numeric: out.appendNumber(rows->numberAt(row, c), true); break;
+            case FieldType::Double: out.appendNumber(rows->numberAt(row, c)); break;
+            case FieldType::Currency: out.appendCurrency(rows->store().column(c).cells[size_t(row)].integer); break;
+            case FieldType::Numeric: out.appendDecimal(rows->decimalAt(row, c)); break;
             case FieldType::Text: out.appendEscaped(rows->textAt(row, c)); break;
             case FieldType::DateTime: out.appendDateTime(DateTime(rows->numberAt(row, c))); break;
             case FieldType::Boolean: out.append(rows->valueAt(row, c).toBool() ? "True" : "False"); break;

@@ -2,11 +2,14 @@
 
 #include "DataError.h"
 #include "DateTime.h"
+#include "Decimal.h"
 #include "DisplayFormat.h"
+#include "ValueParser.h"
 
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -14,12 +17,19 @@ namespace Variant {
 
 namespace {
 
+bool isDecimal(const QVariant &v)
+{
+    return v.metaType() == QMetaType::fromType<Decimal>();
+}
+
 QString typeLabel(const QVariant &v)
 {
     if (isNull(v))
         return u"Null"_s;
     if (v.metaType() == QMetaType::fromType<DateTime>())
         return u"Date"_s;
+    if (isDecimal(v))
+        return u"Decimal"_s;
     switch (v.metaType().id()) {
     case QMetaType::QString: return u"String"_s;
     case QMetaType::Bool: return u"Boolean"_s;
@@ -31,7 +41,7 @@ QString typeLabel(const QVariant &v)
 
 [[noreturn]] void cannotConvert(const QVariant &v, const QString &target)
 {
-    throw DataError(u"无法将%1类型的值“%2”转换为%3"_s.arg(typeLabel(v), toText(v), target));
+    throw DataError(u"无法将%1类型的值“%2”转换为%3"_s.arg(typeLabel(v), DataError::excerpt(toText(v)), target));
 }
 
 bool isIntegerType(int id)
@@ -126,7 +136,7 @@ bool isArray(const QVariant &v)
 bool isNumber(const QVariant &v)
 {
     const int id = v.metaType().id();
-    return isIntegerType(id) || id == QMetaType::Double || id == QMetaType::Float;
+    return isIntegerType(id) || id == QMetaType::Double || id == QMetaType::Float || isDecimal(v);
 }
 
 bool isDateTime(const QVariant &v)
@@ -154,6 +164,8 @@ QString toText(const QVariant &v)
     const int id = v.metaType().id();
     if (id == QMetaType::Double || id == QMetaType::Float)
         return shortestText(v.toDouble());
+    if (isDecimal(v))
+        return v.value<Decimal>().toString();
     if (id == QMetaType::Bool)
         return v.toBool() ? u"True"_s : u"False"_s;
     if (isArray(v)) {
@@ -178,6 +190,12 @@ int toInt(const QVariant &v)
     }
     if (id == QMetaType::Double || id == QMetaType::Float)
         return checkedInt(std::nearbyint(v.toDouble()), v);
+    if (isDecimal(v)) {
+        const std::optional<qint64> whole = v.value<Decimal>().roundedToInt64();
+        if (!whole)
+            cannotConvert(v, u"整数"_s);
+        return checkedInt(static_cast<double>(*whole), v);
+    }
     if (isDateTime(v))
         return checkedInt(std::nearbyint(v.value<DateTime>().days()), v);
     const QString text = v.toString();
@@ -208,6 +226,8 @@ double toDouble(const QVariant &v)
     const int id = v.metaType().id();
     if (id == QMetaType::Bool)
         return v.toBool() ? -1 : 0;
+    if (isDecimal(v))
+        return v.value<Decimal>().toDouble();
     if (isNumber(v))
         return v.toDouble();
     double real = 0;
@@ -217,6 +237,32 @@ double toDouble(const QVariant &v)
     if (parseIntegerText(v.toString(), integer))
         return static_cast<double>(integer);
     cannotConvert(v, u"浮点数"_s);
+}
+
+Decimal toDecimal(const QVariant &v)
+{
+    if (isNull(v) || isArray(v))
+        cannotConvert(v, u"数值"_s);
+    if (isDecimal(v))
+        return v.value<Decimal>();
+    const int id = v.metaType().id();
+    if (id == QMetaType::Bool)
+        return Decimal::fromInteger(v.toBool() ? -1 : 0);
+    if (id == QMetaType::ULongLong || id == QMetaType::ULong) {
+        if (const std::optional<Decimal> d = Decimal::fromParts(v.toULongLong(), 0))
+            return *d;
+    }
+    if (isIntegerType(id))
+        return Decimal::fromInteger(v.toLongLong());
+    if (id == QMetaType::Double || id == QMetaType::Float || isDateTime(v)) {
+        if (const std::optional<Decimal> d = Decimal::fromDouble(toDouble(v)))
+            return *d;
+        cannotConvert(v, u"数值"_s);
+    }
+    Decimal d;
+    if (ValueParser::parseDecimal(v.toString(), d) != ValueParser::Status::Ok)
+        cannotConvert(v, u"数值"_s);
+    return d;
 }
 
 bool toBool(const QVariant &v)
@@ -259,8 +305,21 @@ bool sameNodeId(const QVariant &a, const QVariant &b)
     }
     const bool numA = isNumber(a) || isDateTime(a) || a.metaType().id() == QMetaType::Bool;
     const bool numB = isNumber(b) || isDateTime(b) || b.metaType().id() == QMetaType::Bool;
-    if (numA && numB)
+    // Exact numbers compare exactly, so that keys of many digits stay apart.
+    const auto exact = [](const QVariant &v) -> std::optional<Decimal> {
+        if (isDecimal(v))
+            return v.value<Decimal>();
+        if (isIntegerType(v.metaType().id()))
+            return Decimal::fromInteger(v.toLongLong());
+        return std::nullopt;
+    };
+    if (numA && numB) {
+        const std::optional<Decimal> exactA = exact(a);
+        const std::optional<Decimal> exactB = exact(b);
+        if (exactA && exactB)
+            return *exactA == *exactB;
         return toDouble(a) == toDouble(b);
+    }
     if (numA != numB) {
         double other = 0;
         const QVariant &text = numA ? b : a;

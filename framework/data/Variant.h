@@ -1,12 +1,14 @@
 #pragma once
 
 #include "FrameworkDataGlobal.h"
+#include "Decimal.h"
 
 #include <QVariant>
 #include <QVariantList>
 
 // Variant conventions of the framework on QVariant. Null is an invalid QVariant,
-// a variant array is a QVariantList, a date is a DateTime.
+// a variant array is a QVariantList, a date is a DateTime, an exact decimal (numeric
+// and currency values) is a Decimal.
 namespace Variant {
 
 FRAMEWORKDATA_EXPORT QVariant null();
@@ -16,7 +18,8 @@ FRAMEWORKDATA_EXPORT bool isArray(const QVariant &v);
 FRAMEWORKDATA_EXPORT bool isNumber(const QVariant &v);
 FRAMEWORKDATA_EXPORT bool isDateTime(const QVariant &v);
 
-// Text of a value: Null is empty, numbers in their shortest exact decimal form,
+// Text of a value: Null is empty, numbers in their shortest exact decimal form
+// (every digit of a Decimal),
 // dates as "yyyy-MM-dd" (with " hh:mm:ss" when there is a time), Booleans as
 // "True"/"False".
 FRAMEWORKDATA_EXPORT QString toText(const QVariant &v);
@@ -32,11 +35,17 @@ FRAMEWORKDATA_EXPORT int toIntDef(const QVariant &v, int fallback);
 // Double; Null, texts that are not numbers raise DataError. Dates give their day count.
 FRAMEWORKDATA_EXPORT double toDouble(const QVariant &v);
 
+// Exact decimal: integers and decimals as they are, a double by its shortest decimal,
+// Booleans as -1 and 0, numeric texts by every digit. Null, other texts and values
+// beyond 38 digits raise DataError.
+FRAMEWORKDATA_EXPORT Decimal toDecimal(const QVariant &v);
+
 // Boolean: numbers are true when not 0; texts "true"/"false" in any case or numbers.
 FRAMEWORKDATA_EXPORT bool toBool(const QVariant &v);
 
 // Equality of node IDs: Null equals only Null, arrays element by element, numbers
-// by value whatever their type, texts exactly, a number and a numeric text by value.
+// by value whatever their type (integers and decimals exactly), texts exactly, a
+// number and a numeric text by value.
 FRAMEWORKDATA_EXPORT bool sameNodeId(const QVariant &a, const QVariant &b);
 
 // Shortest decimal text that reads back as exactly `value` ("0.1", "1500000", "1e-07").

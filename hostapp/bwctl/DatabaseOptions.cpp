@@ -69,7 +69,7 @@ QString DatabaseOptions::take(QStringList &args, DatabaseOptions &options)
         }
     }
     options.databaseUrl = ResolveDatabaseUrl(database);
-    options.user = user.trimmed().isEmpty() ? DefaultUserName() : user.trimmed();
+    options.user = user.trimmed();
     return QString();
 }
 

@@ -9,7 +9,7 @@
 struct DatabaseOptions
 {
     QString databaseUrl; // resolved: option, BW_DATABASE, ini file, default file
-    QString user;        // option, else the login name
+    QString user;        // the option; empty: the database role (PostgreSQL), the login name (SQLite)
 
     static QString take(QStringList &args, DatabaseOptions &options);
 

@@ -6,6 +6,7 @@
 #include "DateTime.h"
 #include "GatewaySession.h"
 #include "GetLibProcAddress.h"
+#include "Session.h"
 #include "TbwComboBook.h"
 #include "ReportToExcel.h"
 #include "ReportToPdf.h"
@@ -180,7 +181,8 @@ int exportCommand(CommandContext &context)
     }
     const int shownBefore = shown;
     if (!book->SelectBook(options.book)) {
-        context.err << "bwctl export：用户“" << database.user << "”不能查看账套“" << options.book << "”\n";
+        context.err << "bwctl export：用户“" << CurrentGatewaySession()->userName() << "”不能查看账套“" << options.book
+                    << "”\n";
         return finish(1);
     }
     if (shown > shownBefore) {

@@ -27,7 +27,8 @@ int initDbCommand(CommandContext &context)
         Session session(url, options.user, Session::Open::Create);
         context.out << "数据库 " << url.redacted() << " 的结构版本为 " << Migrations::currentVersion(session) << '\n';
         if (demo) {
-            const DemoData::Counts counts = DemoData::load(session, options.user);
+            // Whoever made the database may work in it at once, as the role it signed in as.
+            const DemoData::Counts counts = DemoData::load(session, session.userName());
             context.out << "演示数据：证券 " << counts.securities << " 个，交易对手 " << counts.counterparties
                         << " 个，新增承分销业务条目 " << counts.entries << " 条\n";
         }

@@ -4,7 +4,8 @@
 
 // bwctl init-db [--demo] [--database URL] [--user NAME]
 // Creates the database (the only command that does) or upgrades its schema; --demo adds the demonstration data
-// (again harmlessly), the user named getting full grants on the demo books.
+// (again harmlessly), the user signed in (on PostgreSQL the role the server authenticated)
+// getting full grants on the demo books.
 int initDbCommand(CommandContext &context);
 
 inline constexpr char kInitDbUsage[] = "init-db [--demo] [--database URL] [--user NAME]";

@@ -82,13 +82,16 @@ QString cellText(const Recordset &rs, Bookmark row, int column)
     switch (rs.cellTypeAt(row, column)) {
     case FieldType::Integer:
     case FieldType::BigInt: return QString::number(rs.valueAt(row, column).toLongLong());
-    case FieldType::Double:
+    case FieldType::Double: return Variant::shortestText(rs.numberAt(row, column));
     case FieldType::Currency:
-    case FieldType::Numeric: return Variant::shortestText(rs.numberAt(row, column));
+    case FieldType::Numeric: return rs.decimalAt(row, column).toString();
     case FieldType::DateTime: {
         const DateTime value(rs.numberAt(row, column));
         const QString date = value.date().toString(u"yyyy-MM-dd");
-        return value.hasTime() ? date + u'T' + value.time().toString(u"HH:mm:ss") : date;
+        if (!value.hasTime())
+            return date;
+        const QTime time = value.time();
+        return date + u'T' + time.toString(time.msec() ? u"HH:mm:ss.zzz" : u"HH:mm:ss");
     }
     case FieldType::Boolean: return rs.valueAt(row, column).toBool() ? u"true"_s : u"false"_s;
     case FieldType::Text: return escaped(rs.textAt(row, column));

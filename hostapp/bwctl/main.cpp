@@ -9,6 +9,8 @@
 #include "RevokeBatchCommand.h"
 #include "RowsetCommand.h"
 
+#include "DatabaseUrl.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QStringDecoder>
@@ -75,6 +77,15 @@ int main(int argc, char **argv)
     }
 
     QStringList args = app.arguments().mid(1);
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString value = args[i] == u"--database" && i + 1 < args.size() ? args[i + 1]
+                              : args[i].startsWith(u"--database=")            ? args[i].mid(11)
+                                                                              : QString();
+        if (const QString warning = DatabaseUrl::passwordOnCommandLineWarning(value); !warning.isEmpty()) {
+            err << "bwctl：" << warning << '\n';
+            break;
+        }
+    }
     if (args.isEmpty() || args.first() == u"--help" || args.first() == u"-h" || args.first() == u"help") {
         printUsage(args.isEmpty() ? err : out);
         return args.isEmpty() ? 1 : 0;

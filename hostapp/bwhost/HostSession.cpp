@@ -34,7 +34,7 @@ HostWindow::Session OpenHostSession(const QString &databaseOption, const QString
     const QString url = ResolveDatabaseUrl(databaseOption);
     session.databaseText = ShownDatabase(url);
     QString error;
-    if (!OpenGatewaySession(url, session.userName, &error)) {
+    if (!OpenGatewaySession(url, userOption, &error)) {
         // The session's own reason names the database already when it got that far, and
         // a missing file is named by its path.
         const bool named = error.startsWith(kCannotOpen) || error.startsWith(u"数据库文件不存在："_s)
@@ -42,6 +42,8 @@ HostWindow::Session OpenHostSession(const QString &databaseOption, const QString
         session.errorText = named ? error : u"%1 %2：%3"_s.arg(kCannotOpen, session.databaseText, error);
         return session;
     }
+    // On PostgreSQL the role the server authenticated, whatever the login name is.
+    session.userName = CurrentGatewaySession()->userName();
     try {
         CurrentGatewaySession()->requireKnownUser();
     } catch (const ServiceError &e) {

@@ -3,6 +3,7 @@
 #include "HostSession.h"
 #include "HostWindow.h"
 
+#include "DatabaseUrl.h"
 #include "ReadIniValue.h"
 #include "bwMsgBox.h"
 
@@ -48,6 +49,8 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(u"bwhost"_s);
     QTextStream err(stderr);
     err.setEncoding(QStringConverter::Utf8);
+    if (const QString warning = DatabaseUrl::passwordOnCommandLineWarning(options.database); !warning.isEmpty())
+        err << "bwhost: " << warning << '\n';
     const QStringList unknown = QApplication::arguments().mid(1);
     if (!unknown.isEmpty()) {
         err << "bwhost: 未知的参数：" << unknown.join(u' ') << "（--help 列出选项）\n";

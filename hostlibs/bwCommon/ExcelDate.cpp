@@ -2,19 +2,11 @@
 
 #include <QTime>
 
+#include <cmath>
+
 namespace ExcelDate {
 
-DateTime fromSerial(double serial, bool date1904)
-{
-    // 1904-01-01 is day 1462 of the framework's count.
-    if (date1904)
-        return DateTime(serial + 1462);
-    if (serial < 60)
-        return DateTime(serial + 1);
-    return DateTime(serial);
-}
-
-std::optional<DateTime> fromIsoText(QStringView text)
+std::optional<DateTime> fromIsoText(QStringView text, bool date1904)
 {
     QStringView rest = text.trimmed();
     if (rest.endsWith(u'Z'))
@@ -32,6 +24,8 @@ std::optional<DateTime> fromIsoText(QStringView text)
         date = QDate::fromString(datePart.toString(), Qt::ISODate);
         if (!date.isValid())
             return std::nullopt;
+        if (!date1904 && date == QDate(1899, 12, 31))
+            date = QDate(1899, 12, 30);
     } else if (timePart.isEmpty()) {
         return std::nullopt;
     }
@@ -42,6 +36,60 @@ std::optional<DateTime> fromIsoText(QStringView text)
     }
     return DateTime::fromParts(date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second(),
                                time.msec());
+}
+
+std::optional<double> fromIsoDuration(QStringView text)
+{
+    QStringView rest = text.trimmed();
+    bool negative = false;
+    if (rest.startsWith(u'-')) {
+        negative = true;
+        rest = rest.sliced(1);
+    }
+    if (!rest.startsWith(u'P') || rest.size() < 2)
+        return std::nullopt;
+    rest = rest.sliced(1);
+    double days = 0;
+    bool inTime = false;
+    bool any = false;
+    while (!rest.isEmpty()) {
+        if (rest.front() == u'T') {
+            if (inTime)
+                return std::nullopt;
+            inTime = true;
+            rest = rest.sliced(1);
+            continue;
+        }
+        qsizetype n = 0;
+        while (n < rest.size() && (rest[n].isDigit() || rest[n] == u'.' || rest[n] == u','))
+            ++n;
+        if (n == 0 || n == rest.size())
+            return std::nullopt;
+        bool ok = false;
+        QString number = rest.first(n).toString();
+        number.replace(u',', u'.');
+        const double value = number.toDouble(&ok);
+        if (!ok)
+            return std::nullopt;
+        const char16_t unit = rest[n].unicode();
+        rest = rest.sliced(n + 1);
+        any = true;
+        if (!inTime && unit == u'W')
+            days += value * 7;
+        else if (!inTime && unit == u'D')
+            days += value;
+        else if (inTime && unit == u'H')
+            days += value / 24;
+        else if (inTime && unit == u'M')
+            days += value / (24 * 60);
+        else if (inTime && unit == u'S')
+            days += value / (24 * 60 * 60);
+        else
+            return std::nullopt; // years, months, or a unit out of place
+    }
+    if (!any || !std::isfinite(days))
+        return std::nullopt;
+    return negative ? -days : days;
 }
 
 } // namespace ExcelDate

@@ -18,8 +18,7 @@ quint8 ReadExcelFile(const QString &query, const QString &fileName, bool firstRo
     // Called by name across a library boundary: a failure is its answer, never an exception.
     try {
         const WorkbookQuery parsed = WorkbookQuery::parse(query);
-        const SheetCells cells = WorkbookReader::read(fileName, parsed);
-        recordset = SheetRecordset::build(cells, firstRowNames);
+        recordset = SheetRecordset::build(WorkbookReader::read(fileName, parsed), firstRowNames);
         return 1;
     } catch (const WorkbookError &e) {
         errorText = e.message();
@@ -27,8 +26,9 @@ quint8 ReadExcelFile(const QString &query, const QString &fileName, bool firstRo
         errorText = u"读取文件“%1”时出错：%2"_s.arg(fileName, e.message());
     } catch (const std::bad_alloc &) {
         errorText = u"内存不足，无法读取文件“%1”。"_s.arg(fileName);
-    } catch (const std::exception &e) {
-        errorText = u"读取文件“%1”时出错：%2"_s.arg(fileName, QString::fromLocal8Bit(e.what()));
+    } catch (const std::exception &) {
+        // What a library says in English means nothing to the user.
+        errorText = u"读取文件“%1”时发生意外错误，无法读取。"_s.arg(fileName);
     }
     return 0;
 }

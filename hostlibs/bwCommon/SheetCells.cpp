@@ -9,95 +9,155 @@ SheetCells::SheetCells(CellRange range)
 {
 }
 
-std::uint32_t SheetCells::addString(QString text)
+void SheetCells::expectLastRow(int row)
 {
-    m_textCharacters += text.size();
-    if (m_textCharacters > MaxTextCharacters)
+    if (row >= m_range.firstRow)
+        m_expectedRows = std::size_t(std::min(row, m_range.lastRow) - m_range.firstRow + 1);
+}
+
+void SheetCells::expectCells(qint64 cells)
+{
+    m_expectedCells = std::clamp<qint64>(cells, 0, MaxGrid);
+    m_expectedRows = std::size_t(std::min<qint64>(m_expectedCells, qint64(m_range.lastRow) - m_range.firstRow + 1));
+}
+
+void SheetCells::expectStringCharacters(qint64 characters)
+{
+    m_pool.reserve(qsizetype(std::clamp<qint64>(characters, 0, MaxTextCharacters)));
+}
+
+std::uint32_t SheetCells::addString(QStringView text)
+{
+    if (qsizetype(m_stringEnds.size()) >= MaxStrings || m_pool.size() + text.size() > MaxTextCharacters)
         throw WorkbookError::tooLarge();
-    m_strings.push_back(std::move(text));
-    return std::uint32_t(m_strings.size() - 1);
+    m_pool.append(text);
+    m_stringEnds.push_back(std::uint32_t(m_pool.size()));
+    return std::uint32_t(m_stringEnds.size() - 1);
+}
+
+RecordsetStore::Cell *SheetCells::placeElsewhere(Field &f, std::size_t at, CellKind kind)
+{
+    if (at == f.cells.size() && at < f.cells.capacity())
+        throw WorkbookError::tooLarge(); // the grid's limit, counted by place()
+    if (at >= f.cells.size()) {
+        // The field reaches its new last cell; what lies between is Null and costs the
+        // record set as much as the cells, so the limit counts it.
+        m_grid += qint64(at + 1 - f.cells.size());
+        if (m_grid > MaxGrid)
+            throw WorkbookError::tooLarge();
+        if (f.cells.empty() && at < m_expectedRows && m_reserved + qint64(m_expectedRows) <= m_expectedCells) {
+            // Room only: untouched, it costs address space, however wrong the hint.
+            m_reserved += qint64(m_expectedRows);
+            f.cells.reserve(m_expectedRows);
+            f.kinds.reserve(m_expectedRows);
+            f.nulls.reserve((m_expectedRows + 63) / 64);
+        }
+        RecordsetStore::Cell zero;
+        zero.integer = 0;
+        f.cells.resize(at + 1, zero);
+        f.kinds.resize(at + 1, 0);
+        f.nulls.resize((at + 64) / 64, ~quint64(0));
+    }
+    f.kinds[at] = std::uint8_t(1 + unsigned(kind));
+    mark(f, at, kind);
+    return &f.cells[at];
 }
 
 void SheetCells::addText(int row, int column, std::uint32_t stringIndex)
 {
-    if (!contains(row, column))
+    RecordsetStore::Cell *cell = place(row, column, CellKind::Text);
+    if (!cell)
         return;
-    append(row, column, CellKind::Text).text = stringIndex;
-}
-
-void SheetCells::addText(int row, int column, QString text)
-{
-    if (!contains(row, column))
-        return;
-    const std::uint32_t index = addString(std::move(text));
-    append(row, column, CellKind::Text).text = index;
-}
-
-void SheetCells::add(int row, int column, CellKind kind, double number)
-{
-    if (!contains(row, column))
-        return;
-    append(row, column, kind).number = number;
-}
-
-SheetCells::Entry &SheetCells::append(int row, int column, CellKind kind)
-{
-    if (qsizetype(m_entries.size()) >= MaxCells)
+    const std::uint32_t length = m_stringEnds[stringIndex] - stringBegin(stringIndex);
+    // A text shown by many cells is held by each; one replaced by a later cell at its
+    // place still counts, so the limit errs on the safe side.
+    m_recordText += length;
+    if (m_recordText > MaxRecordText)
         throw WorkbookError::tooLarge();
-    if (!m_entries.empty()) {
-        const Entry &last = m_entries.back();
-        if (std::uint32_t(row) < last.row || (std::uint32_t(row) == last.row && column <= last.column))
-            m_ordered = false;
-    }
-    Entry &e = m_entries.emplace_back();
-    e.row = std::uint32_t(row);
-    e.column = std::uint16_t(column);
-    e.kind = kind;
-    return e;
+    cell->text.offset = stringBegin(stringIndex);
+    cell->text.length = length;
+}
+
+void SheetCells::addText(int row, int column, QStringView text)
+{
+    if (contains(row, column))
+        addText(row, column, addString(text));
 }
 
 void SheetCells::finish()
 {
-    if (!m_ordered) {
-        std::stable_sort(m_entries.begin(), m_entries.end(), [](const Entry &a, const Entry &b) {
-            return a.row != b.row ? a.row < b.row : a.column < b.column;
-        });
-        // Of two cells at one place the later one stands.
-        auto out = m_entries.begin();
-        for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-            auto next = it + 1;
-            if (next != m_entries.end() && next->row == it->row && next->column == it->column)
-                continue;
-            *out++ = *it;
+    constexpr std::uint8_t text = 1 + unsigned(CellKind::Text);
+    std::size_t rows = 0;
+    int lastField = -1;
+    std::vector<qsizetype> lengths(m_fields.size(), 0);
+    qsizetype total = 0;
+    for (std::size_t i = 0; i < m_fields.size(); ++i) {
+        Field &f = m_fields[i];
+        if (f.cells.empty())
+            continue;
+        if (f.cells.capacity() > f.cells.size() + f.cells.size() / 4 + 64) {
+            // The room a wrong hint made is handed back.
+            f.cells.shrink_to_fit();
+            f.kinds.shrink_to_fit();
+            f.nulls.shrink_to_fit();
         }
-        m_entries.erase(out, m_entries.end());
-        m_ordered = true;
+        rows = std::max(rows, f.cells.size());
+        lastField = int(i);
+        for (std::size_t r = 0; r < f.cells.size(); ++r) {
+            if (f.kinds[r] == text)
+                lengths[i] += f.cells[r].text.length;
+        }
+        total += lengths[i];
     }
-    int lastColumn = -1;
-    for (const Entry &e : m_entries)
-        lastColumn = std::max(lastColumn, int(e.column));
-    m_recordCount = m_entries.empty() ? 0 : int(m_entries.back().row) - m_range.firstRow + 1;
-    m_fieldCount = lastColumn < 0 ? 0 : lastColumn - m_range.firstColumn + 1;
-    if (qint64(m_recordCount) * qint64(std::max(m_fieldCount, 1)) > MaxGrid)
-        throw WorkbookError::tooLarge();
+    // The text cells are slices of the workbook's texts. When the range shows a good
+    // part of them, its text fields share them as they are (a QString is shared, not
+    // copied); otherwise each field takes a copy of just its own.
+    const bool share = total * 4 >= m_pool.size();
+    if (share)
+        m_pool.squeeze(); // the room the reading kept is of no use to the record set
+    for (std::size_t i = 0; i < m_fields.size(); ++i) {
+        Field &f = m_fields[i];
+        if (lengths[i] == 0)
+            continue;
+        if (share) {
+            f.pool = m_pool;
+            continue;
+        }
+        f.pool.reserve(lengths[i]); // exactly: a plain resize would leave room to grow
+        f.pool.resize(lengths[i]);
+        char16_t *out = reinterpret_cast<char16_t *>(f.pool.data());
+        const char16_t *in = reinterpret_cast<const char16_t *>(m_pool.constData());
+        quint32 used = 0;
+        for (std::size_t r = 0; r < f.cells.size(); ++r) {
+            if (f.kinds[r] != text)
+                continue;
+            RecordsetStore::Cell &cell = f.cells[r];
+            std::copy_n(in + cell.text.offset, cell.text.length, out + used);
+            cell.text.offset = used;
+            used += cell.text.length;
+        }
+    }
+    m_fields.resize(std::size_t(lastField + 1));
+    m_recordCount = int(rows);
+    m_fieldCount = lastField + 1;
 }
 
 CellValue SheetCells::value(int record, int field) const
 {
-    const std::uint32_t row = std::uint32_t(m_range.firstRow + record);
-    const std::uint16_t column = std::uint16_t(m_range.firstColumn + field);
-    const auto it = std::lower_bound(m_entries.begin(), m_entries.end(), std::pair(row, column),
-                                     [](const Entry &e, const std::pair<std::uint32_t, std::uint16_t> &key) {
-                                         return e.row != key.first ? e.row < key.first : e.column < key.second;
-                                     });
     CellValue v;
-    if (it == m_entries.end() || it->row != row || it->column != column)
+    if (field < 0 || field >= int(m_fields.size()))
+        return v;
+    const Field &f = m_fields[std::size_t(field)];
+    if (record < 0 || std::size_t(record) >= f.kinds.size() || f.kinds[std::size_t(record)] == 0)
         return v;
     v.present = true;
-    v.kind = it->kind;
-    if (it->kind == CellKind::Text)
-        v.text = m_strings[it->text];
-    else
-        v.number = it->number;
+    v.kind = CellKind(f.kinds[std::size_t(record)] - 1);
+    const RecordsetStore::Cell &cell = f.cells[std::size_t(record)];
+    switch (v.kind) {
+    case CellKind::Text: v.text = QStringView(f.pool).sliced(cell.text.offset, cell.text.length).toString(); break;
+    case CellKind::Boolean: v.number = double(cell.integer); break;
+    case CellKind::Error: break;
+    default: v.number = cell.real; break;
+    }
     return v;
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "RecordsetStore.h"
+#include "WorkbookError.h"
 #include "WorkbookQuery.h"
 
 #include <QString>
+#include <QStringView>
 
 #include <cstdint>
 #include <vector>
@@ -19,28 +22,35 @@ struct CellValue
     QString text;
 };
 
-// The valued cells of one sheet inside the range of a query, collected by a reader
-// in any order and then put in sheet order. It bounds what a workbook can make it
-// hold, so a file that claims huge dimensions or holds huge parts fails cleanly.
+// The valued cells of one sheet inside the range of a query, collected by a reader in
+// any order straight into the columns a record set keeps: a later cell at the same
+// place wins, and a field reaches only as far as its last cell. It bounds what a
+// workbook can make it hold, so that a file claiming huge dimensions or holding huge
+// parts fails cleanly and memory follows the cells that exist, not the space between.
 class SheetCells
 {
 public:
-    struct Entry
-    {
-        std::uint32_t row;    // sheet row, 0-based
-        std::uint16_t column; // sheet column, 0-based
-        CellKind kind;
-        union
-        {
-            double number;
-            std::uint32_t text; // index into the string pool
-        };
-    };
-
+    // Cells inside the range.
     static constexpr qsizetype MaxCells = 4'000'000;
+    // Texts of the workbook (its shared strings and the cells' own), empty ones included.
+    static constexpr qsizetype MaxStrings = 8'000'000;
     static constexpr qsizetype MaxTextCharacters = 64 * 1024 * 1024;
-    // Records times fields, Null cells included.
-    static constexpr qint64 MaxGrid = 8'000'000;
+    // Values the record set will hold: for each field, its records up to its last
+    // cell. Every range of an .xls sheet and the import's A1:IU65535 fit.
+    static constexpr qint64 MaxGrid = 65536ll * 256;
+    // Characters of the record set's texts; a text shown by many cells counts in each.
+    static constexpr qint64 MaxRecordText = 128ll * 1024 * 1024;
+
+    // One column of the range, as the record set's store will hold it.
+    struct Field
+    {
+        std::vector<RecordsetStore::Cell> cells;
+        std::vector<quint64> nulls;      // bit set: no value
+        std::vector<std::uint8_t> kinds; // per row: 0 empty, else 1 + CellKind
+        QString pool;                    // empty while reading: text cells are slices of the workbook's texts
+        unsigned titleKinds = 0;         // kinds seen in the range's first row, bit per CellKind
+        unsigned dataKinds = 0;          // kinds seen below it
+    };
 
     explicit SheetCells(CellRange range);
 
@@ -51,41 +61,127 @@ public:
                && column <= m_range.lastColumn;
     }
 
-    // The pool holds every text once; shared strings go in first, in their order.
-    std::uint32_t addString(QString text);
-    std::uint32_t stringCount() const { return std::uint32_t(m_strings.size()); }
-    const QString &string(std::uint32_t index) const { return m_strings[index]; }
+    // Hints, which may be wrong: how far the sheet says its cells reach, or how many
+    // cells its size allows. Each field then makes room for its rows at its first
+    // cell rather than growing as it goes, and the texts for that many characters.
+    void expectLastRow(int row);
+    void expectCells(qint64 cells);
+    void expectStringCharacters(qint64 characters);
+
+    // The workbook's texts; shared strings go in first, in their order.
+    std::uint32_t addString(QStringView text);
+    // A text that `append(QString &pool)` decodes into the pool's end itself.
+    template <typename Append>
+    std::uint32_t addStringBy(Append &&append)
+    {
+        if (qsizetype(m_stringEnds.size()) >= MaxStrings)
+            throw WorkbookError::tooLarge();
+        append(m_pool);
+        if (m_pool.size() > MaxTextCharacters)
+            throw WorkbookError::tooLarge();
+        m_stringEnds.push_back(std::uint32_t(m_pool.size()));
+        return std::uint32_t(m_stringEnds.size() - 1);
+    }
+    std::uint32_t stringCount() const { return std::uint32_t(m_stringEnds.size()); }
+    QStringView string(std::uint32_t index) const
+    {
+        const std::uint32_t begin = stringBegin(index);
+        return QStringView(m_pool).sliced(begin, m_stringEnds[index] - begin);
+    }
 
     // Cells outside the range are ignored. A later cell at the same place wins.
-    void addNumber(int row, int column, double value) { add(row, column, CellKind::Number, value); }
-    void addDateTime(int row, int column, double days) { add(row, column, CellKind::DateTime, days); }
-    void addBoolean(int row, int column, bool value) { add(row, column, CellKind::Boolean, value ? 1 : 0); }
-    void addError(int row, int column) { add(row, column, CellKind::Error, 0); }
+    void addNumber(int row, int column, double value)
+    {
+        if (RecordsetStore::Cell *cell = place(row, column, CellKind::Number))
+            cell->real = value;
+    }
+    void addDateTime(int row, int column, double days)
+    {
+        if (RecordsetStore::Cell *cell = place(row, column, CellKind::DateTime))
+            cell->real = days;
+    }
+    void addBoolean(int row, int column, bool value)
+    {
+        if (RecordsetStore::Cell *cell = place(row, column, CellKind::Boolean))
+            cell->integer = value ? 1 : 0;
+    }
+    // An error value, a number that is none (NaN) or a date out of range: an empty
+    // cell that still belongs to the sheet's extent.
+    void addError(int row, int column)
+    {
+        if (RecordsetStore::Cell *cell = place(row, column, CellKind::Error))
+            cell->integer = 0;
+    }
     void addText(int row, int column, std::uint32_t stringIndex);
-    void addText(int row, int column, QString text);
+    void addText(int row, int column, QStringView text);
 
-    // Puts the cells in sheet order; raises WorkbookError::tooLarge when the records
-    // would be too many.
+    // Ends the reading: counts the records and fields.
     void finish();
 
     // Records run from the range's first row to the last row holding a cell; fields
     // from its first column to the last column holding one.
     int recordCount() const { return m_recordCount; }
     int fieldCount() const { return m_fieldCount; }
-    // Sheet order, after finish().
-    const std::vector<Entry> &entries() const { return m_entries; }
+    // The fields of the range, after finish(): fieldCount() of them, each as long as
+    // its last cell, each text cell's text copied into its field's pool.
+    const std::vector<Field> &fields() const { return m_fields; }
+    std::vector<Field> &fields() { return m_fields; }
 
     CellValue value(int record, int field) const;
 
 private:
-    void add(int row, int column, CellKind kind, double number);
-    Entry &append(int row, int column, CellKind kind);
+    std::uint32_t stringBegin(std::uint32_t index) const { return index == 0 ? 0 : m_stringEnds[index - 1]; }
+    // The field's slot for the cell, the field grown to reach it; null outside the range.
+    RecordsetStore::Cell *place(int row, int column, CellKind kind)
+    {
+        // One comparison a side: below the range the difference wraps around.
+        if (unsigned(row - m_range.firstRow) > unsigned(m_range.lastRow - m_range.firstRow)
+            || unsigned(column - m_range.firstColumn) > unsigned(m_range.lastColumn - m_range.firstColumn))
+            return nullptr;
+        if (++m_cells > MaxCells)
+            throw WorkbookError::tooLarge();
+        const std::size_t index = std::size_t(column - m_range.firstColumn);
+        if (index >= m_fields.size())
+            m_fields.resize(index + 1); // fields come as their cells do: a wide range costs nothing
+        Field &f = m_fields[index];
+        const std::size_t at = std::size_t(row - m_range.firstRow);
+        // Cells come row after row: most take the next row of their field, in room made.
+        if (at != f.cells.size() || at == f.cells.capacity() || ++m_grid > MaxGrid)
+            return placeElsewhere(f, at, kind);
+        // The fields fill side by side, each a stream of its own: ask for the lines
+        // ahead before the stores wait for them.
+        __builtin_prefetch(f.cells.data() + at + 32, 1);
+        RecordsetStore::Cell zero;
+        zero.integer = 0;
+        f.cells.push_back(zero);
+        f.kinds.push_back(std::uint8_t(1 + unsigned(kind)));
+        if (at % 64 == 0)
+            f.nulls.push_back(~quint64(0));
+        mark(f, at, kind);
+        return &f.cells.back();
+    }
+    RecordsetStore::Cell *placeElsewhere(Field &f, std::size_t at, CellKind kind);
+    static void mark(Field &f, std::size_t at, CellKind kind)
+    {
+        const quint64 bit = quint64(1) << (at & 63);
+        if (kind == CellKind::Error) {
+            f.nulls[at >> 6] |= bit;
+        } else {
+            f.nulls[at >> 6] &= ~bit;
+            (at == 0 ? f.titleKinds : f.dataKinds) |= 1u << unsigned(kind);
+        }
+    }
 
     CellRange m_range;
-    std::vector<Entry> m_entries;
-    std::vector<QString> m_strings;
-    qsizetype m_textCharacters = 0;
-    bool m_ordered = true;
+    std::vector<Field> m_fields; // up to the last column holding a cell
+    QString m_pool;
+    std::vector<std::uint32_t> m_stringEnds; // end of each string in m_pool
+    std::size_t m_expectedRows = 0;
+    qint64 m_expectedCells = 0;
+    qint64 m_reserved = 0; // rows the fields made room for, all together: no more than the cells expected
+    qsizetype m_cells = 0;
+    qint64 m_grid = 0;
+    qint64 m_recordText = 0;
     int m_recordCount = 0;
     int m_fieldCount = 0;
 };

@@ -1,7 +1,8 @@
 #include "SheetRecordset.h"
 
-#include "Variant.h"
+#include "RecordsetStore.h"
 #include "SheetCells.h"
+#include "Variant.h"
 
 #include <QSet>
 
@@ -30,92 +31,95 @@ FieldType fieldTypeOf(unsigned kinds)
     }
 }
 
-QString textOf(const SheetCells &cells, const SheetCells::Entry &e)
+QString textOf(const CellValue &v)
 {
-    switch (e.kind) {
-    case CellKind::Text: return cells.string(e.text);
-    case CellKind::Number: return Variant::shortestText(e.number);
-    case CellKind::DateTime: return Variant::toText(QVariant::fromValue(DateTime(e.number)));
-    case CellKind::Boolean: return Variant::toText(QVariant(e.number != 0));
+    if (!v.present)
+        return {};
+    switch (v.kind) {
+    case CellKind::Text: return v.text;
+    case CellKind::Number: return Variant::shortestText(v.number);
+    case CellKind::DateTime: return Variant::toText(QVariant::fromValue(DateTime(v.number)));
+    case CellKind::Boolean: return Variant::toText(QVariant(v.number != 0));
     case CellKind::Error: break;
     }
     return {};
+}
+
+// The field without its first row (the titles).
+void dropFirstRow(SheetCells::Field &f)
+{
+    if (f.cells.empty())
+        return;
+    f.cells.erase(f.cells.begin());
+    f.kinds.erase(f.kinds.begin());
+    for (std::size_t w = 0; w < f.nulls.size(); ++w) {
+        const quint64 next = w + 1 < f.nulls.size() ? f.nulls[w + 1] : ~quint64(0);
+        f.nulls[w] = (f.nulls[w] >> 1) | (next << 63);
+    }
+    f.nulls.resize((f.cells.size() + 63) / 64);
+}
+
+RecordsetStore::Kind storeKind(std::uint8_t kind)
+{
+    switch (kind) {
+    case 1 + unsigned(CellKind::Number): return RecordsetStore::Kind::Double;
+    case 1 + unsigned(CellKind::DateTime): return RecordsetStore::Kind::DateTime;
+    case 1 + unsigned(CellKind::Boolean): return RecordsetStore::Kind::Boolean;
+    default: return RecordsetStore::Kind::Text; // texts, and Null cells
+    }
 }
 
 } // namespace
 
 RecordsetPtr SheetRecordset::build(const SheetCells &cells, bool firstRowNames)
 {
-    const CellRange &range = cells.range();
-    const int fieldCount = std::max(cells.fieldCount(), 1);
-    const auto &entries = cells.entries();
-    const std::uint32_t dataFirstRow = std::uint32_t(range.firstRow + (firstRowNames ? 1 : 0));
+    return build(SheetCells(cells), firstRowNames);
+}
 
+RecordsetPtr SheetRecordset::build(SheetCells &&cells, bool firstRowNames)
+{
+    const int fieldCount = std::max(cells.fieldCount(), 1);
     QStringList names;
     for (int i = 0; i < fieldCount; ++i)
         names.append(u"F"_s + QString::number(i + 1));
-    auto it = entries.begin();
     if (firstRowNames) {
         QSet<QString> used;
-        QStringList given(fieldCount);
-        for (; it != entries.end() && it->row < dataFirstRow; ++it) {
-            if (it->kind != CellKind::Error)
-                given[it->column - range.firstColumn] = textOf(cells, *it).trimmed();
-        }
         for (int i = 0; i < fieldCount; ++i) {
-            if (!given[i].isEmpty() && !used.contains(given[i].toLower()))
-                names[i] = given[i];
+            const QString given = textOf(cells.value(0, i)).trimmed();
+            if (!given.isEmpty() && !used.contains(given.toLower()))
+                names[i] = given;
             used.insert(names[i].toLower());
         }
     }
-    const auto dataBegin = it;
 
-    std::vector<unsigned> kinds(std::size_t(fieldCount), 0);
-    for (auto e = dataBegin; e != entries.end(); ++e) {
-        if (e->kind != CellKind::Error)
-            kinds[e->column - range.firstColumn] |= kindBit(e->kind);
-    }
+    std::vector<SheetCells::Field> &source = cells.fields();
+    source.resize(std::size_t(fieldCount)); // an empty sheet still has F1
     QList<FieldDef> fields;
     fields.reserve(fieldCount);
     for (int i = 0; i < fieldCount; ++i) {
-        FieldDef f;
-        f.name = names[i];
-        f.type = fieldTypeOf(kinds[std::size_t(i)]);
-        fields.append(f);
+        SheetCells::Field &f = source[std::size_t(i)];
+        if (firstRowNames)
+            dropFirstRow(f);
+        FieldDef def;
+        def.name = names[i];
+        def.type = fieldTypeOf(firstRowNames ? f.dataKinds : f.dataKinds | f.titleKinds);
+        fields.append(def);
     }
 
-    RecordsetBuilder builder(fields);
-    const qsizetype records = qsizetype(cells.recordCount()) - (firstRowNames ? 1 : 0);
-    if (records > 0)
-        builder.reserve(records);
-    std::uint32_t row = dataFirstRow;
-    for (qsizetype r = 0; r < records; ++r, ++row) {
-        builder.addRow();
-        for (; it != entries.end() && it->row == row; ++it) {
-            const int column = it->column - range.firstColumn;
-            if (it->kind == CellKind::Error)
-                continue;
-            switch (fields[column].type) {
-            case FieldType::Double: builder.setDouble(column, it->number); break;
-            case FieldType::DateTime: builder.setDateTime(column, DateTime(it->number)); break;
-            case FieldType::Boolean: builder.setBool(column, it->number != 0); break;
-            case FieldType::Variant:
-                switch (it->kind) {
-                case CellKind::Number: builder.setDouble(column, it->number); break;
-                case CellKind::DateTime: builder.setDateTime(column, DateTime(it->number)); break;
-                case CellKind::Boolean: builder.setBool(column, it->number != 0); break;
-                case CellKind::Text: builder.setText(column, cells.string(it->text)); break;
-                case CellKind::Error: break;
-                }
-                break;
-            default:
-                if (it->kind == CellKind::Text)
-                    builder.setText(column, cells.string(it->text));
-                else
-                    builder.setText(column, textOf(cells, *it));
-                break;
-            }
+    // The columns are the cells' own: each as long as its last cell, so the space
+    // between a sheet's cells costs nothing.
+    auto store = std::make_shared<RecordsetStore>(fields);
+    store->setNullRows(std::max<qsizetype>(qsizetype(cells.recordCount()) - (firstRowNames ? 1 : 0), 0));
+    for (int i = 0; i < fieldCount; ++i) {
+        SheetCells::Field &f = source[std::size_t(i)];
+        RecordsetStore::Column &column = store->column(i);
+        if (column.type == FieldType::Variant) {
+            column.kinds.resize(f.kinds.size());
+            std::transform(f.kinds.begin(), f.kinds.end(), column.kinds.begin(), storeKind);
         }
+        column.cells = std::move(f.cells);
+        column.nulls = std::move(f.nulls);
+        column.pool = std::move(f.pool);
     }
-    return builder.build();
+    return std::make_shared<Recordset>(std::move(store));
 }

@@ -58,3 +58,19 @@ WorkbookError WorkbookError::tooLarge()
 {
     return WorkbookError(u"工作表中的数据过多，无法读取。"_s);
 }
+
+WorkbookError WorkbookError::documentType(const QString &file)
+{
+    return WorkbookError(
+        u"文件“%1”含有文档类型声明（DOCTYPE），Excel工作簿中不应有此内容，为安全起见不予读取。"_s.arg(file));
+}
+
+WorkbookError WorkbookError::nestedTooDeep(const QString &file)
+{
+    return WorkbookError(u"文件“%1”的内容嵌套过深，不是正常的Excel工作簿，无法读取。"_s.arg(file));
+}
+
+WorkbookError WorkbookError::inflatesTooMuch(const QString &file)
+{
+    return WorkbookError(u"文件“%1”解压后的数据量与文件大小极不相称，不是正常的Excel工作簿，无法读取。"_s.arg(file));
+}

@@ -23,6 +23,9 @@ public:
     static WorkbookError badQuery(const QString &query);
     static WorkbookError rangeOutsideSheet(const QString &range);
     static WorkbookError tooLarge();
+    static WorkbookError documentType(const QString &file);
+    static WorkbookError nestedTooDeep(const QString &file);
+    static WorkbookError inflatesTooMuch(const QString &file);
 
 private:
     QString m_message;

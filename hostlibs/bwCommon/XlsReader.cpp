@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QHash>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -23,6 +25,7 @@ namespace {
 
 namespace Biff {
 constexpr quint16 Formula = 0x0006;
+constexpr quint16 FormulaOld = 0x0406; // the BIFF3-4 number, still written by some programs
 constexpr quint16 Eof = 0x000A;
 constexpr quint16 DateMode = 0x0022;
 constexpr quint16 FilePass = 0x002F;
@@ -39,15 +42,22 @@ constexpr quint16 BoolErr = 0x0205;
 constexpr quint16 String = 0x0207;
 constexpr quint16 Rk = 0x027E;
 constexpr quint16 Format = 0x041E;
+constexpr quint16 Dimensions = 0x0200;
 constexpr quint16 Bof = 0x0809;
+constexpr quint16 Bof2 = 0x0009;
+constexpr quint16 Bof3 = 0x0209;
+constexpr quint16 Bof4 = 0x0409;
 constexpr quint16 Biff8 = 0x0600;
 constexpr quint16 Globals = 0x0005;
 constexpr quint16 Worksheet = 0x0010;
 } // namespace Biff
 
 constexpr qint64 MaxStream = 1024ll * 1024 * 1024;
-// One string's record and its CONTINUE records; an SST beyond this is no real file.
-constexpr std::size_t MaxContinued = 512u * 1024 * 1024;
+// One record and its CONTINUE records; an SST beyond this holds more text than the
+// cells can take anyway.
+constexpr std::size_t MaxContinued = 256u * 1024 * 1024;
+// A chart inside a sheet is one level; nothing real nests much deeper.
+constexpr int MaxNesting = 16;
 
 quint16 u16(const uchar *p)
 {
@@ -127,6 +137,7 @@ public:
         m_pos = m_end = m_start = 0;
     }
 
+    qint64 size() const { return m_size; }
     quint16 type() const { return m_type; }
     quint16 length() const { return m_length; }
     const uchar *data() const { return &m_buffer[m_start + 4]; }
@@ -211,6 +222,7 @@ public:
     }
 
     bool atEnd() const { return m_pos >= m_bytes.size(); }
+    std::size_t size() const { return m_bytes.size(); }
 
     quint8 byte()
     {
@@ -239,37 +251,58 @@ public:
 
     // An XLUnicodeString or XLUnicodeRichExtendedString: count, option byte, runs and
     // phonetic data counts, characters, then the runs and phonetic data skipped.
+    // Writers cut strings short (an empty one without its option byte, a format code
+    // a character short): a string reads as far as its data goes.
     QString unicodeString(bool shortCount = false)
     {
-        const quint16 count = shortCount ? byte() : word();
-        const quint8 options = byte();
-        const quint16 runs = (options & 0x08) ? word() : 0;
-        const quint32 phonetic = (options & 0x04) ? dword() : 0;
-        QString text = characters(count, options & 0x01);
-        skip(std::size_t(runs) * 4 + phonetic);
+        QString text;
+        appendString(text, shortCount);
         return text;
     }
 
+    // The same, its characters appended to `out`.
+    void appendString(QString &out, bool shortCount = false)
+    {
+        if (left() < (shortCount ? 1u : 2u)) {
+            m_pos = m_bytes.size();
+            return;
+        }
+        const quint16 count = shortCount ? byte() : word();
+        if (atEnd())
+            return;
+        const quint8 options = byte();
+        const quint16 runs = (options & 0x08) && left() >= 2 ? word() : 0;
+        const quint32 phonetic = (options & 0x04) && left() >= 4 ? dword() : 0;
+        characters(count, options & 0x01, out);
+        m_pos += std::min(left(), std::size_t(runs) * 4 + phonetic);
+    }
+
 private:
+    std::size_t left() const { return m_bytes.size() - m_pos; }
+
     void need(std::size_t n) const
     {
-        if (m_bytes.size() - m_pos < n)
+        if (left() < n)
             throw WorkbookError::damaged(m_file);
     }
 
-    QString characters(quint16 count, bool wide)
+    void characters(quint16 count, bool wide, QString &text)
     {
-        QString text(count, Qt::Uninitialized);
-        char16_t *out = reinterpret_cast<char16_t *>(text.data());
+        const qsizetype base = text.size();
+        text.resize(base + count);
+        char16_t *out = reinterpret_cast<char16_t *>(text.data()) + base;
         std::size_t left = count;
         while (left > 0) {
             while (m_segment < m_ends.size() && m_ends[m_segment] < m_pos)
                 ++m_segment;
-            if (m_segment >= m_ends.size())
-                throw WorkbookError::damaged(m_file);
+            if (atEnd()) {
+                text.truncate(base + count - qsizetype(left));
+                break;
+            }
             std::size_t available = m_ends[m_segment] - m_pos;
             if (available == 0) {
-                // The characters go on in the next record, which says their width.
+                // The characters go on in the next record (empty ones passed over),
+                // which says their width.
                 ++m_segment;
                 wide = byte() & 0x01;
                 continue;
@@ -290,7 +323,6 @@ private:
             m_pos += n * width;
             left -= n;
         }
-        return text;
     }
 
     QString m_file;
@@ -325,7 +357,11 @@ struct Globals
 
 void checkBof(RecordStream &stream, quint16 expected)
 {
-    if (!stream.next() || stream.type() != Biff::Bof)
+    if (!stream.next())
+        throw WorkbookError::damaged(stream.file());
+    if (stream.type() == Biff::Bof2 || stream.type() == Biff::Bof3 || stream.type() == Biff::Bof4)
+        throw WorkbookError::oldFormat(stream.file());
+    if (stream.type() != Biff::Bof)
         throw WorkbookError::damaged(stream.file());
     stream.require(4);
     const quint16 version = u16(stream.data());
@@ -371,9 +407,10 @@ Globals readGlobals(RecordStream &stream, SheetCells &cells)
                 }
                 sst.append(stream.data(), stream.length());
             }
+            cells.expectStringCharacters(qint64(sst.size()));
             // Writers are not always exact about the count; the data decides.
             for (quint32 i = 0; i < unique && !sst.atEnd(); ++i)
-                cells.addString(sst.unicodeString());
+                cells.addStringBy([&](QString &pool) { sst.appendString(pool); });
             break;
         }
         default: break;
@@ -382,23 +419,70 @@ Globals readGlobals(RecordStream &stream, SheetCells &cells)
     throw WorkbookError::damaged(stream.file());
 }
 
+bool isCellRecord(quint16 type)
+{
+    switch (type) {
+    case Biff::LabelSst:
+    case Biff::Number:
+    case Biff::Rk:
+    case Biff::MulRk:
+    case Biff::Label:
+    case Biff::RString:
+    case Biff::BoolErr:
+    case Biff::Formula:
+    case Biff::FormulaOld: return true;
+    default: return false;
+    }
+}
+
 void readSheet(RecordStream &stream, SheetCells &cells, const std::vector<char> &dateXf, bool date1904)
 {
     checkBof(stream, Biff::Worksheet);
     const std::uint32_t strings = cells.stringCount();
+    const int lastRow = cells.range().lastRow;
     auto number = [&](int row, int column, quint16 xf, double value) {
-        if (xf < dateXf.size() && dateXf[xf])
-            cells.addDateTime(row, column, ExcelDate::fromSerial(value, date1904).days());
-        else
+        if (!std::isfinite(value)) {
+            cells.addError(row, column); // a NaN shows as an error, not as a number
+        } else if (xf < dateXf.size() && dateXf[xf]) {
+            if (const auto date = ExcelDate::fromSerial(value, date1904))
+                cells.addDateTime(row, column, date->days());
+            else
+                cells.addError(row, column);
+        } else {
             cells.addNumber(row, column, value);
+        }
     };
     int pendingRow = -1, pendingColumn = -1; // a formula whose text comes in a STRING record
+    int nested = 0;                          // depth inside an embedded substream (a chart's records), skipped whole
     while (stream.next()) {
         const quint16 type = stream.type();
+        if (nested > 0) {
+            if (type == Biff::Bof && ++nested > MaxNesting)
+                throw WorkbookError::nestedTooDeep(stream.file());
+            if (type == Biff::Eof)
+                --nested;
+            continue;
+        }
         if (type == Biff::Eof)
             return;
+        if (type == Biff::Bof) {
+            nested = 1;
+            pendingRow = -1;
+            continue;
+        }
         const uchar *d = stream.data();
+        if (isCellRecord(type)) {
+            stream.require(4);
+            // Cells come in row order: past the range's last row nothing more is wanted.
+            if (int(u16(d)) > lastRow)
+                return;
+        }
         switch (type) {
+        case Biff::Dimensions:
+            // The rows in use, one past the last: how much room the fields will need.
+            if (stream.length() >= 8)
+                cells.expectLastRow(int(std::min<quint32>(u32(d + 4), XlsReader::SheetRows)) - 1);
+            break;
         case Biff::LabelSst: {
             stream.require(10);
             const quint32 index = u32(d + 6);
@@ -439,7 +523,8 @@ void readSheet(RecordStream &stream, SheetCells &cells, const std::vector<char> 
             else
                 cells.addError(u16(d), u16(d + 2));
             break;
-        case Biff::Formula: {
+        case Biff::Formula:
+        case Biff::FormulaOld: {
             stream.require(14);
             const int row = u16(d);
             const int column = u16(d + 2);
@@ -474,12 +559,56 @@ void readSheet(RecordStream &stream, SheetCells &cells, const std::vector<char> 
     throw WorkbookError::damaged(stream.file());
 }
 
+// libgsf reports a broken compound file on stderr before it fails; the error the user
+// gets says it all, so its messages are dropped while a workbook is read.
+class QuietLibgsf
+{
+public:
+    QuietLibgsf()
+    {
+        for (const char *domain : Domains)
+            m_handlers.push_back(g_log_set_handler(
+                domain, GLogLevelFlags(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION),
+                [](const gchar *, GLogLevelFlags, const gchar *, gpointer) {}, nullptr));
+    }
+    ~QuietLibgsf()
+    {
+        for (std::size_t i = 0; i < m_handlers.size(); ++i)
+            g_log_remove_handler(Domains[i], m_handlers[i]);
+    }
+    QuietLibgsf(const QuietLibgsf &) = delete;
+    QuietLibgsf &operator=(const QuietLibgsf &) = delete;
+
+private:
+    // Parts of libgsf log without a domain of their own.
+    static constexpr const char *Domains[] = {"libgsf", "libgsf:msole", nullptr};
+    std::vector<guint> m_handlers;
+};
+
+// The child of that name, in any case: Excel writes "Workbook", other programs "BOOK".
+// A child that is there but cannot be opened is damage, not absence.
+GsfInput *childByName(GsfInfile *storage, const char *name, const QString &file)
+{
+    const int count = gsf_infile_num_children(storage);
+    for (int i = 0; i < count; ++i) {
+        const char *child = gsf_infile_name_by_index(storage, i);
+        if (!child || g_ascii_strcasecmp(child, name) != 0)
+            continue;
+        GsfInput *input = gsf_infile_child_by_index(storage, i);
+        if (!input)
+            throw WorkbookError::damaged(file);
+        return input;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 SheetCells XlsReader::read(const QString &file, const WorkbookQuery &query)
 {
     static std::once_flag initialised;
     std::call_once(initialised, [] { gsf_init(); });
+    const QuietLibgsf quiet;
 
     SheetCells cells(query.rangeWithin(SheetRows, SheetColumns));
     GError *error = nullptr;
@@ -493,17 +622,15 @@ SheetCells XlsReader::read(const QString &file, const WorkbookQuery &query)
         g_clear_error(&error);
         throw WorkbookError::damaged(file);
     }
-    GPtr<GsfInput> stream(gsf_infile_child_by_name(storage.get(), "Workbook"));
+    // Excel 95 and earlier named the stream Book; its first record tells the version.
+    GPtr<GsfInput> stream(childByName(storage.get(), "Workbook", file));
     if (!stream)
-        stream.reset(gsf_infile_child_by_name(storage.get(), "WORKBOOK"));
+        stream.reset(childByName(storage.get(), "Book", file));
     if (!stream) {
         // A password-protected .xlsx is a compound file holding the encrypted package.
-        GPtr<GsfInput> encrypted(gsf_infile_child_by_name(storage.get(), "EncryptionInfo"));
+        GPtr<GsfInput> encrypted(childByName(storage.get(), "EncryptionInfo", file));
         if (encrypted)
             throw WorkbookError::encrypted(file);
-        GPtr<GsfInput> book(gsf_infile_child_by_name(storage.get(), "Book"));
-        if (book)
-            throw WorkbookError::oldFormat(file);
         throw WorkbookError::notWorkbook(file);
     }
 
@@ -531,6 +658,14 @@ SheetCells XlsReader::read(const QString &file, const WorkbookQuery &query)
     for (int id : globals.xfFormats)
         dateXf.push_back(DateFormatDetector::isDateFormat(id, globals.formats.value(id)) ? 1 : 0);
 
+    // The sheet's records run to the next sheet's; a cell takes 6 bytes (in MULRK) to
+    // 18 (NUMBER), most of them some 14.
+    qint64 sheetEnd = records.size();
+    for (const SheetInfo &s : globals.sheets) {
+        if (s.offset > sheet->offset)
+            sheetEnd = std::min(sheetEnd, s.offset);
+    }
+    cells.expectCells((sheetEnd - sheet->offset) / 10);
     records.seek(sheet->offset);
     readSheet(records, cells, dateXf, globals.date1904);
     cells.finish();

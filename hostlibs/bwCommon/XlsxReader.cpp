@@ -11,7 +11,9 @@
 #include <expat.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <exception>
 #include <cstring>
 #include <memory>
@@ -23,11 +25,21 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Parts other than the sheet are read whole into memory by expat's buffers; a part
-// past these sizes is not something a spreadsheet program writes.
+// A part past these sizes is not something a spreadsheet program writes.
 constexpr qint64 MaxSmallPart = 64ll * 1024 * 1024;
 constexpr qint64 MaxSharedStrings = 512ll * 1024 * 1024;
 constexpr qint64 MaxSheetPart = 2048ll * 1024 * 1024;
+// XML compresses well, but not without limit: a part may always inflate to the floor,
+// beyond it to this many times its compressed size. Sheets that spreadsheet programs
+// write stay under 25 to 1, their cell references changing from cell to cell; past
+// the limit it is a decompression bomb, and reading it would only cost time.
+constexpr qint64 InflateFloor = 32ll * 1024 * 1024;
+constexpr qint64 MaxInflateRatio = 50;
+// Spreadsheet parts nest a dozen elements deep.
+constexpr int MaxDepth = 256;
+// Expat keeps a token (a tag with its attributes, a comment) whole until it ends, and
+// reads it again with every chunk that comes; real tokens take a few hundred bytes.
+constexpr qint64 MaxPendingToken = 4 * 1024 * 1024;
 constexpr std::size_t MaxCellText = 1024 * 1024; // bytes of UTF-8 in one cell
 constexpr std::size_t ChunkSize = 256 * 1024;
 
@@ -111,6 +123,19 @@ public:
 
     bool has(const QString &part) const { return index(part) >= 0; }
 
+    // The part's size inflated as the package's directory claims it, no more than it
+    // may inflate to; 0 when unknown.
+    qint64 claimedSize(const QString &part) const
+    {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        const zip_int64_t i = index(part);
+        if (i < 0 || zip_stat_index(m_zip, zip_uint64_t(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)
+            || !(stat.valid & ZIP_STAT_COMP_SIZE))
+            return 0;
+        return qint64(std::min<zip_uint64_t>(stat.size, zip_uint64_t(inflateLimit(stat))));
+    }
+
     // Streams a part through expat; raises WorkbookError when the part is missing,
     // damaged, too big, or not well-formed XML.
     void parse(const QString &part, XmlHandler &handler, qint64 maxBytes) const
@@ -118,6 +143,12 @@ public:
         const zip_int64_t i = index(part);
         if (i < 0)
             throw WorkbookError::damaged(m_file);
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(m_zip, zip_uint64_t(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_COMP_SIZE))
+            throw WorkbookError::damaged(m_file);
+        // The sizes in the directory are the writer's word; the bytes inflated are counted.
+        const qint64 limit = inflateLimit(stat);
         std::unique_ptr<zip_file_t, ZipFileCloser> f(zip_fopen_index(m_zip, zip_uint64_t(i), 0));
         if (!f) {
             const int code = zip_error_code_zip(zip_get_error(m_zip));
@@ -129,7 +160,7 @@ public:
         if (!parser)
             throw std::bad_alloc();
         std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> owner(parser, &XML_ParserFree);
-        Context context{&handler, parser, false, {}};
+        Context context{&handler, parser, Refusal::None, 0, {}};
         XML_SetUserData(parser, &context);
         XML_SetElementHandler(parser, &Package::onStart, &Package::onEnd);
         XML_SetCharacterDataHandler(parser, &Package::onText);
@@ -145,15 +176,29 @@ public:
             if (n < 0)
                 throw WorkbookError::damaged(m_file);
             total += n;
+            if (total > limit)
+                throw WorkbookError::inflatesTooMuch(m_file);
             if (total > maxBytes)
                 throw WorkbookError::tooLarge();
             const XML_Status status = XML_ParseBuffer(parser, int(n), n == 0);
             if (context.failure)
                 std::rethrow_exception(context.failure);
+            switch (context.refusal) {
+            case Refusal::None: break;
+            case Refusal::DocumentType: throw WorkbookError::documentType(m_file);
+            case Refusal::TooDeep: throw WorkbookError::nestedTooDeep(m_file);
+            }
             if (handler.stopped)
                 return;
-            if (status != XML_STATUS_OK || context.refused)
+            if (status != XML_STATUS_OK) {
+                if (XML_GetErrorCode(parser) == XML_ERROR_NO_MEMORY)
+                    throw std::bad_alloc();
                 throw WorkbookError::damaged(m_file);
+            }
+            // What expat holds back is the token it has not seen the end of.
+            const XML_Index pending = XML_GetCurrentByteIndex(parser);
+            if (pending >= 0 && total - pending > MaxPendingToken)
+                throw WorkbookError::tooLarge();
             if (n == 0)
                 return;
         }
@@ -162,13 +207,22 @@ public:
     const QString &file() const { return m_file; }
 
 private:
+    enum class Refusal { None, DocumentType, TooDeep };
+
     struct Context
     {
         XmlHandler *handler;
         XML_Parser parser;
-        bool refused;
+        Refusal refusal;
+        int depth;
         std::exception_ptr failure; // raised by a handler; expat is C and must not unwind
     };
+
+    static void refuse(Context *c, Refusal refusal)
+    {
+        c->refusal = refusal;
+        XML_StopParser(c->parser, XML_FALSE);
+    }
 
     template <typename F>
     static void guarded(void *data, F &&f)
@@ -185,6 +239,12 @@ private:
             XML_StopParser(c->parser, XML_FALSE);
     }
 
+    static qint64 inflateLimit(const zip_stat_t &stat)
+    {
+        return std::max(InflateFloor,
+                        qint64(std::min<zip_uint64_t>(stat.comp_size, zip_uint64_t(MaxSheetPart))) * MaxInflateRatio);
+    }
+
     zip_int64_t index(const QString &part) const
     {
         return zip_name_locate(m_zip, part.toUtf8().constData(), ZIP_FL_NOCASE);
@@ -192,10 +252,16 @@ private:
 
     static void onStart(void *data, const XML_Char *name, const XML_Char **atts)
     {
+        auto *c = static_cast<Context *>(data);
+        if (++c->depth > MaxDepth) {
+            refuse(c, Refusal::TooDeep);
+            return;
+        }
         guarded(data, [&](XmlHandler &h) { h.start(localName(name), atts); });
     }
     static void onEnd(void *data, const XML_Char *name)
     {
+        --static_cast<Context *>(data)->depth;
         guarded(data, [&](XmlHandler &h) { h.end(localName(name)); });
     }
     static void onText(void *data, const XML_Char *s, int len)
@@ -204,9 +270,7 @@ private:
     }
     static void onDoctype(void *data, const XML_Char *, const XML_Char *, const XML_Char *, int)
     {
-        auto *c = static_cast<Context *>(data);
-        c->refused = true;
-        XML_StopParser(c->parser, XML_FALSE);
+        refuse(static_cast<Context *>(data), Refusal::DocumentType);
     }
 
     QString m_file;
@@ -417,15 +481,18 @@ public:
         if (name == "c") {
             startCell(atts);
         } else if (name == "v") {
-            m_collect = m_inCell && !m_skip && !m_inInline;
+            m_collect = m_inCell && !m_skip && !m_inInline ? &m_value : nullptr;
         } else if (name == "row") {
             startRow(atts);
         } else if (name == "is") {
-            m_inInline = true;
+            m_inInline = m_inCell;
+            m_hasInline = m_inCell;
         } else if (name == "t") {
-            m_collect = m_inInline && !m_skip && m_phonetic == 0;
+            m_collect = m_inInline && !m_skip && m_phonetic == 0 ? &m_inline : nullptr;
         } else if (name == "rPh") {
             ++m_phonetic;
+        } else if (name == "dimension") {
+            startDimension(atts);
         }
     }
 
@@ -436,11 +503,9 @@ public:
         } else if (name == "v") {
             if (m_collect)
                 m_hasValue = true;
-            m_collect = false;
+            m_collect = nullptr;
         } else if (name == "t") {
-            if (m_collect)
-                m_hasValue = true;
-            m_collect = false;
+            m_collect = nullptr;
         } else if (name == "is") {
             m_inInline = false;
         } else if (name == "rPh") {
@@ -454,19 +519,22 @@ public:
     {
         if (!m_collect)
             return;
-        if (m_value.size() + std::size_t(len) > MaxCellText)
+        if (m_collect->size() + std::size_t(len) > MaxCellText)
             throw WorkbookError::tooLarge();
-        m_value.append(s, std::size_t(len));
+        m_collect->append(s, std::size_t(len));
     }
 
 private:
-    // "AB12" gives column 27 and row 11; false when the text is no reference.
+    // "AB12" or "ab12" gives column 27 and row 11; false when the text is no reference.
     static bool parseReference(const char *ref, int &row, int &column)
     {
         int c = 0;
         const char *p = ref;
-        for (; *p >= 'A' && *p <= 'Z'; ++p) {
-            c = c * 26 + (*p - 'A' + 1);
+        for (;; ++p) {
+            const char letter = char(*p & ~0x20); // upper case for letters
+            if (letter < 'A' || letter > 'Z')
+                break;
+            c = c * 26 + (letter - 'A' + 1);
             if (c > XlsxReader::SheetColumns)
                 return false;
         }
@@ -486,6 +554,18 @@ private:
         return true;
     }
 
+    // <dimension ref="A1:O65535"/>: how far the cells reach, as the writer says.
+    void startDimension(const XML_Char **atts)
+    {
+        const char *ref = attribute(atts, "ref");
+        if (!ref)
+            return;
+        const char *colon = std::strchr(ref, ':');
+        int row = 0, column = 0;
+        if (parseReference(colon ? colon + 1 : ref, row, column))
+            m_cells.expectLastRow(row);
+    }
+
     void startRow(const XML_Char **atts)
     {
         const char *r = attribute(atts, "r");
@@ -497,10 +577,12 @@ private:
                     throw WorkbookError::damaged(m_file);
                 row = row * 10 + (*p - '0');
             }
-            if (row < 1 || row > XlsxReader::SheetRows)
+            if (row < 1)
                 throw WorkbookError::damaged(m_file);
             row -= 1;
         }
+        if (row >= XlsxReader::SheetRows)
+            throw WorkbookError::damaged(m_file);
         // Rows come in order; past the range nothing more is wanted.
         if (row > m_cells.range().lastRow) {
             stopped = true;
@@ -514,7 +596,9 @@ private:
     {
         m_inCell = true;
         m_hasValue = false;
+        m_hasInline = false;
         m_value.clear();
+        m_inline.clear();
         m_type = CellType::Number;
         m_style = 0;
         int row = m_row < 0 ? 0 : m_row;
@@ -533,9 +617,14 @@ private:
                 m_type = cellType(v);
             }
         }
+        if (column >= XlsxReader::SheetColumns)
+            throw WorkbookError::damaged(m_file);
         m_cellRow = row;
         m_column = column;
         m_skip = !m_cells.contains(row, column);
+        // Cells come in row order too, whatever their <row> says.
+        if (row > m_cells.range().lastRow)
+            stopped = true;
     }
 
     CellType cellType(std::string_view t) const
@@ -557,48 +646,86 @@ private:
         throw WorkbookError::damaged(m_file);
     }
 
+    // A serial under a date format is a date; one no date can be is an empty cell.
+    void addSerial(int row, int column, double value, bool isDate)
+    {
+        if (!std::isfinite(value)) {
+            m_cells.addError(row, column);
+        } else if (!isDate) {
+            m_cells.addNumber(row, column, value);
+        } else if (const auto date = ExcelDate::fromSerial(value, m_date1904)) {
+            m_cells.addDateTime(row, column, date->days());
+        } else {
+            m_cells.addError(row, column);
+        }
+    }
+
     void endCell()
     {
         m_inCell = false;
         m_inInline = false;
-        if (m_skip || !m_hasValue)
+        if (m_skip)
             return;
         const int row = m_cellRow;
         const int column = m_column;
-        const char *begin = m_value.data();
-        const char *end = begin + m_value.size();
+        // The inline string is the value of an inline cell, whatever <v> it carries.
+        if (m_type == CellType::Inline) {
+            if (m_hasInline)
+                m_cells.addText(row, column, utf8Text(m_inline));
+            else if (m_hasValue)
+                m_cells.addText(row, column, utf8Text(m_value));
+            return;
+        }
+        if (!m_hasValue)
+            return;
+        std::string_view value = trimmed(m_value);
         switch (m_type) {
         case CellType::Number: {
-            double value = 0;
-            while (begin < end && *begin == ' ')
-                ++begin;
-            if (begin == end)
+            if (value.empty())
                 return; // an empty value is an empty cell
-            if (begin < end && *begin == '+')
-                ++begin;
-            const auto [p, ec] = std::from_chars(begin, end, value);
-            if (ec != std::errc() || p != end)
+            if (value.front() == '+')
+                value.remove_prefix(1);
+            double number = 0;
+            const auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
+            if (ec == std::errc::result_out_of_range) {
+                m_cells.addError(row, column);
+                return;
+            }
+            if (ec != std::errc() || p != value.data() + value.size())
                 throw WorkbookError::damaged(m_file);
-            if (m_style < m_dateStyles.size() && m_dateStyles[m_style])
-                m_cells.addDateTime(row, column, ExcelDate::fromSerial(value, m_date1904).days());
-            else
-                m_cells.addNumber(row, column, value);
+            addSerial(row, column, number, m_style < m_dateStyles.size() && m_dateStyles[m_style]);
             break;
         }
         case CellType::Shared: {
+            if (value.empty())
+                return; // <v/>: no string, an empty cell
             std::uint32_t index = 0;
-            const auto [p, ec] = std::from_chars(begin, end, index);
-            if (ec != std::errc() || p != end || index >= m_sharedCount)
+            const auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), index);
+            if (ec != std::errc() || p != value.data() + value.size() || index >= m_sharedCount)
                 throw WorkbookError::damaged(m_file);
             m_cells.addText(row, column, index);
             break;
         }
-        case CellType::Inline:
+        case CellType::Inline: break;
         case CellType::FormulaText: m_cells.addText(row, column, utf8Text(m_value)); break;
-        case CellType::Boolean: m_cells.addBoolean(row, column, m_value == "1" || m_value == "true"); break;
+        case CellType::Boolean:
+            if (!value.empty())
+                m_cells.addBoolean(row, column, value == "1" || value == "true");
+            break;
         case CellType::Error: m_cells.addError(row, column); break;
         case CellType::Date: {
-            const auto date = ExcelDate::fromIsoText(QString::fromUtf8(m_value.data(), qsizetype(m_value.size())));
+            if (value.empty())
+                return;
+            const QString text = QString::fromUtf8(value.data(), qsizetype(value.size()));
+            // Strict files write elapsed times as durations; they count from day 0 like serials.
+            if (text.startsWith(u'P') || text.startsWith(u"-P")) {
+                const auto days = ExcelDate::fromIsoDuration(text);
+                if (!days)
+                    throw WorkbookError::damaged(m_file);
+                addSerial(row, column, *days, true);
+                break;
+            }
+            const auto date = ExcelDate::fromIsoText(text, m_date1904);
             if (!date)
                 throw WorkbookError::damaged(m_file);
             m_cells.addDateTime(row, column, date->days());
@@ -607,13 +734,25 @@ private:
         }
     }
 
+    static std::string_view trimmed(const std::string &text)
+    {
+        std::string_view v(text);
+        while (!v.empty() && (v.front() == ' ' || v.front() == '\t' || v.front() == '\n' || v.front() == '\r'))
+            v.remove_prefix(1);
+        while (!v.empty() && (v.back() == ' ' || v.back() == '\t' || v.back() == '\n' || v.back() == '\r'))
+            v.remove_suffix(1);
+        return v;
+    }
+
     SheetCells &m_cells;
     std::vector<char> m_dateStyles;
     std::uint32_t m_sharedCount;
     bool m_date1904;
     QString m_file;
 
-    std::string m_value;
+    std::string m_value;  // the <v> of the current cell
+    std::string m_inline; // its inline string
+    std::string *m_collect = nullptr;
     int m_row = -1;
     int m_column = -1;
     int m_cellRow = 0;
@@ -622,7 +761,7 @@ private:
     int m_phonetic = 0;
     bool m_inCell = false;
     bool m_inInline = false;
-    bool m_collect = false;
+    bool m_hasInline = false;
     bool m_hasValue = false;
     bool m_skip = false;
 };
@@ -694,10 +833,13 @@ SheetCells XlsxReader::read(const QString &file, const WorkbookQuery &query)
         dateStyles = styles.dateStyles();
     }
     if (!sharedPart.isEmpty() && package.has(sharedPart)) {
+        // Hints only (the directory may lie): a text takes some 4 bytes of XML a character.
+        cells.expectStringCharacters(package.claimedSize(sharedPart) / 4);
         SharedStringsHandler shared(cells);
         package.parse(sharedPart, shared, MaxSharedStrings);
     }
 
+    cells.expectCells(package.claimedSize(sheetPart) / 30); // a cell takes 30 bytes of XML or more
     SheetHandler sheet(cells, std::move(dateStyles), cells.stringCount(), workbook.date1904, file);
     package.parse(sheetPart, sheet, MaxSheetPart);
     cells.finish();

@@ -13,9 +13,6 @@
 
 #include <memory>
 
-#include <pwd.h>
-#include <unistd.h>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -104,12 +101,5 @@ QString ResolveDatabaseUrl(const QString &explicitUrl)
 
 QString DefaultUserName()
 {
-    QString name = qEnvironmentVariable("USER");
-    if (name.isEmpty())
-        name = qEnvironmentVariable("LOGNAME");
-    if (name.isEmpty()) {
-        if (const passwd *pw = getpwuid(getuid()))
-            name = QString::fromLocal8Bit(pw->pw_name);
-    }
-    return name;
+    return Session::loginName();
 }

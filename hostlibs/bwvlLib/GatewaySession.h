@@ -14,7 +14,9 @@ class Session;
 enum class GatewayOpen { Existing, Create };
 
 // Opens the database at `databaseUrl` for `userName`, applying the schema
-// migrations, and makes it the current session. On failure answers false with the
+// migrations, and makes it the current session. An empty name signs in as the role
+// the PostgreSQL server authenticated, or on SQLite as the login name; on PostgreSQL
+// a name that is not that role is refused. On failure answers false with the
 // reason in `errorText` ("数据库文件不存在：PATH" for a SQLite file that is not
 // there) and keeps the former session.
 BWVLLIB_EXPORT bool OpenGatewaySession(const QString &databaseUrl, const QString &userName, QString *errorText,
@@ -30,5 +32,6 @@ BWVLLIB_EXPORT Session *CurrentGatewaySession();
 BWVLLIB_EXPORT QString ResolveDatabaseUrl(const QString &explicitUrl);
 // The SQLite file used when nothing names a database.
 BWVLLIB_EXPORT QString DefaultDatabaseFile();
-// The login name of the user running the process.
+// The login name of the user running the process: who signs in on SQLite when no
+// name is given.
 BWVLLIB_EXPORT QString DefaultUserName();

@@ -107,6 +107,8 @@ QString SaveDocument(const EntryValues &entry)
     set("bfzh", entry.counterpartyBandShown ? entry.ownAccount : QString());
     set("jyds", CounterpartyValue(entry.counterparty, entry.counterpartyBandShown));
     set("memo", entry.memo);
+    if (!Variant::isNull(entry.id) && !entry.revision.isEmpty())
+        set("revision", entry.revision);
     std::ostringstream text;
     document.save(text, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
     return QString::fromStdString(text.str());

@@ -89,13 +89,16 @@ struct EntryValues
     QString ownAccount;
     QString counterparty; // the chosen number; empty when none was chosen
     QString memo;
+    // The entry's revision as it was loaded (its l_revision), sent with a change so that
+    // a change another desk made since is not overwritten; empty when none was loaded.
+    QString revision;
     // Each control's own visible flag as the rule left it.
     bool feeBandShown = true;
     bool settlementShown = true;
     bool counterpartyBandShown = true;
 };
 // The parameter text of UnderwriteTrade_Add (no id) or UnderwriteTrade_Edit: one
-// element Param with its attributes in their fixed order.
+// element Param with its attributes in their fixed order, a change's `revision` last.
 QString SaveDocument(const EntryValues &entry);
 
 // The checks of OK, in their order; the first that fails is answered.

@@ -461,6 +461,7 @@ bool TUnderwriteTradeEditForm::SaveEdit()
 {
     EntryValues entry = Entry();
     entry.id = FID;
+    entry.revision = FRevision;
     QVariant result;
     QString errorText;
     if (BussinessMethod(u"UnderwriteTrade_Edit"_s, SaveDocument(entry), result, errorText) < 0) {
@@ -501,6 +502,9 @@ bool TUnderwriteTradeEditForm::LoadEntry()
     SetCounterparty(text(u"vc_jyds"));
     cbBfzh->setValue(text(u"vc_bfzh"));
     memNote->setText(text(u"vc_memo"));
+    // What the save compares, so that it does not overwrite another desk's change.
+    if (entry->fieldIndex(u"l_revision") >= 0)
+        FRevision = text(u"l_revision");
     return true;
 }
 

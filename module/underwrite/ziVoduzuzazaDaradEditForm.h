@@ -117,6 +117,7 @@ private:
     std::unique_ptr<Ui::TUnderwriteTradeEditForm> m_ui;
     QVariant FID;
     QString FJydsID;
+    QString FRevision; // the loaded entry's l_revision; empty: none loaded
     int FEditMode = emNew;
     // Own names of the securities, at the places of the combo's reserve values.
     QStringList FStockNames;

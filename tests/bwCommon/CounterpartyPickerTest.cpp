@@ -85,10 +85,10 @@ protected:
         ASSERT_TRUE(database.isOpen()) << database.error().toStdString();
         const QString audit = u"'t', '2024-01-01 00:00:00', 't', '2024-01-01 00:00:00'"_s;
         ASSERT_TRUE(database.exec({
-            u"INSERT INTO counterparties VALUES ('100001', '中信证券股份有限公司', 1, "_s + audit + u')',
-            u"INSERT INTO counterparties VALUES ('100002', '招商银行股份有限公司', 1, "_s + audit + u')',
+            u"INSERT INTO counterparties VALUES ('100001', '星河证券股份有限公司', 1, "_s + audit + u')',
+            u"INSERT INTO counterparties VALUES ('100002', '青岚银行股份有限公司', 1, "_s + audit + u')',
             u"INSERT INTO counterparties VALUES ('100003', '某投资客户', 2, "_s + audit + u')',
-            u"INSERT INTO counterparties VALUES ('200010', '中信建投', 1, "_s + audit + u')',
+            u"INSERT INTO counterparties VALUES ('200010', '明远建投', 1, "_s + audit + u')',
         })) << database.error().toStdString();
         select = GetLibProcAddressAs<decltype(&SelectCounterpartyForm)>(u"bwCommon.dll"_s, u"SelectCounterpartyForm"_s);
         ASSERT_NE(select, nullptr);
@@ -135,26 +135,26 @@ TEST_F(CounterpartyPickerTest, searchNarrowsByNumberOrNameAndEnterChooses)
 {
     QList<QStringList> narrowed;
     const Picked p = pick(kCounterparties, [&](QDialog &dialog) {
-        typeText(search(dialog), u"招商"_s);
+        typeText(search(dialog), u"青岚"_s);
         narrowed << visibleRows(dialog);
         search(dialog)->clear();
         typeText(search(dialog), u"0001"_s);
         narrowed << visibleRows(dialog);
         search(dialog)->clear();
-        typeText(search(dialog), u"信建"_s);
+        typeText(search(dialog), u"远建"_s);
         narrowed << visibleRows(dialog);
         QTest::keyClick(search(dialog), Qt::Key_Return);
     });
     EXPECT_EQ(seen.title, u"选择交易对手"_s);
     EXPECT_TRUE(seen.addVisible);
     EXPECT_EQ(seen.rowsAtStart,
-              (QStringList{u"100001 中信证券股份有限公司"_s, u"100002 招商银行股份有限公司"_s, u"200010 中信建投"_s}));
+              (QStringList{u"100001 星河证券股份有限公司"_s, u"100002 青岚银行股份有限公司"_s, u"200010 明远建投"_s}));
     ASSERT_EQ(narrowed.size(), 3);
-    EXPECT_EQ(narrowed[0], QStringList{u"100002 招商银行股份有限公司"_s});
-    EXPECT_EQ(narrowed[1], (QStringList{u"100001 中信证券股份有限公司"_s, u"200010 中信建投"_s}));
-    EXPECT_EQ(narrowed[2], QStringList{u"200010 中信建投"_s});
+    EXPECT_EQ(narrowed[0], QStringList{u"100002 青岚银行股份有限公司"_s});
+    EXPECT_EQ(narrowed[1], (QStringList{u"100001 星河证券股份有限公司"_s, u"200010 明远建投"_s}));
+    EXPECT_EQ(narrowed[2], QStringList{u"200010 明远建投"_s});
     EXPECT_EQ(p.answer, 1);
-    EXPECT_EQ(p.result.toString(), u"<party dsbh=\"200010\" dsmc=\"中信建投\"/>"_s);
+    EXPECT_EQ(p.result.toString(), u"<party dsbh=\"200010\" dsmc=\"明远建投\"/>"_s);
     EXPECT_EQ(p.error, QString());
     EXPECT_TRUE(messages.calls().isEmpty());
 }
@@ -170,7 +170,7 @@ TEST_F(CounterpartyPickerTest, enterInTheListAndDoubleClickChooseTheRow)
     EXPECT_FALSE(seen.addVisible);
     EXPECT_EQ(seen.currentAtStart, u"100002"_s);
     EXPECT_EQ(p.answer, 1);
-    EXPECT_EQ(p.result.toString(), u"<party dsbh=\"200010\" dsmc=\"中信建投\"/>"_s);
+    EXPECT_EQ(p.result.toString(), u"<party dsbh=\"200010\" dsmc=\"明远建投\"/>"_s);
 
     p = pick(kCounterparties, [](QDialog &dialog) {
         auto *view = dialog.findChild<QAbstractItemView *>(u"lvParties"_s);
@@ -181,7 +181,7 @@ TEST_F(CounterpartyPickerTest, enterInTheListAndDoubleClickChooseTheRow)
     });
     EXPECT_EQ(seen.currentAtStart, u"100001"_s);
     EXPECT_EQ(p.answer, 1);
-    EXPECT_EQ(p.result.toString(), u"<party dsbh=\"100002\" dsmc=\"招商银行股份有限公司\"/>"_s);
+    EXPECT_EQ(p.result.toString(), u"<party dsbh=\"100002\" dsmc=\"青岚银行股份有限公司\"/>"_s);
     EXPECT_TRUE(messages.calls().isEmpty());
 }
 
@@ -220,12 +220,12 @@ TEST_F(CounterpartyPickerTest, addingAPartyStoresAndSelectsIt)
         dialog.show();
         auto *ok = button(dialog, u"btnOK"_s);
         EXPECT_FALSE(ok->isEnabled());
-        typeText(dialog.findChild<QLineEdit *>(u"edtName"_s), u"华泰证券 \"A&B\""_s);
+        typeText(dialog.findChild<QLineEdit *>(u"edtName"_s), u"泰和证券 \"A&B\""_s);
         ok->click();
     };
     QString selectedAfterAdd;
     const Picked p = pick(kCounterparties, [&](QDialog &dialog) {
-        typeText(search(dialog), u"招商"_s);
+        typeText(search(dialog), u"青岚"_s);
         button(dialog, u"btnAdd"_s)->click();
         selectedAfterAdd = currentNumber(dialog);
         EXPECT_EQ(search(dialog)->text(), QString());
@@ -234,10 +234,10 @@ TEST_F(CounterpartyPickerTest, addingAPartyStoresAndSelectsIt)
     EXPECT_EQ(addTitle, u"新增交易对手"_s);
     EXPECT_EQ(pickerRuns, 2);
     EXPECT_EQ(database.rows(u"SELECT vc_dsbh, vc_name, l_lb FROM counterparties WHERE vc_dsbh > '200010'"_s),
-              QStringList{u"200011|华泰证券 \"A&B\"|1"_s});
+              QStringList{u"200011|泰和证券 \"A&B\"|1"_s});
     EXPECT_EQ(selectedAfterAdd, u"200011"_s);
     EXPECT_EQ(p.answer, 1);
-    EXPECT_EQ(p.result.toString(), u"<party dsbh=\"200011\" dsmc=\"华泰证券 &quot;A&amp;B&quot;\"/>"_s);
+    EXPECT_EQ(p.result.toString(), u"<party dsbh=\"200011\" dsmc=\"泰和证券 &quot;A&amp;B&quot;\"/>"_s);
     EXPECT_TRUE(messages.calls().isEmpty());
 }
 
@@ -248,7 +248,7 @@ TEST_F(CounterpartyPickerTest, aRefusedAdditionIsShownAndAskedAgain)
         ++addRuns;
         dialog.show();
         if (addRuns == 1) {
-            typeText(dialog.findChild<QLineEdit *>(u"edtName"_s), u"中信建投"_s);
+            typeText(dialog.findChild<QLineEdit *>(u"edtName"_s), u"明远建投"_s);
             button(dialog, u"btnOK"_s)->click();
         } else {
             button(dialog, u"btnCancel"_s)->click();
@@ -261,7 +261,7 @@ TEST_F(CounterpartyPickerTest, aRefusedAdditionIsShownAndAskedAgain)
         button(dialog, u"btnCancel"_s)->click();
     });
     EXPECT_EQ(addRuns, 2);
-    const QList<MsgBoxCall> expected{{u"交易对手“中信建投”已存在，编号200010"_s, u"新增交易对手"_s, 48}};
+    const QList<MsgBoxCall> expected{{u"交易对手“明远建投”已存在，编号200010"_s, u"新增交易对手"_s, 48}};
     EXPECT_EQ(messages.calls(), expected);
     EXPECT_EQ(rowsAfter, seen.rowsAtStart);
     EXPECT_EQ(database.rows(u"SELECT COUNT(*) FROM counterparties"_s), QStringList{u"4"_s});

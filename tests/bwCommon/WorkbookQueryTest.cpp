@@ -1,5 +1,6 @@
 #include "WorkbookError.h"
 #include "WorkbookQuery.h"
+#include "QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,6 @@
-#include "DateTime.h"
-#include "WorkbookError.h"
-#include "WorkbookQuery.h"
-#include "WorkbookReader.h"
+#include "BiffWriter.h"
 #include "QtPrinters.h"
-
-#include <gsf/gsf-outfile-msole.h>
-#include <gsf/gsf-outfile.h>
-#include <gsf/gsf-output-stdio.h>
-#include <gsf/gsf-utils.h>
+#include "WorkbookReading.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,57 +12,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString DefaultQuery = u"select * from [$A1:IU65535]"_s;
-
-QString fixture(const QString &name)
-{
-    return qEnvironmentVariable("BW_SOURCE_DIR") + u"/tests/bwCommon/data/"_s + name;
-}
-
-SheetCells read(const QString &file, const QString &query = DefaultQuery)
-{
-    return WorkbookReader::read(file, WorkbookQuery::parse(query));
-}
-
-QString readError(const QString &file, const QString &query = DefaultQuery)
-{
-    try {
-        read(file, query);
-    } catch (const WorkbookError &e) {
-        return e.message();
-    }
-    return u"(read without error)"_s;
-}
-
-// One cell as text, so that a failing comparison shows what was read.
-QString show(const CellValue &v)
-{
-    if (!v.present)
-        return u"null"_s;
-    switch (v.kind) {
-    case CellKind::Number: return u"N:"_s + QString::number(v.number, 'g', QLocale::FloatingPointShortest);
-    case CellKind::DateTime: return u"D:"_s + ::DateTime(v.number).toQDateTime().toString(u"yyyy-MM-dd hh:mm:ss"_s);
-    case CellKind::Boolean: return v.number != 0 ? u"B:true"_s : u"B:false"_s;
-    case CellKind::Text: return u"T:"_s + v.text;
-    case CellKind::Error: return u"error"_s;
-    }
-    return {};
-}
-
-QStringList record(const SheetCells &cells, int r)
-{
-    QStringList out;
-    for (int f = 0; f < cells.fieldCount(); ++f)
-        out.append(show(cells.value(r, f)));
-    return out;
-}
+using namespace WorkbookReading;
 
 QStringList row(std::initializer_list<QString> leading, int fields = 15)
 {
-    QStringList out(leading);
-    while (out.size() < fields)
-        out.append(u"null"_s);
-    return out;
+    return WorkbookReading::row(leading, fields);
 }
 
 const QStringList Titles = {u"T:发生日期"_s, u"T:到账日期"_s,   u"T:证券代码"_s,     u"T:证券名称"_s,
@@ -89,12 +36,12 @@ const QStringList FirstEntry = {u"D:2014-03-03 00:00:00"_s,
                                 u"N:1234567.89"_s,
                                 u"N:0.25"_s,
                                 u"N:1000"_s,
-                                u"T:中信证券"_s,
+                                u"T:星河证券"_s,
                                 u"T:   "_s,
                                 u"T: 备注 含空格 "_s};
 
 const QStringList SecondEntry = {
-    u"T:2014-03-04"_s, u"null"_s,       u"T:000001"_s, u"T:平安银行"_s, u"T:深圳"_s,
+    u"T:2014-03-04"_s, u"null"_s,       u"T:000001"_s, u"T:安和银行"_s, u"T:深圳"_s,
     u"T:分销商"_s,     u"T:分销卖出"_s, u"null"_s,     u"null"_s,       u"N:-100.5"_s,
     u"null"_s,         u"N:3"_s,        u"null"_s,     u"T:6001"_s,     u"T:memo & <x> \"q\""_s};
 
@@ -136,7 +83,7 @@ TEST_P(SpreadsheetProgramWorkbook, rangeAndNamedSheet)
     ASSERT_EQ(part.fieldCount(), 3);
     EXPECT_EQ(record(part, 0), (QStringList{u"T:110227"_s, u"T:国电转债"_s, u"T:上海"_s}));
     EXPECT_EQ(record(part, 1), row({}, 3));
-    EXPECT_EQ(record(part, 2), (QStringList{u"T:000001"_s, u"T:平安银行"_s, u"T:深圳"_s}));
+    EXPECT_EQ(record(part, 2), (QStringList{u"T:000001"_s, u"T:安和银行"_s, u"T:深圳"_s}));
 
     // Records begin at the range's first row even when it is empty; fields end at the
     // last column that holds a cell.
@@ -220,40 +167,23 @@ TEST(WorkbookReader, sharedStringsAcrossContinueRecords)
     }
 }
 
-TEST(WorkbookReader, hugeClaimedDimensionFailsCleanly)
+// The sheet claims A1:XFD1048576 and holds its first and last cell: read whole, the
+// records reach the last cell, while the record set holds little more than the cells.
+TEST(WorkbookReader, hugeClaimedDimensionCostsOnlyItsCells)
 {
     const QString file = fixture(u"openpyxl_huge_dimension.xlsx"_s);
     const SheetCells cells = read(file);
     ASSERT_EQ(cells.recordCount(), 1);
     EXPECT_EQ(record(cells, 0), QStringList{u"N:1"_s});
-    EXPECT_EQ(readError(file, u"select * from [$]"_s), u"工作表中的数据过多，无法读取。"_s);
-}
 
-// Writes a compound file with libgsf holding the given streams.
-void writeCompoundFile(const QString &path, const QList<std::pair<const char *, QByteArray>> &streams)
-{
-    gsf_init();
-    GError *error = nullptr;
-    GsfOutput *sink = gsf_output_stdio_new(QFile::encodeName(path).constData(), &error);
-    ASSERT_NE(sink, nullptr);
-    GsfOutfile *storage = gsf_outfile_msole_new(sink);
-    for (const auto &[name, bytes] : streams) {
-        GsfOutput *child = gsf_outfile_new_child(storage, name, FALSE);
-        gsf_output_write(child, gsf_off_t(bytes.size()), reinterpret_cast<const guint8 *>(bytes.constData()));
-        gsf_output_close(child);
-        g_object_unref(child);
-    }
-    gsf_output_close(GSF_OUTPUT(storage)); // closes the file too
-    g_object_unref(storage);
-    g_object_unref(sink);
-}
-
-QByteArray record(quint16 type, const QByteArray &data)
-{
-    QByteArray r;
-    r.append(char(type & 0xFF)).append(char(type >> 8));
-    r.append(char(data.size() & 0xFF)).append(char(data.size() >> 8));
-    return r + data;
+    const RecordsetPtr whole = recordset(file, u"select * from [$]"_s);
+    ASSERT_EQ(whole->recordCount(), 1048576);
+    ASSERT_EQ(whole->fieldCount(), 16384);
+    EXPECT_EQ(whole->valueAt(whole->rowAt(0), 0), QVariant(1.0));
+    EXPECT_TRUE(whole->isNullAt(whole->rowAt(0), 16383));
+    EXPECT_TRUE(whole->isNullAt(whole->rowAt(1048575), 0));
+    EXPECT_EQ(whole->valueAt(whole->rowAt(1048575), 16383), QVariant(2.0));
+    EXPECT_LT(whole->storageBytes(), 16 * 1024 * 1024);
 }
 
 class BadInput : public testing::Test
@@ -314,14 +244,16 @@ TEST_F(BadInput, truncatedOrDamaged)
 TEST_F(BadInput, passwordProtected)
 {
     const QString ooxml = path(u"encrypted.xlsx"_s);
-    writeCompoundFile(ooxml, {{"EncryptionInfo", QByteArray(64, '\x04')}, {"EncryptedPackage", QByteArray(512, 'x')}});
+    ASSERT_TRUE(BiffWriter::writeCompoundFile(
+        ooxml, {{"EncryptionInfo", QByteArray(64, '\x04')}, {"EncryptedPackage", QByteArray(512, 'x')}}));
     EXPECT_EQ(readError(ooxml), u"文件“"_s + ooxml + u"”受密码保护，请先取消密码后再读取。"_s);
 
     // BOF of the globals, then FILEPASS: everything after it is encrypted.
     QByteArray bof("\x00\x06\x05\x00\x00\x00\x00\x00\x00\x00\x00\x00\x06\x00\x00\x00", 16);
     const QString xls = path(u"encrypted.xls"_s);
-    writeCompoundFile(
-        xls, {{"Workbook", record(0x0809, bof) + record(0x002F, QByteArray(54, '\x01')) + QByteArray(4096, '\0')}});
+    ASSERT_TRUE(BiffWriter::writeCompoundFile(
+        xls, {{"Workbook", BiffWriter::record(0x0809, bof) + BiffWriter::record(0x002F, QByteArray(54, '\x01'))
+                               + QByteArray(4096, '\0')}}));
     EXPECT_EQ(readError(xls), u"文件“"_s + xls + u"”受密码保护，请先取消密码后再读取。"_s);
 }
 
@@ -330,7 +262,7 @@ TEST_F(BadInput, olderFormatNoWorksheetOtherCompoundFiles)
     const QString biff5 = fixture(u"gnumeric_biff5.xls"_s);
     EXPECT_EQ(readError(biff5),
               u"文件“"_s + biff5 + u"”是Excel 95或更早版本的格式，请另存为Excel 97-2003或更新的格式后再读取。"_s);
-    const QString biff2 = write(u"biff2.xls"_s, record(0x0009, QByteArray("\x02\x00\x10\x00", 4)));
+    const QString biff2 = write(u"biff2.xls"_s, BiffWriter::record(0x0009, QByteArray("\x02\x00\x10\x00", 4)));
     EXPECT_EQ(readError(biff2),
               u"文件“"_s + biff2 + u"”是Excel 95或更早版本的格式，请另存为Excel 97-2003或更新的格式后再读取。"_s);
 
@@ -338,7 +270,7 @@ TEST_F(BadInput, olderFormatNoWorksheetOtherCompoundFiles)
     EXPECT_EQ(readError(charts), u"工作簿“"_s + charts + u"”中没有工作表。"_s);
 
     const QString document = path(u"document.xls"_s);
-    writeCompoundFile(document, {{"WordDocument", QByteArray(4096, 'w')}});
+    ASSERT_TRUE(BiffWriter::writeCompoundFile(document, {{"WordDocument", QByteArray(4096, 'w')}}));
     EXPECT_EQ(readError(document), u"文件“"_s + document + u"”不是Excel工作簿。"_s);
 }
 

@@ -151,7 +151,7 @@ TEST(XmlEscapeAttrTest, escapesWhatAnAttributeValueCannotHold)
 {
     const std::vector<std::pair<QString, QString>> cases = {
         {u"600000"_s, u"600000"_s},
-        {u"浦发银行 2024"_s, u"浦发银行 2024"_s},
+        {u"远洋银行 2024"_s, u"远洋银行 2024"_s},
         {QString(), QString()},
         {u"it's"_s, u"it's"_s},
         {u"A&B"_s, u"A&amp;B"_s},

@@ -3,6 +3,8 @@
 
 #include <QSignalSpy>
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -161,4 +163,50 @@ TEST(DataSet, keepsBookmarksAcrossSorting)
     EXPECT_TRUE(ds.bookmarkValid(b));
     ds.setFilter(u"l_sclb=2"_s);
     EXPECT_FALSE(ds.bookmarkValid(b));
+}
+
+TEST(DataSet, showsEveryDigitOfDecimalsAndTheMillisecondsOfTimes)
+{
+    RecordsetBuilder b({{u"en_rate"_s, FieldType::Numeric, 19, 28, 28},
+                        {u"en_je"_s, FieldType::Currency},
+                        {u"d_time"_s, FieldType::DateTime}});
+    b.addRow();
+    b.setFromXmlText(0, u"0.9999999999999999999999999999");
+    b.setFromXmlText(1, u"-922337203685477.5808");
+    b.setFromXmlText(2, u"2026-03-02T09:30:00.125");
+    DataSet ds;
+    ds.setRecordset(b.build());
+    EXPECT_EQ(ds.fieldByName(u"en_rate")->asString(), u"0.9999999999999999999999999999"_s);
+    EXPECT_EQ(ds.fieldByName(u"en_rate")->displayText(), u"0.9999999999999999999999999999"_s);
+    EXPECT_EQ(ds.fieldByName(u"en_je")->asString(), u"-922337203685477.5808"_s);
+    EXPECT_EQ(ds.fieldByName(u"d_time")->displayText(), u"2026-03-02 09:30:00.125"_s);
+    // A display format rounds the value, as it does any number.
+    ds.fieldByName(u"en_rate")->setDisplayFormat(u"0.00"_s);
+    EXPECT_EQ(ds.fieldByName(u"en_rate")->displayText(), u"1.00"_s);
+    EXPECT_TRUE(ds.locate(u"en_je"_s,
+                          QVariant::fromValue(Decimal::fromCurrencyUnits(std::numeric_limits<qint64>::min())), false));
+}
+
+TEST(DataSet, locatesIntegersAndDecimalsByTheirExactValue)
+{
+    RecordsetBuilder b({{u"id"_s, FieldType::BigInt}, {u"x"_s, FieldType::Numeric, 19, 28, 0}});
+    const qint64 ids[] = {9007199254740992, 9007199254740993};
+    const char16_t *xs[] = {u"1000000000000000000000000000", u"1000000000000000000000000001"};
+    for (int i = 0; i < 2; ++i) {
+        b.addRow();
+        b.setInt(0, ids[i]);
+        b.setFromXmlText(1, QStringView(xs[i]));
+    }
+    DataSet ds;
+    ds.setRecordset(b.build());
+    ASSERT_TRUE(ds.locate(u"id"_s, QVariant(qlonglong(9007199254740993)), false));
+    EXPECT_EQ(ds.recNo(), 2);
+    ASSERT_TRUE(ds.locate(u"x"_s, QVariant(u"1000000000000000000000000000"_s), false));
+    EXPECT_EQ(ds.recNo(), 1);
+    ASSERT_TRUE(ds.locate(u"id;x"_s, QVariantList{u"9007199254740993"_s, u"1000000000000000000000000001"_s}, false));
+    EXPECT_EQ(ds.recNo(), 2);
+    // A double stands for its shortest decimal: 1e27 is the first, never the second.
+    ds.setRecNo(2);
+    ASSERT_TRUE(ds.locate(u"x"_s, QVariant(1e27 + 1), false));
+    EXPECT_EQ(ds.recNo(), 1);
 }

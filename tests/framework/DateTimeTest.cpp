@@ -50,3 +50,14 @@ TEST(DateTime, addsCalendarMonthsClampedToShorterMonths)
     }
     EXPECT_EQ(DateTime::fromParts(2024, 3, 31, 10, 30).addMonths(-1).time(), QTime(10, 30));
 }
+
+TEST(DateTime, countsTheSameDaysAsQDateFromYearOneOn)
+{
+    const QDate epoch(1899, 12, 30);
+    for (QDate date(1, 1, 1); date.year() < 10000; date = date.addDays(37)) {
+        const DateTime value = DateTime::fromParts(date.year(), date.month(), date.day());
+        ASSERT_EQ(value.days(), double(epoch.daysTo(date))) << date.toString(Qt::ISODate).toStdString();
+    }
+    EXPECT_EQ(DateTime::fromParts(2000, 2, 29).date(), QDate(2000, 2, 29));
+    EXPECT_EQ(DateTime::fromParts(1900, 3, 1).days(), 61.0);
+}

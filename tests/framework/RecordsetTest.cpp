@@ -1,3 +1,5 @@
+#include "DataTestSupport.h"
+
 #include "DataError.h"
 #include "Recordset.h"
 #include "Variant.h"
@@ -30,7 +32,7 @@ RecordsetPtr securities()
         int day;
     };
     const Row rows[] = {
-        {1, u"600000", 1, u"浦发银行", 100.5, 45000}, {2, u"000001", 2, u"平安银行", 20, 45002},
+        {1, u"600000", 1, u"远洋银行", 100.5, 45000}, {2, u"000001", 2, u"安和银行", 20, 45002},
         {3, u"600000", 2, nullptr, 300, 45001},       {4, u"O'Neil", 3, u"O'Neil & Co", 0.25, 0},
         {5, u"abc", 52, u"北交所样本", -7, 45001},    {6, u"ABC", 1, u"Sample", 20, 45000},
     };
@@ -119,7 +121,7 @@ TEST(RecordsetFilter, matchesEqualityTermsJoinedByAnd)
         {u"vc_isin=600000"_s, {1, 3}}, // a number on a text column
         {u"d_rq='2023-03-16'"_s, {3, 5}},
         {u"vc_isin='nothing'"_s, {}},
-        {u"vc_name='浦发银行'"_s, {1}},
+        {u"vc_name='远洋银行'"_s, {1}},
     };
     for (const Case &c : cases) {
         rs->setFilter(c.criteria);
@@ -279,7 +281,7 @@ TEST(RecordsetBuilder, typesValuesOnceAndRejectsWhatDoesNotFit)
         c.setFromXmlText(0, u"12,5");
         FAIL() << "no error";
     } catch (const DataError &e) {
-        EXPECT_EQ(e.message(), u"字段“amount”的值“12,5”不是有效的double"_s);
+        EXPECT_EQ(e.message(), u"字段“amount”的值“12,5”不是有效的浮点数"_s);
     }
 }
 
@@ -326,4 +328,155 @@ TEST(RecordsetVariant, keepsEachValueOfItsOwnKind)
     // Null, then numbers, then texts.
     rs->setSort(u"cell"_s);
     EXPECT_EQ(ids(*rs), (QList<int>{5, 4, 7, 2, 3, 6, 1}));
+}
+
+TEST(RecordsetBuilder, checksTheCurrencyRangeAtItsEnds)
+{
+    RecordsetBuilder b({{u"je"_s, FieldType::Currency}});
+    b.addRow();
+    b.setFromXmlText(0, u"922337203685477.5807");
+    b.addRow();
+    b.setFromXmlText(0, u"-922337203685477.5808");
+    b.addRow();
+    b.setInt(0, 922337203685477);
+    b.addRow();
+    // A 16-digit whole part does not fit: refused, not wrapped round to a negative amount.
+    for (const QString &text : {u"1000000000000000"_s, u"922337203685477.5808"_s, u"-922337203685477.5809"_s}) {
+        try {
+            b.setFromXmlText(0, text);
+            ADD_FAILURE() << "took " << text.toStdString();
+        } catch (const DataError &e) {
+            EXPECT_EQ(e.message(), u"字段“je”的值“%1”超出货币金额的范围"_s.arg(text));
+        }
+    }
+    EXPECT_THROW(b.setInt(0, 922337203685478), DataError);
+    EXPECT_THROW(b.setDouble(0, 1e15), DataError);
+    EXPECT_THROW(b.setDouble(0, std::nan("")), DataError);
+    const RecordsetPtr rs = b.build();
+    EXPECT_EQ(rs->decimalAt(rs->rowAt(0), 0).toString(), u"922337203685477.5807"_s);
+    EXPECT_EQ(rs->decimalAt(rs->rowAt(1), 0).toString(), u"-922337203685477.5808"_s);
+    EXPECT_EQ(rs->decimalAt(rs->rowAt(2), 0).toString(), u"922337203685477"_s);
+    EXPECT_TRUE(rs->isNullAt(rs->rowAt(3), 0));
+}
+
+TEST(RecordsetNumeric, keepsEveryDigitInValuesSortAndFilter)
+{
+    RecordsetBuilder b(
+        {{u"id"_s, FieldType::Integer}, {u"x"_s, FieldType::Numeric, 19, 28, 10}, {u"big"_s, FieldType::BigInt}});
+    const char16_t *values[] = {u"999999999999999999.9999999999", u"-999999999999999999.9999999999",
+                                u"1000000000000000000", u"999999999999999999.9999999998", u"0.0000000001"};
+    const qint64 bigs[] = {9007199254740993, 9007199254740992, 9007199254740994, 1, -9223372036854775807 - 1};
+    for (int i = 0; i < 5; ++i) {
+        b.addRow();
+        b.setInt(0, i + 1);
+        b.setFromXmlText(1, QStringView(values[i]));
+        b.setInt(2, bigs[i]);
+    }
+    const RecordsetPtr rs = b.build();
+    EXPECT_EQ(rs->value(1).metaType(), QMetaType::fromType<Decimal>());
+    EXPECT_EQ(Variant::toText(rs->value(1)), u"999999999999999999.9999999999"_s);
+    auto ids = [&] {
+        QList<int> out;
+        for (rs->moveFirst(); !rs->eof(); rs->moveNext())
+            out << rs->value(0).toInt();
+        return out;
+    };
+    rs->setSort(u"x DESC"_s);
+    EXPECT_EQ(ids(), (QList<int>{3, 1, 4, 5, 2}));
+    rs->setSort(u"big"_s); // beyond 2^53 a double would tie them
+    EXPECT_EQ(ids(), (QList<int>{5, 4, 2, 1, 3}));
+    rs->setSort(QString());
+    rs->setFilter(u"x=999999999999999999.9999999999"_s);
+    EXPECT_EQ(ids(), QList<int>{1});
+    rs->setFilter(u"x='1E18'"_s);
+    EXPECT_EQ(ids(), QList<int>{3});
+    rs->setFilter(u"big=9007199254740993"_s);
+    EXPECT_EQ(ids(), QList<int>{1});
+    rs->setFilter(u"big=9007199254740993.5"_s);
+    EXPECT_EQ(ids(), QList<int>{});
+}
+
+TEST(RecordsetSort, takesBracketedNames)
+{
+    RecordsetBuilder b({{u"Field Space Text"_s, FieldType::Text}, {u"n"_s, FieldType::Integer}});
+    for (int i : {2, 3, 1}) {
+        b.addRow();
+        b.setText(0, QString(u"v"_s + QString::number(i)));
+        b.setInt(1, i);
+    }
+    const RecordsetPtr rs = b.build();
+    rs->setSort(u"[Field Space Text] DESC"_s);
+    EXPECT_EQ(rs->sort(), u"[Field Space Text] DESC"_s);
+    QList<int> order;
+    for (rs->moveFirst(); !rs->eof(); rs->moveNext())
+        order << rs->value(1).toInt();
+    EXPECT_EQ(order, (QList<int>{3, 2, 1}));
+    rs->setSort(u" [field space text] ,n desc"_s);
+    rs->moveFirst();
+    EXPECT_EQ(rs->value(1).toInt(), 1);
+    EXPECT_THROW(rs->setSort(u"[Field Space Text DESC"_s), DataError);
+    EXPECT_THROW(rs->setSort(u"[Field Space Text] DESC n"_s), DataError);
+}
+
+TEST(RecordsetFilter, takesDatesBetweenHashes)
+{
+    RecordsetPtr rs = securities();
+    rs->setFilter(u"d_rq=#2023-03-16#"_s);
+    EXPECT_EQ(ids(*rs), (QList<int>{3, 5}));
+    rs->setFilter(u"d_rq=#2023-03-16 00:00:00# and l_sclb=52"_s);
+    EXPECT_EQ(ids(*rs), QList<int>{5});
+    try {
+        rs->setFilter(u"vc_isin=#2023-03-16#"_s);
+        FAIL() << "no error";
+    } catch (const DataError &e) {
+        EXPECT_EQ(e.message(), u"过滤条件中字段“vc_isin”不是日期字段，不能与日期“#2023-03-16#”比较"_s);
+    }
+    try {
+        rs->setFilter(u"d_rq=#16/03/2023#"_s);
+        FAIL() << "no error";
+    } catch (const DataError &e) {
+        EXPECT_EQ(e.message(), u"过滤条件中字段“d_rq”的值“16/03/2023”不是日期"_s);
+    }
+}
+
+TEST(RecordsetErrors, quoteAtMostFiftyCharactersOfTheOffendingPart)
+{
+    RecordsetPtr rs = securities();
+    // A long filter whose last term is wrong: the message quotes from that term on.
+    QString criteria;
+    for (int i = 0; i < 2000; ++i)
+        criteria += u"l_sclb=1 and "_s;
+    criteria += u"l_sclb<1 and "_s + QString(200, u'x');
+    try {
+        rs->setFilter(criteria);
+        FAIL() << "no error";
+    } catch (const DataError &e) {
+        EXPECT_EQ(e.message(), u"不支持的过滤条件：l_sclb<1 and "_s + QString(50 - 13, u'x') + u"…"_s);
+    }
+    try {
+        rs->setFilter(u"l_sclb='"_s + QString(100000, u'9') + u"x'"_s);
+        FAIL() << "no error";
+    } catch (const DataError &e) {
+        EXPECT_EQ(e.message(), u"过滤条件中字段“l_sclb”的值“"_s + QString(50, u'9') + u"…”不是数字"_s);
+    }
+    try {
+        rs->setSort(u"l_id, "_s + QString(1000, u'q'));
+        FAIL() << "no error";
+    } catch (const DataError &e) {
+        EXPECT_EQ(e.message(), u"字段“"_s + QString(50, u'q') + u"…”不存在"_s);
+    }
+    try {
+        rs->setSort(u"l_id SIDEWAYS, "_s + QString(1000, u'q'));
+        FAIL() << "no error";
+    } catch (const DataError &e) {
+        EXPECT_EQ(e.message(), u"排序条件无效：l_id SIDEWAYS, "_s + QString(50 - 15, u'q') + u"…"_s);
+    }
+    RecordsetBuilder b({{u"n"_s, FieldType::Integer}});
+    b.addRow();
+    try {
+        b.setFromXmlText(0, QString(1 << 20, u'7'));
+        FAIL() << "no error";
+    } catch (const DataError &e) {
+        EXPECT_EQ(e.message(), u"字段“n”的值“"_s + QString(50, u'7') + u"…”超出整数的范围"_s);
+    }
 }

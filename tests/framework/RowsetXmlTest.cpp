@@ -1,7 +1,10 @@
+#include "DataTestSupport.h"
+
 #include "RowsetXml.h"
 
 #include "DataError.h"
 #include "DateTime.h"
+#include "Variant.h"
 
 #include <QFile>
 #include <QStringEncoder>
@@ -15,14 +18,24 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray sharedFile(const QString &name)
+// The files other programs wrote, in ../shared; the tests skip where it is absent.
+class RowsetXmlRealFiles : public ::testing::Test
 {
-    const QString path = qEnvironmentVariable("BW_SHARED_DIR") + u"/testdata/ado-rowsets/"_s + name;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        ADD_FAILURE() << "cannot open " << path.toStdString();
-    return file.readAll();
-}
+protected:
+    void SetUp() override
+    {
+        if (sharedTestData(u"ado-rowsets"_s).isEmpty())
+            GTEST_SKIP() << "../shared/testdata/ado-rowsets is not there (BW_SHARED_DIR)";
+    }
+
+    static QByteArray sharedFile(const QString &name)
+    {
+        QFile file(sharedTestData(u"ado-rowsets/"_s + name));
+        if (!file.open(QIODevice::ReadOnly))
+            ADD_FAILURE() << "cannot open " << name.toStdString();
+        return file.readAll();
+    }
+};
 
 QVariant at(const RecordsetPtr &rs, qsizetype index, QStringView name)
 {
@@ -74,7 +87,7 @@ QString readError(const QByteArray &xml)
 
 // ---- real files -------------------------------------------------------------------
 
-TEST(RowsetXmlRealFiles, readsJetCurrencyDatesAndTextsResavedByMsxml)
+TEST_F(RowsetXmlRealFiles, readsJetCurrencyDatesAndTextsResavedByMsxml)
 {
     const RecordsetPtr rs = RowsetXml::read(sharedFile(u"vb6-soap-debtors-jet-currency.xml"_s));
     ASSERT_EQ(rs->fieldCount(), 6);
@@ -105,7 +118,7 @@ TEST(RowsetXmlRealFiles, readsJetCurrencyDatesAndTextsResavedByMsxml)
     EXPECT_EQ(at(rs, 8, u"DebtorAmount").toDouble(), 12.12);
 }
 
-TEST(RowsetXmlRealFiles, readsSqlServerExportWithEntitiesPaddingAndNullColumn)
+TEST_F(RowsetXmlRealFiles, readsSqlServerExportWithEntitiesPaddingAndNullColumn)
 {
     const RecordsetPtr rs = RowsetXml::read(sharedFile(u"refworks-export-sqlserver.xml"_s));
     ASSERT_EQ(rs->fieldCount(), 65);
@@ -141,7 +154,7 @@ TEST(RowsetXmlRealFiles, readsSqlServerExportWithEntitiesPaddingAndNullColumn)
     EXPECT_EQ(dateAt(rs, 33, u"Created"), DateTime::fromParts(2006, 7, 17, 7, 5, 37));
 }
 
-TEST(RowsetXmlRealFiles, readsOracleSchemaWithHiddenRowidsAndAliases)
+TEST_F(RowsetXmlRealFiles, readsOracleSchemaWithHiddenRowidsAndAliases)
 {
     const RecordsetPtr rs = RowsetXml::read(sharedFile(u"oracle-hidden-rowid-c-alias.schema.xml"_s));
     ASSERT_EQ(rs->fieldCount(), 13);
@@ -175,7 +188,172 @@ TEST(RowsetXmlRealFiles, readsOracleSchemaWithHiddenRowidsAndAliases)
         EXPECT_FALSE(rs->field(c).hidden) << c;
 }
 
-// ---- own fixtures -----------------------------------------------------------------
+// ---- own files: the same format features, kept beside the tests ------------------------
+
+TEST(RowsetXmlOwnFiles, readsAResavedFileWithCurrencyDatesPaddingEntitiesAndANullColumn)
+{
+    const RecordsetPtr rs = RowsetXml::read(ownRowset(u"msxml-resaved.xml"_s));
+    ASSERT_EQ(rs->fieldCount(), 7);
+    EXPECT_EQ(rs->field(0).type, FieldType::Integer);
+    EXPECT_TRUE(rs->field(0).key);
+    EXPECT_EQ(rs->field(1).size, 50);
+    EXPECT_EQ(rs->field(2).size, 1073741823);
+    EXPECT_EQ(rs->field(3).type, FieldType::DateTime);
+    EXPECT_EQ(rs->field(4).type, FieldType::Currency);
+    ASSERT_EQ(rs->recordCount(), 3);
+    EXPECT_EQ(textAt(rs, 0, u"AccountName"), u"North Desk"_s);
+    // Character references are decoded once: "&#x26;copy;" is the text "&copy;".
+    EXPECT_EQ(textAt(rs, 0, u"Remark"), u"Opened &copy; 2001 \"main\" 'desk' & more"_s);
+    EXPECT_EQ(dateAt(rs, 0, u"OpenedOn"), DateTime::fromParts(2001, 9, 1));
+    EXPECT_EQ(dateAt(rs, 2, u"OpenedOn"), DateTime::fromParts(2002, 2, 2, 2, 2, 2));
+    EXPECT_EQ(rs->decimalAt(rs->rowAt(1), 4).toString(), u"2635.23"_s);
+    EXPECT_EQ(rs->decimalAt(rs->rowAt(2), 4).toString(), u"895.556"_s);
+    EXPECT_EQ(textAt(rs, 0, u"Grade"), u"A         "_s); // char(10) keeps its padding
+    EXPECT_EQ(textAt(rs, 1, u"AccountName"), u"South ?"_s);
+    EXPECT_FALSE(at(rs, 1, u"Remark").isNull()); // an empty text is no Null
+    EXPECT_TRUE(at(rs, 2, u"Remark").isNull());
+    for (qsizetype i = 0; i < rs->recordCount(); ++i)
+        EXPECT_TRUE(at(rs, i, u"Unused").isNull()) << i; // absent from every row
+}
+
+TEST(RowsetXmlOwnFiles, keepsHiddenRowIdsUnderTheirRealNamesAndUnconstrainedNumbersWhole)
+{
+    const RecordsetPtr rs = RowsetXml::read(ownRowset(u"hidden-rowid.xml"_s));
+    ASSERT_EQ(rs->fieldCount(), 5);
+    EXPECT_EQ(rs->field(1).type, FieldType::Numeric);
+    EXPECT_EQ(rs->field(1).precision, 10);
+    EXPECT_EQ(rs->field(2).scale, 255);
+    for (int c = 3; c < 5; ++c) {
+        EXPECT_EQ(rs->field(c).name, u"ROWID"_s) << c; // c4 carries the real name in rs:name
+        EXPECT_TRUE(rs->field(c).hidden) << c;
+        EXPECT_TRUE(rs->field(c).key) << c;
+    }
+    EXPECT_EQ(textAt(rs, 1, u"ROWID"), u"AAAR3sAAEAAAACXAAB"_s);
+    EXPECT_EQ(rs->textAt(rs->rowAt(0), 4), u"AAAR3tAAEAAAACfAAA");
+    EXPECT_EQ(rs->decimalAt(rs->rowAt(1), 2).toString(), u"0.000000000000000000000000000000000001"_s);
+}
+
+namespace {
+
+// pending-changes.xml as a record set: what every encoding of it must give. The
+// update is its original with the changed column over it and the rs:forcenull columns
+// Null; decimals keep every digit, currency its range ends, unsigned 64-bit its top,
+// times their milliseconds; bin.hex wrapped over two lines reads as one run of digits;
+// the insert is a record and the delete is gone. Null: nullptr.
+void expectPendingChangesApplied(const RecordsetPtr &rs)
+{
+    ASSERT_EQ(rs->fieldCount(), 9);
+    EXPECT_EQ(rs->field(1).name, u"Fund Name"_s);
+    EXPECT_EQ(rs->field(5).type, FieldType::Numeric); // ui8 beyond 64-bit signed
+    const char16_t *expected[4][9] = {
+        {u"1", nullptr, u"1500000.25", u"0.0000000000000000000000000001", nullptr, u"1", u"2026-03-02 09:30:00",
+         u"0102", u"True"},
+        {u"2", u"Sample Bond Fund", u"922337203685477.5807", u"0.9999999999999999999999999999", u"999999999999.999999",
+         u"18446744073709551615", u"2026-03-02 09:30:00.125",
+         u"000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f"
+         u"202122232425262728292a2b2c2d2e2f303132333435363738393a3b3c3d3e3f",
+         u"False"},
+        {u"3", u"Sample & Co 'A'", u"-922337203685477.5808", u"-0.9999999999999999999999999999",
+         u"-999999999999.999999", u"9223372036854775808", u"2026-03-02 09:30:00.987", nullptr, u"True"},
+        {u"4", u"Sample Index Fund", u"0.0001", u"0", u"1.000001", u"0", u"2026-03-03", nullptr, nullptr},
+    };
+    ASSERT_EQ(rs->recordCount(), 4);
+    for (qsizetype i = 0; i < 4; ++i) {
+        for (int c = 0; c < 9; ++c) {
+            const Bookmark row = rs->rowAt(i);
+            SCOPED_TRACE("record " + std::to_string(i + 1) + " column " + std::to_string(c));
+            if (!expected[i][c]) {
+                EXPECT_TRUE(rs->isNullAt(row, c));
+            } else {
+                EXPECT_EQ(Variant::toText(rs->valueAt(row, c)), QString::fromUtf16(expected[i][c]));
+            }
+        }
+    }
+}
+
+} // namespace
+
+TEST(RowsetXmlOwnFiles, appliesPendingChangesWithForceNullAndKeepsEveryDigit)
+{
+    expectPendingChangesApplied(RowsetXml::read(ownRowset(u"pending-changes.xml"_s)));
+}
+
+TEST(RowsetXmlOwnFiles, readsTheSameFromTheUtf16StreamsAdoSaves)
+{
+    const QString text = QString::fromUtf8(ownRowset(u"pending-changes.xml"_s));
+    for (const auto encoding : {QStringConverter::Utf16LE, QStringConverter::Utf16BE}) {
+        SCOPED_TRACE(encoding == QStringConverter::Utf16LE ? "UTF-16LE" : "UTF-16BE");
+        QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
+        expectPendingChangesApplied(RowsetXml::read(QByteArray(encoder(text))));
+    }
+}
+
+TEST(RowsetXmlOwnFiles, sortsAndFiltersDecimalsAndCurrencyByTheirExactValues)
+{
+    const RecordsetPtr rs = RowsetXml::read(ownRowset(u"pending-changes.xml"_s));
+    auto ids = [&] {
+        QList<int> out;
+        for (qsizetype i = 0; i < rs->recordCount(); ++i)
+            out << rs->valueAt(rs->rowAt(i), 0).toInt();
+        return out;
+    };
+    rs->setSort(u"EN_RATE DESC"_s); // 0.99…9, 0.0…01, 0, -0.99…9: one double holds none of them apart
+    EXPECT_EQ(ids(), (QList<int>{2, 1, 4, 3}));
+    rs->setSort(u"[Fund Name], EN_JE DESC"_s);
+    EXPECT_EQ(ids(), (QList<int>{1, 3, 2, 4})); // Null first, then by code point
+    rs->setSort(u"L_SEQ"_s);
+    EXPECT_EQ(ids(), (QList<int>{4, 1, 3, 2}));
+    rs->setSort(QString());
+    struct Case
+    {
+        QString criteria;
+        QList<int> expected;
+    };
+    const Case cases[] = {
+        {u"EN_SL=999999999999.999999"_s, {2}},
+        {u"EN_SL=1000000000000"_s, {}}, // what a double would make of it
+        {u"EN_RATE=0.9999999999999999999999999999"_s, {2}},
+        {u"EN_RATE=1"_s, {}},
+        {u"EN_JE=922337203685477.5807"_s, {2}},
+        {u"EN_JE=-922337203685477.5808"_s, {3}},
+        {u"EN_JE=1500000.25"_s, {1}},
+        {u"EN_JE=0.00005"_s, {}}, // no currency holds it
+        {u"L_SEQ=18446744073709551615"_s, {2}},
+        {u"D_TIME='2026-03-02T09:30:00.125'"_s, {2}},
+        {u"D_TIME=#2026-03-02 09:30:00.987#"_s, {3}},
+        {u"D_TIME=#2026-03-03#"_s, {4}},
+        {u"[Fund Name]='sample bond fund' and L_FLAG='false'"_s, {2}},
+    };
+    for (const Case &c : cases) {
+        rs->setFilter(c.criteria);
+        EXPECT_EQ(ids(), c.expected) << c.criteria.toStdString();
+    }
+}
+
+TEST(RowsetXmlOwnFiles, refusesAHierarchicalRecordsetNamingItsChild)
+{
+    const QString message = readError(ownRowset(u"hierarchical.xml"_s));
+    EXPECT_EQ(message, u"不支持层次记录集（记录集 XML 的行类型中含有子记录集“Entries”）"_s);
+}
+
+TEST(RowsetXmlOwnFiles, roundTripThroughTheWriterKeepsEveryDigit)
+{
+    for (const QString &name : {u"msxml-resaved.xml"_s, u"pending-changes.xml"_s, u"hidden-rowid.xml"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        const RecordsetPtr original = RowsetXml::read(ownRowset(name));
+        const RecordsetPtr back = RowsetXml::read(RowsetXml::write(*original));
+        ASSERT_EQ(back->recordCount(), original->recordCount());
+        for (qsizetype i = 0; i < original->recordCount(); ++i) {
+            for (int c = 0; c < original->fieldCount(); ++c) {
+                EXPECT_EQ(Variant::toText(back->valueAt(back->rowAt(i), c)),
+                          Variant::toText(original->valueAt(original->rowAt(i), c)))
+                    << "record " << i << " column " << c;
+            }
+        }
+    }
+}
+
+// ---- inline fixtures --------------------------------------------------------------
 
 TEST(RowsetXmlRead, readsChineseTextNumericScaleNullsRealNamesAndHiddenColumns)
 {
@@ -187,7 +365,7 @@ TEST(RowsetXmlRead, readsChineseTextNumericScaleNullsRealNamesAndHiddenColumns)
                             "dt:type='number' rs:dbtype='numeric' dt:maxLength='19' rs:precision='18' rs:scale='4'")
                    + "<s:AttributeType name='l_id' rs:number='4' rs:keycolumn='true' rs:hidden='true'>"
                      "<s:datatype dt:type='int' dt:maxLength='4'/></s:AttributeType>",
-               "<z:row vc_name='招商银行股份有限公司' c1='600036' en_amount='1234567.8912' l_id='7'/>"
+               "<z:row vc_name='青岚银行股份有限公司' c1='600036' en_amount='1234567.8912' l_id='7'/>"
                "<z:row c1='000001' l_id='8'/>"
                "<z:row vc_name='' en_amount='-0.0001' l_id='9'/>");
     const RecordsetPtr rs = RowsetXml::read(xml);
@@ -199,7 +377,7 @@ TEST(RowsetXmlRead, readsChineseTextNumericScaleNullsRealNamesAndHiddenColumns)
     EXPECT_TRUE(rs->field(3).key);
     ASSERT_EQ(rs->recordCount(), 3);
 
-    EXPECT_EQ(textAt(rs, 0, u"vc_name"), u"招商银行股份有限公司"_s);
+    EXPECT_EQ(textAt(rs, 0, u"vc_name"), u"青岚银行股份有限公司"_s);
     EXPECT_EQ(textAt(rs, 0, u"证券 代码"), u"600036"_s);
     EXPECT_EQ(at(rs, 0, u"en_amount").toDouble(), 1234567.8912);
     EXPECT_TRUE(at(rs, 1, u"vc_name").isNull());
@@ -290,7 +468,8 @@ TEST(RowsetXmlRead, mapsEveryDataTypeToItsFieldType)
         {"dt:type='ui2'", FieldType::Integer, "+65535", QVariant(65535)},
         {"dt:type='i8'", FieldType::BigInt, "9007199254740993", QVariant(qlonglong(9007199254740993LL))},
         {"dt:type='ui4'", FieldType::BigInt, "4294967295", QVariant(qlonglong(4294967295LL))},
-        {"dt:type='ui8'", FieldType::BigInt, "12", QVariant(qlonglong(12))},
+        {"dt:type='ui8'", FieldType::Numeric, "18446744073709551615",
+         QVariant::fromValue(*Decimal::fromParts(DecimalMantissa(18446744073709551615ull), 0))},
         {"dt:type='float'", FieldType::Double, "-123.456E+10", QVariant(-123.456e10)},
         {"dt:type='r8'", FieldType::Double, "0.1", QVariant(0.1)},
         {"dt:type='r4'", FieldType::Double, "1.5", QVariant(1.5)},
@@ -429,10 +608,43 @@ TEST(RowsetXmlBadInput, malformedXmlRaisesDataErrorWithTheLine)
     readError(rowset(column("a", 1, "dt:type='int'"), "<z:row a='1'/>").chopped(6));
 }
 
+TEST(RowsetXmlBadInput, saysInChineseWhatIsWrongWithTheXmlAndWhere)
+{
+    struct Case
+    {
+        QByteArray xml;
+        QString message;
+    };
+    const Case cases[] = {
+        {"<xml><a></b></xml>", u"记录集 XML 格式错误（第 1 行）：结束标记与开始标记不一致"_s},
+        {"<xml>\n<a b=1/></xml>", u"记录集 XML 格式错误（第 2 行）：属性不完整或引号不配对"_s},
+        {"<xml>\n<a b='1 c='2'/></xml>", u"记录集 XML 格式错误（第 2 行）：元素的开始标记不完整"_s},
+        {"<xml>\n\n<!-- open", u"记录集 XML 格式错误（第 3 行）：注释不完整"_s},
+        {"<xml><a", u"记录集 XML 格式错误（第 1 行）：标记不完整或无法识别"_s},
+        {"<xml><![CDATA[ open", u"记录集 XML 格式错误（第 1 行）：CDATA 段不完整"_s},
+        {"", u"记录集 XML 格式错误（第 1 行）：没有根元素"_s},
+        {QByteArray("<xml>\n<a t='x\0y'/></xml>", 22),
+         u"记录集 XML 格式错误（第 2 行）：含有 XML 不允许的字符 U+0000"_s},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(readError(c.xml), c.message) << c.xml.toStdString();
+}
+
+TEST(RowsetXmlBadInput, quotesAtMostFiftyCharactersOfAValueOrName)
+{
+    const QByteArray huge(1 << 20, 'z');
+    EXPECT_EQ(readError(rowset(column("amount", 1, "dt:type='float'"), "<z:row amount='" + huge + "'/>")),
+              u"记录集 XML 第 1 条记录字段“amount”的值“"_s + QString(50, u'z') + u"…”不是有效的浮点数"_s);
+    EXPECT_EQ(readError(rowset(
+                  column(huge.constData(), 1, "dt:type='int'") + column(huge.constData(), 2, "dt:type='int'"), "")),
+              u"记录集 XML 中列名“"_s + QString(50, u'z') + u"…”重复"_s);
+    EXPECT_EQ(readError("<" + huge + "/>"), u"不是记录集 XML：根元素是“"_s + QString(50, u'z') + u"…”，应为“xml”"_s);
+}
+
 TEST(RowsetXmlBadInput, unknownDataTypeNamesTheTypeAndTheColumn)
 {
-    const QString message = readError(rowset(column("pic", 1, "dt:type='bin.base64'"), ""));
-    EXPECT_TRUE(message.contains(u"bin.base64"_s)) << message.toStdString();
+    const QString message = readError(rowset(column("pic", 1, "dt:type='bin.uuencode'"), ""));
+    EXPECT_TRUE(message.contains(u"bin.uuencode"_s)) << message.toStdString();
     EXPECT_TRUE(message.contains(u"pic"_s)) << message.toStdString();
 }
 
@@ -494,24 +706,27 @@ TEST(RowsetXmlBadInput, textThatIsNotARowsetRaisesDataError)
 
 TEST(RowsetXmlBadInput, truncatedOrCorruptedFilesReadOrRaiseDataErrorNeverCrash)
 {
-    const QByteArray original = sharedFile(u"refworks-export-sqlserver.xml"_s);
-    ASSERT_FALSE(original.isEmpty());
     auto attempt = [](const QByteArray &xml) {
         try {
             RowsetXml::read(xml);
         } catch (const DataError &) {
         }
     };
-    for (qsizetype length = 0; length < original.size(); length += 997)
-        attempt(original.left(length));
-    quint32 seed = 12345;
-    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
-    const char bytes[] = {'<', '>', '\'', '"', '&', '=', ':', '\0', 'x', char(0xE4), ' '};
-    for (int round = 0; round < 200; ++round) {
-        QByteArray xml = original;
-        for (int flips = 0; flips < 4; ++flips)
-            xml[qsizetype(next() % quint32(xml.size()))] = bytes[next() % sizeof bytes];
-        attempt(xml);
+    for (const QString &name : {u"msxml-resaved.xml"_s, u"pending-changes.xml"_s, u"hidden-rowid.xml"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        const QByteArray original = ownRowset(name);
+        ASSERT_FALSE(original.isEmpty());
+        for (qsizetype length = 0; length < original.size(); length += 37)
+            attempt(original.left(length));
+        quint32 seed = 12345;
+        auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+        const char bytes[] = {'<', '>', '\'', '"', '&', '=', ':', '\0', 'x', char(0xE4), ' '};
+        for (int round = 0; round < 200; ++round) {
+            QByteArray xml = original;
+            for (int flips = 0; flips < 4; ++flips)
+                xml[qsizetype(next() % quint32(xml.size()))] = bytes[next() % sizeof bytes];
+            attempt(xml);
+        }
     }
 }
 
@@ -558,7 +773,7 @@ RecordsetPtr everyTypeRecordset()
     b.setDouble(2, 0.1);
     b.setDouble(3, 895.556);
     b.setDouble(4, 1234567.8912);
-    b.setText(5, u"招商银行 & <Co> 'q' \"d\"\ttab\nline\r\\ 😀"_s);
+    b.setText(5, u"青岚银行 & <Co> 'q' \"d\"\ttab\nline\r\\ 😀"_s);
     b.setDateTime(6, DateTime::fromParts(2001, 9, 1));
     b.setBool(7, true);
     b.setText(8, u"中文"_s);
@@ -636,7 +851,7 @@ TEST(RowsetXmlWrite, writesAdoLikeSchemaAndValues)
         "<s:AttributeType name='ROWID' rs:number='12' rs:keycolumn='true' rs:hidden='true'>",
         "<s:extends type='rs:rowbase'/>",
         "<z:row l_id='2147483647' l_big='9007199254740993' en_rate='0.1' en_amount='895.556'"
-        " en_price='1234567.8912' vc_name='招商银行 &#x26; &lt;Co&gt; &#x27;q&#x27; "
+        " en_price='1234567.8912' vc_name='青岚银行 &#x26; &lt;Co&gt; &#x27;q&#x27; "
         "&#x22;d&#x22;&#x9;tab&#xA;line&#xD;\\ 😀'"
         " d_date='2001-09-01T00:00:00' l_flag='True' c8='中文' c9_='-1' c9='x' ROWID='AAAR3sAAEAAAACXAAA'/>",
         "\t<z:row/>\n",
@@ -708,7 +923,7 @@ TEST(RowsetXmlWrite, writesEveryRowInNaturalOrderWhateverFilterAndSort)
     EXPECT_EQ(at(back, 2, u"n").toInt(), 2);
 }
 
-TEST(RowsetXmlWrite, roundTripsTheRealFiles)
+TEST_F(RowsetXmlRealFiles, roundTripThroughTheWriter)
 {
     for (const char16_t *name : {u"vb6-soap-debtors-jet-currency.xml", u"refworks-export-sqlserver.xml",
                                  u"oracle-hidden-rowid-c-alias.schema.xml"}) {

@@ -1,5 +1,6 @@
 #include "DataError.h"
 #include "DateTime.h"
+#include "ValueParser.h"
 #include "Variant.h"
 
 #include <gtest/gtest.h>
@@ -80,4 +81,27 @@ TEST(VariantNodeId, comparesScalarsAndArrays)
     EXPECT_FALSE(sameNodeId(a, Variant::array({1, u"y"_s})));
     EXPECT_FALSE(sameNodeId(a, Variant::array({1})));
     EXPECT_FALSE(sameNodeId(a, QVariant(1)));
+}
+
+TEST(VariantDecimal, convertsWithEveryDigitAndComparesExactly)
+{
+    Decimal big;
+    ASSERT_EQ(ValueParser::parseDecimal("-9999999999999999999999999999.5", big), ValueParser::Status::Ok);
+    const QVariant v = QVariant::fromValue(big);
+    EXPECT_TRUE(Variant::isNumber(v));
+    EXPECT_EQ(Variant::toText(v), u"-9999999999999999999999999999.5"_s);
+    EXPECT_EQ(Variant::toDouble(v), -1e28);
+    EXPECT_THROW(Variant::toInt(v), DataError);
+    EXPECT_EQ(Variant::toInt(QVariant::fromValue(Decimal::fromCurrencyUnits(25000))), 2); // 2.5, halves to even
+    EXPECT_TRUE(Variant::toBool(QVariant::fromValue(Decimal::fromInteger(-1))));
+    EXPECT_EQ(Variant::toDecimal(QVariant(u" 12.50 "_s)), Decimal::fromCurrencyUnits(125000));
+    EXPECT_EQ(Variant::toDecimal(QVariant(0.1)).toString(), u"0.1"_s);
+    EXPECT_EQ(Variant::toDecimal(QVariant(qulonglong(18446744073709551615ull))).toString(), u"18446744073709551615"_s);
+    EXPECT_THROW(Variant::toDecimal(QVariant(u"12a"_s)), DataError);
+
+    using Variant::sameNodeId;
+    EXPECT_TRUE(sameNodeId(QVariant::fromValue(Decimal::fromInteger(5)), QVariant(5)));
+    EXPECT_TRUE(sameNodeId(QVariant::fromValue(Decimal::fromCurrencyUnits(25000)), QVariant(2.5)));
+    EXPECT_FALSE(sameNodeId(QVariant(qlonglong(9007199254740993)), QVariant(qlonglong(9007199254740992))));
+    EXPECT_FALSE(sameNodeId(QVariant::fromValue(big), QVariant::fromValue(Decimal::fromInteger(0))));
 }

@@ -1,6 +1,7 @@
 // bwctl import, run as a separate process on demo databases in a temporary folder:
-// the check of every row, the import of a full sheet in one transaction, and an import
-// killed on its way, which must leave nothing behind.
+// the check of every row, the import of a full sheet in one transaction, and imports
+// killed on their way, on SQLite and on PostgreSQL, which must leave all or nothing.
+#include "TemporaryPostgres.h"
 #include "TestWorkbook.h"
 
 #include <QCoreApplication>
@@ -8,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 
 using namespace Qt::StringLiterals;
@@ -255,38 +258,323 @@ TEST_F(BwctlImport, fullSheetLandsInOneTransaction)
     EXPECT_EQ(entries(imported + u" AND vc_jyds = '100001'"_s), kFullSheetRows / 2);
 }
 
-TEST_F(BwctlImport, importKilledHalfwayLeavesNoneOfItsRows)
-{
-    ASSERT_FALSE(fullSheet().isEmpty());
-    const int before = entries();
-    const QString wal = m_database + u"-wal"_s;
-    const qint64 walBefore = QFileInfo(wal).size();
+// An import killed (SIGKILL) at random moments, many times, on SQLite and on
+// PostgreSQL: each time the database holds all of the batch (its entries and its
+// record) or none of it, and passes its own check.
+enum class Backend { Sqlite, Postgres };
 
-    QProcess process;
-    process.start(bwctlPath(), importArgs(fullSheet(), {u"--yes"_s}));
-    ASSERT_TRUE(process.waitForStarted());
-    // Wait until the request is sent, then until the service's transaction has written
-    // pages of its own, and kill it there.
-    QByteArray err;
+std::string backendName(const ::testing::TestParamInfo<Backend> &info)
+{
+    return info.param == Backend::Sqlite ? "Sqlite" : "Postgres";
+}
+
+constexpr int kKillSheetRows = 5000;
+// The random trials stop at whichever comes first.
+constexpr int kMaxTrials = 12;
+constexpr qint64 kTrialBudgetMs = 30000;
+
+// 5,000 data rows under the title, one item each.
+const QString &killSheet()
+{
+    static QTemporaryDir dir;
+    static const QString file = [] {
+        const QString path = dir.filePath(u"kill.xlsx"_s);
+        const bool written = WriteTestWorkbook(path, kKillSheetRows + 1, [](int r) -> TestRow {
+            if (r == 0)
+                return ImportTitleRow();
+            return entry({{2, QString::number(600000 + r % 700)}, {9, 1000.0 + r}, {14, u"中断导入%1"_s.arg(r)}});
+        });
+        return written ? path : QString();
+    }();
+    return file;
+}
+
+// What the database holds of the imports: entries, batches, and the last batch.
+struct Stored
+{
+    qint64 entries = -1;
+    qint64 batches = -1;
+    qint64 lastCount = -1;   // l_count of the newest batch
+    qint64 lastEntries = -1; // entries stamped with it
+
+    bool operator==(const Stored &) const = default;
+};
+
+void PrintTo(const Stored &s, std::ostream *os)
+{
+    *os << "{entries " << s.entries << ", batches " << s.batches << ", last batch " << s.lastCount << " items, "
+        << s.lastEntries << " entries}";
+}
+
+class ImportKilled : public ::testing::TestWithParam<Backend>
+{
+protected:
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        if (GetParam() == Backend::Postgres) {
+            if (!server) {
+                server = new TemporaryPostgres;
+                serverError = server->start(u"bwkill"_s);
+            }
+            // test.sh installs the server, so a missing one is a fault of the set-up.
+            ASSERT_EQ(serverError, QString()) << "no PostgreSQL server to test against";
+            m_url = server->url();
+        } else {
+            m_url = u"sqlite:"_s + m_dir.filePath(u"book.sqlite"_s);
+        }
+        // As a new team does: whoever makes the database works in it, as the role the
+        // server authenticated (SQLite: the login name).
+        const Outcome init = bwctl({u"init-db"_s, u"--demo"_s, u"--database"_s, m_url});
+        ASSERT_EQ(init.exitCode, 0) << init.err.toStdString();
+    }
+
+    QStringList importArgs(const QString &file) const
+    {
+        return {u"import"_s, u"--book"_s, u"1001"_s, file, u"--yes"_s, u"--database"_s, m_url};
+    }
+
+    // A connection of the test's own, opened for each look.
+    template <typename Look>
+    void look(Look &&what) const
+    {
+        {
+            QSqlDatabase db;
+            if (GetParam() == Backend::Sqlite) {
+                db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"probe"_s);
+                db.setDatabaseName(m_url.mid(7));
+            } else {
+                db = QSqlDatabase::addDatabase(u"QPSQL"_s, u"probe"_s);
+                db.setHostName(u"127.0.0.1"_s);
+                db.setPort(server->port());
+                db.setUserName(u"bw"_s);
+                db.setDatabaseName(u"bwkill"_s);
+            }
+            if (db.open())
+                what(db);
+            else
+                ADD_FAILURE() << db.lastError().text().toStdString();
+        }
+        QSqlDatabase::removeDatabase(u"probe"_s);
+    }
+
+    static QVariant value(QSqlDatabase &db, const QString &sql)
+    {
+        QSqlQuery q(db);
+        if (q.exec(sql) && q.next())
+            return q.value(0);
+        ADD_FAILURE() << sql.toStdString() << ": " << q.lastError().text().toStdString();
+        return QVariant();
+    }
+
+    Stored stored() const
+    {
+        Stored s;
+        look([&s](QSqlDatabase &db) {
+            s.entries = value(db, u"SELECT COUNT(*) FROM underwrite_trades"_s).toLongLong();
+            s.batches = value(db, u"SELECT COUNT(*) FROM import_batches"_s).toLongLong();
+            const qint64 last = value(db, u"SELECT COALESCE(MAX(L_ID), 0) FROM import_batches"_s).toLongLong();
+            s.lastCount = value(db, u"SELECT COALESCE(MAX(l_count), 0) FROM import_batches WHERE L_ID = %1"_s.arg(last))
+                              .toLongLong();
+            s.lastEntries =
+                value(db, u"SELECT COUNT(*) FROM underwrite_trades WHERE l_batch = %1"_s.arg(last)).toLongLong();
+        });
+        return s;
+    }
+
+    // The database's own check: SQLite's integrity check; on PostgreSQL, once the
+    // killed client's server process has gone, no lock left behind and a write on
+    // what the import locked goes through at once. "ok", or what is wrong.
+    QString check() const
+    {
+        QString verdict;
+        look([this, &verdict](QSqlDatabase &db) {
+            if (GetParam() == Backend::Sqlite) {
+                verdict = value(db, u"PRAGMA integrity_check"_s).toString();
+                return;
+            }
+            const QString others = u"SELECT COUNT(*) FROM pg_stat_activity WHERE backend_type = 'client backend' "
+                                   "AND pid <> pg_backend_pid()"_s;
+            QElapsedTimer waited;
+            waited.start();
+            while (value(db, others).toInt() > 0 && waited.elapsed() < 10000)
+                QThread::msleep(20);
+            if (const int left = value(db, others).toInt(); left > 0) {
+                verdict = u"%1 server processes of clients left"_s.arg(left);
+                return;
+            }
+            if (const int locks = value(db, u"SELECT COUNT(*) FROM pg_locks WHERE pid <> pg_backend_pid()"_s).toInt();
+                locks > 0) {
+                verdict = u"%1 locks left"_s.arg(locks);
+                return;
+            }
+            QSqlQuery q(db);
+            if (!q.exec(u"SET lock_timeout = '2s'"_s)
+                || !q.exec(u"UPDATE account_books SET vc_ztmc = vc_ztmc WHERE l_ztbh = 1001"_s)) {
+                verdict = q.lastError().text();
+                return;
+            }
+            verdict = u"ok"_s;
+        });
+        return verdict;
+    }
+
+    // Whether a trial left all of one more batch or none of it.
+    static bool allOrNone(const Stored &before, const Stored &after, qint64 items, bool &all)
+    {
+        all = after.batches == before.batches + 1;
+        if (all)
+            return after.lastCount == items && after.lastEntries == items && after.entries == before.entries + items;
+        return after == before;
+    }
+
+    // True while the import's transaction is writing its rows: on SQLite its pages in
+    // the write-ahead log, on PostgreSQL its COPY running.
+    bool writing(qint64 walBefore) const
+    {
+        if (GetParam() == Backend::Sqlite)
+            return QFileInfo(m_url.mid(7) + u"-wal"_s).size() > walBefore;
+        bool copying = false;
+        look([&copying](QSqlDatabase &db) {
+            copying = value(db, u"SELECT COUNT(*) FROM pg_stat_activity WHERE state = 'active' "
+                                "AND query LIKE 'COPY underwrite_trades%'"_s)
+                          .toInt()
+                      > 0;
+        });
+        return copying;
+    }
+
+    static inline TemporaryPostgres *server = nullptr;
+    static inline QString serverError;
+    QTemporaryDir m_dir;
+    QString m_url;
+};
+
+// Reads the standard error of a running import until the request has been sent; false
+// when the process ended first or `limit` passed.
+bool untilSent(QProcess &process, QByteArray &err, qint64 limit)
+{
     QElapsedTimer clock;
     clock.start();
-    while (!err.contains("导入承分销数据开始") && process.state() == QProcess::Running
-           && clock.elapsed() < 10 * kMinutes) {
-        process.waitForReadyRead(100);
+    while (!err.contains("导入承分销数据开始") && process.state() == QProcess::Running && clock.elapsed() < limit) {
+        process.waitForReadyRead(5);
         err += process.readAllStandardError();
     }
-    ASSERT_TRUE(err.contains("导入承分销数据开始")) << err.toStdString();
-    while (QFileInfo(wal).size() <= walBefore && process.state() == QProcess::Running)
+    return err.contains("导入承分销数据开始");
+}
+
+TEST_P(ImportKilled, whileItsTransactionWritesLeavesNoneOfItsRows)
+{
+    ASSERT_FALSE(fullSheet().isEmpty());
+    const Stored before = stored();
+    const qint64 walBefore = QFileInfo(m_url.mid(7) + u"-wal"_s).size();
+
+    QProcess process;
+    process.start(bwctlPath(), importArgs(fullSheet()));
+    ASSERT_TRUE(process.waitForStarted());
+    QByteArray err;
+    ASSERT_TRUE(untilSent(process, err, 10 * kMinutes)) << err.toStdString();
+    while (!writing(walBefore) && process.state() == QProcess::Running)
         QThread::usleep(200);
     ASSERT_EQ(process.state(), QProcess::Running) << "the import ended before it could be killed";
     process.kill(); // SIGKILL
     ASSERT_TRUE(process.waitForFinished(kMinutes));
     EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
-    EXPECT_GT(QFileInfo(wal).size(), walBefore) << "the transaction had been writing";
 
-    EXPECT_EQ(entries(), before);
-    EXPECT_EQ(entries(u"vc_memo LIKE '整表导入%'"_s), 0);
-    EXPECT_EQ(scalar(u"PRAGMA integrity_check"_s).toString(), u"ok"_s);
+    EXPECT_EQ(check(), u"ok"_s);
+    EXPECT_EQ(stored(), before);
 }
 
+TEST_P(ImportKilled, atRandomMomentsLeavesAllOrNoneOfTheBatch)
+{
+    ASSERT_FALSE(killSheet().isEmpty());
+    // An import that runs its course: how long reading and sending take.
+    const Stored start = stored();
+    QElapsedTimer clock;
+    clock.start();
+    QProcess uncut;
+    uncut.start(bwctlPath(), importArgs(killSheet()));
+    ASSERT_TRUE(uncut.waitForStarted());
+    QByteArray err;
+    ASSERT_TRUE(untilSent(uncut, err, 10 * kMinutes)) << err.toStdString();
+    const qint64 sent = clock.elapsed();
+    ASSERT_TRUE(uncut.waitForFinished(10 * kMinutes));
+    const qint64 done = clock.elapsed();
+    ASSERT_EQ(uncut.exitCode(), 0) << QByteArray(err + uncut.readAllStandardError()).toStdString();
+    bool all = false;
+    EXPECT_TRUE(allOrNone(start, stored(), kKillSheetRows, all) && all) << "the uncut import stored its batch";
+
+    const quint32 seed = QRandomGenerator::global()->generate();
+    QRandomGenerator random(seed);
+    int trials = 0;
+    int consistent = 0;
+    int stoppedBeforeSending = 0;
+    int stoppedWhileImporting = 0;
+    int keptAll = 0;
+    QElapsedTimer budget;
+    budget.start();
+    while (trials < kMaxTrials && budget.elapsed() < kTrialBudgetMs) {
+        ++trials;
+        const Stored before = stored();
+        // One trial in four while the workbook is read and checked; the others between
+        // the moment the request is sent and the time the uncut import took to end.
+        const bool early = trials % 4 == 0;
+        const qint64 delay = random.bounded((early ? sent : done - sent) + 1);
+        QProcess process;
+        process.start(bwctlPath(), importArgs(killSheet()));
+        ASSERT_TRUE(process.waitForStarted());
+        QElapsedTimer since;
+        since.start();
+        QByteArray trialErr;
+        if (!early && untilSent(process, trialErr, 10 * kMinutes))
+            since.restart();
+        while (since.elapsed() < delay && process.state() == QProcess::Running)
+            process.waitForFinished(1);
+        const bool killed = process.state() == QProcess::Running;
+        if (killed) {
+            process.kill(); // SIGKILL
+            ASSERT_TRUE(process.waitForFinished(kMinutes));
+        }
+        stoppedBeforeSending += killed && early;
+        stoppedWhileImporting += killed && !early;
+
+        const QString verdict = check();
+        const Stored after = stored();
+        const bool whole = allOrNone(before, after, kKillSheetRows, all);
+        EXPECT_EQ(verdict, u"ok"_s) << "trial " << trials << ", seed " << seed;
+        EXPECT_TRUE(whole) << "trial " << trials << " (killed after " << delay << " ms), seed " << seed << ": before "
+                           << ::testing::PrintToString(before) << ", after " << ::testing::PrintToString(after);
+        consistent += whole && verdict == u"ok"_s;
+        keptAll += whole && all;
+        // A process that ended on its own before the kill stored everything.
+        if (!killed) {
+            EXPECT_TRUE(all) << "trial " << trials << ", seed " << seed;
+        }
+    }
+    EXPECT_GE(trials, 4);
+    EXPECT_EQ(consistent, trials);
+    const QString summary =
+        u"%1: %2 trials killed at random (seed %3; reading %4 ms, sent to done %5 ms), %6 consistent: %7 killed "
+        "while reading, %8 killed after sending, %9 ended on their own; %10 stored the whole batch, the rest none"_s
+            .arg(QString::fromStdString(backendName({GetParam(), 0})))
+            .arg(trials)
+            .arg(seed)
+            .arg(sent)
+            .arg(done - sent)
+            .arg(consistent)
+            .arg(stoppedBeforeSending)
+            .arg(stoppedWhileImporting)
+            .arg(trials - stoppedBeforeSending - stoppedWhileImporting)
+            .arg(keptAll);
+    std::printf("%s\n", summary.toUtf8().constData());
+    RecordProperty("summary", summary.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ImportKilled, ::testing::Values(Backend::Sqlite, Backend::Postgres), backendName);
 } // namespace

@@ -1,6 +1,9 @@
+#include "TemporaryPostgres.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcessEnvironment>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -18,15 +21,20 @@ struct Outcome
     QString err;
 };
 
-// Runs the bwctl built beside this test.
-Outcome bwctl(const QStringList &args)
+// Runs the bwctl built beside this test (or `program`), with `variables` added to its
+// environment.
+Outcome bwctl(const QStringList &args, const QMap<QString, QString> &variables = {},
+              const QString &program = QCoreApplication::applicationDirPath() + QStringLiteral("/bwctl"))
 {
     QProcess process;
-    // No database or user from the machine leaks into the runs.
+    // No database, user or password from the machine leaks into the runs.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(u"BW_DATABASE"_s);
+    for (const QString &name : {u"BW_DATABASE"_s, u"BW_DATABASE_PASSWORD"_s, u"PGPASSWORD"_s, u"PGPASSFILE"_s})
+        environment.remove(name);
+    for (auto it = variables.cbegin(); it != variables.cend(); ++it)
+        environment.insert(it.key(), it.value());
     process.setProcessEnvironment(environment);
-    process.start(QCoreApplication::applicationDirPath() + u"/bwctl"_s, args);
+    process.start(program, args);
     process.closeWriteChannel();
     Outcome run;
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
@@ -63,7 +71,7 @@ const char kFixture[] =
     " </s:ElementType>\n"
     "</s:Schema>\n"
     "<rs:data>\n"
-    " <z:row id='1' name='招商银行' amount='1500000' price='12.3456' when='2024-03-31T00:00:00' flag='True'"
+    " <z:row id='1' name='青岚银行' amount='1500000' price='12.3456' when='2024-03-31T00:00:00' flag='True'"
     " big='9007199254740993' rate='0.1' ROWID='AAA1' c9='A股'/>\n"
     " <z:row id='2' name='tab&#x9;line&#xA;back\\slash&#xD;' amount='-0.5' when='2024-02-29T13:45:10' flag='False'"
     " ROWID='AAA2'/>\n"
@@ -72,7 +80,7 @@ const char kFixture[] =
     "</xml>\n";
 
 const char kHeader[] = "id\tname\tamount\tprice\twhen\tflag\tbig\trate\tROWID\t证券 名称\n";
-const char kRow1[] = "1\t招商银行\t1500000\t12.3456\t2024-03-31\ttrue\t9007199254740993\t0.1\tAAA1\tA股\n";
+const char kRow1[] = "1\t青岚银行\t1500000\t12.3456\t2024-03-31\ttrue\t9007199254740993\t0.1\tAAA1\tA股\n";
 const char kRow2[] = "2\ttab\\tline\\nback\\\\slash\\r\t-0.5\t\\N\t2024-02-29T13:45:10\tfalse\t\\N\t\\N\tAAA2\t\\N\n";
 const char kRow3[] = "3\t\\N\t\\N\t\\N\t\\N\t\\N\t\\N\t\\N\tAAA3\t\\N\n";
 
@@ -128,7 +136,7 @@ TEST_F(BwctlRowset, printsRecordsInFilterAndSortOrder)
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.out.toStdString(), std::string(kHeader) + kRow2);
 
-    run = bwctl({u"rowset"_s, m_file, u"--filter"_s, u"name='招商银行'"_s, u"--sort=when"_s});
+    run = bwctl({u"rowset"_s, m_file, u"--filter"_s, u"name='青岚银行'"_s, u"--sort=when"_s});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.out.toStdString(), std::string(kHeader) + kRow1);
 }
@@ -153,6 +161,8 @@ TEST_F(BwctlRowset, printsARealAdoFile)
 {
     const QString path =
         qEnvironmentVariable("BW_SHARED_DIR") + u"/testdata/ado-rowsets/vb6-soap-debtors-jet-currency.xml"_s;
+    if (qEnvironmentVariableIsEmpty("BW_SHARED_DIR") || !QFile::exists(path))
+        GTEST_SKIP() << "../shared/testdata/ado-rowsets/vb6-soap-debtors-jet-currency.xml is not there (BW_SHARED_DIR)";
     const Outcome run = bwctl({u"rowset"_s, path});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.out.toStdString(), "DebtorKey\tDebtorCode\tDebtorDesc\tDebtorDate\tDebtorAmount\tStatusCode\n"
@@ -165,6 +175,96 @@ TEST_F(BwctlRowset, printsARealAdoFile)
                                      "7\tAzhan ?\tAzhan pinjam @ aku bagi free?\t2001-01-03\t250\tUnpaid\n"
                                      "8\tBasri\tDuit Air Api\t2002-01-03\t100\tUnpaid\n"
                                      "10\tasd\tasdasd\t2002-02-02T02:02:02\t12.12\tPaid\n");
+}
+
+namespace {
+
+// Pending changes as ADO saves them, with values no double holds.
+const char kPendingFixture[] =
+    "<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882' xmlns:dt='uuid:C2F41010-65B3-11d1-A29F-00AA00C14882'\n"
+    "\txmlns:rs='urn:schemas-microsoft-com:rowset' xmlns:z='#RowsetSchema'>\n"
+    "<s:Schema id='RowsetSchema'>\n"
+    "\t<s:ElementType name='row' content='eltOnly' rs:updatable='true'>\n"
+    "\t\t<s:AttributeType name='ID' rs:number='1'><s:datatype dt:type='int' dt:maxLength='4'/></s:AttributeType>\n"
+    "\t\t<s:AttributeType name='c1' rs:name='Fund Name' rs:number='2'><s:datatype "
+    "dt:type='string'/></s:AttributeType>\n"
+    "\t\t<s:AttributeType name='JE' rs:number='3'><s:datatype dt:type='number' rs:dbtype='currency' "
+    "dt:maxLength='8'/></s:AttributeType>\n"
+    "\t\t<s:AttributeType name='SL' rs:number='4'><s:datatype dt:type='number' rs:dbtype='numeric' dt:maxLength='19' "
+    "rs:precision='18' rs:scale='6'/></s:AttributeType>\n"
+    "\t\t<s:AttributeType name='SEQ' rs:number='5'><s:datatype dt:type='ui8' dt:maxLength='8'/></s:AttributeType>\n"
+    "\t\t<s:AttributeType name='T' rs:number='6'><s:datatype dt:type='dateTime' rs:dbtype='timestamp' "
+    "dt:maxLength='16'/></s:AttributeType>\n"
+    "\t\t<s:AttributeType name='B' rs:number='7'><s:datatype dt:type='bin.hex' dt:maxLength='64'/></s:AttributeType>\n"
+    "\t\t<s:extends type='rs:rowbase'/>\n"
+    "\t</s:ElementType>\n"
+    "</s:Schema>\n"
+    "<rs:data>\n"
+    "\t<rs:update>\n"
+    "\t\t<rs:original><z:row ID='1' c1='Alpha' JE='10' SL='1' SEQ='1' T='2003-04-04T00:00:00' B='00'/></rs:original>\n"
+    "\t\t<z:row ID='1' JE='922337203685477.5807' rs:forcenull='SL B'/>\n"
+    "\t</rs:update>\n"
+    "\t<z:row ID='2' c1='Beta' JE='-922337203685477.5808' SL='-999999999999.999999' SEQ='18446744073709551615'\n"
+    "\t\t T='2026-01-02T03:04:05.123000000' B='0a0b0c0d\n\t\t\t0e0f'/>\n"
+    "\t<rs:insert><z:row ID='3' c1='Gamma' JE='0.0001' SL='.000001' SEQ='9223372036854775808' "
+    "T='2003-04-05'/></rs:insert>\n"
+    "\t<rs:delete><z:row ID='4' c1='Delta'/></rs:delete>\n"
+    "</rs:data>\n"
+    "</xml>\n";
+
+const char kPendingHeader[] = "ID\tFund Name\tJE\tSL\tSEQ\tT\tB\n";
+const char kPendingRow1[] = "1\tAlpha\t922337203685477.5807\t\\N\t1\t2003-04-04\t\\N\n";
+const char kPendingRow2[] = "2\tBeta\t-922337203685477.5808\t-999999999999.999999\t18446744073709551615\t2026-01-02T03:"
+                            "04:05.123\t0a0b0c0d0e0f\n";
+const char kPendingRow3[] = "3\tGamma\t0.0001\t0.000001\t9223372036854775808\t2003-04-05\t\\N\n";
+
+} // namespace
+
+TEST_F(BwctlRowset, printsPendingChangesWithEveryDigitAndMilliseconds)
+{
+    const QString file = write(u"pending.xml"_s, kPendingFixture);
+    const Outcome run = bwctl({u"rowset"_s, file});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out.toStdString(), std::string(kPendingHeader) + kPendingRow1 + kPendingRow2 + kPendingRow3);
+    EXPECT_EQ(run.err.toStdString(), "");
+}
+
+TEST_F(BwctlRowset, sortsByBracketedNamesAndFiltersOnWhatItPrints)
+{
+    const QString file = write(u"pending.xml"_s, kPendingFixture);
+    struct Case
+    {
+        QStringList options;
+        std::string rows;
+    };
+    const Case cases[] = {
+        {{u"--sort"_s, u"[Fund Name] DESC"_s}, std::string(kPendingRow3) + kPendingRow2 + kPendingRow1},
+        {{u"--sort=JE"_s}, std::string(kPendingRow2) + kPendingRow3 + kPendingRow1},
+        {{u"--sort"_s, u"SEQ DESC"_s}, std::string(kPendingRow2) + kPendingRow3 + kPendingRow1},
+        {{u"--filter"_s, u"T=#2003-04-04#"_s}, kPendingRow1},
+        {{u"--filter"_s, u"T='2026-01-02T03:04:05.123'"_s}, kPendingRow2},
+        {{u"--filter"_s, u"JE=922337203685477.5807"_s}, kPendingRow1},
+        {{u"--filter"_s, u"SL=-999999999999.999999"_s}, kPendingRow2},
+        {{u"--filter"_s, u"SEQ=18446744073709551615"_s}, kPendingRow2},
+        {{u"--filter"_s, u"[Fund Name]='gamma'"_s, u"--sort"_s, u"[Fund Name]"_s}, kPendingRow3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.options.join(u' ').toStdString());
+        const Outcome run = bwctl(QStringList{u"rowset"_s, file} + c.options);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(run.out.toStdString(), kPendingHeader + c.rows);
+    }
+}
+
+TEST_F(BwctlRowset, aLongBadFilterIsQuotedFromWhereItGoesWrong)
+{
+    QString filter;
+    for (int i = 0; i < 500; ++i)
+        filter += u"id=1 and "_s;
+    filter += u"id>1"_s;
+    const Outcome run = bwctl({u"rowset"_s, m_file, u"--filter"_s, filter});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err.toStdString(), "bwctl rowset：" + m_file.toStdString() + "：不支持的过滤条件：id>1\n");
 }
 
 TEST_F(BwctlRowset, badFileOrCriteriaPrintsTheReasonAndExitsOne)
@@ -352,4 +452,213 @@ TEST_F(BwctlDatabase, batchesListTheImportsAndRevokeBatchTakesOneBack)
     EXPECT_TRUE(wrong.err.startsWith(u"bwctl revoke-batch：批次号“x”不是整数\n"_s)) << wrong.err.toStdString();
     const Outcome noBook = bwctl({u"batches"_s, u"--database"_s, url()});
     EXPECT_TRUE(noBook.err.startsWith(u"bwctl batches：缺少 --book 账套\n"_s)) << noBook.err.toStdString();
+}
+
+namespace {
+
+const QString kSecret = u"Kw7-pass-Zq9"_s;
+const QString kAdd =
+    uR"(<Param ywlb="4100" ztbh="1001" date="2030-02-03" zqnm="1" zqmc="x" fy="0" sl="0" je="1" cxs="1" tj="3" jsfs="" bfzh="" jyds="-1" memo="团队"/>)"_s;
+
+// A team's server as docs/deployment.md sets it up: the owner role "bw" makes the
+// database with bwctl init-db, a group role may read and write its rows, and every
+// desk user is a login role in that group, one of them signing in with a password.
+// The server speaks TLS too.
+class BwctlTeam : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        server = new TemporaryPostgres;
+        setUpError = server->start(u"team"_s, true);
+        if (!setUpError.isEmpty())
+            return;
+        const Outcome made = bwctl({u"init-db"_s, u"--demo"_s, u"--database"_s, server->url()});
+        initDbOut = made.out;
+        if (made.exitCode != 0) {
+            setUpError = made.err;
+            return;
+        }
+        // The password is set with the statement log off, as psql's \password does.
+        setUpError =
+            server->exec(u"CREATE ROLE bw_desk NOLOGIN;"_s + TemporaryPostgres::deskGrants()
+                         + u"CREATE ROLE clerk LOGIN IN ROLE bw_desk;"
+                           "CREATE ROLE auditor LOGIN IN ROLE bw_desk;"
+                           "CREATE ROLE visitor LOGIN IN ROLE bw_desk;"
+                           "SET log_statement = 'none';"
+                           "CREATE ROLE keeper LOGIN PASSWORD '%1' IN ROLE bw_desk, bw_password;"
+                           "RESET log_statement;"
+                           "INSERT INTO users VALUES ('keeper', '保管员', 'bw', 't', 'bw', 't');"
+                           "INSERT INTO book_grants VALUES ('keeper', 1001, 1, 'bw', 't', 'bw', 't');"_s.arg(kSecret));
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override
+    {
+        // test.sh installs the server, so a missing one is a fault of the set-up.
+        ASSERT_EQ(setUpError, QString()) << "no PostgreSQL server to test against";
+    }
+
+    static QString url(const QString &role, const QString &query = QString()) { return server->url(role) + query; }
+    // The data rows of a call's --rows answer.
+    static QStringList rows(const Outcome &run) { return run.out.split(u'\n', Qt::SkipEmptyParts).mid(1); }
+
+    static inline TemporaryPostgres *server = nullptr;
+    static inline QString setUpError;
+    static inline QString initDbOut;
+};
+
+} // namespace
+
+TEST_F(BwctlTeam, eachDeskSignsInAsItsRoleAndTheGrantsTableMapsRolesToBooks)
+{
+    EXPECT_TRUE(initDbOut.startsWith(u"数据库 postgresql://bw@127.0.0.1:%1/team 的结构版本为 "_s.arg(server->port())))
+        << initDbOut.toStdString();
+    const QString books = u"<Param/>"_s;
+    // Whoever made the database works in every demo book as the role it signed in as.
+    EXPECT_EQ(rows(bwctl({u"call"_s, u"UserBook_List"_s, books, u"--rows"_s, u"--database"_s, url(u"bw"_s)})).size(),
+              3);
+    const Outcome clerkBooks =
+        bwctl({u"call"_s, u"UserBook_List"_s, books, u"--rows"_s, u"--database"_s, url(u"clerk"_s)});
+    EXPECT_EQ(clerkBooks.exitCode, 0) << clerkBooks.err.toStdString();
+    EXPECT_EQ(rows(clerkBooks).size(), 2);
+
+    const Outcome added = bwctl({u"call"_s, u"UnderwriteTrade_Add"_s, kAdd, u"--database"_s, url(u"clerk"_s)});
+    ASSERT_EQ(added.exitCode, 0) << added.err.toStdString();
+    const QString id = added.err.section(u"result: "_s, 1, 1).section(u'\n', 0, 0);
+    const Outcome item = bwctl({u"call"_s, u"UnderwriteTrade_Item"_s, u"<Param id=\"%1\"/>"_s.arg(id), u"--rows"_s,
+                                u"--database"_s, url(u"clerk"_s), u"--user"_s, u"clerk"_s});
+    EXPECT_TRUE(item.out.contains(u"\tclerk\t"_s)) << item.out.toStdString();
+
+    struct Case
+    {
+        QStringList args;
+        QString error;
+    };
+    const QString del = u"<Param id=\"%1\" />"_s.arg(id);
+    for (const Case &c :
+         {Case{{u"call"_s, u"UnderwriteTrade_Del"_s, del, u"--database"_s, url(u"clerk"_s), u"--user"_s, u"admin"_s},
+               u"error: 用户“admin”与数据库服务器验证的用户“clerk”不符：使用PostgreSQL数据库时以数据库用户登录，"
+               "请在数据库地址中写明用户名，不要另给用户\n"_s},
+          Case{{u"call"_s, u"UnderwriteTrade_Del"_s, del, u"--database"_s, url(u"clerk"_s)},
+               u"result: -1\nerror: 用户“clerk”没有账套1001的删除权限\n"_s},
+          Case{{u"call"_s, u"UnderwriteTrade_Add"_s, kAdd, u"--database"_s, url(u"auditor"_s)},
+               u"result: -1\nerror: 用户“auditor”没有账套1001的修改权限\n"_s},
+          Case{{u"call"_s, u"UnderwriteTrade_Add"_s, kAdd, u"--database"_s, url(u"visitor"_s)},
+               u"result: -1\nerror: 用户“visitor”未登记，不能使用业务服务\n"_s}}) {
+        const Outcome run = bwctl(c.args);
+        EXPECT_EQ(run.exitCode, 1) << c.args.join(u' ').toStdString();
+        EXPECT_EQ(run.err, c.error) << c.args.join(u' ').toStdString();
+    }
+    // A desk cannot make itself a user of the books, not even through the demo loader:
+    // the users and grants tables are the owner's.
+    const Outcome selfMade = bwctl({u"init-db"_s, u"--demo"_s, u"--database"_s, url(u"visitor"_s)});
+    EXPECT_EQ(selfMade.exitCode, 1);
+    EXPECT_TRUE(selfMade.err.contains(u"permission denied for table users"_s)) << selfMade.err.toStdString();
+    EXPECT_EQ(bwctl({u"call"_s, u"UserBook_List"_s, books, u"--database"_s, url(u"visitor"_s)}).err,
+              u"result: -1\nerror: 用户“visitor”未登记，不能使用业务服务\n"_s);
+    // The role the server authenticated, also when the address comes from the environment.
+    const Outcome fromEnvironment =
+        bwctl({u"call"_s, u"UnderwriteTrade_Del"_s, del}, {{u"BW_DATABASE"_s, url(u"bw"_s)}});
+    EXPECT_EQ(fromEnvironment.err, u"result: 1\n"_s);
+}
+
+TEST_F(BwctlTeam, aPasswordComesFromTheEnvironmentTheIniFileOrThePasswordFileAndIsNeverShown)
+{
+    const QString books = u"<Param/>"_s;
+    const QStringList list = {u"call"_s, u"UserBook_List"_s, books, u"--rows"_s};
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QString shown;
+    auto signsIn = [&](const Outcome &run, const char *how) {
+        shown += run.out + run.err;
+        EXPECT_EQ(run.exitCode, 0) << how << ": " << run.err.toStdString();
+        EXPECT_EQ(rows(run).size(), 1) << how;
+    };
+    signsIn(bwctl(list, {{u"BW_DATABASE"_s, url(u"keeper"_s)}, {u"BW_DATABASE_PASSWORD"_s, kSecret}}), "environment");
+
+    QFile passwords(dir.filePath(u"pgpass"_s));
+    ASSERT_TRUE(passwords.open(QIODevice::WriteOnly));
+    passwords.write(u"127.0.0.1:%1:team:keeper:%2\n"_s.arg(server->port()).arg(kSecret).toUtf8());
+    passwords.close();
+    passwords.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    signsIn(bwctl(list, {{u"BW_DATABASE"_s, url(u"keeper"_s)}, {u"PGPASSFILE"_s, passwords.fileName()}}),
+            "libpq's password file");
+
+    // A bwctl of its own, beside its own ini file.
+    const QString program = dir.filePath(u"bwctl"_s);
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + u"/bwctl"_s, program));
+    QFile ini(dir.filePath(u"bwhost.ini"_s));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(u"[Database]\nURL=%1\nPassword=%2\n"_s.arg(url(u"keeper"_s), kSecret).toUtf8());
+    ini.close();
+    signsIn(bwctl(list, {}, program), "ini file");
+
+    const Outcome onTheCommandLine = bwctl(
+        list
+        + QStringList{u"--database"_s, u"postgresql://keeper:%1@127.0.0.1:%2/team"_s.arg(kSecret).arg(server->port())});
+    signsIn(onTheCommandLine, "command line");
+    EXPECT_TRUE(onTheCommandLine.err.startsWith(u"bwctl：警告：命令行上的数据库密码会出现在本机的进程列表中；"_s))
+        << onTheCommandLine.err.toStdString();
+
+    const Outcome none = bwctl(list, {{u"BW_DATABASE"_s, url(u"keeper"_s)}});
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_TRUE(none.err.contains(u"no password supplied"_s)) << none.err.toStdString();
+
+    const QString wrong = u"wrong-Yt5"_s;
+    const Outcome refused = bwctl(list, {{u"BW_DATABASE"_s, url(u"keeper"_s)}, {u"BW_DATABASE_PASSWORD"_s, wrong}});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(
+        refused.err.startsWith(u"error: 无法打开数据库postgresql://keeper@127.0.0.1:%1/team："_s.arg(server->port())))
+        << refused.err.toStdString();
+    shown += refused.out + refused.err;
+
+    EXPECT_FALSE(shown.contains(kSecret)) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(wrong)) << shown.toStdString();
+    EXPECT_FALSE(server->log().contains(kSecret.toUtf8()));
+    EXPECT_FALSE(server->log().contains(wrong.toUtf8()));
+}
+
+TEST_F(BwctlTeam, tlsIsWhatTheAddressesSslmodeAsks)
+{
+    const QStringList list = {u"call"_s, u"UserBook_List"_s, u"<Param/>"_s, u"--rows"_s, u"--database"_s};
+    // The server's own log says how each connection came in.
+    auto connection = [](qsizetype from) {
+        const QByteArray log = server->log().mid(from);
+        const qsizetype at = log.indexOf("connection authorized: user=clerk");
+        return at < 0 ? QByteArray() : log.mid(at, log.indexOf('\n', at) - at);
+    };
+    qsizetype from = server->log().size();
+    const Outcome verified =
+        bwctl(list + QStringList{url(u"clerk"_s, u"?sslmode=verify-full&sslrootcert="_s + server->certificate())});
+    EXPECT_EQ(verified.exitCode, 0) << verified.err.toStdString();
+    EXPECT_TRUE(connection(from).contains("SSL enabled")) << connection(from).toStdString();
+
+    from = server->log().size();
+    const Outcome plain = bwctl(list + QStringList{url(u"clerk"_s, u"?sslmode=disable"_s)});
+    EXPECT_EQ(plain.exitCode, 0) << plain.err.toStdString();
+    EXPECT_FALSE(connection(from).isEmpty());
+    EXPECT_FALSE(connection(from).contains("SSL enabled")) << connection(from).toStdString();
+
+    // A server whose certificate this authority did not sign is not spoken to.
+    QTemporaryDir dir;
+    QFile other(dir.filePath(u"other.crt"_s));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("not a certificate\n");
+    other.close();
+    const Outcome unverified =
+        bwctl(list + QStringList{url(u"clerk"_s, u"?sslmode=verify-full&sslrootcert="_s + other.fileName())});
+    EXPECT_EQ(unverified.exitCode, 1);
+    EXPECT_TRUE(unverified.err.startsWith(
+        u"error: 无法打开数据库postgresql://clerk@127.0.0.1:%1/team?sslmode=verify-full"_s.arg(server->port())))
+        << unverified.err.toStdString();
+
+    const Outcome misspelt = bwctl(list + QStringList{url(u"clerk"_s, u"?sslmode=yes"_s)});
+    EXPECT_EQ(misspelt.exitCode, 1);
+    EXPECT_EQ(
+        misspelt.err,
+        u"error: 数据库地址中sslmode的值“yes”不正确，应为disable、allow、prefer、require、verify-ca、verify-full之一\n"_s);
 }

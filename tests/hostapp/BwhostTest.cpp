@@ -328,6 +328,10 @@ TEST_F(Bwhost, neverShowsTheDatabasePassword)
         EXPECT_TRUE(errors.contains(u"无法打开数据库"_s)) << errors.toStdString();
         EXPECT_EQ(errors.count(u"无法打开数据库"_s), 1) << errors.toStdString();
         EXPECT_FALSE(errors.contains(u"secret"_s)) << errors.toStdString();
+        if (url.startsWith(u"postgresql://clerk:secret@127"_s)) {
+            EXPECT_TRUE(errors.contains(u"bwhost: 警告：命令行上的数据库密码会出现在本机的进程列表中；"_s))
+                << errors.toStdString();
+        }
     }
 
     // What the window shows of such a session: the status bar and the error page.
@@ -338,7 +342,7 @@ TEST_F(Bwhost, neverShowsTheDatabasePassword)
     EXPECT_FALSE(window.loadError().contains(u"secret"_s));
 }
 
-TEST_F(Bwhost, AMistypedDatabaseIsNamedAndNothingIsMade)
+TEST_F(Bwhost, aMistypedDatabaseIsNamedAndNothingIsMade)
 {
     CloseGatewaySession();
     const QString missing = tempFile(u"typo/underwrite.sqlite"_s);
@@ -384,7 +388,7 @@ qint64 entries()
 
 } // namespace
 
-TEST_F(Bwhost, ImportRecordsListTheBooksBatchesAndRevokeTheSelectedOne)
+TEST_F(Bwhost, importRecordsListTheBooksBatchesAndRevokeTheSelectedOne)
 {
     QSqlQuery security = CurrentGatewaySession()->prepare(
         u"INSERT INTO securities VALUES (1, '600000', '岚屿银行', 1, 1, 1, '600000', NULL, 't', 't', 't', 't')"_s);
@@ -445,7 +449,7 @@ TEST_F(Bwhost, ImportRecordsListTheBooksBatchesAndRevokeTheSelectedOne)
     EXPECT_EQ(b->property("refreshes").toInt(), 1);
 }
 
-TEST_F(Bwhost, ARefusedRevokeShowsWhyAndReloadsNothing)
+TEST_F(Bwhost, aRefusedRevokeShowsWhyAndReloadsNothing)
 {
     QSqlQuery security = CurrentGatewaySession()->prepare(
         u"INSERT INTO securities VALUES (1, '600000', '岚屿银行', 1, 1, 1, '600000', NULL, 't', 't', 't', 't')"_s);

@@ -3,6 +3,13 @@
 
 #include "GatewaySession.h"
 
+#include "DemoData.h"
+#include "Session.h"
+#include "TemporaryPostgres.h"
+
+#include <QLabel>
+#include <QStatusBar>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -163,4 +170,33 @@ TEST(HostSession, aRefusedConnectionNamesTheDatabaseOnceWithoutItsPassword)
     EXPECT_EQ(
         broken.errorText,
         u"无法打开数据库 postgresql://…：PostgreSQL数据库地址格式不正确，应为postgresql://用户:密码@主机:端口/数据库"_s);
+}
+
+TEST(HostSession, onPostgresqlTheUserIsTheRoleTheServerAuthenticated)
+{
+    TemporaryPostgres server;
+    // test.sh installs the server, so a missing one is a fault of the set-up.
+    ASSERT_EQ(server.start(u"desks"_s), QString());
+    ASSERT_EQ(server.exec(u"CREATE ROLE clerk LOGIN SUPERUSER"_s), QString());
+    QString error;
+    ASSERT_TRUE(OpenGatewaySession(server.url(), QString(), &error, GatewayOpen::Create)) << error.toStdString();
+    DemoData::load(*CurrentGatewaySession(), CurrentGatewaySession()->userName());
+    CloseGatewaySession();
+
+    const HostWindow::Session clerk = OpenHostSession(server.url(u"clerk"_s), QString());
+    EXPECT_EQ(clerk.errorText, QString());
+    EXPECT_EQ(clerk.userName, u"clerk"_s);
+    {
+        HostWindow window(QString(), clerk);
+        EXPECT_EQ(window.statusBar()->findChild<QLabel *>()->text(),
+                  u"用户：clerk    数据库：postgresql://clerk@127.0.0.1:%1/desks"_s.arg(server.port()));
+    }
+
+    CloseGatewaySession();
+    const HostWindow::Session claimed = OpenHostSession(server.url(u"clerk"_s), u"admin"_s);
+    EXPECT_EQ(claimed.errorText,
+              u"无法打开数据库 postgresql://clerk@127.0.0.1:%1/desks：用户“admin”与数据库服务器验证的用户“clerk”不符："
+              "使用PostgreSQL数据库时以数据库用户登录，请在数据库地址中写明用户名，不要另给用户"_s.arg(server.port()));
+    EXPECT_EQ(CurrentGatewaySession(), nullptr);
+    CloseGatewaySession();
 }

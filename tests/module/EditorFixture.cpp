@@ -76,6 +76,12 @@ QString EditorFixture::storedEntry(int id)
     return columns.join(u'|');
 }
 
+std::pair<QString, QString> EditorFixture::lastChange(int id)
+{
+    QSqlQuery q = query(u"SELECT vc_changer, d_changed FROM underwrite_trades WHERE L_ID = ?"_s, {id});
+    return q.next() ? std::pair{q.value(0).toString(), q.value(1).toString()} : std::pair<QString, QString>();
+}
+
 int EditorFixture::entryCount()
 {
     QSqlQuery q = query(u"SELECT COUNT(*) FROM underwrite_trades"_s);

@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <utility>
 #include <ostream>
 
 // Failures show texts, not code units.
@@ -42,6 +43,8 @@ protected:
     // The stored columns of an entry, "|" between them.
     static QString storedEntry(int id);
     static int entryCount();
+    // Who changed an entry last and when, as stored.
+    static std::pair<QString, QString> lastChange(int id);
     static void execSql(const QString &statement);
     // Opens the same database again as another user.
     void signInAs(const QString &user);

@@ -33,7 +33,7 @@ TEST_F(LoadStockListTest, labelsEverySecurityByCodeNameAndMarket)
 {
     ASSERT_TRUE(addSecurities({
         u"1, '123', 'ABC', 2, 1, 1, '123', NULL"_s,
-        u"2, '600000', '浦发银行', 1, 1, 1, '600000', NULL"_s,
+        u"2, '600000', '远洋银行', 1, 1, 1, '600000', NULL"_s,
         u"3, '2100001.IB', '21国债01', 3, 2, 1, 'IB01', NULL"_s,
         u"4, '1234567890', '长代码', 1, 1, 1, '1234567890', NULL"_s,
         u"5, '810001', '北交定转01', 52, 2, 4, '810001', 'BJ'"_s,
@@ -49,7 +49,7 @@ TEST_F(LoadStockListTest, labelsEverySecurityByCodeNameAndMarket)
     EXPECT_EQ(keys, (QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s, u"7"_s, u"8"_s, u"9"_s}));
     const QStringList expected{
         u"123     ABC(SZ)"_s, // padded to 7, then the separating blank
-        u"600000  浦发银行(SH)"_s,
+        u"600000  远洋银行(SH)"_s,
         u"IB01 21国债01(YH)"_s,      // interbank kind 2: its vc_isin, unpadded
         u"1234567890 长代码(SH)"_s,  // a longer code stays whole
         u"810001  北交定转01(BJ)"_s, // vc_scbm when present
@@ -69,7 +69,7 @@ TEST_F(LoadStockListTest, labelsEverySecurityByCodeNameAndMarket)
 TEST_F(LoadStockListTest, filtersReachTheService)
 {
     ASSERT_TRUE(addSecurities({
-        u"1, '600000', '浦发银行', 1, 1, 1, '600000', NULL"_s,
+        u"1, '600000', '远洋银行', 1, 1, 1, '600000', NULL"_s,
         u"2, '2100001.IB', '21国债01', 3, 2, 1, '2100001', NULL"_s,
         u"3, '810001', '北交定转01', 52, 2, 4, '810001', 'BJ'"_s,
     })) << database.error().toStdString();
@@ -94,7 +94,7 @@ TEST_F(LoadStockListTest, noSecuritiesGiveEmptyLists)
 
 TEST_F(LoadStockListTest, aServiceFailureIsShownAndEmptiesTheLists)
 {
-    ASSERT_TRUE(addSecurities({u"1, '600000', '浦发银行', 1, 1, 1, '600000', NULL"_s}));
+    ASSERT_TRUE(addSecurities({u"1, '600000', '远洋银行', 1, 1, 1, '600000', NULL"_s}));
     QStringList keys{u"old"_s};
     QStringList labels{u"old"_s};
     // A filter that is no list of codes; the quote travels escaped.

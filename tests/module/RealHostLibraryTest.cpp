@@ -16,8 +16,8 @@ TEST(RealHostLibrary, dictionariesAndThePickerMeetTheModule)
 {
     GatewayDatabase database;
     ASSERT_TRUE(database.isOpen()) << database.error().toStdString();
-    ASSERT_TRUE(database.exec({u"INSERT INTO counterparties VALUES ('100001', '中信证券', 1, 't', 't', 't', 't')"_s,
-                               u"INSERT INTO counterparties VALUES ('100002', '招商银行', 1, 't', 't', 't', 't')"_s}));
+    ASSERT_TRUE(database.exec({u"INSERT INTO counterparties VALUES ('100001', '星河证券', 1, 't', 't', 't', 't')"_s,
+                               u"INSERT INTO counterparties VALUES ('100002', '青岚银行', 1, 't', 't', 't', 't')"_s}));
     MsgBoxRecorder messages;
 
     QStringList keys;
@@ -40,6 +40,6 @@ TEST(RealHostLibrary, dictionariesAndThePickerMeetTheModule)
     EXPECT_TRUE(SelectCounterparty(number, name, u"1"_s, true, QString()));
     EXPECT_EQ(title, u"选择交易对手"_s);
     EXPECT_EQ(number, u"100002"_s);
-    EXPECT_EQ(name, u"招商银行"_s);
+    EXPECT_EQ(name, u"青岚银行"_s);
     EXPECT_TRUE(messages.calls().isEmpty());
 }

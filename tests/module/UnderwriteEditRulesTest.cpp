@@ -266,7 +266,19 @@ INSTANTIATE_TEST_SUITE_P(
         DocumentCase{"EditSendsTheKeyFirst", [](EntryValues &e) { e.id = 57; },
                      u"<Param id=\"57\" ywlb=\"4100\" ztbh=\"1001\" date=\"2026-12-01\" zqnm=\"5\" zqmc=\"甲债券\" "
                      u"fy=\"12.5\" sl=\"100\" je=\"1000\" cxs=\"1\" tj=\"3\" jsfs=\"2\" bfzh=\"B881001001\" "
-                     u"jyds=\"100001\" memo=\"备注\"/>"}),
+                     u"jyds=\"100001\" memo=\"备注\"/>"},
+        DocumentCase{"EditSendsTheLoadedRevisionLast",
+                     [](EntryValues &e) {
+                         e.id = 57;
+                         e.revision = u"3"_s;
+                     },
+                     u"<Param id=\"57\" ywlb=\"4100\" ztbh=\"1001\" date=\"2026-12-01\" zqnm=\"5\" zqmc=\"甲债券\" "
+                     u"fy=\"12.5\" sl=\"100\" je=\"1000\" cxs=\"1\" tj=\"3\" jsfs=\"2\" bfzh=\"B881001001\" "
+                     u"jyds=\"100001\" memo=\"备注\" revision=\"3\"/>"},
+        DocumentCase{"NewEntrySendsNoRevision", [](EntryValues &e) { e.revision = u"3"_s; },
+                     u"<Param ywlb=\"4100\" ztbh=\"1001\" date=\"2026-12-01\" zqnm=\"5\" zqmc=\"甲债券\" fy=\"12.5\" "
+                     u"sl=\"100\" je=\"1000\" cxs=\"1\" tj=\"3\" jsfs=\"2\" bfzh=\"B881001001\" jyds=\"100001\" "
+                     u"memo=\"备注\"/>"}),
     [](const testing::TestParamInfo<DocumentCase> &info) { return std::string(info.param.name); });
 
 TEST(CounterpartyValue, isTheChosenNumberOnlyWhileItsBandShows)

@@ -184,8 +184,8 @@ RecordsetPtr counterpartyList()
 {
     RecordsetBuilder b({{u"vc_dsbh"_s, FieldType::Text}, {u"vc_name"_s, FieldType::Text}});
     for (const auto &[number, name] :
-         {std::pair{u"100001"_s, u"华夏证券股份有限公司"_s}, std::pair{u"100002"_s, u"O'Neil & Sons"_s},
-          std::pair{u"100003"_s, u"中信证券"_s}}) {
+         {std::pair{u"100001"_s, u"嘉禾证券股份有限公司"_s}, std::pair{u"100002"_s, u"O'Neil & Sons"_s},
+          std::pair{u"100003"_s, u"星河证券"_s}}) {
         b.addRow();
         b.setText(0, number);
         b.setText(1, name);
@@ -224,7 +224,7 @@ TestRow row(const std::map<int, QVariant> &changes = {})
                  1000.0,
                  1.5,
                  100.0,
-                 u"华夏证券股份有限公司"_s,
+                 u"嘉禾证券股份有限公司"_s,
                  u"B881001001"_s,
                  u"备注"_s};
     for (const auto &[column, value] : changes)
@@ -365,7 +365,7 @@ TEST_F(UnderwriteImportTest, smallFileGivesExactlyThisRequest)
 
 TEST_F(UnderwriteImportTest, lookupsLeaveTheListsUnfiltered)
 {
-    build({row(), row({{12, u"中信证券"_s}, {13, u"0899001001"_s}})});
+    build({row(), row({{12, u"星河证券"_s}, {13, u"0899001001"_s}})});
     for (const RecordsetPtr &list : {m_lookups.stocks, m_lookups.counterparties, m_lookups.ownAccounts}) {
         EXPECT_EQ(list->filter(), QString());
         EXPECT_FALSE(list->eof());
@@ -377,7 +377,7 @@ TEST_F(UnderwriteImportTest, lookupsQuoteTheirValues)
 {
     UnderwriteImport import(host, m_lookups);
     EXPECT_EQ(import.GetCounterpartyNo(u"O'Neil & Sons"), u"100002"_s);
-    EXPECT_EQ(import.GetCounterpartyNo(u"x' or vc_name='中信证券"), u"-1"_s);
+    EXPECT_EQ(import.GetCounterpartyNo(u"x' or vc_name='星河证券"), u"-1"_s);
     EXPECT_EQ(import.GetSecurityNo(u"600000' and l_sclb=1 and vc_isin='600000", u"1"), u"-1"_s);
     EXPECT_EQ(import.GetSecurityNo(u"600000", u"2"), u"7"_s) << "the market narrows the code";
     EXPECT_EQ(import.GetSecurityNo(u"600000", u"-1"), u"-1"_s);
@@ -390,7 +390,7 @@ TEST_F(UnderwriteImportTest, listsThatAreNotLoadedGiveTheFallbacks)
 {
     UnderwriteImport import(host, {});
     EXPECT_EQ(import.GetSecurityNo(u"600000", u"1"), u"-1"_s);
-    EXPECT_EQ(import.GetCounterpartyNo(u"中信证券"), u"-1"_s);
+    EXPECT_EQ(import.GetCounterpartyNo(u"星河证券"), u"-1"_s);
     EXPECT_EQ(import.GetOwnAccount(u"B881001001"), QString());
 }
 
@@ -478,7 +478,7 @@ INSTANTIATE_TEST_SUITE_P(
         PassCase{"EmptyCounterpartyIsNone", {{12, QVariant()}}, {{"jyds", "-1"}}},
         PassCase{"UnknownOwnAccountIsEmpty", {{13, u"X999"_s}}, {{"bfzh", ""}}},
         PassCase{"BlanksAndControlsAroundLabelsGo",
-                 {{4, u"  上海\t"_s}, {5, u"\n主承销商 "_s}, {6, u" 承销缴款"_s}, {12, u" 中信证券 "_s}},
+                 {{4, u"  上海\t"_s}, {5, u"\n主承销商 "_s}, {6, u" 承销缴款"_s}, {12, u" 星河证券 "_s}},
                  {{"sclb", "1"}, {"cxs", "1"}, {"ywlb", "4100"}, {"jyds", "100003"}}},
         PassCase{"EmptyFeeAndQuantityAreZero", {{10, QVariant()}, {11, QVariant()}}, {{"fy", "0"}, {"sl", "0"}}},
         PassCase{"NumbersWrittenPlainly",

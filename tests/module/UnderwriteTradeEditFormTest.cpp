@@ -626,9 +626,61 @@ TEST_F(Editor, loadsAStoredEntryWithItsTypeFirstAndSavesItUnchanged)
     EXPECT_EQ(script.paramsOf(u"UnderwriteTrade_Edit"_s)[0],
               u"<Param id=\"%1\" ywlb=\"4100\" ztbh=\"1001\" date=\"%2\" zqnm=\"%3\" zqmc=\"%4\" fy=\"0.125\" "
               "sl=\"300\" je=\"1234567.89\" cxs=\"2\" tj=\"3\" jsfs=\"2\" bfzh=\"B881001001\" jyds=\"100001\" "
-              "memo=\"第一行&#10;第二行\"/>"_s.arg(id)
+              "memo=\"第一行&#10;第二行\" revision=\"0\"/>"_s.arg(id)
                   .arg(bwDateToStr(accountDate()), number, securityName(u"600004"_s)));
     EXPECT_EQ(storedEntry(id), stored);
+}
+
+TEST_F(Editor, aChangeAnotherDeskSavedMeanwhileIsNotOverwrittenAndEveryInputStays)
+{
+    const QString number = securityNumber(u"600004"_s);
+    const int id = addEntry(entryParams(u"4100"_s, number));
+    GatewayScript script;
+    MsgBoxRecorder boxes;
+    std::pair<QString, QString> change;
+    EditorRun run([&](TUnderwriteTradeEditForm &form) {
+        chooseSecurity(form.cbZqdm, u"600003"_s);
+        form.edtJE->setValue(777);
+        form.edtSL->setValue(9);
+        form.memNote->setText(u"本机的修改"_s);
+        // Another desk opens the same entry, changes it and saves first.
+        signInAs(u"clerk"_s);
+        QVariant result;
+        QString error;
+        ASSERT_GE(BussinessMethod(u"UnderwriteTrade_Edit"_s,
+                                  entryParams(u"4100"_s, number, u"revision=\"0\""_s)
+                                      .replace(u"<Param "_s, u"<Param id=\"%1\" "_s.arg(id))
+                                      .replace(u"第一行&#10;第二行"_s, u"另一处的修改"_s),
+                                  result, error),
+                  0)
+            << error.toStdString();
+        change = lastChange(id);
+        signInAs(u"admin"_s);
+
+        click(form.BBtnOK);
+        EXPECT_EQ(boxes.calls(),
+                  (QList<MsgBoxCall>{{u"承分销业务条目“%1”在打开后已由用户“clerk”于%2修改，本次修改没有保存；"
+                                      "请重新打开该条目后再修改"_s.arg(id)
+                                          .arg(change.second),
+                                      u"提示"_s, 48}}));
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(form.cbZqdm->Value(), securityNumber(u"600003"_s));
+        EXPECT_EQ(form.edtZqmc->text(), securityName(u"600003"_s));
+        EXPECT_EQ(form.edtJE->Value(), 777);
+        EXPECT_EQ(form.edtSL->Value(), 9);
+        EXPECT_EQ(form.memNote->Text(), u"本机的修改"_s);
+        EXPECT_EQ(form.GetBusinessType(), 4100);
+        click(form.BBtnCancel);
+    });
+    EXPECT_FALSE(EditUnderwriteTrade(id));
+    EXPECT_EQ(run.editors(), 1);
+    EXPECT_EQ(change.first, u"clerk"_s);
+    EXPECT_EQ(lastChange(id), change);
+    EXPECT_TRUE(storedEntry(id).endsWith(u"|另一处的修改"_s)) << storedEntry(id).toStdString();
+    // The editor sent the revision it had loaded, last.
+    const QList<QString> edits = script.paramsOf(u"UnderwriteTrade_Edit"_s);
+    ASSERT_EQ(edits.size(), 2);
+    EXPECT_TRUE(edits[1].endsWith(u"memo=\"本机的修改\" revision=\"0\"/>"_s)) << edits[1].toStdString();
 }
 
 TEST_F(Editor, loadsASaleWithItsStoredChannelEditable)

@@ -181,14 +181,14 @@ TEST(HostIniFileName, replacesTheExecutablesExtension)
 TEST_F(ScriptedCommon, selectCounterpartySendsItsParametersAndReadsTheChoice)
 {
     script->pickAnswer = 1;
-    script->pickResult = u"<party dsbh=\"100002\" dsmc=\"招商银行 &amp; 分行\"/>"_s;
+    script->pickResult = u"<party dsbh=\"100002\" dsmc=\"青岚银行 &amp; 分行\"/>"_s;
     QString number;
     QString name = u"old"_s;
     EXPECT_TRUE(SelectCounterparty(number, name, u"1"_s, true, QString()));
     EXPECT_EQ(script->pickParams, u"<Param ID=\"\" Type=\"1\" AllowAdd=\"1\" PartyType=\"\"/>"_s);
     EXPECT_EQ(script->pickReserved, 0);
     EXPECT_EQ(number, u"100002"_s);
-    EXPECT_EQ(name, u"招商银行 & 分行"_s);
+    EXPECT_EQ(name, u"青岚银行 & 分行"_s);
 
     script->pickResult = u"<x dsbh=\"7\"/>"_s;
     number = u"a\"<b"_s;
@@ -229,10 +229,10 @@ TEST_P(SelectCounterpartyWithoutAChoice, keepsTheOutputs)
     script->pickAnswer = GetParam().answer;
     script->pickResult = GetParam().result;
     QString number = u"100001"_s;
-    QString name = u"中信"_s;
+    QString name = u"星河"_s;
     EXPECT_FALSE(SelectCounterparty(number, name, u"1"_s, true, QString()));
     EXPECT_EQ(number, u"100001"_s);
-    EXPECT_EQ(name, u"中信"_s);
+    EXPECT_EQ(name, u"星河"_s);
     EXPECT_TRUE(messages.calls().isEmpty());
 }
 
@@ -316,10 +316,10 @@ void expectNeutralResults(const char *what)
     EXPECT_EQ(GetAccountDate(), DateTime::fromDate(QDate::currentDate())) << what;
 
     QString number = u"100001"_s;
-    QString name = u"中信"_s;
+    QString name = u"星河"_s;
     EXPECT_FALSE(SelectCounterparty(number, name, u"1"_s, true, QString())) << what;
     EXPECT_EQ(number, u"100001"_s) << what;
-    EXPECT_EQ(name, u"中信"_s) << what;
+    EXPECT_EQ(name, u"星河"_s) << what;
 
     RecordsetPtr read = Recordset::empty({});
     QString error = u"old"_s;

@@ -1,5 +1,6 @@
 #include "ServiceFixture.h"
 
+#include "ServiceError.h"
 #include "ServiceRegistry.h"
 
 #include <QElapsedTimer>
@@ -102,3 +103,60 @@ TEST_F(ConcurrentWriters, onlyAWaitLongerThanTheTimeoutSaysTheDatabaseIsBusy)
     EXPECT_GE(elapsed, 300);
     EXPECT_EQ(countRows(u"underwrite_trades"_s), 1);
 }
+
+// The same on PostgreSQL: a change waits for another connection's lock up to the
+// timeout, then says the database is busy; other refusals say what they are.
+using PostgresWriters = BackendFixture;
+
+TEST_P(PostgresWriters, aLockHeldLongerThanTheTimeoutSaysTheDatabaseIsBusy)
+{
+    const qint64 id = addEntry(kAdd);
+    const QString edit = QString(kAdd).replace(u"<Param "_s, u"<Param id=\"%1\" "_s.arg(id));
+    Session &other = owner();
+    other.begin();
+    other.execDirect(u"UPDATE underwrite_trades SET vc_memo = '另一处' WHERE L_ID = %1"_s.arg(id));
+
+    session().setBusyTimeout(300);
+    QElapsedTimer waited;
+    waited.start();
+    const Answer refused = call(u"UnderwriteTrade_Edit"_s, edit);
+    EXPECT_GE(waited.elapsed(), 250);
+    EXPECT_EQ(refused.error, u"数据库正忙，请稍后重试"_s);
+    EXPECT_EQ(call(u"UnderwriteTrade_Del"_s, u"<Param id=\"%1\" />"_s.arg(id)).error, u"数据库正忙，请稍后重试"_s);
+
+    // Let go within the timeout, and the change is waited for (by a desk on a thread
+    // of its own: a connection stays on the thread that opened it).
+    QString error;
+    qint64 elapsed = 0;
+    std::thread desk([&] {
+        Session own(DatabaseUrl::parse(urlOf(u"admin"_s)), u"admin"_s);
+        RecordsetPtr rows;
+        QElapsedTimer clock;
+        clock.start();
+        ServiceRegistry::standard().run(own, u"UnderwriteTrade_Edit"_s, edit, rows, error);
+        elapsed = clock.elapsed();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    other.commit();
+    desk.join();
+    EXPECT_EQ(error, QString());
+    EXPECT_GE(elapsed, 300);
+    EXPECT_EQ(scalar(u"SELECT l_revision FROM underwrite_trades WHERE L_ID = %1"_s.arg(id)).toInt(), 1);
+}
+
+TEST_P(PostgresWriters, aRefusalOfTheServerIsNotTakenForABusyDatabase)
+{
+    // A role outside the desks' group: its statements are refused (SQLSTATE 42501).
+    asOwner(u"DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'nogrants') THEN "
+            "CREATE ROLE nogrants LOGIN; END IF; END $$"_s);
+    QString error;
+    try {
+        Session nogrants(DatabaseUrl::parse(urlOf(u"nogrants"_s)), QString());
+    } catch (const ServiceError &e) {
+        error = e.message();
+    }
+    EXPECT_TRUE(error.startsWith(u"数据库操作失败："_s)) << error.toStdString();
+    EXPECT_TRUE(error.contains(u"permission denied"_s)) << error.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, PostgresWriters, ::testing::Values(Backend::Postgres), BackendName);

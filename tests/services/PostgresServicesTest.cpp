@@ -37,7 +37,11 @@ protected:
         startError = server->start(u"bwtest"_s);
         if (!startError.isEmpty())
             return;
-        admin = new Session(DatabaseUrl::parse(server->url()), u"admin"_s, Session::Open::Create);
+        // Each user signs in as the role of that name.
+        startError = server->exec(u"CREATE ROLE admin LOGIN SUPERUSER; CREATE ROLE clerk LOGIN SUPERUSER"_s);
+        if (!startError.isEmpty())
+            return;
+        admin = new Session(DatabaseUrl::parse(server->url(u"admin"_s)), u"admin"_s, Session::Open::Create);
         DemoData::load(*admin, u"admin"_s);
     }
     static void TearDownTestSuite()
@@ -118,7 +122,7 @@ TEST_F(PostgresServicesTest, lookupsAndGrantsOnPostgresql)
     EXPECT_EQ(call(*admin, u"UserBook_List"_s, uR"(<Param BookType="基金账套"/>)"_s).code, 2);
     EXPECT_EQ(call(*admin, u"GetDatabaseDate"_s, u"<Param/>"_s).code, 1);
     EXPECT_GT(call(*admin, u"Counterparty_Add"_s, uR"(<Param name="PG对手" lb="1"/>)"_s).code, 100000);
-    Session clerk(DatabaseUrl::parse(server->url()), u"clerk"_s);
+    Session clerk(DatabaseUrl::parse(server->url(u"clerk"_s)), u"clerk"_s);
     EXPECT_EQ(call(clerk, u"UnderwriteTrade_AccountCode_List"_s, uR"(<param FundID="1003"/>)"_s).error,
               u"用户“clerk”没有账套1003的权限"_s);
     EXPECT_EQ(call(clerk, u"UnderwriteTrade_Del"_s, u"<Param id=\"1\" />"_s).error,
@@ -238,7 +242,7 @@ TEST_F(PostgresServicesTest, aBatchIsRevokedWholeAndOnlyByWhoMayDelete)
     const QString list = uR"(<Param fundid="1002" ksrq="2025-03-01" jsrq="2025-03-01" zqnm=""/>)"_s;
     ASSERT_EQ(call(*admin, u"UnderwriteTrade_List"_s, list).code, 5);
 
-    Session clerk(DatabaseUrl::parse(server->url()), u"clerk"_s);
+    Session clerk(DatabaseUrl::parse(server->url(u"clerk"_s)), u"clerk"_s);
     EXPECT_EQ(call(clerk, u"UnderwriteTrade_Batch_Revoke"_s, u"<Param id=\"%1\"/>"_s.arg(batch)).error,
               u"用户“clerk”没有账套1002的删除权限"_s);
 

@@ -1,32 +1,23 @@
 #include "ServiceFixture.h"
 
 #include "RowsetXml.h"
+#include "ServiceError.h"
 #include "ServiceRegistry.h"
+
+#include "TemporaryPostgres.h"
 
 #include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
 
-QVariant Answer::value(int row, const char *field) const
-{
-    if (!rows || row >= rows->recordCount())
-        return QVariant();
-    const int column = rows->requireField(QString::fromLatin1(field));
-    return rows->valueAt(rows->rowAt(row), column);
-}
+namespace {
 
-QString Answer::text(int row, const char *field) const
-{
-    const QVariant v = value(row, field);
-    if (v.metaType() == QMetaType::fromType<DateTime>())
-        return v.value<DateTime>().toQDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
-    return v.toString();
-}
+const QStringList kUsers = {u"admin"_s, u"clerk"_s, u"remover"_s, u"reader"_s, u"stranger"_s};
+// The data set once on the server; every test copies it.
+const QString kTemplate = u"bwfixture"_s;
 
-void ServiceFixture::SetUp()
+void loadFixture(Session &s)
 {
-    ASSERT_TRUE(m_dir.isValid());
-    Session &s = session(u"admin"_s);
     const QStringList statements = {
         u"INSERT INTO users VALUES ('admin', '管理员', 'test', '2024-01-01 00:00:00', 'test', '2024-01-01 00:00:00')"_s,
         u"INSERT INTO users VALUES ('clerk', '业务员', 'test', '2024-01-01 00:00:00', 'test', '2024-01-01 00:00:00')"_s,
@@ -59,9 +50,114 @@ void ServiceFixture::SetUp()
     }
 }
 
+// The data set made by the owner "bw", its users roles in "bw_desk" with the grants
+// the deployment gives the desks.
+QString makeTemplate(TemporaryPostgres &server)
+{
+    QString sql = u"CREATE ROLE bw_desk NOLOGIN; CREATE DATABASE %1;"_s.arg(kTemplate);
+    for (const QString &user : kUsers)
+        sql += u"CREATE ROLE %1 LOGIN IN ROLE bw_desk;"_s.arg(user);
+    if (QString failed = server.exec(sql); !failed.isEmpty())
+        return failed;
+    try {
+        Session owner(DatabaseUrl::parse(server.url(u"bw"_s, kTemplate)), QString(), Session::Open::Create);
+        loadFixture(owner);
+    } catch (const ServiceError &e) {
+        return e.message();
+    }
+    return server.exec(TemporaryPostgres::deskGrants(), kTemplate);
+}
+
+// One PostgreSQL server for the whole program, started when a test first needs it.
+class PostgresEnvironment : public ::testing::Environment
+{
+public:
+    TemporaryPostgres *server()
+    {
+        if (!m_started) {
+            m_started = true;
+            m_server = std::make_unique<TemporaryPostgres>();
+            m_error = m_server->start(u"bwtest"_s);
+            if (m_error.isEmpty())
+                m_error = makeTemplate(*m_server);
+        }
+        return m_error.isEmpty() ? m_server.get() : nullptr;
+    }
+    const QString &error() const { return m_error; }
+    int nextDatabase() { return ++m_databases; }
+    void TearDown() override { m_server.reset(); }
+
+private:
+    std::unique_ptr<TemporaryPostgres> m_server;
+    QString m_error;
+    bool m_started = false;
+    int m_databases = 0;
+};
+
+PostgresEnvironment *const postgres =
+    static_cast<PostgresEnvironment *>(::testing::AddGlobalTestEnvironment(new PostgresEnvironment));
+
+} // namespace
+
+std::string BackendName(const ::testing::TestParamInfo<Backend> &info)
+{
+    return info.param == Backend::Sqlite ? "Sqlite" : "Postgres";
+}
+
+QVariant Answer::value(int row, const char *field) const
+{
+    if (!rows || row >= rows->recordCount())
+        return QVariant();
+    const int column = rows->requireField(QString::fromLatin1(field));
+    return rows->valueAt(rows->rowAt(row), column);
+}
+
+QString Answer::text(int row, const char *field) const
+{
+    const QVariant v = value(row, field);
+    if (v.metaType() == QMetaType::fromType<DateTime>())
+        return v.value<DateTime>().toQDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
+    return v.toString();
+}
+
+void ServiceFixture::SetUp()
+{
+    ASSERT_TRUE(m_dir.isValid());
+    if (backend() == Backend::Sqlite) {
+        loadFixture(session(u"admin"_s));
+        return;
+    }
+    TemporaryPostgres *server = postgres->server();
+    // test.sh installs the server, so a missing one is a fault of the set-up.
+    ASSERT_TRUE(server) << "no PostgreSQL server to test against: " << postgres->error().toStdString();
+    m_postgresDatabase = u"bwtest%1"_s.arg(postgres->nextDatabase());
+    ASSERT_EQ(server->exec(u"CREATE DATABASE %1 TEMPLATE %2"_s.arg(m_postgresDatabase, kTemplate)), QString());
+}
+
 void ServiceFixture::TearDown()
 {
     m_sessions.clear();
+    m_owner.reset();
+}
+
+QString ServiceFixture::urlOf(const QString &user) const
+{
+    if (backend() == Backend::Sqlite)
+        return u"sqlite:"_s + databaseFile();
+    return postgres->server()->url(user, m_postgresDatabase);
+}
+
+void ServiceFixture::addRole(const QString &role)
+{
+    // Roles belong to the server: the first test that needs one makes it.
+    asOwner(u"DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = '%1') THEN "
+            "CREATE ROLE \"%1\" LOGIN IN ROLE bw_desk; END IF; END $$"_s.arg(role));
+}
+
+void ServiceFixture::asOwner(const QString &sql)
+{
+    ASSERT_EQ(backend(), Backend::Postgres);
+    EXPECT_EQ(postgres->server()->exec(sql, m_postgresDatabase), QString()) << sql.toStdString();
 }
 
 Session &ServiceFixture::session(const QString &user)
@@ -69,8 +165,9 @@ Session &ServiceFixture::session(const QString &user)
     auto it = m_sessions.find(user);
     if (it == m_sessions.end())
         it = m_sessions
-                 .emplace(user,
-                          std::make_unique<Session>(DatabaseUrl::sqlite(databaseFile()), user, Session::Open::Create))
+                 .emplace(user, std::make_unique<Session>(DatabaseUrl::parse(urlOf(user)), user,
+                                                          backend() == Backend::Sqlite ? Session::Open::Create
+                                                                                       : Session::Open::Existing))
                  .first;
     return *it->second;
 }
@@ -85,17 +182,27 @@ Answer ServiceFixture::call(const QString &service, const QString &params, const
     return a;
 }
 
+Session &ServiceFixture::owner()
+{
+    if (backend() == Backend::Sqlite)
+        return session();
+    if (!m_owner)
+        m_owner = std::make_unique<Session>(DatabaseUrl::parse(postgres->server()->url(u"bw"_s, m_postgresDatabase)),
+                                            QString());
+    return *m_owner;
+}
+
 qint64 ServiceFixture::countRows(const QString &table)
 {
     // The table name is the test's own constant.
-    QSqlQuery q = session().prepare(u"SELECT COUNT(*) FROM "_s + table);
+    QSqlQuery q = owner().prepare(u"SELECT COUNT(*) FROM "_s + table);
     Session::exec(q);
     return q.next() ? q.value(0).toLongLong() : -1;
 }
 
 QVariant ServiceFixture::scalar(const QString &select)
 {
-    QSqlQuery q = session().prepare(select);
+    QSqlQuery q = owner().prepare(select);
     Session::exec(q);
     return q.next() ? q.value(0) : QVariant();
 }
@@ -103,7 +210,7 @@ QVariant ServiceFixture::scalar(const QString &select)
 void ServiceFixture::exec(const QStringList &statements)
 {
     for (const QString &sql : statements) {
-        QSqlQuery q = session().prepare(sql);
+        QSqlQuery q = owner().prepare(sql);
         Session::exec(q);
     }
 }

@@ -32,7 +32,13 @@ struct Answer
     qsizetype count() const { return rows ? rows->recordCount() : -1; }
 };
 
-// A temporary SQLite database with a small known data set:
+enum class Backend { Sqlite, Postgres };
+
+// A temporary database with a small known data set, by default a SQLite file; on
+// PostgreSQL a database of its own on the test program's server, copied from one
+// that the role "bw" made and whose rows (not its schema) the role "bw_desk" may
+// read and write; every user of the set is a role of that name in "bw_desk" and
+// signs in as that role:
 //   users admin (grant 3 on 1001 and 1002), clerk (1 on 1001), remover (2 on 1001),
 //   reader (0 on 1001), stranger (no grant); books 1001, 1002 (fund), 1003 (management);
 //   securities 1 600000 (SH), 2 000001 (SZ), 3 2100001.IB (interbank bond, written 2100001),
@@ -45,8 +51,18 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    virtual Backend backend() const { return Backend::Sqlite; }
+    // The address on which `user` signs in.
+    QString urlOf(const QString &user) const;
+    // Makes `role` a login role in "bw_desk" (PostgreSQL).
+    void addRole(const QString &role);
+    // SQL run as "bw" in the test's PostgreSQL database; fails the test when it fails.
+    void asOwner(const QString &sql);
+
     Session &session(const QString &user = QStringLiteral("admin"));
     Answer call(const QString &service, const QString &params, const QString &user = QStringLiteral("admin"));
+    // Who runs the test's own statements below: on PostgreSQL the owner "bw".
+    Session &owner();
     // Rows of a table, by a plain SELECT of the test's own.
     qint64 countRows(const QString &table);
     // The first value of a plain SELECT of the test's own; Null when there is no row.
@@ -59,5 +75,19 @@ protected:
 
 private:
     QTemporaryDir m_dir;
+    QString m_postgresDatabase;
     std::map<QString, std::unique_ptr<Session>> m_sessions;
+    std::unique_ptr<Session> m_owner;
 };
+
+// The same tests on SQLite and on PostgreSQL.
+class BackendFixture : public ServiceFixture, public ::testing::WithParamInterface<Backend>
+{
+protected:
+    Backend backend() const override { return GetParam(); }
+};
+
+std::string BackendName(const ::testing::TestParamInfo<Backend> &info);
+
+#define INSTANTIATE_ON_BOTH_BACKENDS(suite)                                                                            \
+    INSTANTIATE_TEST_SUITE_P(Backends, suite, ::testing::Values(Backend::Sqlite, Backend::Postgres), BackendName)

@@ -81,6 +81,44 @@ TEST(ServiceParamsTest, elementAndAttributes)
     EXPECT_EQ(errorOf([] { ServiceParams(u"<Params/>"_s); }), u"参数的根元素应为Param，而不是“Params”"_s);
 }
 
+TEST(DatabaseUrlTest, theTlsSettingsOfTheQueryGoToTheConnectionAndNothingElse)
+{
+    const DatabaseUrl url = DatabaseUrl::parse(
+        u"postgresql://clerk:pw@db.example/books?sslmode=verify-full&sslrootcert=/etc/bw/%E6%A0%B9%20ca's.crt"_s);
+    EXPECT_EQ(url.database, u"books"_s);
+    EXPECT_EQ(url.tlsOptions(), u"sslmode='verify-full';sslrootcert='/etc/bw/根 ca\\'s.crt'"_s);
+    EXPECT_EQ(url.redacted(),
+              u"postgresql://clerk@db.example:5432/books?sslmode=verify-full&sslrootcert=/etc/bw/根 ca's.crt"_s);
+    EXPECT_EQ(DatabaseUrl::parse(u"postgresql://h/db"_s).tlsOptions(), QString());
+
+    struct Case
+    {
+        QString url;
+        QString error;
+    };
+    for (const Case &c :
+         {Case{u"postgresql://h/db?ssl=true"_s,
+               u"数据库地址中的参数“ssl”无法识别，可用的参数为sslmode、sslrootcert、sslcert、sslkey、sslcrl"_s},
+          Case{u"postgresql://h/db?password=x"_s,
+               u"数据库地址中的参数“password”无法识别，可用的参数为sslmode、sslrootcert、sslcert、sslkey、sslcrl"_s},
+          Case{u"postgresql://h/db?sslmode=on"_s,
+               u"数据库地址中sslmode的值“on”不正确，应为disable、allow、prefer、require、verify-ca、verify-full之一"_s},
+          Case{u"postgresql://h/db?sslrootcert=a%3Bb"_s, u"数据库地址中sslrootcert的值不能为空或含有分号"_s},
+          Case{u"postgresql://h/db?sslkey="_s, u"数据库地址中sslkey的值不能为空或含有分号"_s},
+          Case{u"postgresql://h/db?sslmode=require&sslmode=disable"_s, u"数据库地址中的参数sslmode只能给一次"_s}}) {
+        EXPECT_EQ(errorOf([&c] { DatabaseUrl::parse(c.url); }), c.error) << c.url.toStdString();
+    }
+}
+
+TEST(DatabaseUrlTest, aPasswordOnTheCommandLineIsWarnedOf)
+{
+    EXPECT_EQ(DatabaseUrl::passwordOnCommandLineWarning(u"postgresql://clerk:s3cret@db/books"_s),
+              u"警告：命令行上的数据库密码会出现在本机的进程列表中；请改用环境变量BW_DATABASE_PASSWORD、"
+              "bwhost.ini的[Database] Password或PostgreSQL的密码文件~/.pgpass"_s);
+    for (const QString &quiet : {u"postgresql://clerk@db/books"_s, u"sqlite:/tmp/a:b@c"_s, QString()})
+        EXPECT_EQ(DatabaseUrl::passwordOnCommandLineWarning(quiet), QString()) << quiet.toStdString();
+}
+
 TEST(DatabaseUrlTest, sqliteAndPostgresql)
 {
     const DatabaseUrl file = DatabaseUrl::parse(u"sqlite:/tmp/x/bw.sqlite"_s);

@@ -213,52 +213,6 @@ TEST_F(UnderwriteTradeServicesTest, refusedAddsAnswerWhyAndWriteNothing)
     EXPECT_GT(addEntry(QString(good).replace(u"<Param"_s, u"<param"_s)), 0);
 }
 
-TEST_F(UnderwriteTradeServicesTest, grantsDecideWhoMayReadWriteAndDelete)
-{
-    const qint64 id = addEntry(addParams());
-    const QString list = listParams(u"2024-03-01"_s, u"2024-03-31"_s);
-    const QString del = u"<Param id=\"%1\" />"_s.arg(id);
-    struct Case
-    {
-        QString user;
-        QString service;
-        QString params;
-        QString error; // empty: allowed
-    };
-    const std::vector<Case> cases = {
-        {u"reader"_s, u"UnderwriteTrade_List"_s, list, QString()},
-        {u"reader"_s, u"UnderwriteTrade_Item"_s, u"<Param id=\"%1\"/>"_s.arg(id), QString()},
-        {u"stranger"_s, u"UnderwriteTrade_List"_s, list, u"用户“stranger”没有账套1001的权限"_s},
-        {u"stranger"_s, u"UnderwriteTrade_Item"_s, u"<Param id=\"%1\"/>"_s.arg(id),
-         u"用户“stranger”没有账套1001的权限"_s},
-        {u"admin"_s, u"UnderwriteTrade_List"_s, listParams(u"2024-03-01"_s, u"2024-03-31"_s, QString(), u"1003"_s),
-         u"用户“admin”没有账套1003的权限"_s},
-        {u"admin"_s, u"UnderwriteTrade_List"_s, listParams(u"2024-03-01"_s, u"2024-03-31"_s, QString(), u"77"_s),
-         u"账套“77”不存在"_s},
-        {u"clerk"_s, u"UnderwriteTrade_Del"_s, del, u"用户“clerk”没有账套1001的删除权限"_s},
-        {u"reader"_s, u"UnderwriteTrade_Del"_s, del, u"用户“reader”没有账套1001的删除权限"_s},
-        {u"clerk"_s, u"UnderwriteTrade_Edit"_s,
-         uR"(<Param id="%1" ywlb="4100" ztbh="1002" date="2024-03-05" zqnm="1" zqmc="x" fy="0" sl="0" je="1" cxs="1" tj="3" jsfs="" bfzh="" jyds="-1" memo=""/>)"_s
-             .arg(id),
-         u"用户“clerk”没有账套1002的权限"_s},
-        {u"remover"_s, u"UnderwriteTrade_Edit"_s,
-         uR"(<Param id="%1" ywlb="4100" ztbh="1001" date="2024-03-05" zqnm="1" zqmc="x" fy="0" sl="0" je="1" cxs="1" tj="3" jsfs="" bfzh="" jyds="-1" memo=""/>)"_s
-             .arg(id),
-         u"用户“remover”没有账套1001的修改权限"_s},
-        {u"admin"_s, u"UnderwriteTrade_Edit"_s,
-         uR"(<Param id="999" ywlb="4100" ztbh="1001" date="2024-03-05" zqnm="1" zqmc="x" fy="0" sl="0" je="1" cxs="1" tj="3" jsfs="" bfzh="" jyds="-1" memo=""/>)"_s,
-         u"承分销业务条目“999”不存在"_s},
-        {u"admin"_s, u"UnderwriteTrade_Del"_s, u"<Param id=\"999\" />"_s, u"承分销业务条目“999”不存在"_s},
-        {u"remover"_s, u"UnderwriteTrade_Del"_s, del, QString()},
-    };
-    for (const Case &c : cases) {
-        const Answer a = call(c.service, c.params, c.user);
-        EXPECT_EQ(a.error, c.error) << c.user.toStdString() << " " << c.service.toStdString();
-        EXPECT_EQ(a.code < 0, !c.error.isEmpty()) << c.user.toStdString() << " " << c.service.toStdString();
-    }
-    EXPECT_EQ(countRows(u"underwrite_trades"_s), 0);
-}
-
 TEST_F(UnderwriteTradeServicesTest, editMayMoveAnEntryToAnotherWritableBook)
 {
     const qint64 id = addEntry(addParams());

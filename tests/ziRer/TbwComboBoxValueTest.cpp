@@ -31,7 +31,7 @@ void typeText(QWidget *widget, const QString &text)
         QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
 }
 
-const QStringList kLabels{u"600000  浦发银行(SH)"_s, u"000001  平安银行(SZ)"_s, u"810001  北交定转01(BJ)"_s};
+const QStringList kLabels{u"600000  远洋银行(SH)"_s, u"000001  安和银行(SZ)"_s, u"810001  北交定转01(BJ)"_s};
 const QStringList kCodes{u"1"_s, u"2"_s, u"4"_s};
 
 class ComboBoxValue : public ::testing::Test
@@ -206,7 +206,7 @@ TEST_F(ComboBoxValue, typingOffersEveryReserveEntryContainingTheText)
     EXPECT_EQ(box.ReserveItems(), kLabels);
     changes.clear();
     box.lineEdit()->clear();
-    typeText(box.lineEdit(), u"平安"_s);
+    typeText(box.lineEdit(), u"安和"_s);
     ASSERT_EQ(completer->completionCount(), 1);
     ASSERT_TRUE(completer->popup()->isVisible());
     QTest::keyClick(completer->popup(), Qt::Key_Down);

@@ -106,10 +106,10 @@ def import_sheet():
     # Row 2: date cells, a code kept as text, amounts with decimals, a cell of blanks only.
     rows.append(row(d("2014-03-03"), d("2014-03-05T10:30:00", "ce2"), s("110227"), s("国电转债"), s("上海"),
                     s("主承销商"), s("承销缴款"), s("网下"), s("见券付款"), n(1234567.89, "ce4"), n(0.25),
-                    n(1000), s("中信证券"), s("   "), s(" 备注 含空格 ")))
+                    n(1000), s("星河证券"), s("   "), s(" 备注 含空格 ")))
     rows.append(empty_row())
     # Row 4: the date as a text, empty cells inside the row, XML specials in the memo.
-    rows.append(row(s("2014-03-04"), e(), s("000001"), s("平安银行"), s("深圳"), s("分销商"), s("分销卖出"),
+    rows.append(row(s("2014-03-04"), e(), s("000001"), s("安和银行"), s("深圳"), s("分销商"), s("分销卖出"),
                     e(), e(), n(-100.5), e(), n(3), e(), s("6001"), s('memo & <x> "q"')))
     rows.append(empty_row())
     rows.append(empty_row())
@@ -168,9 +168,9 @@ def openpyxl_files():
     ws = wb.create_sheet("数据")
     ws.append(TITLES)
     ws.append([datetime.date(2014, 3, 3), datetime.datetime(2014, 3, 5, 10, 30), "110227", "国电转债", "上海",
-               "主承销商", "承销缴款", "网下", "见券付款", 1234567.89, 0.25, 1000, "中信证券", "   ", " 备注 含空格 "])
+               "主承销商", "承销缴款", "网下", "见券付款", 1234567.89, 0.25, 1000, "星河证券", "   ", " 备注 含空格 "])
     ws.append([])
-    ws.append(["2014-03-04", None, "000001", "平安银行", "深圳", "分销商", "分销卖出", None, None, -100.5, None, 3,
+    ws.append(["2014-03-04", None, "000001", "安和银行", "深圳", "分销商", "分销卖出", None, None, -100.5, None, 3,
                None, "6001", 'memo & <x> "q"'])
     ws["E6"] = False
     wb.move_sheet("数据", offset=-1)
