@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -173,12 +174,15 @@ void checkCharacters(std::string_view utf8)
         checkByte(i);
 }
 
-// SHA-256 as hexadecimal digits.
+// SHA-256 as hexadecimal digits. The algorithm is fetched once: fetching it at every
+// call costs more than the digest of a small text.
 QByteArray digestOf(const QByteArray &utf8)
 {
+    static const std::unique_ptr<EVP_MD, void (*)(EVP_MD *)> sha256(EVP_MD_fetch(nullptr, "SHA256", nullptr),
+                                                                    EVP_MD_free);
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
-    if (EVP_Digest(utf8.constData(), size_t(utf8.size()), digest, &size, EVP_sha256(), nullptr) != 1)
+    if (!sha256 || EVP_Digest(utf8.constData(), size_t(utf8.size()), digest, &size, sha256.get(), nullptr) != 1)
         throw ServiceError(u"无法计算参数的摘要"_s);
     return QByteArray(reinterpret_cast<const char *>(digest), int(size)).toHex();
 }

@@ -3,11 +3,14 @@
 #include "DatabaseUrl.h"
 #include "ServicesGlobal.h"
 #include "SqlDialect.h"
+#include "StatementCache.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+
+#include <memory>
 
 class ServiceError;
 struct sqlite3;
@@ -56,6 +59,10 @@ public:
 
     // A forward-only query prepared with `sql`; raises ServiceError when it does not prepare.
     QSqlQuery prepare(const QString &sql) const;
+    // The same, kept by the session for the next use of the same text (StatementCache):
+    // for the statements each call runs. Held for as long as its rows are read, and
+    // never beyond the session.
+    StatementCache::Lease cached(const QString &sql) const;
     // Runs a prepared query; raises ServiceError with the database's reason.
     static void exec(QSqlQuery &query);
     // Runs a fixed statement without preparing it (schema changes, settings), which
@@ -86,4 +93,5 @@ private:
     SqlDialect m_dialect;
     QString m_userName;
     QString m_connection;
+    std::unique_ptr<StatementCache> m_statements;
 };

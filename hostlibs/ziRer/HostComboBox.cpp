@@ -99,6 +99,17 @@ void HostComboBox::wheelEvent(QWheelEvent *event)
     QComboBox::wheelEvent(event);
 }
 
+void HostComboBox::changeEvent(QEvent *event)
+{
+    // QComboBox hands a new font to its drop-down, building it first; a list box has
+    // nothing else to follow the font (an editable one places its line edit anew).
+    if (event->type() == QEvent::FontChange && !isEditable() && !findChild<QAbstractItemView *>()) {
+        QWidget::changeEvent(event);
+        return;
+    }
+    QComboBox::changeEvent(event);
+}
+
 void HostComboBox::paintEvent(QPaintEvent *event)
 {
     if (!m_fieldLook || isEditable()) {

@@ -14,7 +14,8 @@
 // which most boxes of a dialog are never asked to open. For the same reason a
 // choose-from-list box given a field colour (fieldLook, which SetControlColor sets)
 // draws itself as a field, as an editable box is drawn, rather than taking a style of
-// its own.
+// its own, and a new font does not build the drop-down to pass the font on: the
+// drop-down takes the box's font when it is built.
 class ZIRER_EXPORT HostComboBox : public QComboBox
 {
     Q_OBJECT
@@ -46,6 +47,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     QSize contentsSizeHint() const;

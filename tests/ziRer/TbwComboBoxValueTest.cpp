@@ -333,3 +333,72 @@ INSTANTIATE_TEST_SUITE_P(Boxes, HostComboBoxHints,
                                            HintCase{"noLength", 0, false, QString()},
                                            HintCase{"longPlaceholder", 4, false, u"请选择一个很长很长的账套名称"_s}),
                          [](const ::testing::TestParamInfo<HintCase> &info) { return std::string(info.param.name); });
+
+namespace {
+
+// The texts the drop-down list holds, top to bottom.
+QStringList listedTexts(QComboBox &box)
+{
+    QStringList texts;
+    const QAbstractItemModel *model = box.view()->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        texts << model->index(row, box.modelColumn()).data().toString();
+    return texts;
+}
+
+} // namespace
+
+TEST(ComboBoxValueDropDown, aBoxNeverOpenedAnswersItsChoiceAndOpensOnEveryItem)
+{
+    for (const auto style : {TbwComboBoxValue::csDropDownList, TbwComboBoxValue::csDropDown}) {
+        QWidget window;
+        auto *box = new TbwComboBoxValue(&window);
+        box->setComboStyle(style);
+        box->setItems(kLabels);
+        box->setValues(kCodes);
+        box->setValue(u"4"_s);
+        window.show();
+        ASSERT_FALSE(builtDropDown(*box));
+        EXPECT_EQ(box->Value(), u"4"_s);
+        EXPECT_EQ(box->Text(), kLabels[2]);
+        EXPECT_EQ(box->ItemIndex(), 2);
+        EXPECT_EQ(box->currentText(), kLabels[2]);
+
+        box->showPopup();
+        EXPECT_TRUE(box->view()->isVisible());
+        EXPECT_EQ(listedTexts(*box), kLabels);
+        EXPECT_EQ(box->view()->currentIndex().row(), 2);
+        box->hidePopup();
+        EXPECT_EQ(box->Value(), u"4"_s);
+    }
+}
+
+TEST(ComboBoxValueDropDown, takesTheFontTheBoxWasGivenBeforeItWasBuilt)
+{
+    for (const auto style : {TbwComboBoxValue::csDropDownList, TbwComboBoxValue::csDropDown}) {
+        QWidget window;
+        auto *box = new TbwComboBoxValue(&window);
+        box->setComboStyle(style);
+        box->setItems(kLabels);
+        box->setValues(kCodes);
+        QFont font(u"Sans Serif"_s);
+        font.setPixelSize(23);
+        box->setFont(font);
+        window.show();
+        // A list box passes the font on when its drop-down is built, not before.
+        if (style == TbwComboBoxValue::csDropDownList) {
+            EXPECT_FALSE(builtDropDown(*box));
+        }
+        EXPECT_EQ(box->font().pixelSize(), 23);
+
+        box->showPopup();
+        EXPECT_EQ(box->view()->font().pixelSize(), 23);
+        EXPECT_EQ(box->view()->window()->font().pixelSize(), 23);
+        box->hidePopup();
+
+        // A font given once the drop-down is there reaches it too.
+        font.setPixelSize(17);
+        box->setFont(font);
+        EXPECT_EQ(box->view()->font().pixelSize(), 17);
+    }
+}
