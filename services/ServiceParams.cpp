@@ -189,13 +189,14 @@ QByteArray digestOf(const QByteArray &utf8)
 
 } // namespace
 
-ServiceParams::ServiceParams(const QString &text)
+ServiceParams::ServiceParams(const QString &text, Digest digest)
 {
     if (!pairedSurrogates(text))
         throw ServiceError(u"参数不是有效的UTF-8文本"_s);
     m_buffer = text.trimmed().isEmpty() ? QByteArray("<Param/>") : text.toUtf8();
     checkCharacters(std::string_view(m_buffer.constData(), size_t(m_buffer.size())));
-    m_digest = digestOf(m_buffer);
+    if (digest == Digest::Take)
+        m_digest = digestOf(m_buffer);
     constexpr unsigned kFlags = pugi::parse_default | pugi::parse_declaration | pugi::parse_doctype
                                 | pugi::parse_comments | pugi::parse_pi | pugi::parse_fragment;
     const pugi::xml_parse_result parsed =

@@ -18,11 +18,15 @@
 class SERVICES_EXPORT ServiceParams
 {
 public:
+    // Whether the text's digest is taken (sourceDigest): OpenSSL's set-up for one
+    // costs more than the rest of a small call, and only imports record it.
+    enum class Digest { Take, Skip };
+
     // An empty text is an element without attributes. Raises ServiceError for text
     // that is not such an element: not well formed, a second element, other content
     // around it, a repeated attribute, a document type declaration, an entity nobody
     // defined or a character XML cannot carry.
-    explicit ServiceParams(const QString &text);
+    explicit ServiceParams(const QString &text, Digest digest = Digest::Take);
     ServiceParams(const ServiceParams &) = delete;
     ServiceParams &operator=(const ServiceParams &) = delete;
 
@@ -47,7 +51,7 @@ public:
     static std::optional<QDate> parseDate(std::string_view text);
 
     // The SHA-256 of the text as it came, in UTF-8, as 64 hexadecimal digits (taken
-    // before parsing: for small texts it costs nothing, for an import it is needed).
+    // before parsing, which works in place); empty when it was not taken.
     QByteArray sourceDigest() const;
 
     // Raises ServiceError when two attributes of the element have one name.

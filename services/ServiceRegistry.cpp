@@ -16,9 +16,10 @@
 
 using namespace Qt::StringLiterals;
 
-void ServiceRegistry::add(const QString &name, ServiceHandler handler, Session::Access access, ResultForm form)
+void ServiceRegistry::add(const QString &name, ServiceHandler handler, Session::Access access, ResultForm form,
+                          ServiceParams::Digest digest)
 {
-    m_services.insert(name, Entry{std::move(handler), access, form});
+    m_services.insert(name, Entry{std::move(handler), access, form, digest});
 }
 
 ResultForm ServiceRegistry::resultForm(const QString &name) const
@@ -47,7 +48,7 @@ int ServiceRegistry::run(Session &session, const QString &name, const QString &p
 
     bool inTransaction = false;
     try {
-        const ServiceParams parsed(params);
+        const ServiceParams parsed(params, it->digest);
         session.begin(it->access);
         inTransaction = true;
         session.requireKnownUser();

@@ -271,28 +271,55 @@ void Session::requireKnownUser() const
         throw ServiceError(u"用户“%1”未登记，不能使用业务服务"_s.arg(ServiceError::excerpt(m_userName)));
 }
 
+bool Session::control(const QString &sql, const std::function<void(const QSqlQuery &)> &failed) const
+{
+    if (m_url.kind != DatabaseUrl::Kind::Sqlite) {
+        QSqlQuery query(database());
+        if (query.exec(sql))
+            return true;
+        failed(query);
+        return false;
+    }
+    // SQLite prepares these like any statement, so they are kept with the others; one
+    // that does not prepare is not kept.
+    struct NotPrepared
+    {};
+    try {
+        const auto query = m_statements->take(sql, [&](const QString &text) {
+            QSqlQuery q(database());
+            if (!q.prepare(text)) {
+                failed(q);
+                throw NotPrepared();
+            }
+            return q;
+        });
+        if (query->exec())
+            return true;
+        failed(*query);
+    } catch (const NotPrepared &) {
+    }
+    return false;
+}
+
 void Session::begin(Access access)
 {
-    QSqlQuery query(database());
-    if (!query.exec(m_dialect.beginStatement(access == Access::Write))) {
+    control(m_dialect.beginStatement(access == Access::Write), [](const QSqlQuery &query) {
         if (busy(query))
             throw failure(QString(), true);
         throw ServiceError(u"无法开始数据库事务：%1"_s.arg(reason(query.lastError())));
-    }
+    });
 }
 
 void Session::commit()
 {
-    QSqlQuery query(database());
-    if (!query.exec(u"COMMIT"_s)) {
+    control(u"COMMIT"_s, [](const QSqlQuery &query) {
         if (busy(query))
             throw failure(QString(), true);
         throw ServiceError(u"无法提交数据库事务：%1"_s.arg(reason(query.lastError())));
-    }
+    });
 }
 
 void Session::rollback()
 {
-    QSqlQuery query(database());
-    query.exec(u"ROLLBACK"_s);
+    control(u"ROLLBACK"_s, [](const QSqlQuery &) {});
 }

@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class ServiceError;
@@ -88,6 +89,8 @@ public:
 private:
     void openSqlite(QSqlDatabase &db, Open open) const;
     void signIn();
+    // Runs BEGIN, COMMIT or ROLLBACK; `failed` is told of a failure (and may raise).
+    bool control(const QString &sql, const std::function<void(const QSqlQuery &)> &failed) const;
 
     DatabaseUrl m_url;
     SqlDialect m_dialect;

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -189,18 +190,20 @@ QList<QWidget *> ChildrenInTabOrder(const QWidget *parent)
     QList<QWidget *> children;
     if (!parent)
         return children;
+    // Each number read once: a look-up by name searches the class's properties first.
+    QList<std::pair<int, QWidget *>> numbered;
     for (QObject *object : parent->children()) {
         auto *child = qobject_cast<QWidget *>(object);
-        if (IsWindowedControl(child))
-            children.append(child);
+        if (!IsWindowedControl(child))
+            continue;
+        const QVariant number = child->property(kTabOrder);
+        numbered.append({number.isValid() ? number.toInt() : std::numeric_limits<int>::max(), child});
     }
     // Controls without a number keep their creation order, behind the numbered ones.
-    std::stable_sort(children.begin(), children.end(), [](const QWidget *a, const QWidget *b) {
-        const QVariant x = a->property(kTabOrder);
-        const QVariant y = b->property(kTabOrder);
-        return (x.isValid() ? x.toInt() : std::numeric_limits<int>::max())
-               < (y.isValid() ? y.toInt() : std::numeric_limits<int>::max());
-    });
+    std::stable_sort(numbered.begin(), numbered.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    children.reserve(numbered.size());
+    for (const auto &[number, child] : numbered)
+        children.append(child);
     return children;
 }
 
