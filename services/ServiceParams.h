@@ -18,15 +18,11 @@
 class SERVICES_EXPORT ServiceParams
 {
 public:
-    // Whether the text's digest is taken (sourceDigest): OpenSSL's set-up for one
-    // costs more than the rest of a small call, and only imports record it.
-    enum class Digest { Take, Skip };
-
     // An empty text is an element without attributes. Raises ServiceError for text
     // that is not such an element: not well formed, a second element, other content
     // around it, a repeated attribute, a document type declaration, an entity nobody
     // defined or a character XML cannot carry.
-    explicit ServiceParams(const QString &text, Digest digest = Digest::Take);
+    explicit ServiceParams(const QString &text);
     ServiceParams(const ServiceParams &) = delete;
     ServiceParams &operator=(const ServiceParams &) = delete;
 
@@ -50,8 +46,9 @@ public:
     // followed by a time of day, which is ignored.
     static std::optional<QDate> parseDate(std::string_view text);
 
-    // The SHA-256 of the text as it came, in UTF-8, as 64 hexadecimal digits (taken
-    // before parsing, which works in place); empty when it was not taken.
+    // The SHA-256 of the text as it came, in UTF-8, as 64 hexadecimal digits: worked
+    // out at each call, from the text (the parser works on a copy it changes), and
+    // safe to call from another thread while the parameters are read.
     QByteArray sourceDigest() const;
 
     // Raises ServiceError when two attributes of the element have one name.
@@ -60,8 +57,8 @@ public:
 private:
     pugi::xml_attribute required(const char *name) const;
 
+    QString m_text;      // as it came, for its digest
     QByteArray m_buffer; // parsed in place
-    QByteArray m_digest;
     pugi::xml_document m_document;
     pugi::xml_node m_root;
 };

@@ -16,10 +16,9 @@
 
 using namespace Qt::StringLiterals;
 
-void ServiceRegistry::add(const QString &name, ServiceHandler handler, Session::Access access, ResultForm form,
-                          ServiceParams::Digest digest)
+void ServiceRegistry::add(const QString &name, ServiceHandler handler, Session::Access access, ResultForm form)
 {
-    m_services.insert(name, Entry{std::move(handler), access, form, digest});
+    m_services.insert(name, Entry{std::move(handler), access, form});
 }
 
 ResultForm ServiceRegistry::resultForm(const QString &name) const
@@ -48,7 +47,7 @@ int ServiceRegistry::run(Session &session, const QString &name, const QString &p
 
     bool inTransaction = false;
     try {
-        const ServiceParams parsed(params, it->digest);
+        const ServiceParams parsed(params);
         session.begin(it->access);
         inTransaction = true;
         session.requireKnownUser();

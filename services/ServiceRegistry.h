@@ -1,6 +1,5 @@
 #pragma once
 
-#include "ServiceParams.h"
 #include "ServicesGlobal.h"
 #include "Session.h"
 
@@ -11,6 +10,8 @@
 #include <QStringList>
 
 #include <functional>
+
+class ServiceParams;
 
 // What one call hands its service: the session, the parsed parameters, and where
 // the answering record set goes.
@@ -35,10 +36,9 @@ class SERVICES_EXPORT ServiceRegistry
 {
 public:
     // A service that writes (`Session::Access::Write`) takes the write lock when its
-    // transaction begins; one that records its request's digest says so with
-    // `ServiceParams::Digest::Take`.
+    // transaction begins.
     void add(const QString &name, ServiceHandler handler, Session::Access access = Session::Access::Read,
-             ResultForm form = ResultForm::RowsetXml, ServiceParams::Digest digest = ServiceParams::Digest::Skip);
+             ResultForm form = ResultForm::RowsetXml);
     bool contains(const QString &name) const { return m_services.contains(name); }
     ResultForm resultForm(const QString &name) const;
     QStringList names() const;
@@ -56,7 +56,6 @@ private:
         ServiceHandler handler;
         Session::Access access;
         ResultForm form;
-        ServiceParams::Digest digest;
     };
     QHash<QString, Entry> m_services;
 };

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <deque>
 #include <exception>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -345,7 +346,11 @@ int import(ServiceCall &call)
         return 0;
     }
     const Lookups lookups = loadLookups(call.session, book);
-    const ImportBatches::Batch batch = ImportBatches::open(call.session, book, file, call.params.sourceDigest());
+    const ImportBatches::Batch batch = ImportBatches::open(call.session, book, file);
+    // The digest of a large request takes as long as checking its items: it is worked
+    // out beside the writing too.
+    std::future<QByteArray> digest =
+        std::async(std::launch::async, [&params = call.params] { return params.sourceDigest(); });
     const QByteArray user = call.session.userName().toUtf8();
     const QByteArray now = call.session.databaseNowText().toUtf8();
     const auto insert =
@@ -360,7 +365,7 @@ int import(ServiceCall &call)
     }
     const int number = items.count();
     insert->finish();
-    ImportBatches::close(call.session, batch, number);
+    ImportBatches::close(call.session, batch, number, digest.get());
     call.rows = countRowset(number, batch.id);
     return number;
 }
@@ -369,6 +374,5 @@ int import(ServiceCall &call)
 
 void UnderwriteImportService::registerAll(ServiceRegistry &registry)
 {
-    registry.add(u"UnderwriteTrade_Import"_s, import, Session::Access::Write, ResultForm::RowsetXml,
-                 ServiceParams::Digest::Take);
+    registry.add(u"UnderwriteTrade_Import"_s, import, Session::Access::Write);
 }
