@@ -10,14 +10,14 @@ namespace {
 // The grant bits, or -1 without a grant entry.
 int grantOf(const Session &session, qint64 book)
 {
-    QSqlQuery q = session.prepare(u"SELECT g.l_grant FROM account_books b LEFT JOIN book_grants g "
+    const auto q = session.cached(u"SELECT g.l_grant FROM account_books b LEFT JOIN book_grants g "
                                   "ON g.l_ztbh = b.l_ztbh AND g.vc_user = ? WHERE b.l_ztbh = ?"_s);
-    q.bindValue(0, session.userName());
-    q.bindValue(1, book);
-    Session::exec(q);
-    if (!q.next())
+    q->bindValue(0, session.userName());
+    q->bindValue(1, book);
+    Session::exec(*q);
+    if (!q->next())
         throw ServiceError(u"账套“%1”不存在"_s.arg(book));
-    return q.isNull(0) ? -1 : q.value(0).toInt();
+    return q->isNull(0) ? -1 : q->value(0).toInt();
 }
 
 void require(const Session &session, qint64 book, int bit, const QString &what)
@@ -49,11 +49,11 @@ void BookAccess::requireDelete(const Session &session, qint64 book)
 
 void BookAccess::requireWriteOnAnyBook(const Session &session, const QString &what)
 {
-    QSqlQuery q = session.prepare(u"SELECT 1 FROM book_grants WHERE vc_user = ? AND (l_grant & ?) <> 0"_s);
-    q.bindValue(0, session.userName());
-    q.bindValue(1, int(Write));
-    Session::exec(q);
-    if (!q.next())
+    const auto q = session.cached(u"SELECT 1 FROM book_grants WHERE vc_user = ? AND (l_grant & ?) <> 0"_s);
+    q->bindValue(0, session.userName());
+    q->bindValue(1, int(Write));
+    Session::exec(*q);
+    if (!q->next())
         throw ServiceError(
             u"用户“%1”没有任何账套的修改权限，不能%2"_s.arg(ServiceError::excerpt(session.userName()), what));
 }

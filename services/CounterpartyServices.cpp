@@ -25,11 +25,11 @@ struct Party
 // Few enough to filter here rather than in SQL.
 QList<Party> allParties(const Session &session)
 {
-    QSqlQuery q = session.prepare(u"SELECT vc_dsbh, vc_name, l_lb FROM counterparties ORDER BY vc_dsbh"_s);
-    Session::exec(q);
+    const auto q = session.cached(u"SELECT vc_dsbh, vc_name, l_lb FROM counterparties ORDER BY vc_dsbh"_s);
+    Session::exec(*q);
     QList<Party> parties;
-    while (q.next())
-        parties.append(Party{q.value(0).toString(), q.value(1).toString(), q.value(2).toLongLong()});
+    while (q->next())
+        parties.append(Party{q->value(0).toString(), q->value(1).toString(), q->value(2).toLongLong()});
     return parties;
 }
 
@@ -67,10 +67,15 @@ int byNumber(ServiceCall &call)
     std::optional<qint64> kind;
     if (!kindText.isEmpty() && kindText != u"#"_s)
         kind = call.params.integer("lx");
-    // The exact number only: an empty one names nobody.
+    // The exact number only.
+    const auto q =
+        call.session.cached(u"SELECT vc_dsbh, vc_name, l_lb FROM counterparties WHERE vc_dsbh = ? ORDER BY vc_dsbh"_s);
+    q->bindValue(0, number);
+    Session::exec(*q);
     QList<Party> found;
-    for (const Party &p : allParties(call.session)) {
-        if (p.number == number && (name.isEmpty() || p.name == name) && (!kind || p.kind == *kind))
+    while (q->next()) {
+        const Party p{q->value(0).toString(), q->value(1).toString(), q->value(2).toLongLong()};
+        if ((name.isEmpty() || p.name == name) && (!kind || p.kind == *kind))
             found.append(p);
     }
     call.rows = partyRowset(found, u"JYDSID"_s, u"JYDS"_s);

@@ -118,8 +118,7 @@ void ImportBatches::registerAll(ServiceRegistry &registry)
     registry.add(u"UnderwriteTrade_Batch_Revoke"_s, revokeBatch, Session::Access::Write);
 }
 
-ImportBatches::Batch ImportBatches::open(const Session &session, qint64 book, const QString &file,
-                                         const QByteArray &digest)
+ImportBatches::Batch ImportBatches::open(const Session &session, qint64 book, const QString &file)
 {
     if (file.size() > kFileLength)
         throw ServiceError(u"导入文件名不能超过%1个字符"_s.arg(kFileLength));
@@ -137,23 +136,25 @@ ImportBatches::Batch ImportBatches::open(const Session &session, qint64 book, co
         insert->bindNull(4);
     else
         insert->bindText(4, std::string_view(name.constData(), size_t(name.size())));
-    insert->bindText(5, std::string_view(digest.constData(), size_t(digest.size())));
+    // The digest comes with the count, in the same transaction.
+    insert->bindText(5, std::string_view());
     Batch batch;
     batch.id = insert->stepReturningKey();
     batch.lastKeyBefore = highestKey(session);
     return batch;
 }
 
-void ImportBatches::close(const Session &session, const Batch &batch, qint64 count)
+void ImportBatches::close(const Session &session, const Batch &batch, qint64 count, const QByteArray &digest)
 {
     // New keys are above every key before (SQLite never reuses one, PostgreSQL's
     // sequence only counts up), and the highest key this transaction sees is one of
     // its own or above them all.
     const auto update = RowStatement::prepare(
-        session, u"UPDATE import_batches SET l_count = ?, l_first = ?, l_last = ? WHERE L_ID = ?"_s);
+        session, u"UPDATE import_batches SET l_count = ?, l_first = ?, l_last = ?, vc_hash = ? WHERE L_ID = ?"_s);
     update->bindInt(0, count);
     update->bindInt(1, batch.lastKeyBefore + 1);
     update->bindInt(2, highestKey(session));
-    update->bindInt(3, batch.id);
+    update->bindText(3, std::string_view(digest.constData(), size_t(digest.size())));
+    update->bindInt(4, batch.id);
     update->step();
 }

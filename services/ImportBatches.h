@@ -27,8 +27,9 @@ struct Batch
 
 // Records a batch in the caller's transaction, before its entries are written.
 // Raises ServiceError for a file name longer than its column.
-SERVICES_EXPORT Batch open(const Session &session, qint64 book, const QString &file, const QByteArray &digest);
-// Notes how many entries were written since open() and between which keys.
-SERVICES_EXPORT void close(const Session &session, const Batch &batch, qint64 count);
+SERVICES_EXPORT Batch open(const Session &session, qint64 book, const QString &file);
+// Notes how many entries were written since open(), between which keys, and the
+// request's digest (worked out while they were written).
+SERVICES_EXPORT void close(const Session &session, const Batch &batch, qint64 count, const QByteArray &digest);
 
 } // namespace ImportBatches

@@ -7,6 +7,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <algorithm>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -173,12 +175,29 @@ void checkCharacters(std::string_view utf8)
         checkByte(i);
 }
 
-// SHA-256 as hexadecimal digits.
-QByteArray digestOf(const QByteArray &utf8)
+// SHA-256 of a text's UTF-8 as hexadecimal digits, converted a part at a time (an
+// import request runs to tens of megabytes).
+QByteArray digestOf(QStringView text)
 {
+    static const std::unique_ptr<EVP_MD, void (*)(EVP_MD *)> sha256(EVP_MD_fetch(nullptr, "SHA256", nullptr),
+                                                                    EVP_MD_free);
+    const std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX *)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    if (!sha256 || !context || EVP_DigestInit_ex(context.get(), sha256.get(), nullptr) != 1)
+        throw ServiceError(u"无法计算参数的摘要"_s);
+    constexpr qsizetype kPart = 1 << 16;
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype length = std::min(kPart, text.size() - at);
+        // A pair of surrogates stays in one part.
+        if (at + length < text.size() && text[at + length - 1].isHighSurrogate())
+            ++length;
+        const QByteArray utf8 = text.mid(at, length).toUtf8();
+        if (EVP_DigestUpdate(context.get(), utf8.constData(), size_t(utf8.size())) != 1)
+            throw ServiceError(u"无法计算参数的摘要"_s);
+        at += length;
+    }
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
-    if (EVP_Digest(utf8.constData(), size_t(utf8.size()), digest, &size, EVP_sha256(), nullptr) != 1)
+    if (EVP_DigestFinal_ex(context.get(), digest, &size) != 1)
         throw ServiceError(u"无法计算参数的摘要"_s);
     return QByteArray(reinterpret_cast<const char *>(digest), int(size)).toHex();
 }
@@ -189,9 +208,9 @@ ServiceParams::ServiceParams(const QString &text)
 {
     if (!pairedSurrogates(text))
         throw ServiceError(u"参数不是有效的UTF-8文本"_s);
-    m_buffer = text.trimmed().isEmpty() ? QByteArray("<Param/>") : text.toUtf8();
+    m_text = text.trimmed().isEmpty() ? u"<Param/>"_s : text;
+    m_buffer = m_text.toUtf8();
     checkCharacters(std::string_view(m_buffer.constData(), size_t(m_buffer.size())));
-    m_digest = digestOf(m_buffer);
     constexpr unsigned kFlags = pugi::parse_default | pugi::parse_declaration | pugi::parse_doctype
                                 | pugi::parse_comments | pugi::parse_pi | pugi::parse_fragment;
     const pugi::xml_parse_result parsed =
@@ -235,7 +254,7 @@ void ServiceParams::requireDistinctAttributes(pugi::xml_node element)
 
 QByteArray ServiceParams::sourceDigest() const
 {
-    return m_digest;
+    return digestOf(m_text);
 }
 
 bool ServiceParams::has(const char *attribute) const

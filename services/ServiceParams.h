@@ -46,8 +46,9 @@ public:
     // followed by a time of day, which is ignored.
     static std::optional<QDate> parseDate(std::string_view text);
 
-    // The SHA-256 of the text as it came, in UTF-8, as 64 hexadecimal digits (taken
-    // before parsing: for small texts it costs nothing, for an import it is needed).
+    // The SHA-256 of the text as it came, in UTF-8, as 64 hexadecimal digits: worked
+    // out at each call, from the text (the parser works on a copy it changes), and
+    // safe to call from another thread while the parameters are read.
     QByteArray sourceDigest() const;
 
     // Raises ServiceError when two attributes of the element have one name.
@@ -56,8 +57,8 @@ public:
 private:
     pugi::xml_attribute required(const char *name) const;
 
+    QString m_text;      // as it came, for its digest
     QByteArray m_buffer; // parsed in place
-    QByteArray m_digest;
     pugi::xml_document m_document;
     pugi::xml_node m_root;
 };

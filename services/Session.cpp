@@ -2,6 +2,7 @@
 
 #include "Migrations.h"
 #include "ServiceError.h"
+#include "SqlRowset.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -60,6 +61,7 @@ Session::Session(const DatabaseUrl &url, const QString &userName, Open open)
     , m_dialect(url.kind)
     , m_userName(userName.trimmed())
     , m_connection(nextConnectionName())
+    , m_statements(std::make_unique<StatementCache>())
 {
     if (!QSqlDatabase::isDriverAvailable(m_dialect.driverName()))
         throw ServiceError(u"缺少数据库驱动%1"_s.arg(m_dialect.driverName()));
@@ -101,6 +103,7 @@ Session::Session(const DatabaseUrl &url, const QString &userName, Open open)
             throw ServiceError(u"数据库%1中没有承分销业务的数据，请先用 bwctl init-db 建立"_s.arg(url.redacted()));
         Migrations::apply(*this);
     } catch (...) {
+        m_statements->clear();
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_connection);
@@ -158,6 +161,8 @@ void Session::openSqlite(QSqlDatabase &db, Open open) const
 
 Session::~Session()
 {
+    // Its queries go before the connection they run on.
+    m_statements.reset();
     {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
         if (db.isOpen())
@@ -225,6 +230,11 @@ QSqlQuery Session::prepare(const QString &sql) const
     return query;
 }
 
+StatementCache::Lease Session::cached(const QString &sql) const
+{
+    return m_statements->take(sql, [this](const QString &text) { return prepare(text); });
+}
+
 void Session::exec(QSqlQuery &query)
 {
     if (!query.exec())
@@ -240,49 +250,76 @@ void Session::execDirect(const QString &sql) const
 
 QString Session::databaseNowText() const
 {
-    QSqlQuery q = prepare(m_dialect.nowQuery());
-    exec(q);
-    if (!q.next())
+    const auto q = cached(m_dialect.nowQuery());
+    exec(*q);
+    if (!q->next())
         throw ServiceError(u"无法读取数据库时间"_s);
-    return q.value(0).toString();
+    return q->value(0).toString();
 }
 
 QDateTime Session::databaseNow() const
 {
-    return QDateTime::fromString(databaseNowText(), u"yyyy-MM-dd HH:mm:ss"_s);
+    return SqlRowset::fromStampText(databaseNowText());
 }
 
 void Session::requireKnownUser() const
 {
-    QSqlQuery q = prepare(u"SELECT 1 FROM users WHERE vc_code = ?"_s);
-    q.bindValue(0, m_userName);
-    exec(q);
-    if (!q.next())
+    const auto q = cached(u"SELECT 1 FROM users WHERE vc_code = ?"_s);
+    q->bindValue(0, m_userName);
+    exec(*q);
+    if (!q->next())
         throw ServiceError(u"用户“%1”未登记，不能使用业务服务"_s.arg(ServiceError::excerpt(m_userName)));
+}
+
+bool Session::control(const QString &sql, const std::function<void(const QSqlQuery &)> &failed) const
+{
+    if (m_url.kind != DatabaseUrl::Kind::Sqlite) {
+        QSqlQuery query(database());
+        if (query.exec(sql))
+            return true;
+        failed(query);
+        return false;
+    }
+    // SQLite prepares these like any statement, so they are kept with the others; one
+    // that does not prepare is not kept.
+    struct NotPrepared
+    {};
+    try {
+        const auto query = m_statements->take(sql, [&](const QString &text) {
+            QSqlQuery q(database());
+            if (!q.prepare(text)) {
+                failed(q);
+                throw NotPrepared();
+            }
+            return q;
+        });
+        if (query->exec())
+            return true;
+        failed(*query);
+    } catch (const NotPrepared &) {
+    }
+    return false;
 }
 
 void Session::begin(Access access)
 {
-    QSqlQuery query(database());
-    if (!query.exec(m_dialect.beginStatement(access == Access::Write))) {
+    control(m_dialect.beginStatement(access == Access::Write), [](const QSqlQuery &query) {
         if (busy(query))
             throw failure(QString(), true);
         throw ServiceError(u"无法开始数据库事务：%1"_s.arg(reason(query.lastError())));
-    }
+    });
 }
 
 void Session::commit()
 {
-    QSqlQuery query(database());
-    if (!query.exec(u"COMMIT"_s)) {
+    control(u"COMMIT"_s, [](const QSqlQuery &query) {
         if (busy(query))
             throw failure(QString(), true);
         throw ServiceError(u"无法提交数据库事务：%1"_s.arg(reason(query.lastError())));
-    }
+    });
 }
 
 void Session::rollback()
 {
-    QSqlQuery query(database());
-    query.exec(u"ROLLBACK"_s);
+    control(u"ROLLBACK"_s, [](const QSqlQuery &) {});
 }

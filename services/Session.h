@@ -3,11 +3,15 @@
 #include "DatabaseUrl.h"
 #include "ServicesGlobal.h"
 #include "SqlDialect.h"
+#include "StatementCache.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+
+#include <functional>
+#include <memory>
 
 class ServiceError;
 struct sqlite3;
@@ -56,6 +60,10 @@ public:
 
     // A forward-only query prepared with `sql`; raises ServiceError when it does not prepare.
     QSqlQuery prepare(const QString &sql) const;
+    // The same, kept by the session for the next use of the same text (StatementCache):
+    // for the statements each call runs. Held for as long as its rows are read, and
+    // never beyond the session.
+    StatementCache::Lease cached(const QString &sql) const;
     // Runs a prepared query; raises ServiceError with the database's reason.
     static void exec(QSqlQuery &query);
     // Runs a fixed statement without preparing it (schema changes, settings), which
@@ -81,9 +89,12 @@ public:
 private:
     void openSqlite(QSqlDatabase &db, Open open) const;
     void signIn();
+    // Runs BEGIN, COMMIT or ROLLBACK; `failed` is told of a failure (and may raise).
+    bool control(const QString &sql, const std::function<void(const QSqlQuery &)> &failed) const;
 
     DatabaseUrl m_url;
     SqlDialect m_dialect;
     QString m_userName;
     QString m_connection;
+    std::unique_ptr<StatementCache> m_statements;
 };

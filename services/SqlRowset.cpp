@@ -5,6 +5,8 @@
 
 #include "DateTime.h"
 
+#include <QScopeGuard>
+#include <QSqlResult>
 #include <QStringDecoder>
 #include <QVarLengthArray>
 #include <QVariant>
@@ -43,6 +45,32 @@ QList<FieldDef> SqlRowset::fields(const QList<SqlColumn> &columns)
 QDate SqlRowset::fromDayNumber(qint64 number)
 {
     return QDate(int(number / 10000), int(number / 100 % 100), int(number % 100));
+}
+
+QDateTime SqlRowset::fromStampText(QStringView text)
+{
+    // The stored form is read by hand: Qt's parser of a format costs tens of
+    // microseconds a value. Any other text is left to it, to be refused as before.
+    static constexpr char16_t kShape[] = u"dddd-dd-dd dd:dd:dd";
+    bool plain = text.size() == 19;
+    for (qsizetype i = 0; plain && i < 19; ++i)
+        plain = kShape[i] == u'd' ? text[i].isDigit() && text[i].unicode() < 0x80 : text[i] == QChar(kShape[i]);
+    if (plain) {
+        const auto number = [text](qsizetype at, qsizetype length) {
+            int n = 0;
+            for (qsizetype i = at; i < at + length; ++i)
+                n = n * 10 + (text[i].unicode() - u'0');
+            return n;
+        };
+        const QDate date(number(0, 4), number(5, 2), number(8, 2));
+        const QTime time(number(11, 2), number(14, 2), number(17, 2));
+        if (date.isValid() && time.isValid()) {
+            const QDateTime value(date, time);
+            if (value.isValid())
+                return value;
+        }
+    }
+    return QDateTime::fromString(text.toString(), u"yyyy-MM-dd HH:mm:ss"_s);
 }
 
 namespace {
@@ -100,22 +128,30 @@ void setDay(RecordsetBuilder &builder, int column, qint64 number)
 
 void setDateTimeText(RecordsetBuilder &builder, int column, const QString &text)
 {
-    const QDateTime value = QDateTime::fromString(text, u"yyyy-MM-dd HH:mm:ss"_s);
+    const QDateTime value = SqlRowset::fromStampText(text);
     if (value.isValid())
         builder.setDateTime(column, DateTime::fromDateTime(value));
 }
 
-RecordsetPtr selectSqlite(sqlite3 *db, const QString &sql, const QVariantList &values, const QList<SqlColumn> &columns)
+// SQLite's own statement of a query Qt prepared; null when there is none.
+sqlite3_stmt *sqliteStatement(const QSqlQuery &query)
+{
+    const QVariant handle = query.result() ? query.result()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3_stmt *const *>(handle.constData());
+}
+
+RecordsetPtr selectSqlite(sqlite3 *db, sqlite3_stmt *stmt, const QVariantList &values, const QList<SqlColumn> &columns)
 {
     auto failure = [db] {
         return Session::failure(QString::fromUtf8(sqlite3_errmsg(db)), (sqlite3_errcode(db) & 0xFF) == SQLITE_BUSY);
     };
-    const QByteArray text = sql.toUtf8();
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK)
-        throw failure();
-    // Finalised on every path.
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> guard(stmt, sqlite3_finalize);
+    // Left reset on every path, with no value of ours bound, for the statement's next use.
+    const auto reset = qScopeGuard([stmt] {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    });
     std::vector<QByteArray> texts;
     texts.reserve(size_t(values.size()));
     for (int i = 0; i < int(values.size()); ++i) {
@@ -201,13 +237,15 @@ RecordsetPtr selectSqlite(sqlite3 *db, const QString &sql, const QVariantList &v
 RecordsetPtr SqlRowset::select(const Session &session, const QString &sql, const QVariantList &values,
                                const QList<SqlColumn> &columns)
 {
-    if (sqlite3 *db = session.sqliteHandle())
-        return selectSqlite(db, sql, values, columns);
-    QSqlQuery q = session.prepare(sql);
+    const auto q = session.cached(sql);
+    if (sqlite3 *db = session.sqliteHandle()) {
+        if (sqlite3_stmt *stmt = sqliteStatement(*q))
+            return selectSqlite(db, stmt, values, columns);
+    }
     for (int i = 0; i < int(values.size()); ++i)
-        q.bindValue(i, values[i]);
-    Session::exec(q);
-    return read(q, columns);
+        q->bindValue(i, values[i]);
+    Session::exec(*q);
+    return read(*q, columns);
 }
 
 RecordsetPtr SqlRowset::read(QSqlQuery &query, const QList<SqlColumn> &columns)

@@ -5,6 +5,7 @@
 #include "Recordset.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QSqlQuery>
 #include <QVariantList>
@@ -50,5 +51,9 @@ inline int dayNumber(QDate date)
     return year * 10000 + month * 100 + day;
 }
 SERVICES_EXPORT QDate fromDayNumber(qint64 number);
+
+// A date and time as the change columns store it, "yyyy-MM-dd HH:mm:ss", in local
+// time; invalid when the text is not one.
+SERVICES_EXPORT QDateTime fromStampText(QStringView text);
 
 } // namespace SqlRowset

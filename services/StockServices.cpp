@@ -51,9 +51,9 @@ int stockList(ServiceCall &call)
 {
     const QSet<qint64> kinds = codeFilter(call.params, "ZQLB");
     const QSet<qint64> markets = codeFilter(call.params, "SCLB");
-    QSqlQuery q = call.session.prepare(kSelect + u" ORDER BY l_zqnm"_s);
-    Session::exec(q);
-    RecordsetPtr all = SqlRowset::read(q, columns());
+    const auto q = call.session.cached(kSelect + u" ORDER BY l_zqnm"_s);
+    Session::exec(*q);
+    RecordsetPtr all = SqlRowset::read(*q, columns());
     if (kinds.isEmpty() && markets.isEmpty()) {
         call.rows = all;
         return int(all->recordCount());
@@ -76,10 +76,10 @@ int stockList(ServiceCall &call)
 int stockInfo(ServiceCall &call)
 {
     const qint64 id = call.params.integer("ItemID");
-    QSqlQuery q = call.session.prepare(kSelect + u" WHERE l_zqnm = ?"_s);
-    q.bindValue(0, id);
-    Session::exec(q);
-    call.rows = SqlRowset::read(q, columns());
+    const auto q = call.session.cached(kSelect + u" WHERE l_zqnm = ?"_s);
+    q->bindValue(0, id);
+    Session::exec(*q);
+    call.rows = SqlRowset::read(*q, columns());
     return int(call.rows->recordCount());
 }
 

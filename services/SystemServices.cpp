@@ -27,15 +27,15 @@ int bookKind(const QString &bookType)
 }
 
 // The session user's books of that kind, in number order.
-QSqlQuery userBooks(const Session &session, int kind)
+StatementCache::Lease userBooks(const Session &session, int kind)
 {
-    QSqlQuery q = session.prepare(u"SELECT b.l_ztbh, b.vc_ztmc, b.l_lx, g.l_grant FROM account_books b "
-                                  "JOIN book_grants g ON g.l_ztbh = b.l_ztbh AND g.vc_user = ? "
-                                  "WHERE ? = 0 OR b.l_lx = ? ORDER BY b.l_ztbh"_s);
-    q.bindValue(0, session.userName());
-    q.bindValue(1, kind);
-    q.bindValue(2, kind);
-    Session::exec(q);
+    auto q = session.cached(u"SELECT b.l_ztbh, b.vc_ztmc, b.l_lx, g.l_grant FROM account_books b "
+                            "JOIN book_grants g ON g.l_ztbh = b.l_ztbh AND g.vc_user = ? "
+                            "WHERE ? = 0 OR b.l_lx = ? ORDER BY b.l_ztbh"_s);
+    q->bindValue(0, session.userName());
+    q->bindValue(1, kind);
+    q->bindValue(2, kind);
+    Session::exec(*q);
     return q;
 }
 
@@ -53,8 +53,8 @@ int dictionary(ServiceCall &call)
         Session::exec(q);
         call.rows = SqlRowset::read(q, columns);
     } else if (name == u"用户账套"_s || name == u"基金账套"_s || name == u"管理账套"_s) {
-        QSqlQuery q = userBooks(call.session, bookKind(name));
-        call.rows = SqlRowset::read(q, columns);
+        const auto q = userBooks(call.session, bookKind(name));
+        call.rows = SqlRowset::read(*q, columns);
     } else {
         throw ServiceError(u"字典“%1”不存在"_s.arg(ServiceError::excerpt(name)));
     }
@@ -72,10 +72,10 @@ int databaseDate(ServiceCall &call)
 
 int books(ServiceCall &call)
 {
-    QSqlQuery q = userBooks(call.session, bookKind(call.params.text("BookType", QString())));
-    call.rows = SqlRowset::read(q, {column(u"l_ztbh"_s, FieldType::Integer, 0, true),
-                                    column(u"vc_ztmc"_s, FieldType::Text, 100), column(u"l_lx"_s, FieldType::Integer),
-                                    column(u"l_grant"_s, FieldType::Integer)});
+    const auto q = userBooks(call.session, bookKind(call.params.text("BookType", QString())));
+    call.rows = SqlRowset::read(*q, {column(u"l_ztbh"_s, FieldType::Integer, 0, true),
+                                     column(u"vc_ztmc"_s, FieldType::Text, 100), column(u"l_lx"_s, FieldType::Integer),
+                                     column(u"l_grant"_s, FieldType::Integer)});
     return int(call.rows->recordCount());
 }
 

@@ -89,12 +89,12 @@ RecordsetPtr keyRowset(qint64 id)
 // The book of a stored entry; raises ServiceError when there is no such entry.
 qint64 bookOfEntry(const Session &session, qint64 id)
 {
-    QSqlQuery q = session.prepare(u"SELECT l_ztbh FROM underwrite_trades WHERE L_ID = ?"_s);
-    q.bindValue(0, id);
-    Session::exec(q);
-    if (!q.next())
+    const auto q = session.cached(u"SELECT l_ztbh FROM underwrite_trades WHERE L_ID = ?"_s);
+    q->bindValue(0, id);
+    Session::exec(*q);
+    if (!q->next())
         throw ServiceError(u"承分销业务条目“%1”不存在"_s.arg(id));
-    return q.value(0).toLongLong();
+    return q->value(0).toLongLong();
 }
 
 int list(ServiceCall &call)
@@ -192,13 +192,13 @@ int accountCodes(ServiceCall &call)
 {
     const qint64 book = call.params.integer("FundID");
     BookAccess::requireRead(call.session, book);
-    QSqlQuery q =
-        call.session.prepare(u"SELECT vc_zh, vc_zhmc, l_ztbh FROM own_accounts WHERE l_ztbh = ? ORDER BY vc_zh"_s);
-    q.bindValue(0, book);
-    Session::exec(q);
+    const auto q =
+        call.session.cached(u"SELECT vc_zh, vc_zhmc, l_ztbh FROM own_accounts WHERE l_ztbh = ? ORDER BY vc_zh"_s);
+    q->bindValue(0, book);
+    Session::exec(*q);
     call.rows =
-        SqlRowset::read(q, {column(u"vc_zh"_s, FieldType::Text, 64, true), column(u"vc_zhmc"_s, FieldType::Text, 200),
-                            column(u"l_ztbh"_s, FieldType::Integer)});
+        SqlRowset::read(*q, {column(u"vc_zh"_s, FieldType::Text, 64, true), column(u"vc_zhmc"_s, FieldType::Text, 200),
+                             column(u"l_ztbh"_s, FieldType::Integer)});
     return int(call.rows->recordCount());
 }
 

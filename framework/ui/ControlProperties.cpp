@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -138,9 +139,14 @@ void SetControlColor(QWidget *control, const QColor &color)
     QPalette palette = control->palette();
     if (paintsFieldColor(control)) {
         palette.setColor(QPalette::Base, color);
-        if (auto *combo = qobject_cast<QComboBox *>(control);
-            combo && !combo->isEditable() && combo->style() != fieldComboStyle())
-            combo->setStyle(fieldComboStyle());
+        if (auto *combo = qobject_cast<QComboBox *>(control); combo && !combo->isEditable()) {
+            // A box that can draw itself as a field is told to: a style of its own would
+            // make Qt build its drop-down at once.
+            if (propertyIndex(combo, "fieldLook") >= 0)
+                combo->setProperty("fieldLook", true);
+            else if (combo->style() != fieldComboStyle())
+                combo->setStyle(fieldComboStyle());
+        }
     } else {
         palette.setColor(QPalette::Window, color);
         control->setAutoFillBackground(true);
@@ -184,18 +190,20 @@ QList<QWidget *> ChildrenInTabOrder(const QWidget *parent)
     QList<QWidget *> children;
     if (!parent)
         return children;
+    // Each number read once: a look-up by name searches the class's properties first.
+    QList<std::pair<int, QWidget *>> numbered;
     for (QObject *object : parent->children()) {
         auto *child = qobject_cast<QWidget *>(object);
-        if (IsWindowedControl(child))
-            children.append(child);
+        if (!IsWindowedControl(child))
+            continue;
+        const QVariant number = child->property(kTabOrder);
+        numbered.append({number.isValid() ? number.toInt() : std::numeric_limits<int>::max(), child});
     }
     // Controls without a number keep their creation order, behind the numbered ones.
-    std::stable_sort(children.begin(), children.end(), [](const QWidget *a, const QWidget *b) {
-        const QVariant x = a->property(kTabOrder);
-        const QVariant y = b->property(kTabOrder);
-        return (x.isValid() ? x.toInt() : std::numeric_limits<int>::max())
-               < (y.isValid() ? y.toInt() : std::numeric_limits<int>::max());
-    });
+    std::stable_sort(numbered.begin(), numbered.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    children.reserve(numbered.size());
+    for (const auto &[number, child] : numbered)
+        children.append(child);
     return children;
 }
 

@@ -4,8 +4,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <dlfcn.h>
+
+#include <mutex>
 
 using namespace Qt::StringLiterals;
 
@@ -30,6 +33,21 @@ QString sharedObjectPath(const QString &dll)
     return QDir(HostLibraryFolder()).filePath(base + u".so"_s);
 }
 
+// The handle of a library opened before: the loader would find it again by its path
+// and give the same handle, but searching its list costs more than the look-up.
+void *openLibrary(const QString &path)
+{
+    static std::mutex guard;
+    static QHash<QString, void *> opened;
+    const std::lock_guard lock(guard);
+    if (void *handle = opened.value(path))
+        return handle;
+    void *handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (handle)
+        opened.insert(path, handle);
+    return handle;
+}
+
 } // namespace
 
 QString HostLibraryFolder()
@@ -52,7 +70,7 @@ void *GetLibProcAddress(const QString &dll, const QString &function)
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return nullptr;
 
-    void *handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    void *handle = openLibrary(path);
     if (!handle)
         return nullptr;
     dlerror();

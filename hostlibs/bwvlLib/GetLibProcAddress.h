@@ -6,8 +6,9 @@
 
 // Address of `function` exported by a host library, or nullptr when the library or
 // the function is missing. A Windows name such as "bwCommon.dll" stands for the
-// shared object "bwCommon.so" in the host's library folder. The library is opened
-// at every call and never closed, so an address stays valid for the process's life.
+// shared object "bwCommon.so" in the host's library folder. The function is looked up
+// at every call; the library is opened at the first and never closed, so an address
+// stays valid for the process's life.
 BWVLLIB_EXPORT void *GetLibProcAddress(const QString &dll, const QString &function);
 
 // The same, typed: GetLibProcAddressAs<int (*)()>(u"bwCommon.dll"_s, u"F"_s).

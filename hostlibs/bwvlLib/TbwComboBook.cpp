@@ -15,7 +15,6 @@ TbwComboBook::TbwComboBook(QWidget *parent)
     : HostComboBox(parent)
     , m_bookType(u"用户账套"_s)
 {
-    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setMinimumContentsLength(12);
     connect(this, &QComboBox::activated, this, &TbwComboBook::userActivated);
     Refresh();

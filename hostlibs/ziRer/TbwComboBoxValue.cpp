@@ -14,30 +14,75 @@ TbwComboBoxValue::TbwComboBoxValue(QWidget *parent)
 {
     setMaxVisibleItems(16);
     setInsertPolicy(QComboBox::NoInsert);
-    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setMinimumContentsLength(8);
 
     connect(this, &QComboBox::activated, this, &TbwComboBoxValue::userActivated);
-    setComboStyle(csDropDown);
 }
 
 TbwComboBoxValue::~TbwComboBoxValue() = default;
 
 TbwComboBoxValue::TComboStyle TbwComboBoxValue::ComboStyle() const
 {
-    return isEditable() ? csDropDown : csDropDownList;
+    return m_style == csDropDownList ? csDropDownList : csDropDown;
 }
 
 void TbwComboBoxValue::setComboStyle(TComboStyle style)
 {
+    const bool first = m_stylePending;
+    m_stylePending = false;
+    m_style = style;
+    // Until now the box stood for one the user may type into, which is not drawn as a
+    // field whatever colour it was given.
+    if (first)
+        setFieldLook(false);
     const bool editable = style != csDropDownList;
-    if (editable != isEditable()) {
-        setEditable(editable);
+    if (editable != QComboBox::isEditable()) {
+        if (editable)
+            makeEditable();
+        else
+            setEditable(false);
         applyReadOnlyToEdit();
-        if (QLineEdit *edit = lineEdit())
+        if (QLineEdit *edit = QComboBox::lineEdit())
             connect(edit, &QLineEdit::textEdited, this, &TbwComboBoxValue::userEdited);
+    } else if (first && !testAttribute(Qt::WA_Resized)) {
+        // Sized as a box that had changed its style would be.
+        adjustSize();
     }
     updateCompleter();
+}
+
+void TbwComboBoxValue::applyPendingStyle()
+{
+    if (m_stylePending)
+        setComboStyle(m_style);
+}
+
+void TbwComboBoxValue::makeEditable()
+{
+    // Once the drop-down is built, Qt's own switch keeps its look in step; before, the
+    // line edit alone makes the box editable and the drop-down is built to suit later.
+    if (findChild<QAbstractItemView *>()) {
+        setEditable(true);
+        return;
+    }
+    auto *edit = new QLineEdit(this);
+    edit->setPalette(palette());
+    setLineEdit(edit);
+    if (!testAttribute(Qt::WA_Resized))
+        adjustSize();
+}
+
+QLineEdit *TbwComboBoxValue::lineEdit() const
+{
+    const_cast<TbwComboBoxValue *>(this)->applyPendingStyle();
+    return QComboBox::lineEdit();
+}
+
+bool TbwComboBoxValue::event(QEvent *event)
+{
+    if (event->type() == QEvent::Polish)
+        applyPendingStyle();
+    return HostComboBox::event(event);
 }
 
 QStringList TbwComboBoxValue::Items() const
@@ -96,7 +141,7 @@ void TbwComboBoxValue::Clear()
 
 int TbwComboBoxValue::ItemIndex() const
 {
-    if (isEditable() && m_matchText)
+    if (ComboStyle() == csDropDown && m_matchText)
         return findText(currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
     return currentIndex();
 }
@@ -120,7 +165,8 @@ void TbwComboBoxValue::setValue(const QString &value)
 
 void TbwComboBoxValue::setText(const QString &text)
 {
-    if (isEditable())
+    applyPendingStyle();
+    if (QComboBox::isEditable())
         setEditText(text);
     else
         setCurrentIndex(findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
@@ -200,7 +246,7 @@ bool TbwComboBoxValue::eventFilter(QObject *watched, QEvent *event)
 
 void TbwComboBoxValue::updateCompleter()
 {
-    QLineEdit *edit = lineEdit();
+    QLineEdit *edit = QComboBox::lineEdit();
     if (!edit)
         return;
     if (!m_reserveItems.isEmpty()) {

@@ -18,6 +18,10 @@ class QStringListModel;
 //
 // OnChange is raised by the user's changes only (choosing an entry, typing), not by
 // changes from code, so that filling or setting the box raises nothing.
+//
+// The style takes effect when it is set, or else when the box is first polished (before
+// it shows) or asked for its line edit: a box that code makes a choose-from-list box
+// right after creating it never builds the line edit of the default style.
 class ZIRER_EXPORT TbwComboBoxValue : public HostComboBox
 {
     Q_OBJECT
@@ -73,6 +77,9 @@ public:
     QString Text() const { return currentText(); }
     void setText(const QString &text);
 
+    // The line edit of a box the user may type into; null for a choose-from-list box.
+    QLineEdit *lineEdit() const;
+
     bool MatchText() const { return m_matchText; }
     void setMatchText(bool matchText) { m_matchText = matchText; }
     // The inline completion of a typed prefix from Items; off leaves the typed text alone.
@@ -88,9 +95,13 @@ signals:
     void changed();
 
 protected:
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Gives the box the style it was created with, if none was set since.
+    void applyPendingStyle();
+    void makeEditable();
     void raiseChange();
     void userActivated(int index);
     void userEdited();
@@ -103,6 +114,8 @@ private:
     QStringList m_reserveValues;
     QStringListModel *m_reserveModel = nullptr; // Owned through the completer.
     QCompleter *m_reserveCompleter = nullptr;   // Owned.
+    TComboStyle m_style = csDropDown;
+    bool m_stylePending = true;
     bool m_matchText = true;
     bool m_autoComplete = false;
 };

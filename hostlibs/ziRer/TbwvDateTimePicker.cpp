@@ -2,7 +2,6 @@
 
 #include "HandleException.h"
 
-#include <QCalendarWidget>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
@@ -26,10 +25,11 @@ bool isDateCharacter(QChar c)
 TbwvDateTimePicker::TbwvDateTimePicker(QWidget *parent)
     : QDateEdit(parent)
 {
-    // The screens speak Chinese, and so do the calendar's month and day names.
+    // The screens speak Chinese, and so do the calendar's month and day names: the
+    // calendar is built when it first drops down (building one costs more than the
+    // rest of the picker) and takes the picker's locale then.
     setLocale(QLocale(QLocale::Chinese, QLocale::China));
     setCalendarPopup(true);
-    calendarWidget()->setLocale(locale());
     setDisplayFormat(u"yyyy-MM-dd"_s);
     setMinimumDate(QDate(100, 1, 1));
     setMaximumDate(QDate(9999, 12, 31));

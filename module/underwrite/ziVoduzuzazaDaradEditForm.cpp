@@ -489,7 +489,9 @@ bool TUnderwriteTradeEditForm::LoadEntry()
     const auto text = [&entry](QStringView field) { return Variant::toText(entry->value(field)); };
     // The business type first: its rule acts before the stored channel and fee come in.
     SetBusinessType(Variant::toInt(entry->value(u"l_ywlb")));
-    cbZT->SelectBook(text(u"l_ztbh"));
+    // The selector's own accounts came with the form: only another book loads its own.
+    if (const QString book = text(u"l_ztbh"); book != cbZT->Value())
+        cbZT->SelectBook(book);
     dtpDate->setDate(DateTime(Variant::toDouble(entry->value(u"d_rq"))));
     cbZqdm->setValue(text(u"l_zqnm"));
     edtZqmc->setText(text(u"vc_zqmc"));

@@ -1,5 +1,6 @@
 #include "TbwComboBoxValue.h"
 
+#include "ControlProperties.h"
 #include "DataError.h"
 #include "bwMsgBox.h"
 #include "CaseName.h"
@@ -237,4 +238,168 @@ TEST_F(ComboBoxValue, dropDownAutoWidthShowsTheLongestItemWhole)
     EXPECT_GE(box.view()->viewport()->width(), box.view()->sizeHintForColumn(0));
     box.hidePopup();
     EXPECT_GE(box.DropDownWidth(), box.view()->sizeHintForColumn(0));
+}
+
+namespace {
+
+// Whether Qt built the box's drop-down window (its list view lives in it).
+bool builtDropDown(const QComboBox &box)
+{
+    return box.findChild<QAbstractItemView *>() != nullptr;
+}
+
+} // namespace
+
+TEST(ComboBoxValueStyle, aBoxMadeAListRightAwayNeverBuildsALineEditOrItsDropDown)
+{
+    QWidget window;
+    auto *box = new TbwComboBoxValue(&window);
+    box->setComboStyle(TbwComboBoxValue::csDropDownList);
+    box->setItems(kLabels);
+    box->setValues(kCodes);
+    box->setValue(u"2"_s);
+    SetControlColor(box, Qt::yellow);
+    window.show();
+    EXPECT_EQ(box->lineEdit(), nullptr);
+    EXPECT_EQ(box->findChild<QLineEdit *>(), nullptr);
+    EXPECT_FALSE(builtDropDown(*box));
+    // The field colour is drawn by the box itself, in the application's style.
+    EXPECT_TRUE(box->FieldLook());
+    EXPECT_EQ(box->style(), QApplication::style());
+    EXPECT_EQ(ControlColor(box), QColor(Qt::yellow));
+
+    box->showPopup();
+    EXPECT_TRUE(builtDropDown(*box));
+    EXPECT_TRUE(box->view()->isVisible());
+    box->hidePopup();
+}
+
+TEST(ComboBoxValueStyle, theDefaultBoxTakesTypingOnceAskedOrShown)
+{
+    QWidget window;
+    auto *asked = new TbwComboBoxValue(&window);
+    auto *shown = new TbwComboBoxValue(&window);
+    EXPECT_EQ(asked->ComboStyle(), TbwComboBoxValue::csDropDown);
+    ASSERT_NE(asked->lineEdit(), nullptr);
+    EXPECT_TRUE(asked->isEditable());
+    window.show();
+    EXPECT_TRUE(shown->isEditable());
+    EXPECT_NE(shown->lineEdit(), nullptr);
+    EXPECT_FALSE(builtDropDown(*asked));
+    EXPECT_FALSE(builtDropDown(*shown));
+
+    // A colour given while the style was still to come is one of a box to type into.
+    auto *late = new TbwComboBoxValue(&window);
+    SetControlColor(late, Qt::yellow);
+    late->setComboStyle(TbwComboBoxValue::csDropDownList);
+    EXPECT_FALSE(late->FieldLook());
+}
+
+namespace {
+
+struct HintCase
+{
+    const char *name;
+    int characters;
+    bool editable;
+    QString placeholder;
+};
+
+class HostComboBoxHints : public ::testing::TestWithParam<HintCase>
+{};
+
+} // namespace
+
+// The size the host's boxes ask for is the one Qt gives for a box sized by its
+// minimum contents length with room for an icon.
+TEST_P(HostComboBoxHints, areThoseOfTheMinimumContentsLengthPolicy)
+{
+    QWidget window;
+    auto *ours = new HostComboBox(&window);
+    auto *qts = new QComboBox(&window);
+    qts->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    for (QComboBox *box : {static_cast<QComboBox *>(ours), qts}) {
+        box->setMinimumContentsLength(GetParam().characters);
+        box->setEditable(GetParam().editable);
+        box->setPlaceholderText(GetParam().placeholder);
+        box->addItems({u"600000  一个名称很长很长很长很长很长很长的证券(SH)"_s, u"1"_s});
+    }
+    EXPECT_EQ(ours->sizeHint(), qts->sizeHint());
+    EXPECT_EQ(ours->minimumSizeHint(), qts->minimumSizeHint());
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, HostComboBoxHints,
+                         ::testing::Values(HintCase{"list", 12, false, QString()},
+                                           HintCase{"typed", 8, true, QString()},
+                                           HintCase{"noLength", 0, false, QString()},
+                                           HintCase{"longPlaceholder", 4, false, u"请选择一个很长很长的账套名称"_s}),
+                         [](const ::testing::TestParamInfo<HintCase> &info) { return std::string(info.param.name); });
+
+namespace {
+
+// The texts the drop-down list holds, top to bottom.
+QStringList listedTexts(QComboBox &box)
+{
+    QStringList texts;
+    const QAbstractItemModel *model = box.view()->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        texts << model->index(row, box.modelColumn()).data().toString();
+    return texts;
+}
+
+} // namespace
+
+TEST(ComboBoxValueDropDown, aBoxNeverOpenedAnswersItsChoiceAndOpensOnEveryItem)
+{
+    for (const auto style : {TbwComboBoxValue::csDropDownList, TbwComboBoxValue::csDropDown}) {
+        QWidget window;
+        auto *box = new TbwComboBoxValue(&window);
+        box->setComboStyle(style);
+        box->setItems(kLabels);
+        box->setValues(kCodes);
+        box->setValue(u"4"_s);
+        window.show();
+        ASSERT_FALSE(builtDropDown(*box));
+        EXPECT_EQ(box->Value(), u"4"_s);
+        EXPECT_EQ(box->Text(), kLabels[2]);
+        EXPECT_EQ(box->ItemIndex(), 2);
+        EXPECT_EQ(box->currentText(), kLabels[2]);
+
+        box->showPopup();
+        EXPECT_TRUE(box->view()->isVisible());
+        EXPECT_EQ(listedTexts(*box), kLabels);
+        EXPECT_EQ(box->view()->currentIndex().row(), 2);
+        box->hidePopup();
+        EXPECT_EQ(box->Value(), u"4"_s);
+    }
+}
+
+TEST(ComboBoxValueDropDown, takesTheFontTheBoxWasGivenBeforeItWasBuilt)
+{
+    for (const auto style : {TbwComboBoxValue::csDropDownList, TbwComboBoxValue::csDropDown}) {
+        QWidget window;
+        auto *box = new TbwComboBoxValue(&window);
+        box->setComboStyle(style);
+        box->setItems(kLabels);
+        box->setValues(kCodes);
+        QFont font(u"Sans Serif"_s);
+        font.setPixelSize(23);
+        box->setFont(font);
+        window.show();
+        // A list box passes the font on when its drop-down is built, not before.
+        if (style == TbwComboBoxValue::csDropDownList) {
+            EXPECT_FALSE(builtDropDown(*box));
+        }
+        EXPECT_EQ(box->font().pixelSize(), 23);
+
+        box->showPopup();
+        EXPECT_EQ(box->view()->font().pixelSize(), 23);
+        EXPECT_EQ(box->view()->window()->font().pixelSize(), 23);
+        box->hidePopup();
+
+        // A font given once the drop-down is there reaches it too.
+        font.setPixelSize(17);
+        box->setFont(font);
+        EXPECT_EQ(box->view()->font().pixelSize(), 17);
+    }
 }

@@ -171,6 +171,16 @@ TEST_F(DatePicker, aChoiceInTheCalendarCountsAtOnce)
     EXPECT_EQ(changes, QList<double>{DateTime::fromParts(2025, 1, 9, 8, 0).days()});
 }
 
+TEST(DatePickerCalendar, isBuiltWhenItFirstDropsDown)
+{
+    TbwvDateTimePicker picker;
+    EXPECT_EQ(picker.findChild<QCalendarWidget *>(), nullptr);
+    picker.show();
+    EXPECT_EQ(picker.findChild<QCalendarWidget *>(), nullptr);
+    EXPECT_NE(picker.calendarWidget(), nullptr);
+    EXPECT_EQ(picker.findChild<QCalendarWidget *>(), picker.calendarWidget());
+}
+
 TEST_F(DatePicker, speaksChineseWhateverTheSystemLocale)
 {
     const QLocale chinese(QLocale::Chinese, QLocale::China);
