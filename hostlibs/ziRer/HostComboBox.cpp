@@ -13,6 +13,13 @@
 HostComboBox::HostComboBox(QWidget *parent)
     : QComboBox(parent)
 {
+    // A choice that code makes shows the start of its text, as any edit box does (a
+    // security's code, not the end of its name); the user's own typing is left alone.
+    connect(this, &QComboBox::currentIndexChanged, this, [this] {
+        QLineEdit *edit = lineEdit();
+        if (edit && !edit->hasFocus())
+            edit->setCursorPosition(0);
+    });
 }
 
 HostComboBox::~HostComboBox() = default;

@@ -240,6 +240,25 @@ TEST_F(ComboBoxValue, dropDownAutoWidthShowsTheLongestItemWhole)
     EXPECT_GE(box.DropDownWidth(), box.view()->sizeHintForColumn(0));
 }
 
+TEST_F(ComboBoxValue, aChoiceMadeByCodeShowsTheStartOfItsText)
+{
+    box.setItems({u"1"_s, u"112100411.IB  一个名称很长很长很长很长的证券(YH)"_s});
+    box.resize(80, box.height());
+    box.clearFocus();
+    box.setCurrentIndex(1);
+    ASSERT_NE(box.lineEdit(), nullptr);
+    EXPECT_EQ(box.lineEdit()->cursorPosition(), 0);
+
+    // While the user is in the box the cursor stays where the typing put it.
+    QApplication::setActiveWindow(&box);
+    box.lineEdit()->setFocus();
+    ASSERT_TRUE(box.lineEdit()->hasFocus());
+    box.lineEdit()->end(false);
+    box.setCurrentIndex(0);
+    box.setCurrentIndex(1);
+    EXPECT_EQ(box.lineEdit()->cursorPosition(), box.lineEdit()->text().size());
+}
+
 namespace {
 
 // Whether Qt built the box's drop-down window (its list view lives in it).
