@@ -111,7 +111,7 @@ void HostComboBox::changeEvent(QEvent *event)
     // QComboBox hands a new font to its drop-down, building it first; a list box has
     // nothing else to follow the font (an editable one places its line edit anew).
     if (event->type() == QEvent::FontChange && !isEditable() && !findChild<QAbstractItemView *>()) {
-        QWidget::changeEvent(event);
+        QWidget::changeEvent(event); // NOLINT(bugprone-parent-virtual-call): QComboBox's is the one skipped
         return;
     }
     QComboBox::changeEvent(event);
