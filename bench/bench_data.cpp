@@ -342,7 +342,18 @@ int main(int argc, char **argv)
     sortSet();
 
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    // The rowset comparisons in a pass of their own, before the others: what those
+    // allocate and free moves glibc's threshold between the heap and fresh mappings,
+    // and the interleaving then leaves the two sides of a rowset comparison in
+    // different allocator states (each side one of two or three times, by the order
+    // drawn). A filter given on the command line runs as given.
+    const std::string filter = benchmark::GetBenchmarkFilter();
+    if (filter.empty() || filter == ".") {
+        benchmark::RunSpecifiedBenchmarks(&reporter, "^(xml_to_recordset|recordset_to_xml)_");
+        benchmark::RunSpecifiedBenchmarks(&reporter, "^(filter_lookup|sort)_");
+    } else {
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+    }
     benchmark::Shutdown();
 
     reporter.printRatio("xml_to_recordset", "xml_to_recordset_ours", "xml_to_recordset_floor");

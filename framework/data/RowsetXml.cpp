@@ -567,8 +567,7 @@ public:
     // A row that stands alone (not an update): its values go straight into a new record.
     void readRow(pugi::xml_node row)
     {
-        ++m_rowNumber;
-        m_builder.addRow();
+        addRow();
         const char *forceNull = nullptr;
         forEachValue(row, forceNull, [this](int column, const char *value) { setValue(column, value); });
         if (forceNull)
@@ -577,8 +576,7 @@ public:
 
     void commitRow()
     {
-        ++m_rowNumber;
-        m_builder.addRow();
+        addRow();
         for (size_t i = 0; i < m_values.size(); ++i) {
             if (const char *value = m_values[i]) {
                 setValue(int(i), value);
@@ -588,6 +586,12 @@ public:
     }
 
 private:
+    void addRow()
+    {
+        ++m_rowNumber;
+        m_builder.addRow();
+    }
+
     // Calls `take(column, value)` for each attribute that names a column, in document
     // order; `forceNull` gets an rs:forcenull list.
     template <typename Take>
@@ -705,6 +709,68 @@ private:
     qsizetype m_rowNumber = 0;
 };
 
+[[noreturn]] void failNesting(int limit)
+{
+    fail(QStringLiteral("记录集 XML 的元素嵌套超过 %1 层").arg(limit));
+}
+
+// Fails when an element below `top` (which lies at `topDepth`) lies deeper than
+// `limit`; what lies below `skip` is left out. Answers how many elements it met.
+// Without recursion.
+qsizetype checkDepthBelow(pugi::xml_node top, int topDepth, int limit, pugi::xml_node skip = pugi::xml_node())
+{
+    qsizetype elements = 0;
+    pugi::xml_node node = top.first_child();
+    int depth = topDepth + 1;
+    while (node) {
+        if (node.type() == pugi::node_element) {
+            if (depth > limit)
+                failNesting(limit);
+            ++elements;
+        }
+        if (node != skip) {
+            if (pugi::xml_node child = node.first_child()) {
+                node = child;
+                ++depth;
+                continue;
+            }
+        }
+        while (!node.next_sibling()) {
+            node = node.parent();
+            --depth;
+            if (node == top)
+                return elements;
+        }
+        node = node.next_sibling();
+    }
+    return elements;
+}
+
+// A node read at `depth` and what lies below it, against `limit`.
+void checkNesting(pugi::xml_node node, int depth, int limit)
+{
+    if (depth > limit && node.type() == pugi::node_element)
+        failNesting(limit);
+    if (node.first_child())
+        checkDepthBelow(node, depth, limit);
+}
+
+// How many start tags the text holds, counted before it is parsed in place (which
+// changes it): each element has one, so less the elements outside rs:data this bounds
+// its records without a walk over the rows, which costs about as much as reading them.
+qsizetype startTags(const QByteArray &text)
+{
+    qsizetype count = 0;
+    const char *p = text.constData();
+    const char *const end = p + text.size();
+    while ((p = static_cast<const char *>(std::memchr(p, '<', size_t(end - p)))) != nullptr) {
+        ++p;
+        if (p == end || (*p != '/' && *p != '!' && *p != '?'))
+            ++count;
+    }
+    return count;
+}
+
 // Row elements of rs:data in document order. Pending changes are applied, so the
 // record set is what an ADO client sees after opening the file: an rs:insert's rows
 // are rows, an rs:update's row is its original with the changed columns over it, an
@@ -719,10 +785,14 @@ public:
     {
     }
 
-    void read()
+    // Reads the rows, checking the nesting below rs:data, whose children lie at
+    // `childDepth`, against `limit` as it goes (the rest of the document was checked
+    // before): one walk over the rows.
+    void read(int childDepth, int limit)
     {
         // Only elements have these names: no test of the node type is needed.
         for (pugi::xml_node child = m_data.first_child(); child; child = child.next_sibling()) {
+            checkNesting(child, childDepth, limit);
             const std::string_view name = child.name();
             if (m_names.isRow(name)) {
                 m_rows.readRow(child);
@@ -804,46 +874,13 @@ QString parseProblem(pugi::xml_parse_status status)
     }
 }
 
-// Fails when an element lies deeper than `limit`; answers how many elements lie below
-// `data` (an upper bound of its records). Walks the tree once, without recursion.
-qsizetype checkShape(const pugi::xml_document &document, pugi::xml_node data, int limit)
-{
-    qsizetype belowData = 0;
-    int dataDepth = -1; // depth of `data` while the walk is inside it
-    pugi::xml_node node = document.first_child();
-    int depth = 1;
-    while (node) {
-        if (depth > limit && node.type() == pugi::node_element)
-            fail(QStringLiteral("记录集 XML 的元素嵌套超过 %1 层").arg(limit));
-        if (dataDepth >= 0)
-            ++belowData;
-        pugi::xml_node child = node.first_child();
-        if (child) {
-            if (node == data)
-                dataDepth = depth;
-            node = child;
-            ++depth;
-            continue;
-        }
-        while (!node.next_sibling()) {
-            node = node.parent();
-            --depth;
-            if (depth == dataDepth)
-                dataDepth = -1;
-            if (node == document)
-                return belowData;
-        }
-        node = node.next_sibling();
-    }
-    return belowData;
-}
-
 // `text` is the document as UTF-8, parsed in place; `pristine` gives it again
 // untouched, for the line of a parse error.
 template <typename Pristine>
 RecordsetPtr readUtf8(QByteArray text, const Pristine &pristine, const RowsetXml::ReadLimits &limits)
 {
     const qsizetype workingCopy = text.size();
+    const qsizetype tagBound = startTags(text);
     TreeMemory treeMemory(size_t(std::max<qsizetype>(limits.maxMemoryBytes - workingCopy, 0)));
     pugi::xml_document document;
     const pugi::xml_parse_result parsed =
@@ -886,7 +923,14 @@ RecordsetPtr readUtf8(QByteArray text, const Pristine &pristine, const RowsetXml
     if (!data)
         fail(QStringLiteral("不是记录集 XML：缺少 rs:data"));
 
-    const qsizetype rowCount = checkShape(document, data, limits.maxDepth);
+    // The nesting outside rs:data now, below it as the rows are read. What lies below it
+    // has at most the start tags that the elements outside it leave: an upper bound of
+    // its records.
+    const qsizetype outside = checkDepthBelow(document, 0, limits.maxDepth, data);
+    const qsizetype rowCount = std::max<qsizetype>(tagBound - outside, 0);
+    int dataDepth = 0;
+    for (pugi::xml_node node = data; node != document; node = node.parent())
+        ++dataDepth;
     const Schema schema = readSchema(schemaNode, Scope(&rootScope, schemaNode));
     const Scope dataScope(&rootScope, data);
     const DataNames names(dataScope, schema.rowLocalName);
@@ -909,7 +953,7 @@ RecordsetPtr readUtf8(QByteArray text, const Pristine &pristine, const RowsetXml
     }
     budget.take(rowCount * columns * 8 + rowCount * columns / 8);
     builder.reserve(rowCount);
-    reader.read();
+    reader.read(dataDepth + 1, limits.maxDepth);
     return builder.build();
 }
 
