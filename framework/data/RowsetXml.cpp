@@ -926,10 +926,11 @@ RecordsetPtr readUtf8(QByteArray text, const Pristine &pristine, const RowsetXml
     // The nesting outside rs:data now, below it as the rows are read. What lies below it
     // has at most the start tags that the elements outside it leave: an upper bound of
     // its records.
-    const qsizetype outside = checkDepthBelow(document, 0, limits.maxDepth, data);
+    const pugi::xml_node top = document.root();
+    const qsizetype outside = checkDepthBelow(top, 0, limits.maxDepth, data);
     const qsizetype rowCount = std::max<qsizetype>(tagBound - outside, 0);
     int dataDepth = 0;
-    for (pugi::xml_node node = data; node != document; node = node.parent())
+    for (pugi::xml_node node = data; node != top; node = node.parent())
         ++dataDepth;
     const Schema schema = readSchema(schemaNode, Scope(&rootScope, schemaNode));
     const Scope dataScope(&rootScope, data);
