@@ -5,6 +5,7 @@
 #include "ExportCommand.h"
 #include "ImportCommand.h"
 #include "InitDbCommand.h"
+#include "OptionValue.h"
 #include "ReadWorkbookCommand.h"
 #include "RevokeBatchCommand.h"
 #include "RowsetCommand.h"
@@ -76,14 +77,12 @@ int main(int argc, char **argv)
     }
 
     QStringList args = QCoreApplication::arguments().mid(1);
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString value = args[i] == u"--database" && i + 1 < args.size() ? args[i + 1]
-                              : args[i].startsWith(u"--database=")            ? args[i].mid(11)
-                                                                              : QString();
-        if (const QString warning = DatabaseUrl::passwordOnCommandLineWarning(value); !warning.isEmpty()) {
+    {
+        QStringList scanned = args;
+        QString missing;
+        const QString database = TakeOptionValue(scanned, u"--database", missing);
+        if (const QString warning = DatabaseUrl::passwordOnCommandLineWarning(database); !warning.isEmpty())
             err << "bwctl：" << warning << '\n';
-            break;
-        }
     }
     if (args.isEmpty() || args.first() == u"--help" || args.first() == u"-h" || args.first() == u"help") {
         printUsage(args.isEmpty() ? err : out);

@@ -1,5 +1,7 @@
 #include "GetLibProcAddress.h"
 
+#include "CaseName.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -65,9 +67,7 @@ INSTANTIATE_TEST_SUITE_P(Lookups, GetLibProcAddressMissing,
                                            MissingCase{"relativePath", u"../bin/bwProbe.dll"_s, u"ProbeAnswer"_s},
                                            MissingCase{"absolutePath", u"%1/bwProbe.dll"_s, u"ProbeAnswer"_s},
                                            MissingCase{"windowsPath", u"sub\\bwProbe.dll"_s, u"ProbeAnswer"_s}),
-                         [](const ::testing::TestParamInfo<MissingCase> &info) {
-                             return std::string(info.param.name);
-                         });
+                         caseName);
 
 TEST_F(GetLibProcAddressTest, looksInTheChosenFolderAtEveryCall)
 {

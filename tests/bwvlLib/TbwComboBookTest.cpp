@@ -166,9 +166,7 @@ INSTANTIATE_TEST_SUITE_P(CurrentBooks, ComboBookFirstLoad,
                          ::testing::Values(FirstLoadCase{"offered", u"1002"_s, u"1002"_s},
                                            FirstLoadCase{"notSeenGivesTheFirst", u"1004"_s, u"1001"_s},
                                            FirstLoadCase{"noneGivesTheFirst", QString(), u"1001"_s}),
-                         [](const ::testing::TestParamInfo<FirstLoadCase> &info) {
-                             return std::string(info.param.name);
-                         });
+                         caseName);
 
 TEST_F(ComboBook, selectingByNumberRaisesChangeEveryTime)
 {

@@ -265,9 +265,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SelectCounterpartyTitles,
                                            PickerTitleCase{"unknownNumber", u"9"_s, QString(), u"选择9"_s},
                                            PickerTitleCase{"zero", u"0"_s, QString(), u"选择0"_s},
                                            PickerTitleCase{"notANumber", u"abc"_s, u"B"_s, u"选择abc_B"_s}),
-                         [](const ::testing::TestParamInfo<PickerTitleCase> &info) {
-                             return std::string(info.param.name);
-                         });
+                         caseName);
 
 TEST_F(ScriptedCommon, loadExcelFilePassesTheCallThrough)
 {

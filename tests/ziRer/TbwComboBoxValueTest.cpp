@@ -352,7 +352,7 @@ INSTANTIATE_TEST_SUITE_P(Boxes, HostComboBoxHints,
                                            HintCase{"typed", 8, true, QString()},
                                            HintCase{"noLength", 0, false, QString()},
                                            HintCase{"longPlaceholder", 4, false, u"请选择一个很长很长的账套名称"_s}),
-                         [](const ::testing::TestParamInfo<HintCase> &info) { return std::string(info.param.name); });
+                         caseName);
 
 namespace {
 
