@@ -135,9 +135,12 @@ void TCurrencyEdit::commitTyped()
 void TCurrencyEdit::showValue()
 {
     const bool editing = hasFocus() && !isReadOnly();
-    QLineEdit::setText(editing                     ? editingText()
-                       : m_displayFormat.isEmpty() ? DisplayFormat::generalText(m_value)
-                                                   : DisplayFormat::formatFloat(m_displayFormat, m_value));
+    const QString shown = editing                     ? editingText()
+                          : m_displayFormat.isEmpty() ? DisplayFormat::generalText(m_value)
+                                                      : DisplayFormat::formatFloat(m_displayFormat, m_value);
+    // The same text again would only redo the line's layout.
+    if (shown != QLineEdit::text())
+        QLineEdit::setText(shown);
 }
 
 QString TCurrencyEdit::editingText() const

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QToolButton>
@@ -33,11 +34,22 @@ namespace {
 // A button glyph: two square images side by side, normal and disabled.
 QIcon glyphIcon(const QString &resource)
 {
-    const QPixmap glyph = TransparentBitmap(resource);
-    const int side = glyph.height();
+    // Every dialog shows the same glyphs: each is cut into its two halves once.
+    const QString normalKey = u"Glyph:Normal:"_s + resource;
+    const QString disabledKey = u"Glyph:Disabled:"_s + resource;
+    QPixmap normal;
+    QPixmap disabled;
+    if (!QPixmapCache::find(normalKey, &normal) || !QPixmapCache::find(disabledKey, &disabled)) {
+        const QPixmap glyph = TransparentBitmap(resource);
+        const int side = glyph.height();
+        normal = glyph.copy(0, 0, side, side);
+        disabled = glyph.copy(side, 0, side, side);
+        QPixmapCache::insert(normalKey, normal);
+        QPixmapCache::insert(disabledKey, disabled);
+    }
     QIcon icon;
-    icon.addPixmap(glyph.copy(0, 0, side, side), QIcon::Normal);
-    icon.addPixmap(glyph.copy(side, 0, side, side), QIcon::Disabled);
+    icon.addPixmap(normal, QIcon::Normal);
+    icon.addPixmap(disabled, QIcon::Disabled);
     return icon;
 }
 
