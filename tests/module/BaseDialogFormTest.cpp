@@ -105,6 +105,28 @@ TEST(BaseDialogForm, hasTheResourcesBandsAndButtons)
     EXPECT_EQ(TabOrder(form.BBtnCancel), 1);
 }
 
+// Each bit button shows the left half of its glyph when enabled and the right half when
+// disabled, in the second dialog as in the first.
+TEST(BaseDialogForm, showsEachHalfOfTheButtonGlyphsInEveryDialog)
+{
+    for (const auto &[resource, pick] :
+         {std::pair{u":/Base_DlgForm/BBtnOK"_s, &TBaseDialogForm::BBtnOK},
+          std::pair{u":/Base_DlgForm/BBtnCancel"_s, &TBaseDialogForm::BBtnCancel}}) {
+        const QPixmap glyph = TransparentBitmap(resource);
+        const int side = glyph.height();
+        ASSERT_EQ(glyph.width(), 2 * side) << resource.toStdString();
+        const QImage enabled = glyph.copy(0, 0, side, side).toImage();
+        const QImage disabled = glyph.copy(side, 0, side, side).toImage();
+        ASSERT_NE(enabled, disabled);
+        for (int round = 0; round < 2; ++round) {
+            TBaseDialogForm form;
+            const QIcon icon = (form.*pick)->icon();
+            EXPECT_EQ(icon.pixmap(side, side, QIcon::Normal).toImage(), enabled) << round;
+            EXPECT_EQ(icon.pixmap(side, side, QIcon::Disabled).toImage(), disabled) << round;
+        }
+    }
+}
+
 TEST(BaseDialogForm, loadsTheDefaultHeaderIconWhenItHasNone)
 {
     TBaseDialogForm form;
