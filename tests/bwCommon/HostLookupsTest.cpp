@@ -36,10 +36,6 @@ protected:
     decltype(&GetDatabaseDate) databaseDate = nullptr;
 };
 
-} // namespace
-
-namespace {
-
 struct DictionaryCase
 {
     const char *name;

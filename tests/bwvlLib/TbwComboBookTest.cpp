@@ -91,10 +91,6 @@ private:
     QTemporaryDir m_dir;
 };
 
-} // namespace
-
-namespace {
-
 struct OfferCase
 {
     const char *name;

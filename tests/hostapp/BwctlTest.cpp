@@ -381,10 +381,6 @@ private:
     QTemporaryDir m_dir;
 };
 
-} // namespace
-
-namespace {
-
 const QString kEmptyList = uR"(<Param fundid="1001" ksrq="2020-01-01" jsrq="2020-01-01" zqnm=""/>)"_s;
 
 // A call with the database ("{url}") and the user in another place of the command line.

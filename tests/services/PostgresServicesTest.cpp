@@ -155,10 +155,6 @@ QString importOf(int items, const QString &extra = QString())
 
 const QString kList = uR"(<Param fundid="1002" ksrq="2025-02-01" jsrq="2025-02-01" zqnm=""/>)"_s;
 
-} // namespace
-
-namespace {
-
 struct OutOfRange
 {
     const char *name;

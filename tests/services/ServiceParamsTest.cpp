@@ -21,10 +21,6 @@ QString errorOf(const std::function<void()> &f)
     return QString();
 }
 
-} // namespace
-
-namespace {
-
 struct DateCase
 {
     const char *name;

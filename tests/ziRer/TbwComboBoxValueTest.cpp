@@ -55,10 +55,6 @@ protected:
     QStringList changes; // Value at each OnChange
 };
 
-} // namespace
-
-namespace {
-
 struct ValueCase
 {
     const char *name;

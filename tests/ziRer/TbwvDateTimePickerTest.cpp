@@ -36,10 +36,6 @@ protected:
     QList<double> changes; // Date at each OnChange
 };
 
-} // namespace
-
-namespace {
-
 struct HeldCase
 {
     const char *name;
