@@ -56,7 +56,14 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"AmountJustOverTheLargest", u"999999999999.991"_s, u"0"_s, u"0"_s,
                   u"金额不能超过999,999,999,999.99"_s},
         ValueCase{"SmallestAmountKept", u"0.0001"_s, u"0"_s, u"0"_s, QString()},
-        ValueCase{"AmountThatKeepsAsZero", u"0.00001"_s, u"0"_s, u"0"_s, u"金额保留四位小数后为0，应大于0"_s},
+        ValueCase{"AmountOfFiveDecimalsBelowTheUnit", u"0.00001"_s, u"0"_s, u"0"_s, u"金额的小数不能超过四位"_s},
+        ValueCase{"AmountOfThreeDecimals", u"0.003"_s, u"0"_s, u"0"_s, QString()},
+        ValueCase{"AmountOfFiveDecimals", u"12.34567"_s, u"0"_s, u"0"_s, u"金额的小数不能超过四位"_s},
+        ValueCase{"NegativeAmount", u"-5"_s, u"0"_s, u"0"_s, u"金额应大于0"_s},
+        ValueCase{"FeeOfFiveDecimals", u"1"_s, u"0.00005"_s, u"0"_s, u"费用的小数不能超过四位"_s},
+        ValueCase{"QuantityOfFiveDecimals", u"1"_s, u"0"_s, u"1.00001"_s, u"数量的小数不能超过四位"_s},
+        ValueCase{"QuantityOfFortyDigits", u"1"_s, u"0"_s, u"1.000000000000000000000000000000000000001"_s,
+                  u"数量的小数不能超过四位"_s},
         ValueCase{"ZeroAmount", u"0"_s, u"0"_s, u"0"_s, u"金额应大于0"_s},
         ValueCase{"LargestFee", u"1"_s, u"999999999999.99"_s, u"0"_s, QString()},
         ValueCase{"FeeOfTenQuadrillion", u"1"_s, u"1e16"_s, u"0"_s, u"费用不能超过999,999,999,999.99"_s},
@@ -71,15 +78,16 @@ class StoredValues : public ServiceFixture
 
 TEST_F(StoredValues, aValueNoAnswerCanHoldStillListsAsNull)
 {
-    // As an older database or another client may have written them.
+    // As another client may have written them: the money columns hold ten-thousandths,
+    // and a fraction, a text or an infinity there is no amount of ours.
     const QString audit = u"'x', '2024-01-01 00:00:00', 'x', '2024-01-01 00:00:00'"_s;
     exec({u"INSERT INTO underwrite_trades (l_ztbh, d_rq, l_zqnm, vc_zqdm, vc_zqmc, l_sclb, l_cxs, l_ywlb, l_tj, "
           "en_je, en_fy, l_sl, vc_jyds, vc_bfzh, vc_memo, vc_creator, d_created, vc_changer, d_changed) VALUES "
-          "(1001, 20240305, 1, '600000', '大额', 1, 1, 4100, 3, 1e15, 1e16, 1e400, '-1', '', '', "_s
+          "(1001, 20240305, 1, '600000', '大额', 1, 1, 4100, 3, 0.5, 'abc', 1e400, '-1', '', '', "_s
               + audit + u")"_s,
           u"INSERT INTO underwrite_trades (l_ztbh, d_rq, l_zqnm, vc_zqdm, vc_zqmc, l_sclb, l_cxs, l_ywlb, l_tj, "
           "en_je, en_fy, l_sl, vc_jyds, vc_bfzh, vc_memo, vc_creator, d_created, vc_changer, d_changed) VALUES "
-          "(1001, 20240306, 1, '600000', '正常', 1, 1, 4100, 3, 900000000000000, 0, 0, '-1', '', '', "
+          "(1001, 20240306, 1, '600000', '正常', 1, 1, 4100, 3, 9000000000000000000, 0, 0, '-1', '', '', "
           "'x', 'not a time', 'x', '2024-13-45 99:00:00')"_s});
     const Answer list = call(u"UnderwriteTrade_List"_s, kList);
     ASSERT_EQ(list.error, QString());
