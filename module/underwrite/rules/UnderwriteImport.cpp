@@ -7,7 +7,7 @@
 #include "BussinessMethod.h"
 #include "XmlEscapeAttr.h"
 #include "XmlToRecordSet.h"
-#include "bwMsgBox.h"
+#include "MsgBoxFlags.h"
 
 #include <cmath>
 
