@@ -11,11 +11,12 @@
 // check answers the reason it fails, or an empty text.
 namespace EntryRules {
 
-SERVICES_EXPORT QString checkBusinessType(qint64 code); // 4100 to 4107
-SERVICES_EXPORT QString checkRole(qint64 code);         // 1 to 3
-SERVICES_EXPORT QString checkChannel(qint64 code);      // 1 to 3
-SERVICES_EXPORT QString checkSettlement(qint64 code);   // 0 to 4
-SERVICES_EXPORT QString checkMarket(qint64 code);       // 1, 2, 3, 52
+// A code is one of its table's in EntryCodes.
+SERVICES_EXPORT QString checkBusinessType(qint64 code);
+SERVICES_EXPORT QString checkRole(qint64 code);
+SERVICES_EXPORT QString checkChannel(qint64 code);
+SERVICES_EXPORT QString checkSettlement(qint64 code); // 0 is "none"
+SERVICES_EXPORT QString checkMarket(qint64 code);
 
 // The money of an entry, kept in ten-thousandths by the one rule of the editor, the
 // import and the services: at most four decimals and 999,999,999,999.99, the amount
