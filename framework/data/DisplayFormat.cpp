@@ -189,17 +189,6 @@ QString generalText(double value)
     return text;
 }
 
-QString exactText(double value)
-{
-    if (value == 0 || !std::isfinite(value))
-        return u"0"_s;
-    char buffer[400]; // the longest fixed form of a double is 310 digits
-    const auto [last, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    if (error != std::errc())
-        return u"0"_s;
-    return QString::fromLatin1(buffer, last - buffer);
-}
-
 QString dateTimeText(double days)
 {
     const DateTime dt(days);

@@ -24,10 +24,6 @@ FRAMEWORKDATA_EXPORT QString formatDecimal(QStringView format, const Decimal &va
 // everyday magnitudes): the text of a numeric field without display format.
 FRAMEWORKDATA_EXPORT QString generalText(double value);
 
-// The exact digits of a value for a program to read back: C locale, no thousands
-// separators, no exponent ("0.125", "1234567.89", "0.0000001"; 0 for zero).
-FRAMEWORKDATA_EXPORT QString exactText(double value);
-
 // Dates as the system shows them: "yyyy-MM-dd", and " hh:mm:ss" when there is a time,
 // with ".zzz" when it has milliseconds.
 FRAMEWORKDATA_EXPORT QString dateTimeText(double days);

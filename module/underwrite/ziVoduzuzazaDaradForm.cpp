@@ -327,7 +327,7 @@ void TUnderwriteTradeForm::ListFrameUnderwriteTradeRefresh(DataSet *&)
     m_adoUnderwriteTrade->setSort(u"d_rq"_s);
     for (const char16_t *name : {u"en_je", u"en_fy"}) {
         if (Field *field = m_adoUnderwriteTrade->findField(name); field && field->isNumeric())
-            field->setDisplayFormat(u"#####,0.00"_s);
+            field->setDisplayFormat(QString::fromUtf16(Rules::kAmountFormat));
     }
 }
 

@@ -75,4 +75,8 @@ QString ListFailedTitle();
 QString CounterpartyFailedTitle();
 QString AccountCodeFailedTitle();
 
+// The display format of the list's amount and fee: thousands separators, two decimals
+// at least and every one the money rule keeps (1,234,567.891).
+inline constexpr char16_t kAmountFormat[] = u"#####,0.00##";
+
 } // namespace UnderwriteListRules
