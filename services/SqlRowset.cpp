@@ -3,6 +3,7 @@
 #include "ServiceError.h"
 #include "Session.h"
 
+#include "DataError.h"
 #include "DateTime.h"
 
 #include <QScopeGuard>
@@ -78,8 +79,8 @@ namespace {
 
 enum class Kind { Integer, Number, Money, Text, Bool, DayNumber, DateTimeText, DateTimeValue, Any };
 
-// Money columns kept as the money rule keeps them: ten-thousandths on SQLite, NUMERIC
-// elsewhere. Plain Currency columns (of other tables) as the database gives them.
+// How the money columns (SqlStorage::Money) come: ten-thousandths on SQLite, a
+// NUMERIC's text elsewhere.
 enum class Money { Units, Decimal };
 
 std::vector<Kind> kindsOf(const QList<SqlColumn> &columns)
@@ -115,8 +116,13 @@ std::vector<Kind> kindsOf(const QList<SqlColumn> &columns)
 
 void setNumber(RecordsetBuilder &builder, int column, double value)
 {
-    if (std::isfinite(value))
+    if (!std::isfinite(value))
+        return;
+    try {
         builder.setDouble(column, value);
+    } catch (const DataError &) {
+        // Beyond what the field's type holds.
+    }
 }
 
 void setMoney(RecordsetBuilder &builder, int column, qint64 units)

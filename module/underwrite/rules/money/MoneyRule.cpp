@@ -15,18 +15,26 @@ const Decimal &largest()
 }
 
 // Problems of a well-formed number that no Decimal holds (more than 38 digits, or a
-// power of ten beyond its range): judged by its magnitude, since such a number within
-// the range has more than four decimals.
+// power of ten beyond its range): judged by its sign and magnitude, since such a
+// number within the range has more than four decimals.
 Problem beyondDecimal(Field field, std::string_view text)
 {
+    text = ValueParser::trimmed(text);
     double value = 0;
-    if (ValueParser::parseDouble(text, value) == ValueParser::Status::Invalid)
+    const ValueParser::Status status = ValueParser::parseDouble(text, value);
+    if (status == ValueParser::Status::Invalid)
         return Problem::NotANumber;
-    if (field == Field::Amount ? !(value > 0) : value < 0)
+    if (!text.empty() && text.front() == '-')
         return field == Field::Amount ? Problem::NotPositive : Problem::Negative;
-    if (!(value <= largest().toDouble()))
-        return Problem::TooLarge;
-    return Problem::TooManyDecimals;
+    bool large = false;
+    if (status == ValueParser::Status::Ok) {
+        large = value > largest().toDouble();
+    } else {
+        // Beyond a double too: huge, unless its power of ten is negative.
+        const size_t e = text.find_first_of("eE");
+        large = !(e != std::string_view::npos && e + 1 < text.size() && text[e + 1] == '-');
+    }
+    return large ? Problem::TooLarge : Problem::TooManyDecimals;
 }
 
 } // namespace
