@@ -260,7 +260,8 @@ struct RefusedOptions
 {
     const char *name;
     QStringList args;
-    QString reason; // the first line of standard error
+    QString reason;     // the first line of standard error
+    QString usage = {}; // the second; empty: the usage of the command that args begin with
 };
 
 class BwctlRefusedOptions : public ::testing::TestWithParam<RefusedOptions>
@@ -275,9 +276,12 @@ TEST_P(BwctlRefusedOptions, printTheReasonAndTheUsageAndExitOne)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out.toStdString(), "");
     // What Qt itself may say about the platform comes before.
-    const QString err = run.err.mid(run.err.indexOf(u"bwctl "_s));
+    const QString err = run.err.mid(run.err.indexOf(u"bwctl"_s));
     EXPECT_EQ(err.section(u'\n', 0, 0).toStdString(), c.reason.toStdString());
-    EXPECT_TRUE(err.section(u'\n', 1, 1).startsWith(u"用法：bwctl "_s + c.args.first())) << run.err.toStdString();
+    if (c.usage.isEmpty())
+        EXPECT_TRUE(err.section(u'\n', 1, 1).startsWith(u"用法：bwctl "_s + c.args.first())) << run.err.toStdString();
+    else
+        EXPECT_EQ(err.section(u'\n', 1, 1).toStdString(), c.usage.toStdString());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -359,36 +363,11 @@ INSTANTIATE_TEST_SUITE_P(
     }),
     caseName);
 
-namespace {
-
-// A command line refused before its command is known, or by the command named after
-// options: the reason, then the usage (all of it, or the command's line).
-struct LeadingRefusal
-{
-    const char *name;
-    QStringList args;
-    QString reason;
-    QString usage; // the second line of standard error
-};
-
-class BwctlLeadingRefusals : public ::testing::TestWithParam<LeadingRefusal>
-{};
-
-} // namespace
-
-TEST_P(BwctlLeadingRefusals, printTheReasonAndTheUsageAndExitOne)
-{
-    const LeadingRefusal &c = GetParam();
-    const Outcome run = bwctl(c.args);
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.out.toStdString(), "");
-    EXPECT_EQ(run.err.section(u'\n', 0, 0).toStdString(), c.reason.toStdString());
-    EXPECT_EQ(run.err.section(u'\n', 1, 1).toStdString(), c.usage.toStdString());
-}
-
+// Refused before the command is known (the whole usage follows), or by the command
+// named after options.
 INSTANTIATE_TEST_SUITE_P(
-    Commands, BwctlLeadingRefusals,
-    ::testing::ValuesIn(std::vector<LeadingRefusal>{
+    Leading, BwctlRefusedOptions,
+    ::testing::ValuesIn(std::vector<RefusedOptions>{
         {"unknownOption", {u"--verbose"_s, u"call"_s}, u"bwctl：未知的选项“--verbose”"_s, u"用法："_s},
         {"unknownCommand", {u"--user=admin"_s, u"list"_s}, u"bwctl：未知的命令“list”"_s, u"用法："_s},
         {"valueMissing", {u"--book"_s}, u"bwctl：选项 --book 缺少取值"_s, u"用法："_s},
