@@ -113,9 +113,9 @@ int main(int argc, char **argv)
         printUsage(err);
         return 1;
     }
-    const QString name = fromCommand.first();
-    const auto command = std::find_if(std::cbegin(kCommands), std::cend(kCommands),
-                                      [&](const Command &c) { return name == QLatin1String(c.name); });
+    const QString &name = fromCommand.first();
+    const auto *const command = std::find_if(std::cbegin(kCommands), std::cend(kCommands),
+                                             [&](const Command &c) { return name == QLatin1String(c.name); });
     if (command == std::cend(kCommands)) {
         err << "bwctl：未知的命令“" << name << "”\n";
         printUsage(err);

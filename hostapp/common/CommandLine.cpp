@@ -4,12 +4,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// What option() answers for any of the help option's names.
 constexpr CommandLineOption kHelp{u"help"};
-
-bool isHelpName(QStringView name)
-{
-    return name == u"h" || name == u"?" || name == u"help";
-}
 
 // The option a word names: "--name" or "--name=...", or a one-letter "-n" or "-n=...".
 QStringView nameIn(QStringView word)
@@ -149,7 +145,7 @@ QString CommandLine::failure(const QStringList &arguments) const
 
 const CommandLineOption *CommandLine::option(QStringView name) const
 {
-    if (isHelpName(name))
+    if (m_help.names().contains(name))
         return &kHelp;
     for (const CommandLineOption &option : m_options) {
         if (name == QStringView(option.name))
