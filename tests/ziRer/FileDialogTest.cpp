@@ -1,5 +1,5 @@
 #include "CaseName.h"
-#include "FileDialogListing.h"
+#include "FileDialogViews.h"
 #include "ProcessLocks.h"
 #include "QtPrinters.h"
 #include "bwExecModal.h"
@@ -17,7 +17,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
-#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -50,37 +49,6 @@ QStringList listedNames(QFileDialog &dialog)
         names.append(view->model()->index(row, 0, root).data().toString());
     names.sort();
     return names;
-}
-
-// Waits until the dialog's model has gathered its folder (names, types and icons).
-bool folderLoaded(QFileDialog &dialog, const QString &folder)
-{
-    auto *model = dialog.findChild<QFileSystemModel *>();
-    if (!model)
-        return false;
-    bool loaded = false;
-    QObject::connect(model, &QFileSystemModel::directoryLoaded, &dialog,
-                     [&](const QString &path) { loaded = loaded || QDir(path) == QDir(folder); });
-    return QTest::qWaitFor([&] { return loaded; }, 10000);
-}
-
-// The texts of the detail view's row for `name`: name, size, type, date.
-QStringList detailRow(QFileDialog &dialog, const QString &name)
-{
-    auto *view = dialog.findChild<QTreeView *>(u"treeView"_s);
-    if (!view)
-        return {};
-    const QAbstractItemModel *model = view->model();
-    const QModelIndex root = view->rootIndex();
-    for (int row = 0; row < model->rowCount(root); ++row) {
-        if (model->index(row, 0, root).data().toString() != name)
-            continue;
-        QStringList texts;
-        for (int column = 0; column < 4; ++column)
-            texts.append(model->index(row, column, root).data().toString());
-        return texts;
-    }
-    return {};
 }
 
 // A file of `size` bytes, its first ones those of an SQLite database.
@@ -189,7 +157,7 @@ TEST_P(FileDialogListing, keepsTheLocksOnTheFilesOfTheFolder)
     ScopedModalRun run([&](QDialog &d) {
         auto &dialog = static_cast<QFileDialog &>(d);
         dialog.show();
-        loaded = folderLoaded(dialog, dir.path());
+        loaded = WaitForFolder(dialog, dir.path());
         during = HeldLocks(pid, dir.path());
         return int(QDialog::Rejected);
     });
@@ -233,11 +201,11 @@ TEST(FileDialog, detailViewShowsSizesTypesAndDatesInChinese)
     ScopedModalRun run([&](QDialog &d) {
         auto &dialog = static_cast<QFileDialog &>(d);
         dialog.show();
-        loaded = folderLoaded(dialog, dir.path());
+        loaded = WaitForFolder(dialog, dir.path());
         EXPECT_EQ(dialog.viewMode(), QFileDialog::Detail);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !detailRow(dialog, u"大.xlsx"_s).value(2).isEmpty(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !DetailRow(dialog, u"大.xlsx"_s).value(2).isEmpty(); }, 5000));
         for (const QString &name : {u"小.xls"_s, u"大.xlsx"_s, u"二月"_s})
-            rows.append(detailRow(dialog, name));
+            rows.append(DetailRow(dialog, name));
         return int(QDialog::Rejected);
     });
     FileDialogRequest request;
