@@ -162,7 +162,9 @@ INSTANTIATE_TEST_SUITE_P(
                                                       "<row r=\"70000\"><c r=\"A70000\"><v>1</v></c></row>", 45'000'000,
                                                       SheetEnd));
                     },
-                    defaultQuery(), u"read 1 records of 1 fields"_s},
+                    // Rows may come in any order, so the reader reads past the range to
+                    // the sheet's end, and meets the inflation limit on its way.
+                    defaultQuery(), Bomb},
         HostileCase{"cellsBesideTheQueryColumns", "xlsx", "2 GB of cells in the query's rows, right of its columns",
                     [](const QString &f) {
                         return writeSheet(f, repeated(SheetStart + "<row r=\"1\"><c r=\"A1\"><v>1</v></c>",
