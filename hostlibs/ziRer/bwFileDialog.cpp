@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QTemporaryDir>
+#include <QTreeView>
 
 #include <algorithm>
 #include <utility>
@@ -83,6 +85,16 @@ void ConfigureFileDialog(QFileDialog &dialog, const FileDialogRequest &request)
     if (!qobject_cast<FileListingModel *>(dialog.proxyModel()))
         dialog.setProxyModel(new FileListingModel(&dialog));
     dialog.setViewMode(QFileDialog::Detail);
+    // Room for the detail columns: the name takes what the others leave.
+    if (auto *details = dialog.findChild<QTreeView *>(u"treeView"_s)) {
+        QHeaderView *header = details->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(FileListingModel::NameColumn, QHeaderView::Stretch);
+        for (const int column : {FileListingModel::SizeColumn, FileListingModel::TypeColumn, FileListingModel::DateColumn})
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+    const int scale = dialog.logicalDpiX();
+    dialog.resize(dialog.size().expandedTo(QSize(820, 480) * scale / 96));
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
