@@ -1,12 +1,10 @@
 #pragma once
 
-#include "ZiRerGlobal.h"
-
 #include <QFileIconProvider>
 #include <QIdentityProxyModel>
 #include <QMimeDatabase>
 
-// What the host's file dialogs show of the files they list.
+// What the host's file dialogs show of the files they list (inside ziRer only).
 //
 // Qt's own provider reads a file's first bytes to tell its type and icon when its name
 // does not settle them, and closing that descriptor ends every POSIX lock the process
@@ -15,7 +13,7 @@
 // listed file.
 
 // Icons and type names from the file's name alone.
-class ZIRER_EXPORT FileNameIconProvider : public QFileIconProvider
+class FileNameIconProvider : public QFileIconProvider
 {
 public:
     using QFileIconProvider::icon;
@@ -33,7 +31,7 @@ private:
 // The dialog's model as its views read it: sizes and modification times in the
 // application's locale (Qt's model writes them in the system's, English where the
 // system speaks none).
-class ZIRER_EXPORT FileListingModel : public QIdentityProxyModel
+class FileListingModel : public QIdentityProxyModel
 {
     Q_OBJECT
 
