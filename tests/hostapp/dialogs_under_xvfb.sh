@@ -14,38 +14,9 @@ set -uo pipefail
 
 bin=$1
 out=$2
-for tool in Xvfb openbox xdotool; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
 [ -r /proc/locks ] || { echo "skipped: no /proc/locks"; exit 77; }
 mkdir -p "$out"
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-
-window_named() {
-    local id name
-    for _ in $(seq 50); do
-        for id in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
-            name=$(xdotool getwindowname "$id" 2>/dev/null)
-            [ "$name" = "$1" ] && { echo "$id"; return 0; }
-        done
-        sleep 0.1
-    done
-    return 1
-}
+source "$(dirname "$0")/xvfb_session.sh"
 
 # Esc until the window is gone (the first may only close the name completer's list).
 close_with_escape() {
@@ -55,10 +26,6 @@ close_with_escape() {
         sleep 0.5
     done
     ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1
-}
-
-shoot() {
-    command -v import >/dev/null && import -window "$1" "$out/$2.png"
 }
 
 data=$work/data
@@ -78,14 +45,7 @@ held_locks() {
         '$2 == "POSIX" && $5 == pid { n = split($6, f, ":"); if (f[n] ~ inodes) c++ } END { print c + 0 }' /proc/locks
 }
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-exec 3>&-
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(tr -d '\n' <"$work/display")
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
+start_display
 (cd "$work" && exec "$bin/bwhost" --database "$database" --user admin) >"$work/bwhost.log" 2>&1 &
 pids+=($!)
 host_pid=${pids[2]}
