@@ -39,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <utility>
 
@@ -314,7 +315,9 @@ TEST_F(BwhostScreens, fileDialogsKeepTheDatabaseLocksAndSpeakChinese)
         EXPECT_EQ(run.runs(), 1) << button.toStdString();
         EXPECT_TRUE(loaded) << title.toStdString();
         EXPECT_EQ(during, before) << title.toStdString();
-        EXPECT_EQ(HeldLocks(pid, m_dir.path()), before) << title.toStdString();
+        const int after = HeldLocks(pid, m_dir.path());
+        std::printf("locks %s: before %d, during %d, after %d\n", title.toUtf8().constData(), before, during, after);
+        EXPECT_EQ(after, before) << title.toStdString();
         EXPECT_EQ(row, (QStringList{u"承分销业务.xls"_s, u"100 字节"_s, u"Excel 电子表格"_s, u"2024/3/5 14:03"_s}))
             << title.toStdString();
     }
