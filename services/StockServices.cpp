@@ -87,6 +87,6 @@ int stockInfo(ServiceCall &call)
 
 void StockServices::registerAll(ServiceRegistry &registry)
 {
-    registry.add(u"Stock_List"_s, stockList, Session::Access::Read, ResultForm::Object);
+    registry.add(u"Stock_List"_s, stockList);
     registry.add(u"Stock_Info_Item"_s, stockInfo);
 }
