@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Recordset.h"
+#include "StockChoices.h"
 #include "TForm.h"
 #include "UnderwriteListRules.h"
 
@@ -95,6 +96,8 @@ private:
 
     RecordsetPtr FCounterpartyList;
     RecordsetPtr FStockList;
+    // The securities of the filter box, shared with the editors.
+    StockChoices FStockChoices;
     RecordsetPtr FAccountCodeList;
     TRepPrintAction *actReportPrint = nullptr; // Owned (Qt parent).
     TRepExportExcel *actExportExcel = nullptr; // Owned (Qt parent).

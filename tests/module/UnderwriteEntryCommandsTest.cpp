@@ -107,6 +107,45 @@ TEST_F(EntryCommands, aNewEntryStartsInTheListsBookAndTheCursorLandsOnIt)
     EXPECT_EQ(list(form).fieldByName(u"vc_zqmc")->asString(), securityName(u"600005"_s));
 }
 
+TEST_F(EntryCommands, theEditorsShareTheScreensSecuritiesUntilTheSecuritiesChange)
+{
+    TUnderwriteTradeForm form;
+    TBaseListFrame *frame = form.ListFrameUnderwriteTrade();
+    pickRow(form, 2);
+    GatewayScript script;
+    QStringList offered;
+    EditorRun run([&](TUnderwriteTradeEditForm &editor) {
+        offered = editor.cbZqdm->Items();
+        click(editor.BBtnCancel);
+    });
+    frame->acAdd->Execute();
+    frame->acEdit->Execute();
+    EXPECT_EQ(run.editors(), 2);
+    // Each opening asks only whether the securities changed.
+    EXPECT_EQ(servicesAfter(script).count(u"Stock_Version"_s), 2);
+    EXPECT_EQ(servicesAfter(script).count(u"Stock_List"_s), 0);
+    EXPECT_EQ(offered, form.cbZqdm()->Items());
+    EXPECT_FALSE(offered.isEmpty());
+
+    // A security added at another desk is offered at the next opening.
+    execSql(u"INSERT INTO securities (l_zqnm, vc_zqdm, vc_zqmc, l_sclb, l_zqlb, vc_isin, vc_creator, d_created, "
+            "vc_changer, d_changed) VALUES (990001, '688991', '新挂牌科技', 1, 1, '688991', 'admin', "
+            "'2027-01-04 09:00:00', 'admin', '2027-01-04 09:00:00')"_s);
+    script.clear();
+    frame->acAdd->Execute();
+    EXPECT_EQ(servicesAfter(script).count(u"Stock_List"_s), 1);
+    EXPECT_EQ(offered.size(), form.cbZqdm()->Items().size() + 1);
+    EXPECT_TRUE(offered.contains(u"688991  新挂牌科技(SH)"_s)) << offered.last().toStdString();
+
+    // And a renamed one shows its new name.
+    execSql(u"UPDATE securities SET vc_zqmc = '新挂牌科技股份' WHERE l_zqnm = 990001"_s);
+    frame->acAdd->Execute();
+    EXPECT_TRUE(offered.contains(u"688991  新挂牌科技股份(SH)"_s));
+    execSql(u"DELETE FROM securities WHERE l_zqnm = 990001"_s);
+    frame->acAdd->Execute();
+    EXPECT_EQ(offered, form.cbZqdm()->Items());
+}
+
 TEST_F(EntryCommands, everyCancelSendsNothingAndReloadsNothing)
 {
     TUnderwriteTradeForm form;
