@@ -1,5 +1,7 @@
 #include "ziVoduzuzazaDaradForm.h"
 
+#include "UnderwriteListTotals.h"
+
 #include "ui_ziVoduzuzazaDaradForm.h"
 
 #include "DataSet.h"
@@ -328,6 +330,18 @@ void TUnderwriteTradeForm::ListFrameUnderwriteTradeRefresh(DataSet *&)
         if (Field *field = m_adoUnderwriteTrade->findField(name); field && field->isNumeric())
             field->setDisplayFormat(u"#####,0.00"_s);
     }
+    ShowTotals();
+}
+
+void TUnderwriteTradeForm::ShowTotals()
+{
+    const RecordsetPtr shown = m_adoUnderwriteTrade->recordset();
+    m_ui->lblTotals->setText(shown ? UnderwriteListTotals::Text(UnderwriteListTotals::Of(*shown)) : QString());
+}
+
+QString TUnderwriteTradeForm::TotalsText() const
+{
+    return m_ui->lblTotals->text();
 }
 
 bool TUnderwriteTradeForm::ListFrameUnderwriteTradeAddNode(QVariant &NodeID)

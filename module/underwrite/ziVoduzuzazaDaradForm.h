@@ -51,6 +51,8 @@ public:
 
     // Lookup record sets of the import; null when not loaded.
     RecordsetPtr StockList() const { return FStockList; }
+    // The 合计 line under the list: the entries shown, the sums of 金额 and 费用.
+    QString TotalsText() const;
     RecordsetPtr CounterpartyList() const { return FCounterpartyList; }
     RecordsetPtr AccountCodeList() const { return FAccountCodeList; }
 
@@ -80,6 +82,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Puts the entries shown and their sums in the 合计 line.
+    void ShowTotals();
     void CreateColumns();
     void BindToolButtons();
     void CreateReportActions();
