@@ -4,6 +4,7 @@
 // show. Prints `ratio open_editor_60000_vs_3000 VALUE` (the median time with 60,000
 // over that with 3,000). Target: <= 1.2.
 
+#include "EntryCodes.h"
 #include "GatewaySession.h"
 #include "StockChoices.h"
 #include "TbwComboBoxValue.h"
@@ -55,7 +56,9 @@ Market makeMarket(const QString &file, int securities)
         "UNION ALL SELECT i + 1 FROM n WHERE i < %1) SELECT (SELECT MAX(l_zqnm) FROM securities) + i, "
         "printf('%06d', 100000 + i), '市场证券' || i, 1 + i % 2, 1, printf('%06d', 100000 + i), 'admin', "
         "'2023-01-01 00:00:00', 'admin', '2023-01-01 00:00:00' FROM n WHERE i <= %1"_s.arg(securities));
-    QSqlQuery q = session.prepare(u"SELECT MIN(L_ID) FROM underwrite_trades WHERE l_ztbh = 1001 AND l_ywlb = 4100"_s);
+    // An entry of the first business type, which shows every band.
+    QSqlQuery q = session.prepare(u"SELECT MIN(L_ID) FROM underwrite_trades WHERE l_ztbh = 1001 AND l_ywlb = "_s
+                                  + EntryCodes::kBusinessTypes[0].code.text);
     Session::exec(q);
     market.entry = q.next() ? q.value(0).toInt() : 0;
     CloseGatewaySession();

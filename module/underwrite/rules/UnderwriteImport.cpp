@@ -1,5 +1,6 @@
 #include "UnderwriteImport.h"
 
+#include "EntryCodes.h"
 #include "UnderwriteImportCodes.h"
 
 #include "DataError.h"
@@ -234,7 +235,7 @@ QString UnderwriteImport::GetOwnAccount(QStringView account)
 
 bool UnderwriteImport::IsOffExchangeOnly(QStringView market, QStringView channel, QStringView securityNo)
 {
-    if (market != u"52" || channel == u"3")
+    if (!EntryCodes::MayBeOffExchangeOnly(market) || channel == EntryCodes::kOffExchange)
         return false;
     const int id = Variant::toIntDef(securityNo.toString(), 0);
     // A security's categories do not change within one import: asked once per security.
@@ -250,9 +251,9 @@ bool UnderwriteImport::IsOffExchangeOnly(QStringView market, QStringView channel
     bool offExchangeOnly = false;
     if (info && info->recordCount() >= 1) {
         info->moveFirst();
-        offExchangeOnly = Variant::toText(info->value(u"l_sclb")) == u"52"
-                          && Variant::toText(info->value(u"l_zqlb")) == u"2"
-                          && Variant::toText(info->value(u"l_zqlbmx1")) == u"4";
+        offExchangeOnly =
+            EntryCodes::OffExchangeOnly(Variant::toText(info->value(u"l_sclb")), Variant::toText(info->value(u"l_zqlb")),
+                                        Variant::toText(info->value(u"l_zqlbmx1")));
     }
     m_offExchangeOnly.insert(id, offExchangeOnly);
     return offExchangeOnly;
