@@ -2,6 +2,7 @@
 
 #include "ServiceError.h"
 #include "Session.h"
+#include "SqlDialect.h"
 
 #include "Decimal.h"
 #include "ValueParser.h"
@@ -22,6 +23,8 @@ struct Migration
     int version;
     QString name;
     QStringList statements;
+    // Statements that differ by database, run after the others.
+    QStringList (*dialectStatements)(const SqlDialect &dialect) = nullptr;
     // What the statements cannot say, run after them in the same transaction.
     void (*change)(Session &) = nullptr;
     // On SQLite the step runs with the foreign keys off (as a table is rebuilt) and
@@ -101,7 +104,15 @@ const std::vector<Migration> &migrations()
           // cost a look-up per imported row); l_revision: changes since it was written.
           u"ALTER TABLE underwrite_trades ADD COLUMN l_batch INTEGER"_s,
           u"ALTER TABLE underwrite_trades ADD COLUMN l_revision INTEGER NOT NULL DEFAULT 0"_s}},
-        {5, u"amounts, fees and quantities kept exactly"_s, {}, exactMoney, true},
+        {5,
+         u"count of the changes of the securities"_s,
+         {// One row: the screens compare it to know whether the securities they hold are current.
+          u"CREATE TABLE securities_version (l_version INTEGER NOT NULL)"_s,
+          u"INSERT INTO securities_version (l_version) VALUES (0)"_s},
+         [](const SqlDialect &dialect) {
+             return dialect.changeCounterTriggers(u"securities"_s, u"securities_version"_s);
+         }},
+        {6, u"amounts, fees and quantities kept exactly"_s, {}, nullptr, exactMoney, true},
     };
     return list;
 }
@@ -335,6 +346,10 @@ int Migrations::apply(Session &session)
             }
             for (const QString &statement : m.statements)
                 run(session, statement);
+            if (m.dialectStatements) {
+                for (const QString &statement : m.dialectStatements(session.dialect()))
+                    session.execDirect(statement);
+            }
             if (m.change)
                 m.change(session);
             QSqlQuery q =

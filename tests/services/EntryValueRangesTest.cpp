@@ -308,12 +308,15 @@ TEST_F(OldFormatFile, withAValueOfMoreThanFourDecimalsIsLeftAsItWasAndSaysWhichO
         db.setDatabaseName(file());
         ASSERT_TRUE(db.open());
         QSqlQuery types(db);
-        ASSERT_TRUE(types.exec(u"SELECT typeof(l_sl), l_sl, (SELECT MAX(l_version) FROM schema_migrations) "
+        ASSERT_TRUE(types.exec(u"SELECT typeof(l_sl), l_sl, (SELECT type FROM pragma_table_info('underwrite_trades') "
+                               "WHERE name = 'en_je'), (SELECT MAX(l_version) FROM schema_migrations) "
                                "FROM underwrite_trades WHERE L_ID = 3"_s));
         ASSERT_TRUE(types.next());
         EXPECT_EQ(types.value(0).toString(), u"real"_s);
         EXPECT_EQ(types.value(1).toDouble(), 0.12345);
-        EXPECT_EQ(types.value(2).toInt(), 4);
+        EXPECT_EQ(types.value(2).toString(), u"NUMERIC(19,4)"_s);
+        // The steps before this one stand; this one and those after it wait for the value.
+        EXPECT_LT(types.value(3).toInt(), Migrations::latestVersion());
     }
     QSqlDatabase::removeDatabase(u"check"_s);
 }
