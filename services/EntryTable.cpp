@@ -226,12 +226,12 @@ QString insertStatement(bool returningKey)
     return sql;
 }
 
-QString updateStatement(bool atRevision)
+QString updateStatement(bool atRevision, const Kept &kept)
 {
     QStringList sets;
     const QString revision = nameOf(kRevision);
     for (int i = 0; i < kColumnCount; ++i) {
-        if (changed(kColumns[i]))
+        if (changed(kColumns[i]) && !kept[size_t(i)])
             sets.append(nameOf(i) + u" = ?"_s);
     }
     sets.append(revision + u" = "_s + revision + u" + 1"_s);
@@ -250,11 +250,12 @@ void bindInsert(RowStatement &statement, const Row &row)
     }
 }
 
-void bindUpdate(RowStatement &statement, const Row &row, qint64 key, std::optional<qint64> revision)
+void bindUpdate(RowStatement &statement, const Row &row, const Kept &kept, qint64 key,
+                std::optional<qint64> revision)
 {
     int position = 0;
     for (int i = 0; i < kColumnCount; ++i) {
-        if (changed(kColumns[i]))
+        if (changed(kColumns[i]) && !kept[size_t(i)])
             bind(statement, position++, row[size_t(i)]);
     }
     statement.bindInt(position++, key);
@@ -293,12 +294,19 @@ void collect(pugi::xml_node element, Attributes &attributes)
         ServiceParams::requireDistinctAttributes(element);
 }
 
-void readClient(const Attributes &attributes, Row &row, Voice voice)
+void readClient(const Attributes &attributes, Row &row, Voice voice, Kept *kept)
 {
+    if (kept)
+        kept->fill(false);
     for (const int i : kClient) {
         const Column &c = kColumns[i];
         Cell &cell = row[size_t(i)];
         const char *text = attributes[size_t(i)];
+        if (!text && kept && c.absent != Required) {
+            (*kept)[size_t(i)] = true;
+            cell = Cell();
+            continue;
+        }
         const bool blank = text && !*text && c.type != Text;
         if (!text || (blank && c.absent != Required)) {
             switch (c.absent) {

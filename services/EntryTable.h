@@ -166,6 +166,9 @@ struct OwnedRow
 // The text of each column's attribute in an element, by column; null when absent.
 using Attributes = std::array<const char *, kColumnCount>;
 
+// The columns a change leaves as they are stored, by column.
+using Kept = std::array<bool, kColumnCount>;
+
 // How a refusal names a value: as a parameter of one call, or as an item of an import.
 enum class Voice { Parameter, Item };
 
@@ -180,20 +183,23 @@ SERVICES_EXPORT QString select(Selection which, const QStringList &conditions, c
 SERVICES_EXPORT QStringList insertColumns();
 // INSERT of a whole row; with `returningKey` it answers the new key.
 SERVICES_EXPORT QString insertStatement(bool returningKey);
-// UPDATE of what a change writes (client, security and changer columns, the revision
-// counted up) of the entry whose key is bound after them; with `atRevision` only while
-// its revision is still the one bound last.
-SERVICES_EXPORT QString updateStatement(bool atRevision);
+// UPDATE of what a change writes (client, security and changer columns but the `kept`
+// ones, the revision counted up) of the entry whose key is bound after them; with
+// `atRevision` only while its revision is still the one bound last.
+SERVICES_EXPORT QString updateStatement(bool atRevision, const Kept &kept);
 SERVICES_EXPORT void bindInsert(RowStatement &statement, const Row &row);
-SERVICES_EXPORT void bindUpdate(RowStatement &statement, const Row &row, qint64 key, std::optional<qint64> revision);
+SERVICES_EXPORT void bindUpdate(RowStatement &statement, const Row &row, const Kept &kept, qint64 key,
+                                std::optional<qint64> revision);
 
 // Takes the attributes of an element into `attributes`. Raises ServiceError when one
 // is given twice.
 SERVICES_EXPORT void collect(pugi::xml_node element, Attributes &attributes);
 // The client columns from their attributes: each parsed by its type, made what its
 // absence gives, and checked by its rule. The security's name stays Null where it
-// is to be filled in. Raises ServiceError with the reason, in the voice given.
-SERVICES_EXPORT void readClient(const Attributes &attributes, Row &row, Voice voice);
+// is to be filled in. With `kept` (a change), a column whose attribute is left out
+// and that may be absent keeps what is stored instead: it is set in `kept` and its
+// cell stays Null. Raises ServiceError with the reason, in the voice given.
+SERVICES_EXPORT void readClient(const Attributes &attributes, Row &row, Voice voice, Kept *kept = nullptr);
 // Raises ServiceError for a client text longer than its column.
 SERVICES_EXPORT void checkLengths(const Row &row);
 // The creator, changer and revision columns of a new row, and its batch.
