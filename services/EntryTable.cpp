@@ -1,5 +1,6 @@
 #include "EntryTable.h"
 
+#include "EntryColumns.h"
 #include "RowStatement.h"
 #include "ServiceError.h"
 #include "ServiceParams.h"
@@ -25,6 +26,20 @@ QString attributeOf(int column)
     return QString::fromLatin1(kColumns[column].attribute.data(), qsizetype(kColumns[column].attribute.size()));
 }
 
+// The list answers the key and the columns of the list's description.
+constexpr bool listed(const Column &c)
+{
+    return c.source == Key || EntryColumns::IsListed(c.name);
+}
+
+// Every column the list shows is one of the table.
+static_assert([] {
+    int found = 0;
+    for (const Column &c : kColumns)
+        found += c.source != Key && EntryColumns::IsListed(c.name);
+    return found == int(std::size(EntryColumns::kListColumns));
+}());
+
 bool written(const Column &c)
 {
     return c.source != Key;
@@ -40,7 +55,7 @@ QList<SqlColumn> sqlColumns(Selection which)
 {
     QList<SqlColumn> list;
     for (const Column &c : kColumns) {
-        if (which == Selection::Listed && !c.listed)
+        if (which == Selection::Listed && !listed(c))
             continue;
         FieldDef field;
         field.name = QString::fromLatin1(c.name.data(), qsizetype(c.name.size()));
@@ -56,7 +71,7 @@ QString columnList(Selection which)
 {
     QStringList names;
     for (int i = 0; i < kColumnCount; ++i) {
-        if (which == Selection::All || kColumns[i].listed)
+        if (which == Selection::All || listed(kColumns[i]))
             names.append(nameOf(i));
     }
     return names.join(u", "_s);

@@ -1,8 +1,11 @@
 #include "UnderwriteListRules.h"
 
 #include "EntryCodes.h"
+#include "EntryColumns.h"
 #include "XmlEscapeAttr.h"
 #include "bwDateToStr.h"
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -43,9 +46,39 @@ const QList<CodeLabels> &FixedCodeLabels()
     return tables;
 }
 
+namespace {
+
+QStringList columnsShown(std::initializer_list<EntryColumns::Shown> shown)
+{
+    QStringList fields;
+    for (const EntryColumns::ListColumn &column : EntryColumns::kListColumns) {
+        if (std::find(shown.begin(), shown.end(), column.shown) != shown.end())
+            fields.append(column.field.toString());
+    }
+    return fields;
+}
+
+} // namespace
+
 const QStringList &LabelColumns()
 {
-    static const QStringList columns = {u"l_cxs"_s, u"l_ywlb"_s, u"l_tj"_s, u"l_jsfs"_s, u"l_sclb"_s};
+    static const QStringList columns = columnsShown({EntryColumns::Code}) + columnsShown({EntryColumns::Market});
+    return columns;
+}
+
+QString MarketColumn()
+{
+    return columnsShown({EntryColumns::Market}).value(0);
+}
+
+QString CounterpartyColumn()
+{
+    return columnsShown({EntryColumns::Counterparty}).value(0);
+}
+
+const QStringList &MoneyColumns()
+{
+    static const QStringList columns = columnsShown({EntryColumns::Money});
     return columns;
 }
 
