@@ -344,6 +344,15 @@ void readClient(const Attributes &attributes, Row &row, Voice voice, Kept *kept)
     }
 }
 
+void setAbsent(Row &row)
+{
+    for (const int i : kClient) {
+        Cell &cell = row[size_t(i)];
+        if (kColumns[i].absent != Fallback || !parse(i, kColumns[i].fallback, cell))
+            cell = Cell();
+    }
+}
+
 void checkLengths(const Row &row)
 {
     for (const int i : kClient) {

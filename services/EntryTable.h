@@ -200,6 +200,9 @@ SERVICES_EXPORT void collect(pugi::xml_node element, Attributes &attributes);
 // and that may be absent keeps what is stored instead: it is set in `kept` and its
 // cell stays Null. Raises ServiceError with the reason, in the voice given.
 SERVICES_EXPORT void readClient(const Attributes &attributes, Row &row, Voice voice, Kept *kept = nullptr);
+// Every client column as its absence leaves it: the fallback, else Null. Rows made by
+// the services themselves start so, and a column they know nothing of gets its due.
+SERVICES_EXPORT void setAbsent(Row &row);
 // Raises ServiceError for a client text longer than its column.
 SERVICES_EXPORT void checkLengths(const Row &row);
 // The creator, changer and revision columns of a new row, and its batch.
