@@ -61,13 +61,7 @@ QStringView GetMarketCode(QStringView label)
 
 QStringView GetBusinessTypeCode(QStringView label)
 {
-    if (!label.isEmpty()) {
-        for (const EntryCodes::BusinessType &type : EntryCodes::kBusinessTypes) {
-            if (type.code.importLabel == label)
-                return type.code.text;
-        }
-    }
-    return u"-1";
+    return codeOf(EntryCodes::kBusinessTypeCodes, label, u"-1");
 }
 
 QStringView GetUnderwriterRoleCode(QStringView label)

@@ -13,12 +13,10 @@ namespace UnderwriteListRules {
 
 namespace {
 
-template <typename Entry, std::size_t N, typename CodeOf>
-CodeLabels listLabels(const QString &field, const Entry (&table)[N], CodeOf codeOf)
+CodeLabels listLabels(const QString &field, std::span<const EntryCodes::Code> table)
 {
     CodeLabels list{field, {}, {}};
-    for (const Entry &entry : table) {
-        const EntryCodes::Code &code = codeOf(entry);
+    for (const EntryCodes::Code &code : table) {
         if (code.listLabel.isEmpty())
             continue;
         list.codes.append(code.text.toString());
@@ -27,21 +25,15 @@ CodeLabels listLabels(const QString &field, const Entry (&table)[N], CodeOf code
     return list;
 }
 
-const EntryCodes::Code &itself(const EntryCodes::Code &code)
-{
-    return code;
-}
-
 } // namespace
 
 const QList<CodeLabels> &FixedCodeLabels()
 {
     static const QList<CodeLabels> tables = {
-        listLabels(u"l_cxs"_s, EntryCodes::kRoles, itself),
-        listLabels(u"l_ywlb"_s, EntryCodes::kBusinessTypes,
-                   [](const EntryCodes::BusinessType &type) -> const EntryCodes::Code & { return type.code; }),
-        listLabels(u"l_tj"_s, EntryCodes::kChannels, itself),
-        listLabels(u"l_jsfs"_s, EntryCodes::kSettlements, itself),
+        listLabels(u"l_cxs"_s, EntryCodes::kRoles),
+        listLabels(u"l_ywlb"_s, EntryCodes::kBusinessTypeCodes),
+        listLabels(u"l_tj"_s, EntryCodes::kChannels),
+        listLabels(u"l_jsfs"_s, EntryCodes::kSettlements),
     };
     return tables;
 }
