@@ -13,16 +13,11 @@ using namespace Qt::StringLiterals;
 
 int callCommand(CommandContext &context)
 {
-    QStringList args = context.args;
-    DatabaseOptions options;
-    QString reason = DatabaseOptions::take(args, options);
-    const bool rows = args.removeAll(u"--rows"_s) > 0;
-    if (reason.isEmpty() && args.size() != 2)
-        reason = args.size() < 2 ? u"缺少业务服务名或参数"_s : u"多余的参数“%1”"_s.arg(args[2]);
-    if (!reason.isEmpty()) {
-        context.err << "bwctl call：" << reason << "\n用法：bwctl " << kCallUsage << '\n';
-        return 1;
-    }
+    const QStringList args = context.line.arguments();
+    if (args.size() < 2)
+        return context.refuse(u"缺少业务服务名或参数"_s);
+    const bool rows = context.line.isSet(u"rows");
+    const DatabaseOptions options = DatabaseOptions::from(context.line);
 
     if (!options.openGateway(context.err))
         return 1;

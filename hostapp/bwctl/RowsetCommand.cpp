@@ -11,53 +11,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Options
-{
-    QString file;
-    QString filter;
-    QString sort;
-    bool schema = false;
-};
-
-// Fills the options; answers the reason when the arguments are wrong.
-QString parseOptions(const QStringList &args, Options &options)
-{
-    bool haveFile = false;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &arg = args[i];
-        auto valueOf = [&](const QString &option, QString &value) -> QString {
-            if (arg.startsWith(option + u'=')) {
-                value = arg.mid(option.size() + 1);
-                return {};
-            }
-            if (i + 1 >= args.size())
-                return u"选项 %1 缺少取值"_s.arg(option);
-            value = args[++i];
-            return {};
-        };
-        QString reason;
-        if (arg == u"--filter" || arg.startsWith(u"--filter="))
-            reason = valueOf(u"--filter"_s, options.filter);
-        else if (arg == u"--sort" || arg.startsWith(u"--sort="))
-            reason = valueOf(u"--sort"_s, options.sort);
-        else if (arg == u"--schema")
-            options.schema = true;
-        else if (arg.startsWith(u"--"))
-            reason = u"未知的选项“%1”"_s.arg(arg);
-        else if (haveFile)
-            reason = u"多余的参数“%1”"_s.arg(arg);
-        else {
-            options.file = arg;
-            haveFile = true;
-        }
-        if (!reason.isEmpty())
-            return reason;
-    }
-    if (!haveFile)
-        return u"缺少文件名"_s;
-    return {};
-}
-
 // A text with tab, line feed, carriage return and backslash escaped, as in the rows.
 QString escaped(QStringView text)
 {
@@ -136,34 +89,32 @@ void printRowsetRows(const Recordset &recordset, QTextStream &out)
 
 int rowsetCommand(CommandContext &context)
 {
-    Options options;
-    const QString reason = parseOptions(context.args, options);
-    if (!reason.isEmpty()) {
-        context.err << "bwctl rowset：" << reason << "\n用法：bwctl " << kRowsetUsage << '\n';
-        return 1;
-    }
+    const CommandLine &line = context.line;
+    if (line.arguments().isEmpty())
+        return context.refuse(u"缺少文件名"_s);
+    const QString path = line.arguments().first();
 
     QFile file;
-    const bool opened = options.file == u"-" ? file.open(stdin, QIODevice::ReadOnly)
-                                             : (file.setFileName(options.file), file.open(QIODevice::ReadOnly));
+    const bool opened =
+        path == u"-" ? file.open(stdin, QIODevice::ReadOnly) : (file.setFileName(path), file.open(QIODevice::ReadOnly));
     if (!opened) {
-        context.err << "bwctl rowset：无法打开文件“" << options.file << "”：" << file.errorString() << '\n';
+        context.err << "bwctl rowset：无法打开文件“" << path << "”：" << file.errorString() << '\n';
         return 1;
     }
     const QByteArray xml = file.readAll();
 
     try {
         const RecordsetPtr rs = RowsetXml::read(xml);
-        if (!options.filter.isEmpty())
-            rs->setFilter(options.filter);
-        if (!options.sort.isEmpty())
-            rs->setSort(options.sort);
-        if (options.schema)
+        if (const QString filter = line.value(u"filter"); !filter.isEmpty())
+            rs->setFilter(filter);
+        if (const QString sort = line.value(u"sort"); !sort.isEmpty())
+            rs->setSort(sort);
+        if (line.isSet(u"schema"))
             printSchema(*rs, context.out);
         else
             printRows(*rs, context.out);
     } catch (const DataError &error) {
-        context.err << "bwctl rowset：" << options.file << "：" << error.message() << '\n';
+        context.err << "bwctl rowset：" << path << "：" << error.message() << '\n';
         return 1;
     }
     return 0;

@@ -163,6 +163,23 @@ TEST_F(BwctlImport, checkListsEveryBadRowWithItsTextAndSendsNothing)
     EXPECT_EQ(entries(), before);
 }
 
+TEST_F(BwctlImport, itsOptionsStandBeforeTheCommandToo)
+{
+    const QString file = workbook({entry(), entry({{6, u"承销"_s}})});
+    const int before = entries();
+    const Outcome check =
+        bwctl({u"--check"_s, u"--book=1001"_s, u"--user"_s, u"admin"_s, u"import"_s, file, u"--database"_s, url()});
+    EXPECT_EQ(check.exitCode, 1) << check.err.toStdString();
+    EXPECT_EQ(check.out, u"第3行[类型]列不正确，请先检查[类型]列内容\n"_s);
+    EXPECT_EQ(entries(), before);
+
+    const Outcome imported = bwctl({u"--yes"_s, u"--database"_s, url(), u"import"_s, u"--book"_s, u"1001"_s,
+                                    workbook({entry()}), u"--user=admin"_s});
+    EXPECT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+    EXPECT_EQ(imported.out, u"已导入1条承分销数据\n"_s);
+    EXPECT_EQ(entries(), before + 1);
+}
+
 TEST_F(BwctlImport, importStopsAtTheFirstBadRowAsTheScreenDoes)
 {
     const int before = entries();
