@@ -144,9 +144,7 @@ sqlite3_stmt *sqliteStatement(const QSqlQuery &query)
 
 RecordsetPtr selectSqlite(sqlite3 *db, sqlite3_stmt *stmt, const QVariantList &values, const QList<SqlColumn> &columns)
 {
-    auto failure = [db] {
-        return Session::failure(QString::fromUtf8(sqlite3_errmsg(db)), (sqlite3_errcode(db) & 0xFF) == SQLITE_BUSY);
-    };
+    auto failure = [db] { return Session::sqliteFailure(db); };
     // Left reset on every path, with no value of ours bound, for the statement's next use.
     const auto reset = qScopeGuard([stmt] {
         sqlite3_reset(stmt);
