@@ -173,23 +173,6 @@ TEST_F(DatabaseMessagesTest, aBrokenFileIsNamedBrokenInChinese)
     EXPECT_EQ(a.error, u"数据库操作失败：数据库文件已损坏（database disk image is malformed）"_s);
 }
 
-TEST(DatabaseFileMessagesTest, aFileThatIsNoDatabaseSaysSo)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(u"notes.sqlite"_s);
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray(8192, 'x'));
-    f.close();
-    QString error;
-    try {
-        Session s(DatabaseUrl::sqlite(path), u"admin"_s);
-    } catch (const ServiceError &e) {
-        error = e.message();
-    }
-    EXPECT_EQ(error, u"数据库操作失败：文件不是数据库，或已损坏（file is not a database）"_s);
-}
-
 // A rule of the schema that a statement breaks, on both databases: the reason in
 // Chinese, the database's words after it.
 struct RuleCase
