@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -152,6 +154,23 @@ INSTANTIATE_TEST_SUITE_P(Permissions, BwctlReadOnly,
 
 TEST_F(BwctlDatabaseFile, aDatabaseOnAReadOnlyMountIsBrowsedAndRefusesWrites)
 {
+    // Beside it a copy of an older schema, which would need an upgrade.
+    const QString older = m_books + u"/older.sqlite"_s;
+    ASSERT_TRUE(QFile::copy(m_database, older));
+    int latest = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"older"_s);
+        db.setDatabaseName(older);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(u"SELECT MAX(l_version) FROM schema_migrations"_s) && q.next());
+        latest = q.value(0).toInt();
+        ASSERT_TRUE(q.exec(u"DELETE FROM schema_migrations WHERE l_version = %1"_s.arg(latest)));
+        ASSERT_TRUE(q.exec(u"PRAGMA journal_mode = DELETE"_s));
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"older"_s);
     const QByteArray digest = digestOf(m_database);
     // The folder mounted over itself, read-only; each command prints a line of its own
     // after what bwctl printed.
@@ -160,20 +179,26 @@ books=$1; shift
 mount --bind "$books" "$books" && mount -o remount,bind,ro "$books" || exit 77
 "$1" call UnderwriteTrade_List "$2" --rows --database "$4" --user admin; echo "list $?"
 "$1" call UnderwriteTrade_Add "$3" --database "$4" --user admin; echo "add $?"
+"$1" call UnderwriteTrade_List "$2" --rows --database "$5" --user admin; echo "older $?"
 )sh"_s;
     QString skip;
     const Outcome run =
-        inMountNamespace(script, {m_books, bwctlPath(), kList, kAdd, url()}, skip);
+        inMountNamespace(script, {m_books, bwctlPath(), kList, kAdd, url(), u"sqlite:"_s + older}, skip);
     if (!skip.isEmpty())
         GTEST_SKIP() << skip.toStdString();
     const QStringList out = run.out.split(u'\n', Qt::SkipEmptyParts);
     EXPECT_TRUE(out.contains(u"list 0"_s)) << run.out.toStdString() << run.err.toStdString();
     EXPECT_TRUE(out.contains(u"add 1"_s)) << run.out.toStdString();
-    // The title, the rows and the two lines of the commands.
-    EXPECT_EQ(out.size(), m_entries + 3) << run.out.toStdString();
-    EXPECT_EQ(run.err, u"result: %1\nresult: -1\nerror: 数据库文件“%2”是只读的（所在的磁盘或文件系统是只读的），只能查看，不能保存修改\n"_s
+    EXPECT_TRUE(out.contains(u"older 1"_s)) << run.out.toStdString();
+    // The title, the rows and the three lines of the commands.
+    EXPECT_EQ(out.size(), m_entries + 4) << run.out.toStdString();
+    EXPECT_EQ(run.err, u"result: %1\nresult: -1\nerror: 数据库文件“%2”是只读的（所在的磁盘或文件系统是只读的），只能查看，不能保存修改\n"
+                       "error: 数据库文件“%3”是只读的（所在的磁盘或文件系统是只读的），它的数据结构是版本%4，本程序需要版本%5，"
+                       "无法在只读的文件上升级；请用本程序在能写入的位置打开一次，升级后再使用\n"_s
                            .arg(m_entries)
-                           .arg(m_database));
+                           .arg(m_database, older)
+                           .arg(latest - 1)
+                           .arg(latest));
     EXPECT_EQ(digestOf(m_database), digest);
 }
 
