@@ -26,17 +26,18 @@ QString attributeOf(int column)
     return QString::fromLatin1(kColumns[column].attribute.data(), qsizetype(kColumns[column].attribute.size()));
 }
 
-// The list answers the key and the columns of the list's description.
+// The list answers the key, the columns of the list's description and the revision
+// (hidden: a delete sends it).
 constexpr bool listed(const Column &c)
 {
-    return c.source == Key || EntryColumns::IsListed(c.name);
+    return c.source == Key || c.source == Revision || EntryColumns::IsListed(c.name);
 }
 
 // Every column the list shows is one of the table.
 static_assert([] {
     int found = 0;
     for (const Column &c : kColumns)
-        found += c.source != Key && EntryColumns::IsListed(c.name);
+        found += EntryColumns::IsListed(c.name);
     return found == int(std::size(EntryColumns::kListColumns));
 }());
 
@@ -62,6 +63,9 @@ QList<SqlColumn> sqlColumns(Selection which)
         field.type = c.type;
         field.size = c.length;
         field.key = c.source == Key;
+        // The list carries each row's revision for a delete to send, as no field of
+        // the screen's.
+        field.hidden = which == Selection::Listed && c.source == Revision;
         list.append({field, c.storage});
     }
     return list;
