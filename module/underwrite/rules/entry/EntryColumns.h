@@ -6,8 +6,8 @@
 
 // The list's columns of an entry, each once: field, title, width at 96 dots per inch
 // and how its cells are shown. The list screen builds its grid from them and the list
-// service answers exactly these fields (and the key L_ID). A column of the entry table
-// that is not here is kept but not listed.
+// service answers these fields (and the key L_ID and, hidden, the revision). A column
+// of the entry table that is not here is kept but not listed.
 namespace EntryColumns {
 
 enum class Shown : unsigned char {
