@@ -8,6 +8,7 @@
 #include "ServiceRegistry.h"
 #include "Session.h"
 
+#include <limits>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -27,13 +28,14 @@ QString textOf(std::string_view utf8)
     return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }
 
-// The entry as the editor saves it, its codes checked.
-EntryTable::OwnedRow readEntry(const ServiceParams &p)
+// The entry as the editor saves it, its codes checked. With `kept` (a change), what
+// the text leaves out stays as stored.
+EntryTable::OwnedRow readEntry(const ServiceParams &p, EntryTable::Kept *kept = nullptr)
 {
     EntryTable::OwnedRow entry;
     EntryTable::Attributes attributes;
     EntryTable::collect(p.root(), attributes);
-    EntryTable::readClient(attributes, entry.cells, EntryTable::Voice::Parameter);
+    EntryTable::readClient(attributes, entry.cells, EntryTable::Voice::Parameter, kept);
     Cell &name = entry.cells[EntryTable::kName];
     // The editor doubles every apostrophe of the name; keep it as the user typed it.
     if (!name.isNull() && name.text.find("''") != std::string_view::npos)
@@ -42,8 +44,9 @@ EntryTable::OwnedRow readEntry(const ServiceParams &p)
 }
 
 // Checks the security, counterparty and own account against the database once the
-// book's grant is known, and takes code, market and (when not sent) name from the security.
-void completeEntry(const Session &session, EntryTable::OwnedRow &entry)
+// book's grant is known, and takes code, market and (when not sent nor kept) name
+// from the security.
+void completeEntry(const Session &session, EntryTable::OwnedRow &entry, const EntryTable::Kept *kept = nullptr)
 {
     EntryTable::Row &row = entry.cells;
     const qint64 book = row[EntryTable::kBook].integer;
@@ -55,7 +58,7 @@ void completeEntry(const Session &session, EntryTable::OwnedRow &entry)
         throw ServiceError(u"证券内码“%1”不存在"_s.arg(security));
     row[EntryTable::kCode] = Cell::of(entry.keep(s.value(0).toString().toUtf8()));
     row[EntryTable::kMarket] = Cell::of(s.value(2).toLongLong());
-    if (row[EntryTable::kName].isNull())
+    if (row[EntryTable::kName].isNull() && !(kept && (*kept)[EntryTable::kName]))
         row[EntryTable::kName] = Cell::of(entry.keep(s.value(1).toString().toUtf8()));
     EntryTable::checkLengths(row);
 
@@ -86,15 +89,31 @@ RecordsetPtr keyRowset(qint64 id)
     return b.build();
 }
 
-// The book of a stored entry; raises ServiceError when there is no such entry.
-qint64 bookOfEntry(const Session &session, qint64 id)
+ServiceError entryGone(qint64 id)
 {
-    const auto q = session.cached(u"SELECT l_ztbh FROM underwrite_trades WHERE L_ID = ?"_s);
+    return ServiceError(u"承分销业务条目“%1”不存在"_s.arg(id), ServiceError::Kind::Stale);
+}
+
+// The book and the security of a stored entry; raises ServiceError when there is no
+// such entry.
+struct StoredEntry
+{
+    qint64 book = 0;
+    qint64 security = 0;
+};
+StoredEntry storedEntry(const Session &session, qint64 id)
+{
+    const auto q = session.cached(u"SELECT l_ztbh, l_zqnm FROM underwrite_trades WHERE L_ID = ?"_s);
     q->bindValue(0, id);
     Session::exec(*q);
     if (!q->next())
-        throw ServiceError(u"承分销业务条目“%1”不存在"_s.arg(id));
-    return q->value(0).toLongLong();
+        throw entryGone(id);
+    return {q->value(0).toLongLong(), q->value(1).toLongLong()};
+}
+
+qint64 bookOfEntry(const Session &session, qint64 id)
+{
+    return storedEntry(session, id).book;
 }
 
 int list(ServiceCall &call)
@@ -138,18 +157,39 @@ int add(ServiceCall &call)
     return int(id);
 }
 
-// Why a change of entry `id` found nothing to change: it is gone, or another desk
-// changed it since the editor loaded it.
-ServiceError notChanged(const Session &session, qint64 id)
+// The change a desk asked for, as a refusal names it.
+enum class Change { Edit, Delete };
+
+// Why a change of entry `id` made at `revision` (none: whatever it is now) found
+// nothing to change: the entry is gone, another desk changed it since the caller read
+// it, or the caller names a revision the entry never had.
+ServiceError notChanged(const Session &session, qint64 id, std::optional<qint64> revision, Change change)
 {
-    QSqlQuery q = session.prepare(u"SELECT vc_changer, d_changed FROM underwrite_trades WHERE L_ID = ?"_s);
+    QSqlQuery q = session.prepare(u"SELECT vc_changer, d_changed, l_revision FROM underwrite_trades WHERE L_ID = ?"_s);
     q.bindValue(0, id);
     Session::exec(q);
     if (!q.next())
-        return ServiceError(u"承分销业务条目“%1”不存在"_s.arg(id));
-    return ServiceError(
-        u"承分销业务条目“%1”在打开后已由用户“%2”于%3修改，本次修改没有保存；请重新打开该条目后再修改"_s.arg(id).arg(
-            ServiceError::excerpt(q.value(0).toString()), q.value(1).toString()));
+        return entryGone(id);
+    const bool edit = change == Change::Edit;
+    const qint64 current = q.value(2).toLongLong();
+    if (revision && (*revision < 0 || *revision > current)) {
+        const QString text = edit ? u"承分销业务条目“%1”没有版本%2（现为版本%3），本次修改没有保存；请重新打开该条目后再修改"_s
+                                  : u"承分销业务条目“%1”没有版本%2（现为版本%3），本次删除没有执行；请刷新列表后再删除"_s;
+        return ServiceError(text.arg(id).arg(*revision).arg(current));
+    }
+    const QString text =
+        edit ? u"承分销业务条目“%1”在打开后已由用户“%2”于%3修改，本次修改没有保存；请重新打开该条目后再修改"_s
+             : u"承分销业务条目“%1”在列出后已由用户“%2”于%3修改，本次删除没有执行；请核对最新内容后再决定是否删除"_s;
+    return ServiceError(text.arg(id).arg(ServiceError::excerpt(q.value(0).toString()), q.value(1).toString()),
+                        ServiceError::Kind::Stale);
+}
+
+// Raises the refusal of a revision no entry can have (the column holds 32 bits), which
+// the database would not even compare.
+void requirePossibleRevision(const Session &session, qint64 id, std::optional<qint64> revision, Change change)
+{
+    if (revision && (*revision < 0 || *revision > std::numeric_limits<qint32>::max()))
+        throw notChanged(session, id, revision, change);
 }
 
 int edit(ServiceCall &call)
@@ -158,21 +198,26 @@ int edit(ServiceCall &call)
     // The revision the editor loaded: a change made since by another desk is not
     // overwritten. Older clients send none.
     const std::optional<qint64> loaded = call.params.optionalInteger("revision");
-    EntryTable::OwnedRow entry = readEntry(call.params);
+    EntryTable::Kept kept;
+    EntryTable::OwnedRow entry = readEntry(call.params, &kept);
     const qint64 book = entry.cells[EntryTable::kBook].integer;
-    const qint64 oldBook = bookOfEntry(call.session, id);
-    BookAccess::requireWrite(call.session, oldBook);
-    if (book != oldBook)
+    const StoredEntry stored = storedEntry(call.session, id);
+    BookAccess::requireWrite(call.session, stored.book);
+    if (book != stored.book)
         BookAccess::requireWrite(call.session, book);
-    completeEntry(call.session, entry);
+    requirePossibleRevision(call.session, id, loaded, Change::Edit);
+    // A stored name is kept only with the security it names.
+    if (entry.cells[EntryTable::kSecurity].integer != stored.security)
+        kept[EntryTable::kName] = false;
+    completeEntry(call.session, entry, &kept);
     const QByteArray user = call.session.userName().toUtf8();
     const QByteArray now = call.session.databaseNowText().toUtf8();
     EntryTable::stampChange(entry.cells, viewOf(user), viewOf(now));
-    const auto update = RowStatement::prepare(call.session, EntryTable::updateStatement(loaded.has_value()));
-    EntryTable::bindUpdate(*update, entry.cells, id, loaded);
+    const auto update = RowStatement::prepare(call.session, EntryTable::updateStatement(loaded.has_value(), kept));
+    EntryTable::bindUpdate(*update, entry.cells, kept, id, loaded);
     // Another desk may have removed or changed it meanwhile.
     if (update->step() == 0)
-        throw notChanged(call.session, id);
+        throw notChanged(call.session, id, loaded, Change::Edit);
     call.rows = keyRowset(id);
     return int(id);
 }
@@ -180,10 +225,21 @@ int edit(ServiceCall &call)
 int deleteEntry(ServiceCall &call)
 {
     const qint64 id = call.params.integer("id");
+    // The revision the list showed: an entry another desk changed since is not
+    // removed unseen. Older clients send none.
+    const std::optional<qint64> listed = call.params.optionalInteger("revision");
     BookAccess::requireDelete(call.session, bookOfEntry(call.session, id));
-    const auto remove = RowStatement::prepare(call.session, u"DELETE FROM underwrite_trades WHERE L_ID = ?"_s);
+    requirePossibleRevision(call.session, id, listed, Change::Delete);
+    const auto remove = RowStatement::prepare(
+        call.session, listed ? u"DELETE FROM underwrite_trades WHERE L_ID = ? AND l_revision = ?"_s
+                             : u"DELETE FROM underwrite_trades WHERE L_ID = ?"_s);
     remove->bindInt(0, id);
+    if (listed)
+        remove->bindInt(1, *listed);
+    // Another desk may have removed or changed it meanwhile.
     const qint64 removed = remove->step();
+    if (removed == 0)
+        throw notChanged(call.session, id, listed, Change::Delete);
     call.rows = keyRowset(id);
     return int(removed);
 }

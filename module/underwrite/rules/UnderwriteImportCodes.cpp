@@ -63,13 +63,7 @@ QStringView GetMarketCode(QStringView label)
 
 QStringView GetBusinessTypeCode(QStringView label)
 {
-    if (!label.isEmpty()) {
-        for (const EntryCodes::BusinessType &type : EntryCodes::kBusinessTypes) {
-            if (type.code.importLabel == label)
-                return type.code.text;
-        }
-    }
-    return u"-1";
+    return codeOf(EntryCodes::kBusinessTypeCodes, label, u"-1");
 }
 
 QStringView GetUnderwriterRoleCode(QStringView label)
@@ -122,18 +116,4 @@ std::optional<Decimal> ImportNumber(double value)
     if (ValueParser::parseDecimal(std::string_view(text, size_t(end.ptr - text)), exact) != ValueParser::Status::Ok)
         return std::nullopt;
     return exact;
-}
-
-void AppendImportDate(QString &out, QDate day)
-{
-    int year = 0;
-    int month = 0;
-    int dayOfMonth = 0;
-    day.getDate(&year, &month, &dayOfMonth);
-    const char16_t digits[8] = {
-        char16_t(u'0' + year / 1000 % 10), char16_t(u'0' + year / 100 % 10), char16_t(u'0' + year / 10 % 10),
-        char16_t(u'0' + year % 10),        char16_t(u'0' + month / 10),      char16_t(u'0' + month % 10),
-        char16_t(u'0' + dayOfMonth / 10),  char16_t(u'0' + dayOfMonth % 10),
-    };
-    out += QStringView(digits, 8);
 }

@@ -39,5 +39,3 @@ std::optional<QDate> ImportDate(const QVariant &cell);
 // The request writes it as decimal text with every digit and no separators ("100",
 // "0.25", "0"). Empty for NaN and infinities.
 std::optional<Decimal> ImportNumber(double value);
-// A day as the request writes it: "yyyymmdd".
-void AppendImportDate(QString &out, QDate day);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DateTime.h"
+#include "Recordset.h"
 
 #include <QList>
 #include <QString>
@@ -25,8 +26,13 @@ struct CodeLabels
 // The fixed tables: underwriter role l_cxs, business type l_ywlb, channel l_tj and
 // settlement method l_jsfs.
 const QList<CodeLabels> &FixedCodeLabels();
-// The coded columns shown left-aligned: the fixed ones and the market l_sclb.
+// The columns shown left-aligned: those of a code's label (the fixed ones and the market).
 const QStringList &LabelColumns();
+// The column of the market's label, of the counterparty's name, and the amounts'
+// columns, as the list's description names them.
+QString MarketColumn();
+QString CounterpartyColumn();
+const QStringList &MoneyColumns();
 // The counterparty number of an entry without counterparty; it shows as an empty cell.
 QString NoCounterparty();
 
@@ -70,13 +76,18 @@ QString CounterpartyListParams();
 // The counterparties whose names the list shows.
 QString CounterpartyColumnParams();
 
+// The revision of the entry `id` as the list's record set carries it (a hidden field);
+// empty when the list has no such row or carries no revision.
+QString ListedRevision(const Recordset &list, int id);
+// The delete of an entry: <Param id="…" revision="…" /> with the revision the list
+// showed, so that a change another desk made since is not removed unseen; without a
+// revision <Param id="…" />, as older services take it.
+QString DeleteParams(int id, const QString &revision);
+
 // Titles of the messages that show a failed call's reason.
 QString ListFailedTitle();
+QString DeleteFailedTitle();
 QString CounterpartyFailedTitle();
 QString AccountCodeFailedTitle();
-
-// The display format of the list's amount and fee: thousands separators, two decimals
-// at least and every one the money rule keeps (1,234,567.891).
-inline constexpr char16_t kAmountFormat[] = u"#####,0.00##";
 
 } // namespace UnderwriteListRules
