@@ -89,6 +89,8 @@ public:
 private:
     void openSqlite(QSqlDatabase &db, Open open) const;
     void signIn();
+    // bw_user() and bw_now() on a SQLite connection, which the triggers read.
+    void registerStampFunctions();
     // Runs BEGIN, COMMIT or ROLLBACK; `failed` is told of a failure (and may raise).
     bool control(const QString &sql, const std::function<void(const QSqlQuery &)> &failed) const;
 
@@ -97,4 +99,17 @@ private:
     QString m_userName;
     QString m_connection;
     std::unique_ptr<StatementCache> m_statements;
+
+public:
+    // What bw_user() and bw_now() answer on SQLite: the user signed in, and the local
+    // time of the transaction's first stamp, kept until it ends (as PostgreSQL's
+    // LOCALTIMESTAMP is the time its transaction began).
+    struct Stamps
+    {
+        QByteArray user;
+        QByteArray time;
+    };
+
+private:
+    std::unique_ptr<Stamps> m_stamps;
 };

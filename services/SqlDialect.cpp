@@ -27,3 +27,19 @@ QString SqlDialect::beginStatement(bool write) const
 {
     return write && m_kind == DatabaseUrl::Kind::Sqlite ? u"BEGIN IMMEDIATE"_s : u"BEGIN"_s;
 }
+
+QString SqlDialect::entryBookQuery() const
+{
+    return m_kind == DatabaseUrl::Kind::Sqlite ? u"SELECT l_ztbh FROM underwrite_trades WHERE L_ID = ?"_s
+                                               : u"SELECT bw_entry_book(?)"_s;
+}
+
+QString SqlDialect::userStamp() const
+{
+    return m_kind == DatabaseUrl::Kind::Sqlite ? u"bw_user()"_s : u"session_user"_s;
+}
+
+QString SqlDialect::timeStamp() const
+{
+    return m_kind == DatabaseUrl::Kind::Sqlite ? u"bw_now()"_s : u"to_char(LOCALTIMESTAMP, 'YYYY-MM-DD HH24:MI:SS')"_s;
+}

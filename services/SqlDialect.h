@@ -29,6 +29,23 @@ public:
     // A SELECT answering the database's local date and time as "yyyy-MM-dd hh:mm:ss".
     QString nowQuery() const;
 
+    // Who writes and when is the database's to say. On PostgreSQL a write names no
+    // change column: the server's defaults and triggers fill them from session_user
+    // and the transaction's time, and desks may not name them. On SQLite, whose
+    // triggers cannot change a row, a write gives them these expressions, the
+    // functions the session registers on its connection, and the triggers refuse any
+    // other value.
+    bool stampsInStatements() const { return m_kind == DatabaseUrl::Kind::Sqlite; }
+    // Who is signed in and the time of the transaction as "yyyy-MM-dd hh:mm:ss", as
+    // SQL expressions.
+    QString userStamp() const;
+    QString timeStamp() const;
+
+    // The SELECT of the book of entry `?`, whichever book it is in: a desk without a
+    // grant on that book is then told so, rather than that the entry is missing (on
+    // PostgreSQL row security hides the entry itself).
+    QString entryBookQuery() const;
+
 private:
     DatabaseUrl::Kind m_kind;
 };

@@ -166,13 +166,10 @@ bool hasItems(pugi::xml_node request)
 class CheckedItems
 {
 public:
-    CheckedItems(pugi::xml_node request, const Lookups &lookups, qint64 book, std::string_view user,
-                 std::string_view now, std::optional<qint64> batch)
+    CheckedItems(pugi::xml_node request, const Lookups &lookups, qint64 book, std::optional<qint64> batch)
         : m_request(request)
         , m_lookups(lookups)
         , m_book(book)
-        , m_user(user)
-        , m_now(now)
         , m_batch(batch)
         , m_thread([this] { check(); })
     {
@@ -276,7 +273,7 @@ private:
                                             : u"第%1条导入数据"_s.arg(number);
                 throw refuse(which + u"不正确："_s + e.message() + u"，未导入任何数据"_s, number - 1);
             }
-            EntryTable::stampNew(row, m_user, m_now, m_batch);
+            EntryTable::markBatch(row, m_batch);
             if (++chunk.used == kChunkRows) {
                 if (!hand(std::move(chunk), number))
                     return;
@@ -317,8 +314,6 @@ private:
     const pugi::xml_node m_request;
     const Lookups &m_lookups;
     const qint64 m_book;
-    const std::string_view m_user;
-    const std::string_view m_now;
     const std::optional<qint64> m_batch;
 
     std::mutex m_mutex;
@@ -351,12 +346,11 @@ int import(ServiceCall &call)
     // out beside the writing too.
     std::future<QByteArray> digest =
         std::async(std::launch::async, [&params = call.params] { return params.sourceDigest(); });
-    const QByteArray user = call.session.userName().toUtf8();
-    const QByteArray now = call.session.databaseNowText().toUtf8();
     const auto insert =
-        RowStatement::insertMany(call.session, QLatin1StringView(EntryTable::kTable), EntryTable::insertColumns());
+        RowStatement::insertMany(call.session, QLatin1StringView(EntryTable::kTable), EntryTable::insertColumns(),
+                                 EntryTable::insertStatement(call.session.dialect(), false));
 
-    CheckedItems items(request, lookups, book, viewOf(user), viewOf(now), batch.id);
+    CheckedItems items(request, lookups, book, batch.id);
     for (std::span<const EntryTable::Row> rows = items.next(); !rows.empty(); rows = items.next()) {
         for (const EntryTable::Row &row : rows) {
             EntryTable::bindInsert(*insert, row);

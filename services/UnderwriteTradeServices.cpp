@@ -17,11 +17,6 @@ using SqlRowset::field;
 
 namespace {
 
-std::string_view viewOf(const QByteArray &utf8)
-{
-    return std::string_view(utf8.constData(), size_t(utf8.size()));
-}
-
 QString textOf(std::string_view utf8)
 {
     return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
@@ -89,10 +84,10 @@ RecordsetPtr keyRowset(qint64 id)
 // The book of a stored entry; raises ServiceError when there is no such entry.
 qint64 bookOfEntry(const Session &session, qint64 id)
 {
-    const auto q = session.cached(u"SELECT l_ztbh FROM underwrite_trades WHERE L_ID = ?"_s);
+    const auto q = session.cached(session.dialect().entryBookQuery());
     q->bindValue(0, id);
     Session::exec(*q);
-    if (!q->next())
+    if (!q->next() || q->isNull(0))
         throw ServiceError(u"承分销业务条目“%1”不存在"_s.arg(id));
     return q->value(0).toLongLong();
 }
@@ -128,10 +123,8 @@ int add(ServiceCall &call)
     EntryTable::OwnedRow entry = readEntry(call.params);
     BookAccess::requireWrite(call.session, entry.cells[EntryTable::kBook].integer);
     completeEntry(call.session, entry);
-    const QByteArray user = call.session.userName().toUtf8();
-    const QByteArray now = call.session.databaseNowText().toUtf8();
-    EntryTable::stampNew(entry.cells, viewOf(user), viewOf(now), std::nullopt);
-    const auto insert = RowStatement::prepare(call.session, EntryTable::insertStatement(true));
+    EntryTable::markBatch(entry.cells, std::nullopt);
+    const auto insert = RowStatement::prepare(call.session, EntryTable::insertStatement(call.session.dialect(), true));
     EntryTable::bindInsert(*insert, entry.cells);
     const qint64 id = insert->stepReturningKey();
     call.rows = keyRowset(id);
@@ -165,10 +158,8 @@ int edit(ServiceCall &call)
     if (book != oldBook)
         BookAccess::requireWrite(call.session, book);
     completeEntry(call.session, entry);
-    const QByteArray user = call.session.userName().toUtf8();
-    const QByteArray now = call.session.databaseNowText().toUtf8();
-    EntryTable::stampChange(entry.cells, viewOf(user), viewOf(now));
-    const auto update = RowStatement::prepare(call.session, EntryTable::updateStatement(loaded.has_value()));
+    const auto update =
+        RowStatement::prepare(call.session, EntryTable::updateStatement(call.session.dialect(), loaded.has_value()));
     EntryTable::bindUpdate(*update, entry.cells, id, loaded);
     // Another desk may have removed or changed it meanwhile.
     if (update->step() == 0)

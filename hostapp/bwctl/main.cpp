@@ -3,6 +3,7 @@
 #include "Command.h"
 #include "DatabaseOptions.h"
 #include "ExportCommand.h"
+#include "HistoryCommand.h"
 #include "ImportCommand.h"
 #include "InitDbCommand.h"
 #include "OptionValue.h"
@@ -38,6 +39,7 @@ const Command kCommands[] = {
     {"export", exportCommand, kExportUsage},
     {"batches", batchesCommand, kBatchesUsage},
     {"revoke-batch", revokeBatchCommand, kRevokeBatchUsage},
+    {"history", historyCommand, kHistoryUsage},
 };
 // clang-format on
 

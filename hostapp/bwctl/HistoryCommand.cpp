@@ -1,0 +1,100 @@
+#include "HistoryCommand.h"
+
+#include "DatabaseOptions.h"
+#include "OptionValue.h"
+
+#include "BussinessMethod.h"
+#include "DataError.h"
+#include "DateTime.h"
+#include "GatewaySession.h"
+#include "Recordset.h"
+#include "UnderwriteHistoryRules.h"
+#include "XmlToRecordSet.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A value on one line: tab and line ends become blanks.
+QString oneLine(QString text)
+{
+    for (QChar &c : text) {
+        if (c == u'\t' || c == u'\n' || c == u'\r')
+            c = u' ';
+    }
+    return text;
+}
+
+bool isInteger(const QString &text)
+{
+    bool numeric = false;
+    text.toLongLong(&numeric);
+    return numeric;
+}
+
+} // namespace
+
+int historyCommand(CommandContext &context)
+{
+    QStringList args = context.args;
+    DatabaseOptions options;
+    QString reason = DatabaseOptions::take(args, options);
+    const QString book = TakeOptionValue(args, u"--book", reason).trimmed();
+    const QString entry = TakeOptionValue(args, u"--entry", reason).trimmed();
+    const QString from = TakeOptionValue(args, u"--from", reason).trimmed();
+    const QString to = TakeOptionValue(args, u"--to", reason).trimmed();
+    if (reason.isEmpty() && !args.isEmpty()) {
+        const QString &arg = args.first();
+        reason = arg.startsWith(u"--") ? u"未知的选项“%1”"_s.arg(arg) : u"多余的参数“%1”"_s.arg(arg);
+    }
+    if (reason.isEmpty() && !isInteger(book))
+        reason = book.isEmpty() ? u"缺少 --book 账套"_s : u"账套“%1”不是整数"_s.arg(book);
+    if (reason.isEmpty() && !entry.isEmpty() && !isInteger(entry))
+        reason = u"条目“%1”不是整数"_s.arg(entry);
+    if (!reason.isEmpty()) {
+        context.err << "bwctl history：" << reason << "\n用法：bwctl " << kHistoryUsage << '\n';
+        return 1;
+    }
+
+    if (!options.openGateway(context.err))
+        return 1;
+    QVariant result;
+    QString error;
+    const int code = BussinessMethod(u"UnderwriteTrade_History"_s,
+                                     UnderwriteHistoryRules::HistoryParams(book, entry, from, to), result, error);
+    RecordsetPtr rows;
+    if (code < 0 || !XmlToRecordSet(result, rows) || !rows) {
+        context.err << "error: " << (code < 0 ? error : u"没有得到修改记录"_s) << '\n';
+        CloseGatewaySession();
+        return 1;
+    }
+    try {
+        const int time = rows->requireField(u"d_time");
+        const int action = rows->requireField(u"l_action");
+        const QList<int> before = {rows->requireField(u"vc_user")};
+        const QList<int> after = {rows->requireField(u"l_entry"), rows->requireField(u"l_ztbh"),
+                                  rows->requireField(u"l_batch"), rows->requireField(u"vc_label"),
+                                  rows->requireField(u"vc_old"), rows->requireField(u"vc_new")};
+        context.out << u"时间\t用户\t操作\t条目\t账套\t批次\t项目\t原值\t新值"_s << '\n';
+        for (qsizetype i = 0; i < rows->recordCount(); ++i) {
+            const Bookmark row = rows->rowAt(i);
+            QStringList line;
+            const QVariant when = rows->valueAt(row, time);
+            line.append(when.metaType() == QMetaType::fromType<DateTime>()
+                            ? when.value<DateTime>().toQDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s)
+                            : QString());
+            for (int column : before)
+                line.append(oneLine(rows->isNullAt(row, column) ? QString() : rows->valueAt(row, column).toString()));
+            line.append(UnderwriteHistoryRules::ActionLabel(rows->valueAt(row, action).toLongLong()));
+            for (int column : after)
+                line.append(oneLine(rows->isNullAt(row, column) ? QString() : rows->valueAt(row, column).toString()));
+            context.out << line.join(u'\t') << '\n';
+        }
+    } catch (const DataError &e) {
+        context.err << "error: " << e.message() << '\n';
+        CloseGatewaySession();
+        return 1;
+    }
+    CloseGatewaySession();
+    return 0;
+}
