@@ -222,7 +222,8 @@ QStringList postgresStampsAndHistory()
         u"CREATE FUNCTION bw_entry_book(entry bigint) RETURNS integer LANGUAGE sql STABLE SECURITY DEFINER "
         "SET search_path = public, pg_temp AS $$ SELECT l_ztbh FROM underwrite_trades WHERE l_id = entry $$"_s,
     };
-    for (const QString &table : {u"underwrite_trades"_s, u"import_batches"_s, u"entry_history"_s})
+    for (const QString &table :
+         {u"underwrite_trades"_s, u"import_batches"_s, u"entry_history"_s, u"counterparties"_s})
         s.append(u"ALTER TABLE %1 ENABLE ROW LEVEL SECURITY"_s.arg(table));
     s += {
         u"CREATE POLICY entries_read ON underwrite_trades FOR SELECT USING (%1)"_s.arg(
@@ -243,6 +244,11 @@ QStringList postgresStampsAndHistory()
             grant(u"import_batches"_s, u"3"_s)),
         u"CREATE POLICY history_read ON entry_history FOR SELECT USING (%1)"_s.arg(
             grant(u"entry_history"_s, QString())),
+        // Counterparties belong to no book: everyone reads them, a role with the write
+        // grant on some book adds one; changing or removing them is the owner's.
+        u"CREATE POLICY parties_read ON counterparties FOR SELECT USING (true)"_s,
+        u"CREATE POLICY parties_add ON counterparties FOR INSERT WITH CHECK (EXISTS (SELECT 1 FROM book_grants g "
+        "WHERE g.vc_user = session_user AND (g.l_grant & 1) <> 0))"_s,
     };
     return s;
 }
@@ -347,8 +353,10 @@ int Migrations::currentVersion(const Session &session)
     return q.next() ? q.value(0).toInt() : 0;
 }
 
-int Migrations::apply(Session &session)
+int Migrations::apply(Session &session, int upTo)
 {
+    if (upTo <= 0)
+        upTo = latestVersion();
     if (!session.database().tables().contains(u"schema_migrations"_s)) {
         session.begin(Session::Access::Write);
         try {
@@ -369,7 +377,7 @@ int Migrations::apply(Session &session)
 
     int applied = 0;
     for (const Migration &m : migrations()) {
-        if (m.version <= current)
+        if (m.version <= current || m.version > upTo)
             continue;
         session.begin(Session::Access::Write);
         try {

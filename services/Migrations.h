@@ -8,8 +8,9 @@ class Session;
 // transaction, and is recorded in schema_migrations.
 namespace Migrations {
 
-// Applies the steps the database lacks; answers how many ran. Raises ServiceError.
-SERVICES_EXPORT int apply(Session &session);
+// Applies the steps the database lacks, up to step `upTo` (the latest when 0);
+// answers how many ran. Raises ServiceError.
+SERVICES_EXPORT int apply(Session &session, int upTo = 0);
 // The highest step recorded in the database.
 SERVICES_EXPORT int currentVersion(const Session &session);
 // The highest step this program knows.

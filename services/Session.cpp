@@ -128,7 +128,8 @@ Session::Session(const DatabaseUrl &url, const QString &userName, Open open)
         }
         if (open == Open::Existing && !db.tables().contains(u"schema_migrations"_s))
             throw ServiceError(u"数据库%1中没有承分销业务的数据，请先用 bwctl init-db 建立"_s.arg(url.redacted()));
-        Migrations::apply(*this);
+        if (open != Open::Bare)
+            Migrations::apply(*this);
     } catch (...) {
         m_statements->clear();
         db.close();
@@ -192,7 +193,7 @@ void Session::openSqlite(QSqlDatabase &db, Open open) const
 {
     const QFileInfo file(m_url.path);
     QString options = u"QSQLITE_BUSY_TIMEOUT=%1"_s.arg(kBusyTimeoutMs);
-    if (open == Open::Create) {
+    if (open != Open::Existing) {
         QDir().mkpath(file.absolutePath());
         db.setDatabaseName(file.absoluteFilePath());
     } else {

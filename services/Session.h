@@ -25,6 +25,7 @@ public:
     enum class Open {
         Existing, // the database must be there, with its schema (older steps are applied)
         Create,   // a missing SQLite file (and its folder) is made, and the schema in it
+        Bare,     // as Create, but no schema step is applied (for the tests of the steps)
     };
     // Whether a transaction will write: on SQLite a writer takes the write lock when
     // it begins, so that a second writer waits for it instead of failing.
