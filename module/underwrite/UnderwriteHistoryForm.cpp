@@ -33,7 +33,7 @@ struct GridColumn
 
 // The columns of the rows DisplayRows gives.
 constexpr GridColumn kColumns[] = {
-    {u"vc_time", u"时间", 130},  {u"vc_user", u"用户", 80},   {u"vc_action", u"操作", 70}, {u"vc_batch", u"导入批次", 70},
+    {u"vc_time", u"时间", 150},  {u"vc_user", u"用户", 80},   {u"vc_action", u"操作", 70}, {u"vc_batch", u"导入批次", 70},
     {u"vc_field", u"项目", 90}, {u"vc_old", u"原值", 160}, {u"vc_new", u"新值", 160},
 };
 
@@ -64,7 +64,7 @@ TUnderwriteHistoryForm::TUnderwriteHistoryForm(const QString &book, const QVaria
         column->setFieldName(QString::fromUtf16(c.field));
         column->Title()->setCaption(QString::fromUtf16(c.title));
         column->Title()->setAlignment(Qt::AlignCenter);
-        column->setWidth(c.width);
+        column->setWidth(ScaledPixels(this, c.width));
     }
     ScaleFormResource(this, ScreenScale(this));
 
