@@ -13,6 +13,7 @@
 #include "ValueParser.h"
 
 #include <QJsonDocument>
+#include <QHash>
 #include <QJsonObject>
 
 using namespace Qt::StringLiterals;
@@ -49,6 +50,66 @@ QString valueText(const EntryTable::Column &column, const QJsonValue &stored)
     return text;
 }
 
+bool isInsert(qint64 action)
+{
+    return action == 1 || action == 4;
+}
+
+// The fields the history records: what the client and the security give an entry.
+QList<int> recordedFields()
+{
+    QList<int> fields;
+    for (int i = 0; i < EntryTable::kColumnCount; ++i) {
+        if (EntryTable::kColumns[i].source == EntryTable::Client || EntryTable::kColumns[i].source == EntryTable::Security)
+            fields.append(i);
+    }
+    return fields;
+}
+
+QString nameOf(int column)
+{
+    const EntryTable::Column &c = EntryTable::kColumns[column];
+    return QString::fromLatin1(c.name.data(), qsizetype(c.name.size()));
+}
+
+// What each entry of the answer stored when it was written, as the history keeps its
+// values (an insert records none of its own): its values now, or those its delete
+// kept, with every later change taken back, newest first.
+QHash<qint64, QJsonObject> insertedValues(const Session &session, const QString &entries, const QVariantList &values)
+{
+    QHash<qint64, QJsonObject> states;
+    const QList<int> fields = recordedFields();
+    QStringList texts;
+    for (int i : fields)
+        texts.append(u"CAST(%1 AS TEXT)"_s.arg(nameOf(i)));
+    QSqlQuery now = session.prepare(u"SELECT L_ID, %1 FROM underwrite_trades WHERE L_ID IN (%2)"_s.arg(
+        texts.join(u", "_s), entries));
+    for (int i = 0; i < int(values.size()); ++i)
+        now.bindValue(i, values[i]);
+    Session::exec(now);
+    while (now.next()) {
+        QJsonObject state;
+        for (int k = 0; k < int(fields.size()); ++k)
+            state.insert(nameOf(fields[k]), now.isNull(k + 1) ? QJsonValue() : QJsonValue(now.value(k + 1).toString()));
+        states.insert(now.value(0).toLongLong(), state);
+    }
+    // In every book the user reads: an entry may have moved to another since.
+    QSqlQuery later = session.prepare(
+        u"SELECT l_entry, vc_old FROM entry_history WHERE l_action NOT IN (1, 4) AND l_ztbh IN "
+        "(SELECT l_ztbh FROM book_grants WHERE vc_user = ?) AND l_entry IN (%1) ORDER BY L_ID DESC"_s.arg(entries));
+    later.bindValue(0, session.userName());
+    for (int i = 0; i < int(values.size()); ++i)
+        later.bindValue(i + 1, values[i]);
+    Session::exec(later);
+    while (later.next()) {
+        QJsonObject &state = states[later.value(0).toLongLong()];
+        const QJsonObject old = objectOf(later.value(1));
+        for (auto it = old.begin(); it != old.end(); ++it)
+            state.insert(it.key(), it.value());
+    }
+    return states;
+}
+
 int history(ServiceCall &call)
 {
     const qint64 book = call.params.integer("ztbh");
@@ -73,6 +134,12 @@ int history(ServiceCall &call)
         sql += u" AND d_time < ?"_s;
         values.append(call.params.date("jsrq").addDays(1).toString(u"yyyy-MM-dd"_s));
     }
+    // The entries of the answer, for the values of their inserts.
+    const QString entries = u"SELECT l_entry FROM entry_history WHERE l_ztbh = ?"_s
+                            + (entry ? u" AND l_entry = ?"_s : QString());
+    const QHash<qint64, QJsonObject> inserted =
+        insertedValues(call.session, entries, entry ? QVariantList{book, *entry} : QVariantList{book});
+
     sql += u" ORDER BY L_ID"_s;
     QSqlQuery q = call.session.prepare(sql);
     for (int i = 0; i < int(values.size()); ++i)
@@ -89,7 +156,9 @@ int history(ServiceCall &call)
     while (q.next()) {
         ++events;
         const QJsonObject before = objectOf(q.value(7));
-        const QJsonObject after = objectOf(q.value(8));
+        const QJsonObject after = isInsert(q.value(5).toLongLong()) && q.isNull(8)
+                                      ? inserted.value(q.value(1).toLongLong())
+                                      : objectOf(q.value(8));
         const QDateTime time = SqlRowset::fromStampText(q.value(3).toString());
         const auto event = [&] {
             b.addRow();

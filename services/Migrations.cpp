@@ -79,10 +79,9 @@ QStringList sqliteStampsAndHistory()
         "OR NEW.l_revision IS NOT OLD.l_revision + 1 OR NEW.l_batch IS NOT OLD.l_batch "
         "BEGIN SELECT RAISE(ABORT, '%1'); END"_s.arg(stamps),
         u"CREATE TRIGGER underwrite_trades_history_new AFTER INSERT ON underwrite_trades BEGIN "
-        "INSERT INTO entry_history (l_entry, l_ztbh, d_time, vc_user, l_action, l_batch, vc_new) VALUES "
+        "INSERT INTO entry_history (l_entry, l_ztbh, d_time, vc_user, l_action, l_batch) VALUES "
         "(NEW.L_ID, NEW.l_ztbh, NEW.d_created, NEW.vc_creator, CASE WHEN NEW.l_batch IS NULL THEN 1 ELSE 4 END, "
-        "NEW.l_batch, "_s
-            + fieldsObject(u"json_object"_s, u"NEW"_s, true) + u"); END"_s,
+        "NEW.l_batch); END"_s,
         u"CREATE TRIGGER underwrite_trades_history_change AFTER UPDATE ON underwrite_trades BEGIN "
         "INSERT INTO entry_history (l_entry, l_ztbh, d_time, vc_user, l_action, l_batch, vc_old, vc_new) SELECT "
         "NEW.L_ID, NEW.l_ztbh, NEW.d_changed, NEW.vc_changer, 2, NEW.l_batch, "
@@ -184,16 +183,14 @@ QStringList postgresStampsAndHistory()
         "WHERE n.l_batch IS NOT NULL AND (b.l_id IS NULL OR b.l_last IS NOT NULL OR b.l_ztbh <> n.l_ztbh "
         "OR b.vc_user <> session_user::text)) THEN "
         "RAISE EXCEPTION '承分销业务条目只能由导入它们的导入批次标记'; END IF; "
-        "INSERT INTO entry_history (l_entry, l_ztbh, d_time, vc_user, l_action, l_batch, vc_new) "
+        "INSERT INTO entry_history (l_entry, l_ztbh, d_time, vc_user, l_action, l_batch) "
         "SELECT n.l_id, n.l_ztbh, n.d_created, n.vc_creator, CASE WHEN n.l_batch IS NULL THEN 1 ELSE 4 END, "
-        "n.l_batch, "_s
-            + fieldsObject(u"json_build_object"_s, u"n"_s, false)
-            + u"::text FROM new_rows n ORDER BY n.l_id; "
-              "ELSIF TG_OP = 'UPDATE' THEN "
-              "INSERT INTO entry_history (l_entry, l_ztbh, d_time, vc_user, l_action, l_batch, vc_old, vc_new) "
-              "SELECT n.l_id, n.l_ztbh, n.d_changed, n.vc_changer, 2, n.l_batch, c.o, c.n "
-              "FROM new_rows n JOIN old_rows r ON r.l_id = n.l_id CROSS JOIN LATERAL "
-              "(SELECT json_object_agg(f, o)::text AS o, json_object_agg(f, n)::text AS n FROM "_s
+        "n.l_batch FROM new_rows n ORDER BY n.l_id; "
+        "ELSIF TG_OP = 'UPDATE' THEN "
+        "INSERT INTO entry_history (l_entry, l_ztbh, d_time, vc_user, l_action, l_batch, vc_old, vc_new) "
+        "SELECT n.l_id, n.l_ztbh, n.d_changed, n.vc_changer, 2, n.l_batch, c.o, c.n "
+        "FROM new_rows n JOIN old_rows r ON r.l_id = n.l_id CROSS JOIN LATERAL "
+        "(SELECT json_object_agg(f, o)::text AS o, json_object_agg(f, n)::text AS n FROM "_s
             + changedFields(u"r"_s, u"n"_s, false)
             + u") c ORDER BY n.l_id; "
               "ELSE "
@@ -322,12 +319,16 @@ const std::vector<Migration> &migrations()
          u"change stamps, history and row security by the database"_s,
          {// l_action: 1 saved new, 2 changed, 3 deleted, 4 imported, 5 deleted by the revoke of
           // its batch; vc_old, vc_new: JSON objects of the fields the event changed, each
-          // value the text of the stored value (null for Null); an insert has only the
-          // new values, a delete only the old ones. d_time and vc_user as the entry's stamps.
+          // value the text of the stored value (null for Null); a delete has every old
+          // value. An insert has none: what it stored is the entry's own until its first
+          // change, which keeps each old value (a full sheet's import would otherwise
+          // write its rows twice). d_time and vc_user as the entry's stamps.
           u"CREATE TABLE entry_history (L_ID {ID}, l_entry INTEGER NOT NULL, l_ztbh INTEGER NOT NULL, "
           "d_time VARCHAR(19) NOT NULL, vc_user VARCHAR(32) NOT NULL, l_action INTEGER NOT NULL, "
           "l_batch INTEGER, vc_old TEXT, vc_new TEXT)"_s,
-          u"CREATE INDEX entry_history_entry ON entry_history (l_ztbh, l_entry)"_s},
+          // A book's history and an entry's; one index only: a second costs an import of a
+          // full sheet more than the rest of the history does.
+          u"CREATE INDEX entry_history_book ON entry_history (l_ztbh, l_entry)"_s},
          sqliteStampsAndHistory(),
          postgresStampsAndHistory()},
     };

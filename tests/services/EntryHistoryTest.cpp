@@ -69,6 +69,33 @@ TEST_P(EntryHistoryTest, anEditRecordsWhoWhenAndEachChangedFieldWithItsOldAndNew
               scalar(u"SELECT d_changed FROM underwrite_trades WHERE L_ID = %1"_s.arg(id)).toString());
 }
 
+TEST_P(EntryHistoryTest, theValuesAnEntryWasSavedWithOutliveItsChangesAndItsMoveToAnotherBook)
+{
+    const qint64 id = addEntry(saveOf(u"一"_s));
+    const QString key = QString::number(id);
+    ASSERT_EQ(call(u"UnderwriteTrade_Edit"_s, saveOf(u"二"_s, u"200"_s, key)).error, QString());
+    ASSERT_EQ(call(u"UnderwriteTrade_Edit"_s, saveOf(u"三"_s, u"300"_s, key).replace(u"ztbh=\"1001\""_s, u"ztbh=\"1002\""_s))
+                  .error,
+              QString());
+    ASSERT_EQ(call(u"UnderwriteTrade_Edit"_s, saveOf(u"四"_s, u"400"_s, key).replace(u"ztbh=\"1001\""_s, u"ztbh=\"1002\""_s))
+                  .error,
+              QString());
+    const Answer first = call(u"UnderwriteTrade_History"_s, u"<Param ztbh=\"1001\" id=\"%1\"/>"_s.arg(id));
+    ASSERT_EQ(first.error, QString());
+    QStringList saved;
+    for (int i = 0; i < first.count(); ++i) {
+        const QString field = first.text(i, "vc_field");
+        if (first.text(i, "l_action") == u"1"_s && (field == u"l_ztbh"_s || field == u"en_je"_s || field == u"vc_memo"_s))
+            saved.append(rowText(first, i));
+    }
+    EXPECT_EQ(saved, (QStringList{u"1 admin l_ztbh →1001"_s, u"1 admin en_je →100.25"_s, u"1 admin vc_memo →一"_s}));
+    // The move belongs to the book it went to.
+    const Answer moved = call(u"UnderwriteTrade_History"_s, u"<Param ztbh=\"1002\" id=\"%1\"/>"_s.arg(id));
+    EXPECT_EQ(rowsOf(moved), (QStringList{u"2 admin l_ztbh 1001→1002"_s, u"2 admin en_je 200→300"_s,
+                                         u"2 admin vc_memo 二→三"_s, u"2 admin en_je 300→400"_s,
+                                         u"2 admin vc_memo 三→四"_s}));
+}
+
 TEST_P(EntryHistoryTest, aDeletedEntrysHistoryStaysReadableWithItsLastValues)
 {
     const qint64 id = addEntry(saveOf(u"将删"_s));
