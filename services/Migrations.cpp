@@ -323,7 +323,7 @@ const std::vector<Migration> &migrations()
           // value. An insert has none: what it stored is the entry's own until its first
           // change, which keeps each old value (a full sheet's import would otherwise
           // write its rows twice). d_time and vc_user as the entry's stamps.
-          u"CREATE TABLE entry_history (L_ID {ID}, l_entry INTEGER NOT NULL, l_ztbh INTEGER NOT NULL, "
+          u"CREATE TABLE entry_history (L_ID {KEY}, l_entry INTEGER NOT NULL, l_ztbh INTEGER NOT NULL, "
           "d_time VARCHAR(19) NOT NULL, vc_user VARCHAR(32) NOT NULL, l_action INTEGER NOT NULL, "
           "l_batch INTEGER, vc_old TEXT, vc_new TEXT)"_s,
           // A book's history and an entry's; one index only: a second costs an import of a

@@ -18,8 +18,8 @@ public:
     DatabaseUrl::Kind kind() const { return m_kind; }
     QString driverName() const;
 
-    // Schema text with {ID} (a generated integer key column), {MONEY} and {REAL}
-    // replaced by this database's types.
+    // Schema text with {ID} (a generated integer key column), {KEY} (the same for rows
+    // never removed), {MONEY} and {REAL} replaced by this database's types.
     QString schemaText(QString ddl) const;
 
     // The statement that begins a transaction: a SQLite writer takes the write lock at
