@@ -5,6 +5,7 @@
 #include "BwctlRun.h"
 #include "TemporaryPostgres.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -115,6 +116,18 @@ TEST_F(DeployedServer, initDbTakesThePasswordFromTheVariableAndWithoutItTheServe
     const Outcome without = bwctl({u"init-db"_s}, {{u"BW_DATABASE"_s, url(u"bw_owner"_s)}});
     EXPECT_EQ(without.exitCode, 1);
     EXPECT_TRUE(without.err.contains(u"no password supplied"_s)) << without.err.toStdString();
+    // The ini file's password, as the other commands take it: a bwctl of its own beside one.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString program = dir.filePath(u"bwctl"_s);
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + u"/bwctl"_s, program));
+    QFile ini(dir.filePath(u"bwhost.ini"_s));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(u"[Database]\nURL=%1\nPassword=%2\n"_s.arg(url(u"bw_owner"_s), kOwnerSecret).toUtf8());
+    ini.close();
+    const Outcome fromIni = bwctl({u"init-db"_s}, {}, program);
+    EXPECT_EQ(fromIni.exitCode, 0) << fromIni.err.toStdString();
+    EXPECT_TRUE(fromIni.out.contains(u"的结构版本为 "_s)) << fromIni.out.toStdString();
     const Outcome wrong = bwctl({u"init-db"_s},
                                 {{u"BW_DATABASE"_s, url(u"bw_owner"_s)}, {u"BW_DATABASE_PASSWORD"_s, u"wrong"_s}});
     EXPECT_EQ(wrong.exitCode, 1);
