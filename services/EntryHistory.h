@@ -5,7 +5,7 @@
 class ServiceRegistry;
 
 // Each entry's history, which the database writes in the transaction of every insert,
-// change and delete (step 5 of the migrations): who, when, which batch, and for each
+// change and delete (a step of the migrations of its own): who, when, which batch, and for each
 // field the event changed its old and new value. Desks read it as they read the book;
 // nobody changes or deletes it.
 //   UnderwriteTrade_History  <Param ztbh="1001" id="57" ksrq="2024-03-01" jsrq="2024-03-31"/>

@@ -2,6 +2,7 @@
 
 #include "ServiceError.h"
 #include "Session.h"
+#include "SqlDialect.h"
 
 #include <QStringList>
 
@@ -16,9 +17,8 @@ struct Migration
     int version;
     QString name;
     QStringList statements;
-    // What only one kind of database runs, after the statements both run.
-    QStringList sqlite = {};
-    QStringList postgres = {};
+    // Statements that differ by database, run after the others.
+    QStringList (*dialectStatements)(const SqlDialect &dialect) = nullptr;
 };
 
 // Change columns that every table carries: who created the row and when, who
@@ -26,7 +26,7 @@ struct Migration
 const QString kAudit = u"vc_creator VARCHAR(32) NOT NULL, d_created VARCHAR(19) NOT NULL, "
                        "vc_changer VARCHAR(32) NOT NULL, d_changed VARCHAR(19) NOT NULL"_s;
 
-// The fields of an entry that its history records, as step 5 wrote them.
+// The fields of an entry that its history records, as its step wrote them.
 const QStringList kHistoryFields = {u"l_ztbh"_s, u"d_rq"_s,  u"l_zqnm"_s, u"vc_zqdm"_s, u"vc_zqmc"_s, u"l_sclb"_s,
                                     u"l_cxs"_s,  u"l_ywlb"_s, u"l_tj"_s,   u"l_jsfs"_s,  u"en_je"_s,   u"en_fy"_s,
                                     u"l_sl"_s,   u"vc_jyds"_s, u"vc_bfzh"_s, u"vc_memo"_s};
@@ -57,7 +57,7 @@ QString changedFields(const QString &before, const QString &after, bool sqlite)
     return u"(VALUES "_s + rows.join(u", "_s) + u") AS v (f, o, n) WHERE o IS DISTINCT FROM n"_s;
 }
 
-// Step 5 on SQLite: the session registers bw_user() (who is signed in) and bw_now()
+// The history's step on SQLite: the session registers bw_user() (who is signed in) and bw_now()
 // (the time of its transaction) on its connection; the statements give the change
 // columns those values and the triggers refuse any other, so a plain sqlite3 shell,
 // which has neither function, can read but not write entries or batches.
@@ -116,7 +116,7 @@ QStringList sqliteStampsAndHistory()
     };
 }
 
-// Step 5 on PostgreSQL: the change columns are the server's (defaults and triggers
+// The history's step on PostgreSQL: the change columns are the server's (defaults and triggers
 // from session_user and the transaction's time); each entry's history is written by
 // statement triggers of the owner's (SECURITY DEFINER), which desks may read but not
 // write; rows are read, written and deleted only as book_grants allows the role the
@@ -316,6 +316,14 @@ const std::vector<Migration> &migrations()
           u"ALTER TABLE underwrite_trades ADD COLUMN l_batch INTEGER"_s,
           u"ALTER TABLE underwrite_trades ADD COLUMN l_revision INTEGER NOT NULL DEFAULT 0"_s}},
         {5,
+         u"count of the changes of the securities"_s,
+         {// One row: the screens compare it to know whether the securities they hold are current.
+          u"CREATE TABLE securities_version (l_version INTEGER NOT NULL)"_s,
+          u"INSERT INTO securities_version (l_version) VALUES (0)"_s},
+         [](const SqlDialect &dialect) {
+             return dialect.changeCounterTriggers(u"securities"_s, u"securities_version"_s);
+         }},
+        {6,
          u"change stamps, history and row security by the database"_s,
          {// l_action: 1 saved new, 2 changed, 3 deleted, 4 imported, 5 deleted by the revoke of
           // its batch; vc_old, vc_new: JSON objects of the fields the event changed, each
@@ -329,8 +337,9 @@ const std::vector<Migration> &migrations()
           // A book's history and an entry's; one index only: a second costs an import of a
           // full sheet more than the rest of the history does.
           u"CREATE INDEX entry_history_book ON entry_history (l_ztbh, l_entry)"_s},
-         sqliteStampsAndHistory(),
-         postgresStampsAndHistory()},
+         [](const SqlDialect &dialect) {
+             return dialect.kind() == DatabaseUrl::Kind::Sqlite ? sqliteStampsAndHistory() : postgresStampsAndHistory();
+         }},
     };
     return list;
 }
@@ -345,6 +354,15 @@ void run(Session &session, const QString &sql)
 int Migrations::latestVersion()
 {
     return migrations().back().version;
+}
+
+int Migrations::versionNamed(const QString &name)
+{
+    for (const Migration &m : migrations()) {
+        if (m.name == name)
+            return m.version;
+    }
+    return 0;
 }
 
 int Migrations::currentVersion(const Session &session)
@@ -389,9 +407,10 @@ int Migrations::apply(Session &session, int upTo)
             }
             for (const QString &statement : m.statements)
                 run(session, statement);
-            const bool sqlite = session.dialect().kind() == DatabaseUrl::Kind::Sqlite;
-            for (const QString &statement : sqlite ? m.sqlite : m.postgres)
-                run(session, statement);
+            if (m.dialectStatements) {
+                for (const QString &statement : m.dialectStatements(session.dialect()))
+                    session.execDirect(statement);
+            }
             QSqlQuery q =
                 session.prepare(u"INSERT INTO schema_migrations (l_version, vc_name, d_applied) VALUES (?, ?, ?)"_s);
             q.bindValue(0, m.version);

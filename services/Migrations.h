@@ -2,6 +2,8 @@
 
 #include "ServicesGlobal.h"
 
+#include <QString>
+
 class Session;
 
 // The schema as numbered steps. Each step runs once per database, in its own
@@ -15,5 +17,7 @@ SERVICES_EXPORT int apply(Session &session, int upTo = 0);
 SERVICES_EXPORT int currentVersion(const Session &session);
 // The highest step this program knows.
 SERVICES_EXPORT int latestVersion();
+// The number of the step of that name; 0 when there is none.
+SERVICES_EXPORT int versionNamed(const QString &name);
 
 } // namespace Migrations

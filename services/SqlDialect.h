@@ -4,6 +4,7 @@
 #include "ServicesGlobal.h"
 
 #include <QString>
+#include <QStringList>
 
 // Everything that differs between SQLite and PostgreSQL. All other SQL is written
 // once, in the part both run.
@@ -45,6 +46,10 @@ public:
     // grant on that book is then told so, rather than that the entry is missing (on
     // PostgreSQL row security hides the entry itself).
     QString entryBookQuery() const;
+
+    // Triggers that count every change of `table` (rows added, changed, removed) up in
+    // the one row of `counter`'s column l_version, within the changing transaction.
+    QStringList changeCounterTriggers(const QString &table, const QString &counter) const;
 
 private:
     DatabaseUrl::Kind m_kind;

@@ -1,7 +1,6 @@
 #include "HistoryCommand.h"
 
 #include "DatabaseOptions.h"
-#include "OptionValue.h"
 
 #include "BussinessMethod.h"
 #include "DataError.h"
@@ -36,27 +35,16 @@ bool isInteger(const QString &text)
 
 int historyCommand(CommandContext &context)
 {
-    QStringList args = context.args;
-    DatabaseOptions options;
-    QString reason = DatabaseOptions::take(args, options);
-    const QString book = TakeOptionValue(args, u"--book", reason).trimmed();
-    const QString entry = TakeOptionValue(args, u"--entry", reason).trimmed();
-    const QString from = TakeOptionValue(args, u"--from", reason).trimmed();
-    const QString to = TakeOptionValue(args, u"--to", reason).trimmed();
-    if (reason.isEmpty() && !args.isEmpty()) {
-        const QString &arg = args.first();
-        reason = arg.startsWith(u"--") ? u"未知的选项“%1”"_s.arg(arg) : u"多余的参数“%1”"_s.arg(arg);
-    }
-    if (reason.isEmpty() && !isInteger(book))
-        reason = book.isEmpty() ? u"缺少 --book 账套"_s : u"账套“%1”不是整数"_s.arg(book);
-    if (reason.isEmpty() && !entry.isEmpty() && !isInteger(entry))
-        reason = u"条目“%1”不是整数"_s.arg(entry);
-    if (!reason.isEmpty()) {
-        context.err << "bwctl history：" << reason << "\n用法：bwctl " << kHistoryUsage << '\n';
-        return 1;
-    }
+    const QString book = context.line.value(u"book").trimmed();
+    const QString entry = context.line.value(u"entry").trimmed();
+    const QString from = context.line.value(u"from").trimmed();
+    const QString to = context.line.value(u"to").trimmed();
+    if (!isInteger(book))
+        return context.refuse(book.isEmpty() ? u"缺少 --book 账套"_s : u"账套“%1”不是整数"_s.arg(book));
+    if (!entry.isEmpty() && !isInteger(entry))
+        return context.refuse(u"条目“%1”不是整数"_s.arg(entry));
 
-    if (!options.openGateway(context.err))
+    if (!DatabaseOptions::from(context.line).openGateway(context.err))
         return 1;
     QVariant result;
     QString error;

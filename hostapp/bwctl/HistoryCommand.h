@@ -8,5 +8,13 @@
 // then one tab-separated line per changed field of each event.
 int historyCommand(CommandContext &context);
 
-inline constexpr char kHistoryUsage[] =
-    "history --book N [--entry ID] [--from D --to D] [--database URL] [--user NAME]";
+inline constexpr CommandLineOption kHistoryOptions[] = {{u"book", CommandLineOption::Value},
+                                                        {u"entry", CommandLineOption::Value},
+                                                        {u"from", CommandLineOption::Value},
+                                                        {u"to", CommandLineOption::Value}};
+inline constexpr Command kHistoryCommand{
+    .name = "history",
+    .run = historyCommand,
+    .usage = "history --book N [--entry ID] [--from D --to D] [--database URL] [--user NAME]",
+    .options = kHistoryOptions,
+    .database = true};

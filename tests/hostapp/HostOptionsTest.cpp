@@ -104,7 +104,24 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"aValueThatLooksLikeAnOption",
                    {u"--user"_s, u"--no-screen"_s},
                    with([](HostOptions &o) { o.user = u"--no-screen"_s; }),
-                   {}}),
+                   {}},
+        OptionCase{"theLastValueCounts",
+                   {u"--user"_s, u"a"_s, u"--user=b"_s},
+                   with([](HostOptions &o) { o.user = u"b"_s; }),
+                   {}},
+        OptionCase{"helpShort", {u"-h"_s}, with([](HostOptions &o) { o.help = true; }), {}},
+        OptionCase{"helpQuestionMark", {u"-?"_s}, with([](HostOptions &o) { o.help = true; }), {}},
+        OptionCase{"qtsOwnPluginOptionStays",
+                   {u"-plugin"_s, u"evdevkeyboard"_s, u"--plugin"_s, u"/x/a.so"_s},
+                   with([](HostOptions &o) {
+                       o.plugin = u"/x/a.so"_s;
+                       o.pluginGiven = true;
+                   }),
+                   {u"-plugin"_s, u"evdevkeyboard"_s}},
+        OptionCase{"nothingIsOursAfterTwoDashes",
+                   {u"--no-screen"_s, u"--"_s, u"--user"_s, u"a"_s},
+                   with([](HostOptions &o) { o.noScreen = true; }),
+                   {u"--"_s, u"--user"_s, u"a"_s}}),
     caseName);
 
 TEST(HostOptions, refusesAnOptionWithoutItsValueAndAnEmptyPluginPath)
@@ -118,6 +135,15 @@ TEST(HostOptions, refusesAnOptionWithoutItsValueAndAnEmptyPluginPath)
     HostOptions options;
     EXPECT_EQ(TakeHostOptions(arguments, options), u"选项 --plugin 的模块文件路径为空"_s);
     EXPECT_TRUE(HostUsage().contains(u"--plugin PATH"_s));
+}
+
+TEST(HostOptions, refusesASwitchGivenAValue)
+{
+    for (const QString &name : {u"--no-screen"_s, u"--help"_s}) {
+        QStringList arguments{u"--user=a"_s, name + u"=1"_s};
+        HostOptions options;
+        EXPECT_EQ(TakeHostOptions(arguments, options), u"选项 %1 不带取值"_s.arg(name));
+    }
 }
 
 namespace {

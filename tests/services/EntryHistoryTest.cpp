@@ -237,8 +237,9 @@ TEST_F(ServiceFixture, aPlainSqliteConnectionReadsButCannotWriteEntries)
 
 namespace {
 
-// A database as the program made it before the history: its schema up to step 4 and
-// an entry stamped by the program, then brought to the current schema.
+// A database as the program made it before the history: its schema up to the step
+// before the history's and an entry stamped by the program, then brought to the
+// current schema.
 class HistoryMigration : public BackendFixture
 {};
 
@@ -259,8 +260,11 @@ TEST_P(HistoryMigration, bringsAnOlderDatabaseToTheHistoryWithItsEntriesAsTheyWe
         backend() == Backend::Sqlite ? database : QString(database).replace(u"//admin@"_s, u"//bw@"_s));
     {
         Session old(address, user, Session::Open::Bare);
-        Migrations::apply(old, 4);
-        ASSERT_EQ(Migrations::currentVersion(old), 4);
+        // The schema up to the step before the history's.
+        const int before = Migrations::versionNamed(u"change stamps, history and row security by the database"_s) - 1;
+        ASSERT_GT(before, 0);
+        Migrations::apply(old, before);
+        ASSERT_EQ(Migrations::currentVersion(old), before);
         for (const QString &sql :
              {u"INSERT INTO users VALUES ('admin', '管理员', 't', 't', 't', 't')"_s,
               u"INSERT INTO account_books VALUES (1001, '成长基金', 1, 't', 't', 't', 't')"_s,
