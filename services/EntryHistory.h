@@ -14,7 +14,9 @@ class ServiceRegistry;
 // d_time, vc_user, l_action (1 saved new, 2 changed, 3 deleted, 4 imported, 5 deleted by
 // the revoke of its batch), l_batch, vc_field (the column), vc_label (its name in
 // messages), vc_old and vc_new (the values as text: codes and numbers exact, dates
-// yyyy-MM-dd, empty for Null). An event that changed no field has one row without field.
+// yyyy-MM-dd, empty for Null). An insert names every field it stored (the table keeps
+// them once: the entry's own values, with each later change's old ones taken back); an
+// event that changed no field has one row without field.
 namespace EntryHistory {
 
 SERVICES_EXPORT void registerAll(ServiceRegistry &registry);

@@ -33,10 +33,10 @@ enum class Source : quint8 {
     Key,      // the database numbers the entry
     Client,   // the attribute of the save and import texts
     Security, // the entry's security; the import sends it too, to be checked
-    Creator,  // who wrote the entry first and when
-    Changer,  // who wrote it last and when
+    Creator,  // who wrote the entry first and when: the database's
+    Changer,  // who wrote it last and when: the database's
     Batch,    // the import batch that wrote it; Null for entries saved one by one
-    Revision, // 0 when written, one more at every change
+    Revision, // 0 when written, one more at every change: the database's
 };
 
 // What a client column becomes when its attribute is absent (a number or a code also
