@@ -190,7 +190,8 @@ TEST_P(EntryHistoryTest, theStampsOfAnEntryAreTheDatabasesWhateverAStatementSays
             exec({forge});
             ADD_FAILURE() << "forged";
         } catch (const ServiceError &e) {
-            EXPECT_EQ(e.message(), u"数据库操作失败：承分销业务条目的创建人、修改人、时间和版本由数据库记录，不能另行指定"_s);
+            EXPECT_EQ(e.message(), u"数据库操作失败：数据违反了数据库的约束（承分销业务条目的创建人、修改人、时间和版本由数据库记录，"
+                                   "不能另行指定）"_s);
         }
         EXPECT_EQ(scalar(u"SELECT vc_memo FROM underwrite_trades WHERE L_ID = %1"_s.arg(id)).toString(), u"一"_s);
         return;
