@@ -1,10 +1,10 @@
 #include "HistoryCommand.h"
 
+#include "CellText.h"
 #include "DatabaseOptions.h"
 
 #include "BussinessMethod.h"
 #include "DataError.h"
-#include "DateTime.h"
 #include "GatewaySession.h"
 #include "Recordset.h"
 #include "UnderwriteHistoryRules.h"
@@ -13,16 +13,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A value on one line: tab and line ends become blanks.
-QString oneLine(QString text)
-{
-    for (QChar &c : text) {
-        if (c == u'\t' || c == u'\n' || c == u'\r')
-            c = u' ';
-    }
-    return text;
-}
 
 bool isInteger(const QString &text)
 {
@@ -57,9 +47,8 @@ int historyCommand(CommandContext &context)
         return 1;
     }
     try {
-        const int time = rows->requireField(u"d_time");
         const int action = rows->requireField(u"l_action");
-        const QList<int> before = {rows->requireField(u"vc_user")};
+        const QList<int> before = {rows->requireField(u"d_time"), rows->requireField(u"vc_user")};
         const QList<int> after = {rows->requireField(u"l_entry"), rows->requireField(u"l_ztbh"),
                                   rows->requireField(u"l_batch"), rows->requireField(u"vc_label"),
                                   rows->requireField(u"vc_old"), rows->requireField(u"vc_new")};
@@ -67,15 +56,11 @@ int historyCommand(CommandContext &context)
         for (qsizetype i = 0; i < rows->recordCount(); ++i) {
             const Bookmark row = rows->rowAt(i);
             QStringList line;
-            const QVariant when = rows->valueAt(row, time);
-            line.append(when.metaType() == QMetaType::fromType<DateTime>()
-                            ? when.value<DateTime>().toQDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s)
-                            : QString());
             for (int column : before)
-                line.append(oneLine(rows->isNullAt(row, column) ? QString() : rows->valueAt(row, column).toString()));
+                line.append(CellText(*rows, row, column));
             line.append(UnderwriteHistoryRules::ActionLabel(rows->valueAt(row, action).toLongLong()));
             for (int column : after)
-                line.append(oneLine(rows->isNullAt(row, column) ? QString() : rows->valueAt(row, column).toString()));
+                line.append(CellText(*rows, row, column));
             context.out << line.join(u'\t') << '\n';
         }
     } catch (const DataError &e) {
