@@ -216,9 +216,11 @@ QStringList postgresStampsAndHistory()
         "EXECUTE FUNCTION bw_history_kept()"_s,
         u"CREATE TRIGGER entry_history_kept_truncate BEFORE TRUNCATE ON entry_history FOR EACH STATEMENT "
         "EXECUTE FUNCTION bw_history_kept()"_s,
-        // The book of an entry whichever book it is in, for the services' refusals.
-        u"CREATE FUNCTION bw_entry_book(entry bigint) RETURNS integer LANGUAGE sql STABLE SECURITY DEFINER "
-        "SET search_path = public, pg_temp AS $$ SELECT l_ztbh FROM underwrite_trades WHERE l_id = entry $$"_s,
+        // The book and security of an entry whichever book it is in, for the services'
+        // refusals.
+        u"CREATE FUNCTION bw_stored_entry(entry bigint) RETURNS TABLE (l_ztbh integer, l_zqnm integer) "
+        "LANGUAGE sql STABLE SECURITY DEFINER SET search_path = public, pg_temp AS "
+        "$$ SELECT t.l_ztbh, t.l_zqnm FROM underwrite_trades t WHERE t.l_id = entry $$"_s,
     };
     for (const QString &table :
          {u"underwrite_trades"_s, u"import_batches"_s, u"entry_history"_s, u"counterparties"_s})

@@ -31,10 +31,10 @@ QString SqlDialect::beginStatement(bool write) const
     return write && m_kind == DatabaseUrl::Kind::Sqlite ? u"BEGIN IMMEDIATE"_s : u"BEGIN"_s;
 }
 
-QString SqlDialect::entryBookQuery() const
+QString SqlDialect::storedEntryQuery() const
 {
-    return m_kind == DatabaseUrl::Kind::Sqlite ? u"SELECT l_ztbh FROM underwrite_trades WHERE L_ID = ?"_s
-                                               : u"SELECT bw_entry_book(?)"_s;
+    return m_kind == DatabaseUrl::Kind::Sqlite ? u"SELECT l_ztbh, l_zqnm FROM underwrite_trades WHERE L_ID = ?"_s
+                                               : u"SELECT l_ztbh, l_zqnm FROM bw_stored_entry(?)"_s;
 }
 
 QString SqlDialect::userStamp() const

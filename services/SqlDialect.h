@@ -42,10 +42,11 @@ public:
     QString userStamp() const;
     QString timeStamp() const;
 
-    // The SELECT of the book of entry `?`, whichever book it is in: a desk without a
-    // grant on that book is then told so, rather than that the entry is missing (on
-    // PostgreSQL row security hides the entry itself).
-    QString entryBookQuery() const;
+    // The SELECT of the book and the security (l_ztbh, l_zqnm) of entry `?`, whichever
+    // book it is in; no row when there is no such entry. A desk without a grant on that
+    // book is then told so, rather than that the entry is missing (on PostgreSQL row
+    // security hides the entry itself).
+    QString storedEntryQuery() const;
 
     // Triggers that count every change of `table` (rows added, changed, removed) up in
     // the one row of `counter`'s column l_version, within the changing transaction.
