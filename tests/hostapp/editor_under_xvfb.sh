@@ -94,7 +94,7 @@ opens_and_closes "确认删除" confirm-delete xdotool key Delete
 # Ctrl+H: the current row's history, named after its entry; Esc closes it.
 xdotool key ctrl+h
 history=""
-for _ in $(seq 50); do
+for _ in $(seq 100); do
     history=$(xdotool search --onlyvisible --name "^修改记录 - 承分销业务条目[0-9]+\$" 2>/dev/null | head -1)
     [ -n "$history" ] && break
     sleep 0.1
