@@ -186,10 +186,13 @@ TUnderwriteTradeEditForm::TUnderwriteTradeEditForm(QWidget *owner, StockChoices 
     edtJYDS->OnButtonClick = [this](QObject *sender) { RunHandler([&] { edtJYDSButtonClick(sender); }); };
     for (QRadioButton *button : kindButtons()) {
         // Checking a button that was not checked, by the user or by code, is its click.
+        // Tab reaches the group on its checked button, where the arrow keys choose the type.
         connect(button, &QRadioButton::toggled, this, [this, button](bool checked) {
+            SetTabStop(button, checked);
             if (checked)
                 RunHandler([&] { rdbKind1Click(button); });
         });
+        SetTabStop(button, button->isChecked());
     }
     connect(BBtnOK, &QPushButton::clicked, this, [this] { RunHandler([&] { BBtnOKClick(BBtnOK); }); });
 
