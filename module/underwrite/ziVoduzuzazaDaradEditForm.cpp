@@ -160,6 +160,8 @@ TUnderwriteTradeEditForm::TUnderwriteTradeEditForm(QWidget *owner, StockChoices 
     cbZqdm->setMatchText(true);
     cbZqdm->setDropDownCount(16);
     SetControlColor(edtZqmc, ColorFromTColor(ReadOnlyColor));
+    // A box nobody can type into is no stop of Tab or Enter.
+    SetTabStop(edtZqmc, false);
     for (TCurrencyEdit *edit : {edtFY, edtSL, edtJE})
         setUpNumber(edit);
     for (TbwComboBoxValue *combo : {cbCxs, cbTj, cbJsfs, cbBfzh})
@@ -293,6 +295,7 @@ void TUnderwriteTradeEditForm::applyChannelRule(const FieldRules &rules)
 {
     if (rules.channelFree) {
         cbTj->setReadOnly(false);
+        SetTabStop(cbTj, true);
         SetControlColor(cbTj, SystemWindowColor());
     } else {
         lockChannelOffExchange();
@@ -303,6 +306,7 @@ void TUnderwriteTradeEditForm::lockChannelOffExchange()
 {
     cbTj->setValue(EntryCodes::kOffExchange.toString());
     cbTj->setReadOnly(true);
+    SetTabStop(cbTj, false);
     SetControlColor(cbTj, ColorFromTColor(ReadOnlyColor));
 }
 
@@ -410,12 +414,21 @@ QString TUnderwriteTradeEditForm::QuoteText(const QString &text) const
 
 void TUnderwriteTradeEditForm::BBtnOKClick(QObject *)
 {
-    if (!CheckInput())
+    if (!TakeTyping() || !CheckInput())
         return;
     if (FEditMode == emNew)
         setModalResult(SaveNew() ? mrOk : mrNone);
     else if (FEditMode == emEdit)
         setModalResult(SaveEdit() ? mrOk : mrNone);
+}
+
+bool TUnderwriteTradeEditForm::TakeTyping()
+{
+    // A save by a key leaves the focus where it was: what is being typed counts first.
+    if (!dtpDate->TakeTyping())
+        return false;
+    cbZqdm->ChooseTypedCode();
+    return true;
 }
 
 bool TUnderwriteTradeEditForm::CheckInput()

@@ -97,6 +97,8 @@ public:
     void SetCounterparty(const QString &number);
     QString GetCounterpartyValue() const;
     QString QuoteText(const QString &text) const;
+    // Takes what the date and the security boxes hold typed; false when the date was refused.
+    bool TakeTyping();
     bool CheckInput();
     bool SaveNew();
     bool SaveEdit();

@@ -38,12 +38,32 @@ QWidget *focused()
     return QApplication::focusWidget();
 }
 
+// Where a key goes: an open drop-down or offer list first, as on a desktop.
+QWidget *keyReceiver()
+{
+    if (QWidget *popup = QApplication::activePopupWidget())
+        return popup->focusWidget() ? popup->focusWidget() : popup;
+    return focused();
+}
+
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(keyReceiver(), key, modifiers);
+}
+
+void type(const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(keyReceiver(), char(c.unicode()));
+}
+
 // The control that holds the focus, or the box whose line edit holds it.
 QWidget *focusedControl()
 {
     QWidget *w = focused();
-    if (w && w->parentWidget() && (qobject_cast<TbwComboBoxValue *>(w->parentWidget())
-                                   || qobject_cast<TbwvDateTimePicker *>(w->parentWidget())))
+    if (w && w->parentWidget()
+        && (qobject_cast<TbwComboBoxValue *>(w->parentWidget()) || qobject_cast<TbwvDateTimePicker *>(w->parentWidget())
+            || qobject_cast<TComboEdit *>(w->parentWidget())))
         return w->parentWidget();
     return w;
 }
@@ -161,4 +181,116 @@ TEST_F(EditorKeys, aTypeSetByCodeMovesTheGroupsTabStop)
     form.SetBusinessType(4105);
     for (QRadioButton *b : form.gpbKind->findChildren<QRadioButton *>())
         EXPECT_EQ(TabStop(b), b == form.rdbKind6) << nameOf(b);
+}
+
+namespace {
+
+// The controls Tab goes through from the one with the focus, until it comes back to
+// `last` or has gone `limit` steps.
+QList<QWidget *> tabWalk(QWidget *last, int limit = 30)
+{
+    QList<QWidget *> walked;
+    for (int i = 0; i < limit; ++i) {
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        walked.append(focusedControl());
+        if (focusedControl() == last)
+            break;
+    }
+    return walked;
+}
+
+} // namespace
+
+TEST_F(EditorKeys, tabPassesTheBoxesNobodyCanTypeInto)
+{
+    QVariant key;
+    EditorRun run([&](TUnderwriteTradeEditForm &form) {
+        ASSERT_EQ(focused(), form.rdbKind2);
+        // A sale: the name and the fee are read-only.
+        EXPECT_EQ(tabWalk(form.BBtnCancel),
+                  (QList<QWidget *>{form.cbZT, form.dtpDate, form.cbZqdm, form.edtSL, form.edtJE, form.cbCxs, form.cbTj,
+                                    form.cbJsfs, form.edtJYDS, form.cbBfzh, form.memNote, form.BBtnOK,
+                                    form.BBtnCancel}));
+        // Under a type that fixes the channel, and for a security sold off-exchange only,
+        // the channel is passed too; a payment's fee is typed.
+        form.SetBusinessType(4100);
+        form.rdbKind1->setFocus();
+        EXPECT_EQ(tabWalk(form.cbCxs), (QList<QWidget *>{form.cbZT, form.dtpDate, form.cbZqdm, form.edtFY, form.edtSL,
+                                                         form.edtJE, form.cbCxs}));
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        EXPECT_EQ(focusedControl(), form.cbJsfs) << nameOf(focusedControl());
+        form.SetBusinessType(4101);
+        chooseSecurity(form.cbZqdm, u"810001"_s);
+        form.cbCxs->setFocus();
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        EXPECT_EQ(focusedControl(), form.cbJsfs) << nameOf(focusedControl());
+        form.reject();
+    });
+    EXPECT_FALSE(NewUnderwriteTrade(key, u"1001"_s));
+    EXPECT_EQ(run.editors(), 1);
+}
+
+namespace {
+
+struct CodeCase
+{
+    const char *name;
+    QString typed;
+    QString code; // the security chosen; empty: none
+};
+
+class EditorTypedCode : public EditorFixture, public testing::WithParamInterface<CodeCase>
+{};
+
+} // namespace
+
+TEST_P(EditorTypedCode, aFullCodeAndEnterChooseTheSecurityItNames)
+{
+    QVariant key;
+    EditorRun run([&](TUnderwriteTradeEditForm &form) {
+        form.dtpDate->setFocus();
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        ASSERT_EQ(focusedControl(), form.cbZqdm) << nameOf(focusedControl());
+        type(GetParam().typed);
+        press(Qt::Key_Return);
+        if (GetParam().code.isEmpty()) {
+            EXPECT_EQ(form.cbZqdm->Value(), QString());
+            EXPECT_EQ(form.edtZqmc->text(), QString());
+        } else {
+            EXPECT_EQ(form.cbZqdm->Value(), securityNumber(GetParam().code));
+            EXPECT_EQ(form.edtZqmc->text(), securityName(GetParam().code));
+            EXPECT_TRUE(form.cbZqdm->Text().startsWith(GetParam().code + u' ')) << form.cbZqdm->Text().toStdString();
+        }
+        // The offers are gone; Enter goes on to the next field that takes typing, the
+        // quantity of a sale.
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        if (focusedControl() == form.cbZqdm)
+            press(Qt::Key_Return);
+        EXPECT_EQ(focusedControl(), form.edtSL) << nameOf(focusedControl());
+        // The box shows the start of its text, the code, once the focus has left.
+        EXPECT_EQ(form.cbZqdm->lineEdit()->cursorPosition(), 0);
+        form.reject();
+    });
+    EXPECT_FALSE(NewUnderwriteTrade(key, u"1001"_s));
+    EXPECT_EQ(run.editors(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, EditorTypedCode,
+                         testing::Values(CodeCase{"ShanghaiShare", u"600413"_s, u"600413"_s},
+                                         CodeCase{"LongLabel", u"9000012"_s, u"9000012"_s},
+                                         CodeCase{"BeijingShare", u"830001"_s, u"830001"_s},
+                                         CodeCase{"PartOfACode", u"60041"_s, QString()},
+                                         CodeCase{"UnknownCode", u"999999"_s, QString()}),
+                         caseName);
+
+TEST_F(EditorKeys, aChosenLongLabelShowsItsStartOnceTheFocusLeaves)
+{
+    TUnderwriteTradeEditForm form;
+    activate(form);
+    form.cbZqdm->setFocus();
+    chooseSecurity(form.cbZqdm, u"9000012"_s);
+    form.cbZqdm->lineEdit()->end(false);
+    ASSERT_GT(form.cbZqdm->lineEdit()->cursorPosition(), 0);
+    form.edtJE->setFocus();
+    EXPECT_EQ(form.cbZqdm->lineEdit()->cursorPosition(), 0);
 }
