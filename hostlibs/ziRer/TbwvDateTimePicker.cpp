@@ -173,8 +173,9 @@ bool TbwvDateTimePicker::event(QEvent *event)
         const bool editing = plain
                              && ((key->text().size() == 1 && isDateCharacter(key->text().front()))
                                  || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete);
-        const bool taking =
-            m_typing && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape);
+        const bool taking = m_typing && plain
+                            && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter
+                                || key->key() == Qt::Key_Escape);
         if (!isReadOnly() && (editing || taking)) {
             event->accept();
             return true;

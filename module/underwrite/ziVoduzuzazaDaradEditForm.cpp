@@ -23,6 +23,7 @@
 #include "bwPubUtils.h"
 #include "EntryCodes.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -198,10 +199,41 @@ TUnderwriteTradeEditForm::TUnderwriteTradeEditForm(QWidget *owner, StockChoices 
     }
     connect(BBtnOK, &QPushButton::clicked, this, [this] { RunHandler([&] { BBtnOKClick(BBtnOK); }); });
 
+    // Repeat entry: a button left of 确定, first of the footer's tab order, and Ctrl+Enter.
+    BBtnSaveNew = new QPushButton(u"保存并新增"_s, PanelFoot);
+    BBtnSaveNew->setObjectName(u"BBtnSaveNew"_s);
+    BBtnSaveNew->setAutoDefault(false);
+    BBtnSaveNew->resize(ScaledPixels(this, 90), BBtnOK->height());
+    SetTabOrder(BBtnSaveNew, 0);
+    BBtnOK->installEventFilter(this);
+    connect(BBtnSaveNew, &QPushButton::clicked, this, [this] { RunHandler([&] { BBtnSaveNewClick(BBtnSaveNew); }); });
+    FSaveNewKey = new QAction(this);
+    FSaveNewKey->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    FSaveNewKey->setShortcutContext(Qt::WindowShortcut);
+    connect(FSaveNewKey, &QAction::triggered, this, [this] {
+        if (BBtnSaveNew->isVisible() && BBtnSaveNew->isEnabled())
+            BBtnSaveNew->click();
+    });
+    addAction(FSaveNewKey);
+
     FormCreate(this);
+    placeSaveNew();
 }
 
 TUnderwriteTradeEditForm::~TUnderwriteTradeEditForm() = default;
+
+bool TUnderwriteTradeEditForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == BBtnOK && event->type() == QEvent::Move)
+        placeSaveNew();
+    return TBaseDialogForm::eventFilter(watched, event);
+}
+
+void TUnderwriteTradeEditForm::placeSaveNew()
+{
+    const int gap = BBtnCancel->x() - BBtnOK->x() - BBtnOK->width();
+    BBtnSaveNew->move(BBtnOK->x() - gap - BBtnSaveNew->width(), BBtnOK->y());
+}
 
 QList<QRadioButton *> TUnderwriteTradeEditForm::kindButtons() const
 {
@@ -230,6 +262,7 @@ void TUnderwriteTradeEditForm::FormCreate(QObject *Sender)
 void TUnderwriteTradeEditForm::SetEditMode(int mode)
 {
     FEditMode = mode;
+    BBtnSaveNew->setVisible(mode == emNew);
     if (const QString caption = ModeCaption(mode); !caption.isEmpty())
         setWindowTitle(caption);
     LabelTitle->setText(windowTitle());
@@ -422,6 +455,32 @@ void TUnderwriteTradeEditForm::BBtnOKClick(QObject *)
         setModalResult(SaveEdit() ? mrOk : mrNone);
 }
 
+void TUnderwriteTradeEditForm::BBtnSaveNewClick(QObject *)
+{
+    if (FEditMode != emNew || !TakeTyping() || !CheckInput() || !SaveNew())
+        return;
+    ++FSavedCount;
+    StartNextEntry();
+}
+
+void TUnderwriteTradeEditForm::StartNextEntry()
+{
+    cbZqdm->setItemIndex(-1);
+    cbZqdm->setText(QString());
+    edtZqmc->clear();
+    for (TCurrencyEdit *edit : {edtFY, edtSL, edtJE})
+        edit->setValue(0);
+    FJydsID.clear();
+    edtJYDS->setText(QString());
+    memNote->setText(QString());
+    // No security yet: the channel follows the business type alone, keeping its value.
+    const FieldRules rules = RulesFor(GetBusinessType(), FEditMode);
+    if (rules.channelFree)
+        applyChannelRule(rules);
+    LabelDesc->setText(u"%1（本次已保存%2条）"_s.arg(QString::fromUtf16(kDescription)).arg(FSavedCount));
+    cbZqdm->setFocus(Qt::OtherFocusReason);
+}
+
 bool TUnderwriteTradeEditForm::TakeTyping()
 {
     // A save by a key leaves the focus where it was: what is being typed counts first.
@@ -573,7 +632,8 @@ bool NewUnderwriteTrade(QVariant &NodeID, const QString &AccountBook, StockChoic
     dialog->cbZT->setEntryID(1);
     dialog->cbZT->SelectBook(AccountBook);
     dialog->SetEditMode(emNew);
-    if (bwExecModal(*dialog) != QDialog::Accepted)
+    // Ended with Esc after entries saved one after another: the last one saved counts.
+    if (bwExecModal(*dialog) != QDialog::Accepted && dialog->SavedCount() == 0)
         return false;
     NodeID = dialog->ID();
     return true;

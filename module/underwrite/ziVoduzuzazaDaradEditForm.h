@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class QAction;
 class QGroupBox;
 class QLineEdit;
 class QRadioButton;
@@ -79,6 +80,8 @@ public:
     QRadioButton *rdbKind6;
     QRadioButton *rdbKind7;
     QRadioButton *rdbKind8;
+    // "保存并新增" beside 确定, shown for a new entry; Ctrl+Enter presses it.
+    QPushButton *BBtnSaveNew;
 
     // Published handlers.
     void FormCreate(QObject *Sender);
@@ -87,6 +90,10 @@ public:
     void cbZTChange(QObject *Sender);
     void rdbKind1Click(QObject *Sender);
     void BBtnOKClick(QObject *Sender);
+    // Repeat entry: saves the new entry and starts the next one in the same dialog, with
+    // the same book, date, business type, role, channel, settlement method and own
+    // account, the cursor on the security.
+    void BBtnSaveNewClick(QObject *Sender);
 
     // Operations of the entry points.
     void SetEditMode(int mode);
@@ -109,13 +116,23 @@ public:
     // The entry as it would be saved now.
     UnderwriteEditRules::EntryValues Entry() const;
 
+    // Clears what differs from one entry to the next; the rest stays for the next one.
+    void StartNextEntry();
+    // The entries this dialog saved so far, and the key of the last one.
+    int SavedCount() const { return FSavedCount; }
+
     QVariant ID() const { return FID; }
     void setID(const QVariant &id) { FID = id; }
     QString CounterpartyID() const { return FJydsID; }
     int EditMode() const { return FEditMode; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QList<QRadioButton *> kindButtons() const;
+    // The footer's buttons right to left: 取消, 确定, 保存并新增.
+    void placeSaveNew();
     void applyChannelRule(const UnderwriteEditRules::FieldRules &rules);
     void lockChannelOffExchange();
 
@@ -126,6 +143,8 @@ private:
     QString FJydsID;
     QString FRevision; // the loaded entry's l_revision; empty: none loaded
     int FEditMode = emNew;
+    int FSavedCount = 0;
+    QAction *FSaveNewKey; // Owned (Qt parent).
     // The business types' buttons in the order of their codes. Not owned.
     QList<QRadioButton *> FKindButtons;
     // Own names of the securities, at the places of the combo's reserve values.

@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -293,4 +294,142 @@ TEST_F(EditorKeys, aChosenLongLabelShowsItsStartOnceTheFocusLeaves)
     ASSERT_GT(form.cbZqdm->lineEdit()->cursorPosition(), 0);
     form.edtJE->setFocus();
     EXPECT_EQ(form.cbZqdm->lineEdit()->cursorPosition(), 0);
+}
+
+TEST_F(EditorKeys, saveAndNewKeepsTheDaysChoicesAndStartsAgainOnTheSecurity)
+{
+    GatewayScript script;
+    MsgBoxRecorder boxes;
+    QVariant key;
+    QList<int> saved;
+    EditorRun run([&](TUnderwriteTradeEditForm &form) {
+        EXPECT_TRUE(form.BBtnSaveNew->isVisible());
+        // The first entry, by keys: a payment, dated, its security by code.
+        press(Qt::Key_Up);
+        ASSERT_EQ(form.GetBusinessType(), 4100);
+        press(Qt::Key_Tab); // the book
+        press(Qt::Key_Tab); // the date, typed over whole
+        type(u"20261230"_s);
+        press(Qt::Key_Return);
+        ASSERT_EQ(focusedControl(), form.cbZqdm) << nameOf(focusedControl());
+        type(u"600001"_s);
+        press(Qt::Key_Return);
+        if (focusedControl() == form.cbZqdm)
+            press(Qt::Key_Return);
+        ASSERT_EQ(focusedControl(), form.edtFY) << nameOf(focusedControl());
+        type(u"12.5"_s);
+        press(Qt::Key_Return);
+        type(u"1000"_s);
+        press(Qt::Key_Return);
+        type(u"250000"_s);
+        form.cbCxs->setValue(u"2"_s);
+        form.cbJsfs->setValue(u"3"_s);
+        form.cbBfzh->setValue(u"A1001003"_s);
+        form.SetCounterparty(u"100002"_s);
+        form.memNote->setText(u"第一条"_s);
+        script.clear();
+        press(Qt::Key_Return, Qt::ControlModifier);
+        ASSERT_EQ(script.paramsOf(u"UnderwriteTrade_Add"_s).size(), 1);
+        saved.append(form.ID().toInt());
+        EXPECT_EQ(script.paramsOf(u"UnderwriteTrade_Add"_s)[0],
+                  u"<Param ywlb=\"4100\" ztbh=\"1001\" date=\"2026-12-30\" zqnm=\"%1\" zqmc=\"%2\" fy=\"12.5\" sl=\"1000\" "
+                  "je=\"250000\" cxs=\"2\" tj=\"3\" jsfs=\"3\" bfzh=\"A1001003\" jyds=\"100002\" memo=\"第一条\"/>"_s.arg(
+                      securityNumber(u"600001"_s), securityName(u"600001"_s)));
+
+        // The next entry: open, the day's choices kept, the rest empty, the cursor on the security.
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(form.GetBusinessType(), 4100);
+        EXPECT_EQ(form.cbZT->Value(), u"1001"_s);
+        EXPECT_EQ(form.dtpDate->Date(), DateTime::fromDate({2026, 12, 30}));
+        EXPECT_EQ(form.cbCxs->Value(), u"2"_s);
+        EXPECT_EQ(form.cbTj->Value(), u"3"_s);
+        EXPECT_EQ(form.cbJsfs->Value(), u"3"_s);
+        EXPECT_EQ(form.cbBfzh->Value(), u"A1001003"_s);
+        EXPECT_EQ(form.cbZqdm->Text(), QString());
+        EXPECT_EQ(form.cbZqdm->Value(), QString());
+        EXPECT_EQ(form.edtZqmc->text(), QString());
+        EXPECT_EQ(form.edtJE->Value(), 0);
+        EXPECT_EQ(form.edtFY->Value(), 0);
+        EXPECT_EQ(form.edtSL->Value(), 0);
+        EXPECT_EQ(form.CounterpartyID(), QString());
+        EXPECT_EQ(form.edtJYDS->Text(), QString());
+        EXPECT_EQ(form.memNote->Text(), QString());
+        EXPECT_EQ(focusedControl(), form.cbZqdm) << nameOf(focusedControl());
+        EXPECT_EQ(form.LabelDesc->text(), u"维护承分销业务（本次已保存1条）"_s);
+
+        // The second by the button; then Esc ends the series.
+        type(u"600002"_s);
+        press(Qt::Key_Return);
+        form.edtJE->setFocus();
+        type(u"88"_s);
+        script.clear();
+        click(form.BBtnSaveNew);
+        ASSERT_EQ(script.paramsOf(u"UnderwriteTrade_Add"_s).size(), 1);
+        EXPECT_TRUE(script.paramsOf(u"UnderwriteTrade_Add"_s)[0].startsWith(
+            u"<Param ywlb=\"4100\" ztbh=\"1001\" date=\"2026-12-30\" zqnm=\"%1\""_s.arg(securityNumber(u"600002"_s))));
+        saved.append(form.ID().toInt());
+        EXPECT_EQ(focusedControl(), form.cbZqdm) << nameOf(focusedControl());
+        form.edtJE->setFocus();
+        type(u"5"_s); // begun, never saved
+        press(Qt::Key_Escape);
+        EXPECT_FALSE(form.isVisible());
+    });
+    EXPECT_TRUE(NewUnderwriteTrade(key, u"1001"_s));
+    EXPECT_EQ(run.editors(), 1);
+    EXPECT_EQ(boxes.calls(), QList<MsgBoxCall>());
+    ASSERT_EQ(saved.size(), 2);
+    EXPECT_NE(saved[0], saved[1]);
+    EXPECT_EQ(key, QVariant(saved[1]));
+    EXPECT_EQ(storedEntry(saved[0]), u"1001|20261230|%1|%2|2|4100|3|3|250000|12.5|1000|100002|A1001003|第一条"_s.arg(
+                                         securityNumber(u"600001"_s), securityName(u"600001"_s)));
+    EXPECT_EQ(storedEntry(saved[1]), u"1001|20261230|%1|%2|2|4100|3|3|88|0|0||A1001003|"_s.arg(
+                                         securityNumber(u"600002"_s), securityName(u"600002"_s)));
+}
+
+TEST_F(EditorKeys, saveAndNewThatIsRefusedKeepsTheEntryAndPlainOkStillCloses)
+{
+    MsgBoxRecorder boxes;
+    QVariant key;
+    EditorRun run([&](TUnderwriteTradeEditForm &form) {
+        form.cbZqdm->setFocus();
+        type(u"600003"_s);
+        press(Qt::Key_Return, Qt::ControlModifier); // no amount
+        EXPECT_EQ(boxes.calls(), (QList<MsgBoxCall>{{u"金额应大于0"_s, u"保存承分销业务条目"_s, 48}}));
+        EXPECT_EQ(form.cbZqdm->Value(), securityNumber(u"600003"_s));
+        EXPECT_EQ(focusedControl(), form.edtJE) << nameOf(focusedControl());
+        EXPECT_EQ(form.SavedCount(), 0);
+        type(u"10"_s);
+        click(form.BBtnOK);
+        EXPECT_FALSE(form.isVisible());
+    });
+    EXPECT_TRUE(NewUnderwriteTrade(key, u"1001"_s));
+    EXPECT_EQ(storedEntry(key.toInt()), u"1001|%1|%2|%3|1|4101|3|<null>|10|0|0|||"_s.arg(
+                                            bwDateToStr(accountDate()).remove(u'-'), securityNumber(u"600003"_s),
+                                            securityName(u"600003"_s)));
+}
+
+TEST_F(EditorKeys, saveAndNewIsOnlyForANewEntryAndSitsLeftOfOk)
+{
+    const int id = addEntry(entryParams(u"4100"_s, securityNumber(u"600004"_s)));
+    GatewayScript script;
+    EditorRun run([&](TUnderwriteTradeEditForm &form) {
+        EXPECT_FALSE(form.BBtnSaveNew->isVisible());
+        press(Qt::Key_Return, Qt::ControlModifier);
+        EXPECT_TRUE(form.isVisible());
+        form.reject();
+    });
+    EXPECT_FALSE(EditUnderwriteTrade(id));
+    EXPECT_FALSE(ViewUnderwriteTrade(id));
+    EXPECT_EQ(run.editors(), 2);
+    EXPECT_TRUE(script.paramsOf(u"UnderwriteTrade_Edit"_s).isEmpty());
+
+    TUnderwriteTradeEditForm form;
+    form.SetEditMode(emNew);
+    activate(form);
+    EXPECT_EQ(form.BBtnSaveNew->text(), u"保存并新增"_s);
+    EXPECT_LE(form.BBtnSaveNew->sizeHint().width(), form.BBtnSaveNew->width());
+    EXPECT_LT(form.BBtnSaveNew->geometry().right(), form.BBtnOK->x());
+    EXPECT_EQ(form.BBtnSaveNew->y(), form.BBtnOK->y());
+    EXPECT_GE(form.BBtnSaveNew->x(), 0);
+    EXPECT_EQ(ChildrenInTabOrder(form.PanelFoot), (QList<QWidget *>{form.BBtnSaveNew, form.BBtnOK, form.BBtnCancel}));
 }
