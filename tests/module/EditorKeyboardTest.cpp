@@ -210,8 +210,8 @@ TEST_F(EditorKeys, tabPassesTheBoxesNobodyCanTypeInto)
         // A sale: the name and the fee are read-only.
         EXPECT_EQ(tabWalk(form.BBtnCancel),
                   (QList<QWidget *>{form.cbZT, form.dtpDate, form.cbZqdm, form.edtSL, form.edtJE, form.cbCxs, form.cbTj,
-                                    form.cbJsfs, form.edtJYDS, form.cbBfzh, form.memNote, form.BBtnOK,
-                                    form.BBtnCancel}));
+                                    form.cbJsfs, form.edtJYDS, form.cbBfzh, form.memNote, form.BBtnSaveNew,
+                                    form.BBtnOK, form.BBtnCancel}));
         // Under a type that fixes the channel, and for a security sold off-exchange only,
         // the channel is passed too; a payment's fee is typed.
         form.SetBusinessType(4100);

@@ -108,6 +108,33 @@ TEST_F(EntryCommands, aNewEntryStartsInTheListsBookAndTheCursorLandsOnIt)
     EXPECT_EQ(list(form).fieldByName(u"vc_zqmc")->asString(), securityName(u"600005"_s));
 }
 
+TEST_F(EntryCommands, aSeriesOfNewEntriesReloadsOnceWithTheCursorOnTheLastSaved)
+{
+    TUnderwriteTradeForm form;
+    const qsizetype before = list(form).recordCount();
+    GatewayScript script;
+    QList<int> saved;
+    EditorRun run([&](TUnderwriteTradeEditForm &editor) {
+        for (const QString &code : {u"600005"_s, u"600006"_s, u"600007"_s}) {
+            chooseSecurity(editor.cbZqdm, code);
+            editor.edtJE->setValue(100);
+            click(editor.BBtnSaveNew);
+            saved.append(editor.ID().toInt());
+        }
+        // The series reloads nothing until it ends.
+        EXPECT_EQ(servicesAfter(script).count(u"UnderwriteTrade_List"_s), 0);
+        click(editor.BBtnCancel);
+    });
+    ASSERT_TRUE(form.ListFrameUnderwriteTrade()->acAdd->Execute());
+    EXPECT_EQ(run.editors(), 1);
+    ASSERT_EQ(saved.size(), 3);
+    EXPECT_EQ(servicesAfter(script).count(u"UnderwriteTrade_Add"_s), 3);
+    EXPECT_EQ(servicesAfter(script).count(u"UnderwriteTrade_List"_s), 1);
+    EXPECT_EQ(servicesAfter(script).last(), u"UnderwriteTrade_List"_s);
+    EXPECT_EQ(list(form).recordCount(), before + 3);
+    EXPECT_EQ(currentKey(form), saved[2]);
+}
+
 TEST_F(EntryCommands, theEditorsShareTheScreensSecuritiesUntilTheSecuritiesChange)
 {
     TUnderwriteTradeForm form;
