@@ -630,7 +630,11 @@ bool NewUnderwriteTrade(QVariant &NodeID, const QString &AccountBook, StockChoic
 {
     const std::unique_ptr<TUnderwriteTradeEditForm> dialog = createDialog(Stocks);
     dialog->cbZT->setEntryID(1);
-    dialog->cbZT->SelectBook(AccountBook);
+    // The entry starts in the list's book or not at all: never silently in another one.
+    if (!dialog->cbZT->SelectBook(AccountBook)) {
+        bwMsgBox(NoWriteGrantText(AccountBook), u"提示"_s, kWarning);
+        return false;
+    }
     dialog->SetEditMode(emNew);
     // Ended with Esc after entries saved one after another: the last one saved counts.
     if (bwExecModal(*dialog) != QDialog::Accepted && dialog->SavedCount() == 0)

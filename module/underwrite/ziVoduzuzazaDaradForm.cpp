@@ -346,7 +346,11 @@ QString TUnderwriteTradeForm::TotalsText() const
 
 bool TUnderwriteTradeForm::ListFrameUnderwriteTradeAddNode(QVariant &NodeID)
 {
-    return NewUnderwriteTrade(NodeID, cbZT()->Value(), &FStockChoices);
+    if (NewUnderwriteTrade(NodeID, cbZT()->Value(), &FStockChoices))
+        return true;
+    // The grants may have changed since the list was loaded: 新建 follows them again.
+    cbZT()->Refresh();
+    return false;
 }
 
 bool TUnderwriteTradeForm::ListFrameUnderwriteTradeEditNode(const QVariant &NodeID)

@@ -108,6 +108,36 @@ TEST_F(EntryCommands, aNewEntryStartsInTheListsBookAndTheCursorLandsOnIt)
     EXPECT_EQ(list(form).fieldByName(u"vc_zqmc")->asString(), securityName(u"600005"_s));
 }
 
+TEST_F(EntryCommands, aNewEntryInABookNoLongerWritableIsRefusedAndNothingStartsElsewhere)
+{
+    signInAs(u"clerk"_s);
+    TUnderwriteTradeForm form;
+    ASSERT_EQ(form.cbZT()->Value(), u"1001"_s);
+    TAction *add = form.ListFrameUnderwriteTrade()->acAdd;
+    ASSERT_TRUE(enabled(add));
+    // Another desk takes the write grant on 1001 while the list is open.
+    execSql(u"UPDATE book_grants SET l_grant = 0 WHERE vc_user = 'clerk' AND l_ztbh = 1001"_s);
+    ASSERT_TRUE(enabled(add));
+    const int before = entryCount();
+    GatewayScript script;
+    MsgBoxRecorder boxes;
+    EditorRun run([&](TUnderwriteTradeEditForm &editor) {
+        ADD_FAILURE() << "opened in book " << editor.cbZT->Value().toStdString();
+        click(editor.BBtnCancel);
+    });
+    add->Execute();
+    EXPECT_EQ(run.editors(), 0);
+    EXPECT_EQ(boxes.calls(),
+              (QList<MsgBoxCall>{{u"没有账套1001的写入权限，不能在该账套新建承分销业务条目；请刷新后选择可以写入的账套"_s,
+                                  u"提示"_s, 48}}));
+    EXPECT_EQ(entryCount(), before);
+    EXPECT_EQ(servicesAfter(script).count(u"UnderwriteTrade_Add"_s), 0);
+    // The list now knows: 新建 is off for 1001, the list still shows 1001.
+    EXPECT_EQ(form.cbZT()->Value(), u"1001"_s);
+    EXPECT_EQ(form.SelectedBookGrant(), 0);
+    EXPECT_FALSE(enabled(add));
+}
+
 TEST_F(EntryCommands, aSeriesOfNewEntriesReloadsOnceWithTheCursorOnTheLastSaved)
 {
     TUnderwriteTradeForm form;

@@ -125,6 +125,11 @@ QString SaveDocument(const EntryValues &entry)
     return QString::fromStdString(text.str());
 }
 
+QString NoWriteGrantText(const QString &book)
+{
+    return u"没有账套%1的写入权限，不能在该账套新建承分销业务条目；请刷新后选择可以写入的账套"_s.arg(book);
+}
+
 std::optional<InputProblem> CheckInput(double amount, const QString &securityText, bool securityListed)
 {
     if (!(amount > 0))

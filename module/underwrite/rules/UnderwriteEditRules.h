@@ -100,6 +100,9 @@ struct EntryValues
 // element Param with its attributes in their fixed order, a change's `revision` last.
 QString SaveDocument(const EntryValues &entry);
 
+// Why a new entry cannot start in a book the user may not write (any more).
+QString NoWriteGrantText(const QString &book);
+
 // The checks of OK, in their order; the first that fails is answered.
 enum class InputField { Amount, Security };
 struct InputProblem
