@@ -301,8 +301,11 @@ void TUnderwriteTradeEditForm::ApplyBusinessType(QRadioButton *button)
     panel_2->setVisible(rules.feeBand);
     cbJsfs->setVisible(rules.feeBand);
     lblJsfs->setVisible(rules.feeBand);
-    // 2. Channel.
-    applyChannelRule(rules);
+    // 2. Channel; a security sold off-exchange only keeps it locked under every type.
+    if (FOffExchangeOnly)
+        lockChannelOffExchange();
+    else
+        applyChannelRule(rules);
     // 3. Counterparty band.
     panel_4->setVisible(rules.counterpartyBand);
     // 4. Fee.
@@ -354,6 +357,11 @@ void TUnderwriteTradeEditForm::cbZqdmChange(QObject *)
     }
 
     // 2. Its details may restrict the channel.
+    followSecurity();
+}
+
+void TUnderwriteTradeEditForm::followSecurity()
+{
     QVariant result;
     QString errorText;
     const QString params = u"<param ItemID=\"%1\"/>"_s.arg(Variant::toIntDef(cbZqdm->Value(), 0));
@@ -368,13 +376,12 @@ void TUnderwriteTradeEditForm::cbZqdmChange(QObject *)
     const SecurityDetails security{Variant::toText(details->value(u"l_sclb")),
                                    Variant::toText(details->value(u"l_zqlb")),
                                    Variant::toText(details->value(u"l_zqlbmx1"))};
-    if (OffExchangeOnly(security)) {
-        lockChannelOffExchange();
-        return;
-    }
-    // Any other security leaves the channel to the business type's rule.
+    FOffExchangeOnly = OffExchangeOnly(security);
     const FieldRules rules = RulesFor(GetBusinessType(), FEditMode);
-    applyChannelRule(rules);
+    if (FOffExchangeOnly && !rules.lockForView)
+        lockChannelOffExchange();
+    else if (!FOffExchangeOnly)
+        applyChannelRule(rules); // any other security leaves the channel to the type's rule
     if (rules.lockForView)
         SetControlReadOnly(cbTj, true);
 }
@@ -474,6 +481,7 @@ void TUnderwriteTradeEditForm::StartNextEntry()
     edtJYDS->setText(QString());
     memNote->setText(QString());
     // No security yet: the channel follows the business type alone, keeping its value.
+    FOffExchangeOnly = false;
     const FieldRules rules = RulesFor(GetBusinessType(), FEditMode);
     if (rules.channelFree)
         applyChannelRule(rules);
@@ -586,6 +594,9 @@ bool TUnderwriteTradeEditForm::LoadEntry()
     cbCxs->setValue(text(u"l_cxs"));
     cbTj->setValue(text(u"l_tj"));
     cbJsfs->setValue(text(u"l_jsfs"));
+    // The stored security decides the channel's lock as a chosen one does.
+    if (!cbZqdm->Value().isEmpty())
+        followSecurity();
     SetCounterparty(text(u"vc_jyds"));
     cbBfzh->setValue(text(u"vc_bfzh"));
     memNote->setText(text(u"vc_memo"));

@@ -135,6 +135,9 @@ private:
     void placeSaveNew();
     void applyChannelRule(const UnderwriteEditRules::FieldRules &rules);
     void lockChannelOffExchange();
+    // The chosen security's details (Stock_Info_Item) lock the channel at 网下 or give it
+    // back to the business type's rule; no details change nothing.
+    void followSecurity();
 
     std::unique_ptr<Ui::TUnderwriteTradeEditForm> m_ui;
     StockChoices m_ownStocks;
@@ -144,6 +147,7 @@ private:
     QString FRevision; // the loaded entry's l_revision; empty: none loaded
     int FEditMode = emNew;
     int FSavedCount = 0;
+    bool FOffExchangeOnly = false; // the chosen security goes off-exchange only
     QAction *FSaveNewKey; // Owned (Qt parent).
     // The business types' buttons in the order of their codes. Not owned.
     QList<QRadioButton *> FKindButtons;

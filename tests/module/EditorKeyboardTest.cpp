@@ -433,3 +433,42 @@ TEST_F(EditorKeys, saveAndNewIsOnlyForANewEntryAndSitsLeftOfOk)
     EXPECT_GE(form.BBtnSaveNew->x(), 0);
     EXPECT_EQ(ChildrenInTabOrder(form.PanelFoot), (QList<QWidget *>{form.BBtnSaveNew, form.BBtnOK, form.BBtnCancel}));
 }
+
+TEST_F(EditorKeys, theBeijingLockFollowsTheSecurityThroughTypeChanges)
+{
+    TUnderwriteTradeEditForm form;
+    activate(form);
+    chooseSecurity(form.cbZqdm, u"810001"_s);
+    ASSERT_TRUE(form.cbTj->ReadOnly());
+    // Another type and back: the security still holds the channel.
+    click(form.rdbKind1);
+    click(form.rdbKind2);
+    EXPECT_TRUE(form.cbTj->ReadOnly());
+    EXPECT_FALSE(TabStop(form.cbTj));
+    EXPECT_EQ(form.cbTj->Value(), u"3"_s);
+    click(form.rdbKind8); // 4107 frees the channel too, but not for this security
+    EXPECT_TRUE(form.cbTj->ReadOnly());
+    // Another security gives the channel back to the type.
+    chooseSecurity(form.cbZqdm, u"830001"_s);
+    EXPECT_FALSE(form.cbTj->ReadOnly());
+    EXPECT_TRUE(TabStop(form.cbTj));
+    click(form.rdbKind1);
+    click(form.rdbKind2);
+    EXPECT_FALSE(form.cbTj->ReadOnly());
+}
+
+TEST_F(EditorKeys, aLoadedEntryOfABeijingDirectedConvertibleHasItsChannelLocked)
+{
+    const QString number = securityNumber(u"810001"_s);
+    const int id = addEntry(entryParams(u"4101"_s, number));
+    EditorRun run([&](TUnderwriteTradeEditForm &form) {
+        EXPECT_EQ(form.cbZqdm->Value(), number);
+        EXPECT_EQ(form.edtZqmc->text(), securityName(u"810001"_s));
+        EXPECT_TRUE(form.cbTj->ReadOnly());
+        EXPECT_FALSE(TabStop(form.cbTj));
+        EXPECT_EQ(form.cbTj->Value(), u"3"_s);
+        form.reject();
+    });
+    EXPECT_FALSE(EditUnderwriteTrade(id));
+    EXPECT_EQ(run.editors(), 1);
+}
