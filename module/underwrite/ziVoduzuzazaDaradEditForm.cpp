@@ -557,9 +557,11 @@ bool TUnderwriteTradeEditForm::SaveEdit()
     entry.revision = FRevision;
     QVariant result;
     QString errorText;
-    if (BussinessMethod(u"UnderwriteTrade_Edit"_s, SaveDocument(entry), result, errorText) < 0) {
+    const int code = BussinessMethod(u"UnderwriteTrade_Edit"_s, SaveDocument(entry), result, errorText);
+    if (code < 0) {
         if (!errorText.isEmpty())
             bwMsgBox(errorText, u"提示"_s, kWarning);
+        FChangedMeanwhile = FChangedMeanwhile || code == kBussinessChangedMeanwhile;
         return false;
     }
     return true;
@@ -614,7 +616,7 @@ std::unique_ptr<TUnderwriteTradeEditForm> createDialog(StockChoices *stocks)
     return std::make_unique<TUnderwriteTradeEditForm>(QApplication::activeWindow(), stocks);
 }
 
-bool openEntry(const QVariant &NodeID, int mode, StockChoices *stocks)
+bool openEntry(const QVariant &NodeID, int mode, StockChoices *stocks, bool *changedMeanwhile = nullptr)
 {
     const std::unique_ptr<TUnderwriteTradeEditForm> dialog = createDialog(stocks);
     TUnderwriteTradeEditForm &form = *dialog;
@@ -632,7 +634,10 @@ bool openEntry(const QVariant &NodeID, int mode, StockChoices *stocks)
     }
     if (!form.LoadEntry())
         return false;
-    return bwExecModal(form) == QDialog::Accepted;
+    const bool saved = bwExecModal(form) == QDialog::Accepted;
+    if (changedMeanwhile)
+        *changedMeanwhile = form.ChangedMeanwhile();
+    return saved;
 }
 
 } // namespace
@@ -654,9 +659,9 @@ bool NewUnderwriteTrade(QVariant &NodeID, const QString &AccountBook, StockChoic
     return true;
 }
 
-bool EditUnderwriteTrade(const QVariant &NodeID, StockChoices *Stocks)
+bool EditUnderwriteTrade(const QVariant &NodeID, StockChoices *Stocks, bool *ChangedMeanwhile)
 {
-    return openEntry(NodeID, emEdit, Stocks);
+    return openEntry(NodeID, emEdit, Stocks, ChangedMeanwhile);
 }
 
 bool ViewUnderwriteTrade(const QVariant &NodeID, StockChoices *Stocks)

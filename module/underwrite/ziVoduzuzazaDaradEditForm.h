@@ -120,6 +120,8 @@ public:
     void StartNextEntry();
     // The entries this dialog saved so far, and the key of the last one.
     int SavedCount() const { return FSavedCount; }
+    // A save was refused because another desk changed or removed the entry since it was loaded.
+    bool ChangedMeanwhile() const { return FChangedMeanwhile; }
 
     QVariant ID() const { return FID; }
     void setID(const QVariant &id) { FID = id; }
@@ -147,6 +149,7 @@ private:
     QString FRevision; // the loaded entry's l_revision; empty: none loaded
     int FEditMode = emNew;
     int FSavedCount = 0;
+    bool FChangedMeanwhile = false;
     bool FOffExchangeOnly = false; // the chosen security goes off-exchange only
     QAction *FSaveNewKey; // Owned (Qt parent).
     // The business types' buttons in the order of their codes. Not owned.
@@ -159,5 +162,7 @@ private:
 // every path; true when the user confirmed and the save succeeded. `Stocks`: the list
 // window's securities, shared with the dialog (not owned).
 bool NewUnderwriteTrade(QVariant &NodeID, const QString &AccountBook, StockChoices *Stocks = nullptr);
-bool EditUnderwriteTrade(const QVariant &NodeID, StockChoices *Stocks = nullptr);
+// `ChangedMeanwhile` (may be null) tells whether a save was refused because the stored
+// entry had changed since it was loaded: the list no longer shows what is stored.
+bool EditUnderwriteTrade(const QVariant &NodeID, StockChoices *Stocks = nullptr, bool *ChangedMeanwhile = nullptr);
 bool ViewUnderwriteTrade(const QVariant &NodeID, StockChoices *Stocks = nullptr);

@@ -355,7 +355,13 @@ bool TUnderwriteTradeForm::ListFrameUnderwriteTradeAddNode(QVariant &NodeID)
 
 bool TUnderwriteTradeForm::ListFrameUnderwriteTradeEditNode(const QVariant &NodeID)
 {
-    return EditUnderwriteTrade(NodeID, &FStockChoices);
+    bool changedMeanwhile = false;
+    if (EditUnderwriteTrade(NodeID, &FStockChoices, &changedMeanwhile))
+        return true;
+    // A save refused because another desk changed the entry: the list shows what is stored.
+    if (changedMeanwhile)
+        ListFrameUnderwriteTrade()->RefreshNode(NodeID);
+    return false;
 }
 
 bool TUnderwriteTradeForm::ListFrameUnderwriteTradeOpenNode(const QVariant &NodeID)

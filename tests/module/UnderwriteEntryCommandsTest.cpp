@@ -408,6 +408,47 @@ TEST_F(EntryCommands, aDeleteOfAnEntryAnotherDeskChangedSinceItWasListedIsRefuse
     EXPECT_EQ(storedEntry(key), QString());
 }
 
+TEST_F(EntryCommands, aSaveRefusedAsStaleReloadsTheListOnTheEntryOnceTheEditorCloses)
+{
+    TUnderwriteTradeForm form;
+    const int key = pickRow(form, 3);
+    GatewayScript script;
+    MsgBoxRecorder boxes(MsgBoxAnswer::Ok);
+    EditorRun run([&](TUnderwriteTradeEditForm &editor) {
+        editor.memNote->setText(u"本机的修改"_s);
+        // Another desk changes the entry while this editor has it open.
+        execSql(u"UPDATE underwrite_trades SET vc_memo = '另一台改过', l_revision = l_revision + 1, "
+                "vc_changer = 'clerk', d_changed = '2026-12-01 09:30:00' WHERE L_ID = %1"_s.arg(key));
+        click(editor.BBtnOK);
+        EXPECT_TRUE(editor.isVisible());
+        EXPECT_FALSE(servicesAfter(script).contains(u"UnderwriteTrade_List"_s));
+        click(editor.BBtnCancel);
+    });
+    form.ListFrameUnderwriteTrade()->acEdit->Execute();
+    EXPECT_EQ(run.editors(), 1);
+    EXPECT_EQ(boxes.calls(),
+              (QList<MsgBoxCall>{{u"承分销业务条目“%1”在打开后已由用户“clerk”于2026-12-01 09:30:00修改，本次修改没有保存；"
+                                  "请重新打开该条目后再修改"_s.arg(key),
+                                  u"提示"_s, 48}}));
+    EXPECT_EQ(servicesAfter(script).last(), u"UnderwriteTrade_List"_s);
+    EXPECT_EQ(currentKey(form), key);
+    EXPECT_EQ(list(form).fieldByName(u"vc_memo")->asString(), u"另一台改过"_s);
+
+    // Refused for another reason, or cancelled: no reload.
+    script.clear();
+    boxes.clear();
+    EditorRun refused([&](TUnderwriteTradeEditForm &editor) {
+        execSql(u"DELETE FROM book_grants WHERE vc_user = 'admin' AND l_ztbh = 1001"_s);
+        click(editor.BBtnOK);
+        execSql(u"INSERT INTO book_grants (vc_user, l_ztbh, l_grant, vc_creator, d_created, vc_changer, d_changed) "
+                "VALUES ('admin', 1001, 3, 'admin', '2027-01-04 09:00:00', 'admin', '2027-01-04 09:00:00')"_s);
+        click(editor.BBtnCancel);
+    });
+    form.ListFrameUnderwriteTrade()->acEdit->Execute();
+    EXPECT_EQ(boxes.calls().size(), 1);
+    EXPECT_FALSE(servicesAfter(script).contains(u"UnderwriteTrade_List"_s));
+}
+
 TEST_F(EntryCommands, aDeleteOfAnEntryAnotherDeskDeletedSaysSoAndTheListDropsIt)
 {
     TUnderwriteTradeForm form;
