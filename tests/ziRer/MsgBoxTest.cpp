@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QStyle>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -177,10 +178,16 @@ TEST_P(MessageBoxWidth, leavesRoomForTheWholeTitleAndText)
     int labelWidth = 0;
     whenBoxShows([&](QMessageBox *box) {
         width = box->width();
-        QFont bold = box->font();
-        bold.setBold(true);
-        // The title in a bold face, and three title-bar buttons of at least 16 pixels beside it.
-        titleWidth = QFontMetrics(bold).horizontalAdvance(GetParam().title) + 3 * 16;
+        // A title bar's face: bold and a quarter larger than the box's; beside it the
+        // window's icon and three buttons, each as wide as the bar is high.
+        QFont bar = box->font();
+        bar.setBold(true);
+        if (bar.pointSizeF() > 0)
+            bar.setPointSizeF(bar.pointSizeF() * 1.25);
+        else
+            bar.setPixelSize(bar.pixelSize() * 5 / 4);
+        titleWidth = QFontMetrics(bar).horizontalAdvance(GetParam().title)
+                     + 4 * box->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, box);
         for (QLabel *label : box->findChildren<QLabel *>()) {
             if (label->text() == GetParam().text) {
                 textWidth = label->fontMetrics().horizontalAdvance(GetParam().text);
