@@ -506,11 +506,51 @@ bool TUnderwriteTradeEditForm::CheckInput()
     if (!problem)
         return true;
     bwMsgBox(problem->message, QString::fromUtf16(kCheckTitle), kWarning);
-    if (problem->focus == InputField::Amount)
-        edtJE->setFocus();
-    else
-        cbZqdm->setFocus();
+    focusField(problem->focus);
     return false;
+}
+
+QWidget *TUnderwriteTradeEditForm::controlOf(InputField field) const
+{
+    switch (field) {
+    case InputField::Amount: return edtJE;
+    case InputField::Security: return cbZqdm;
+    case InputField::Fee: return edtFY;
+    case InputField::Quantity: return edtSL;
+    case InputField::Book: return cbZT;
+    case InputField::Date: return dtpDate;
+    case InputField::BusinessType: {
+        const int type = GetBusinessType();
+        for (QRadioButton *button : kindButtons()) {
+            if (button->property("Tag").toInt() == type)
+                return button;
+        }
+        return nullptr;
+    }
+    case InputField::Role: return cbCxs;
+    case InputField::Channel: return cbTj;
+    case InputField::Settlement: return cbJsfs;
+    case InputField::Counterparty: return edtJYDS;
+    case InputField::OwnAccount: return cbBfzh;
+    case InputField::Memo: return memNote;
+    }
+    return nullptr;
+}
+
+void TUnderwriteTradeEditForm::focusField(InputField field)
+{
+    QWidget *control = controlOf(field);
+    if (control && control->isVisibleTo(this) && control->isEnabled())
+        control->setFocus(Qt::OtherFocusReason);
+}
+
+void TUnderwriteTradeEditForm::showSaveRefusal(const QString &errorText)
+{
+    if (errorText.isEmpty())
+        return;
+    bwMsgBox(errorText, u"提示"_s, kWarning);
+    if (const std::optional<InputField> field = FieldNamedBy(errorText))
+        focusField(*field);
 }
 
 UnderwriteEditRules::EntryValues TUnderwriteTradeEditForm::Entry() const
@@ -542,8 +582,7 @@ bool TUnderwriteTradeEditForm::SaveNew()
     QString errorText;
     const int answer = BussinessMethod(u"UnderwriteTrade_Add"_s, SaveDocument(Entry()), result, errorText);
     if (answer < 0) {
-        if (!errorText.isEmpty())
-            bwMsgBox(errorText, u"提示"_s, kWarning);
+        showSaveRefusal(errorText);
         return false;
     }
     FID = answer;
@@ -559,8 +598,7 @@ bool TUnderwriteTradeEditForm::SaveEdit()
     QString errorText;
     const int code = BussinessMethod(u"UnderwriteTrade_Edit"_s, SaveDocument(entry), result, errorText);
     if (code < 0) {
-        if (!errorText.isEmpty())
-            bwMsgBox(errorText, u"提示"_s, kWarning);
+        showSaveRefusal(errorText);
         FChangedMeanwhile = FChangedMeanwhile || code == kBussinessChangedMeanwhile;
         return false;
     }

@@ -135,6 +135,11 @@ private:
     QList<QRadioButton *> kindButtons() const;
     // The footer's buttons right to left: 取消, 确定, 保存并新增.
     void placeSaveNew();
+    // The control of a field the checks or a service's refusal name; the focus goes there.
+    QWidget *controlOf(UnderwriteEditRules::InputField field) const;
+    void focusField(UnderwriteEditRules::InputField field);
+    // A save the service refused: its reason, and the focus on the field it names.
+    void showSaveRefusal(const QString &errorText);
     void applyChannelRule(const UnderwriteEditRules::FieldRules &rules);
     void lockChannelOffExchange();
     // The chosen security's details (Stock_Info_Item) lock the channel at 网下 or give it

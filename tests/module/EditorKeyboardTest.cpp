@@ -472,3 +472,33 @@ TEST_F(EditorKeys, aLoadedEntryOfABeijingDirectedConvertibleHasItsChannelLocked)
     EXPECT_FALSE(EditUnderwriteTrade(id));
     EXPECT_EQ(run.editors(), 1);
 }
+
+TEST_F(EditorKeys, aSaveTheServiceRefusesPutsTheFocusOnTheFieldItNames)
+{
+    MsgBoxRecorder boxes;
+    QVariant key;
+    EditorRun run([&](TUnderwriteTradeEditForm &form) {
+        chooseSecurity(form.cbZqdm, u"600003"_s);
+        form.edtJE->setValue(10);
+        form.SetCounterparty(u"100003"_s);
+        // The counterparty goes while the dialog is open.
+        execSql(u"DELETE FROM counterparties WHERE vc_dsbh = '100003'"_s);
+        click(form.BBtnOK);
+        EXPECT_EQ(boxes.calls(), (QList<MsgBoxCall>{{u"交易对手“100003”不存在"_s, u"提示"_s, 48}}));
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(focusedControl(), form.edtJYDS) << nameOf(focusedControl());
+
+        // A reason about no field leaves the focus where it was.
+        GatewayScript script;
+        script.fail(u"UnderwriteTrade_Add"_s, u"数据库正忙，请稍后重试"_s);
+        form.memNote->setFocus();
+        press(Qt::Key_Return, Qt::ControlModifier);
+        EXPECT_EQ(focusedControl(), form.memNote) << nameOf(focusedControl());
+        script.fail(u"UnderwriteTrade_Add"_s, u"途径不正确，北交所目前只支持网下分销"_s);
+        press(Qt::Key_Return, Qt::ControlModifier);
+        EXPECT_EQ(focusedControl(), form.cbTj) << nameOf(focusedControl());
+        form.reject();
+    });
+    EXPECT_FALSE(NewUnderwriteTrade(key, u"1001"_s));
+    EXPECT_EQ(run.editors(), 1);
+}

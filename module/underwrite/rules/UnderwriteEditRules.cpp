@@ -141,4 +141,31 @@ std::optional<InputProblem> CheckInput(double amount, const QString &securityTex
     return std::nullopt;
 }
 
+std::optional<InputField> FieldNamedBy(const QString &refusal)
+{
+    struct Named
+    {
+        QStringView name;
+        InputField field;
+    };
+    // The names the services' refusals begin with; a longer name before its start.
+    static constexpr Named kNames[] = {
+        {u"金额", InputField::Amount},        {u"费用", InputField::Fee},
+        {u"数量", InputField::Quantity},      {u"证券", InputField::Security},
+        {u"交易对手", InputField::Counterparty}, {u"本方账号", InputField::OwnAccount},
+        {u"备注", InputField::Memo},          {u"途径", InputField::Channel},
+        {u"承销商", InputField::Role},        {u"交收方式", InputField::Settlement},
+        {u"业务类型", InputField::BusinessType}, {u"日期", InputField::Date},
+        {u"账套", InputField::Book},
+    };
+    for (const Named &named : kNames) {
+        if (refusal.startsWith(named.name))
+            return named.field;
+    }
+    // "用户“NAME”没有账套N的…权限": the book.
+    if (refusal.startsWith(u"用户“") && refusal.contains(u"”没有账套"))
+        return InputField::Book;
+    return std::nullopt;
+}
+
 } // namespace UnderwriteEditRules
