@@ -172,6 +172,17 @@ if editor=$(window_named "新建－承分销业务"); then
     press Return Return
     typed 1
     press Return
+    # No amount yet: the check says so in a box whose title shows whole, then the
+    # focus is on 金额.
+    press ctrl+Return
+    if box=$(window_named "保存承分销业务条目"); then
+        command -v import >/dev/null && import -window root -crop 900x500+350+300 "$out/check-amount-box.png"
+        eval "$(xdotool getwindowgeometry --shell "$box")"
+        [ "$WIDTH" -ge "$(scaled 240)" ] || fail "the box titled 保存承分销业务条目 is only $WIDTH wide"
+        press Return
+    else
+        fail "Ctrl+Enter without an amount showed no 保存承分销业务条目"
+    fi
     typed 7
     press ctrl+Return
     sleep 0.5
