@@ -97,11 +97,28 @@ struct EntryValues
 // amounts as their exact decimal text ("1234567.891").
 QString SaveDocument(const EntryValues &entry);
 
+// Why a new entry cannot start in a book the user may not write (any more).
+QString NoWriteGrantText(const QString &book);
+
 // The checks of OK, in their order; the first that fails is answered. The money boxes
 // answer by the one money rule of the import and the services (their texts), the fee
 // and the quantity while their band is shown; a box whose text is no number has no
 // value.
-enum class InputField { Amount, Security, Fee, Quantity };
+enum class InputField {
+    Amount,
+    Security,
+    Fee,
+    Quantity,
+    Book,
+    Date,
+    BusinessType,
+    Role,
+    Channel,
+    Settlement,
+    Counterparty,
+    OwnAccount,
+    Memo,
+};
 struct MoneyInput
 {
     std::optional<Decimal> amount;
@@ -118,5 +135,10 @@ struct InputProblem
 };
 inline constexpr char16_t kCheckTitle[] = u"保存承分销业务条目";
 std::optional<InputProblem> CheckInput(const MoneyInput &money, const QString &securityText, bool securityListed);
+
+// The field a service's refusal of a save is about, by the name it starts with
+// ("备注不能超过400个字符", "交易对手“…”不存在", "用户“…”没有账套1001的修改权限"); none
+// when it names no field (an entry changed meanwhile).
+std::optional<InputField> FieldNamedBy(const QString &refusal);
 
 } // namespace UnderwriteEditRules
