@@ -280,12 +280,21 @@ TEST_F(OldFormatFile, isConvertedToExactColumnsKeepingEveryValueAndKey)
         EXPECT_EQ(storedMoney(s, id), (StoredMoney{w[0], w[1], w[2], w[3]})) << "entry " << id;
     }
 
-    // The index of the list's query, and no key given twice.
-    QSqlQuery index = s.prepare(u"SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' "
-                                "AND name = 'underwrite_trades_book_date'"_s);
-    Session::exec(index);
-    ASSERT_TRUE(index.next());
-    EXPECT_EQ(index.value(0).toInt(), 1);
+    // The table's indexes and triggers are those of a database made new, and no key is
+    // given twice.
+    const auto dependents = [](Session &session) {
+        QSqlQuery q = session.prepare(u"SELECT type || ' ' || name || ': ' || sql FROM sqlite_master "
+                                      "WHERE tbl_name = 'underwrite_trades' AND type <> 'table' ORDER BY name"_s);
+        Session::exec(q);
+        QStringList list;
+        while (q.next())
+            list << q.value(0).toString();
+        return list;
+    };
+    Session fresh(DatabaseUrl::parse(u"sqlite:"_s + m_dir.filePath(u"new.sqlite"_s)), u"admin"_s, Session::Open::Create);
+    const QStringList made = dependents(fresh);
+    EXPECT_TRUE(made.join(u'\n').contains(u"index underwrite_trades_book_date"_s)) << made.join(u'\n').toStdString();
+    EXPECT_EQ(dependents(s), made);
     RecordsetPtr rows;
     QString error;
     const int key = ServiceRegistry::standard().run(
