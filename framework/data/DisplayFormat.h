@@ -11,9 +11,14 @@
 // separators, text in quotes kept as it stands. With a negative section the value
 // is written without its sign ("-,0.00" writes the minus itself). Halves round away
 // from zero on the decimal digits of the value ("0.125" with "0.00" gives "0.13").
+class Decimal;
+
 namespace DisplayFormat {
 
 FRAMEWORKDATA_EXPORT QString formatFloat(QStringView format, double value);
+// The same on every digit of an exact value (no 15-digit limit); an empty format gives
+// the plain decimal text.
+FRAMEWORKDATA_EXPORT QString formatDecimal(QStringView format, const Decimal &value);
 
 // The framework's general float text (15 significant digits, no exponent for
 // everyday magnitudes): the text of a numeric field without display format.
