@@ -4,29 +4,23 @@
 #include "ReportPages.h"
 #include "ReportTarget.h"
 
-#include <QMarginsF>
-#include <QPageSize>
 #include <QPdfWriter>
 
 using namespace Qt::StringLiterals;
 
 namespace PdfReportWriter {
 
-bool write(const ReportContent &content, bool fitToWidth, const QString &family, const QString &fileName,
-           QString &errorText)
+bool write(const ReportContent &content, bool stretch, const QString &fileName, QString &errorText)
 {
     ReportTarget target(fileName);
     if (!target.open(errorText))
         return false;
-    ReportPages pages(content, fitToWidth, family);
+    ReportPages pages(content, stretch);
     {
         QPdfWriter pdf(target.temporaryPath());
+        pdf.setResolution(int(ReportPages::kDotsPerInch));
         pdf.setTitle(content.title.isEmpty() ? content.sheetName : content.title);
         pdf.setCreator(u"bwReport"_s);
-        QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
-                           QPageLayout::Millimeter);
-        layout.setOrientation(pages.preferredOrientation(layout));
-        pdf.setPageLayout(layout);
         QString reason;
         if (!pages.print(pdf, reason)) {
             errorText = ReportTarget::writeError(fileName, reason);
@@ -34,7 +28,7 @@ bool write(const ReportContent &content, bool fitToWidth, const QString &family,
         }
     }
     QString reason;
-    if (!PdfTextMap::repair(target.temporaryPath(), QFont(family), reason)) {
+    if (!PdfTextMap::repair(target.temporaryPath(), QFont(ReportPages::kFontFamily), reason)) {
         errorText = ReportTarget::writeError(fileName, reason);
         return false;
     }

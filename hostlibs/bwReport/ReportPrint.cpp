@@ -23,14 +23,12 @@ bool ReportPrint(QObject *action, QWidget *view, QString &errorText)
     if (!RunReportCall(errorText, [&] { return bool(report = GridReport::create(action, view, errorText)); }))
         return false;
 
-    ReportPages pages(report->content(), report->fitColumns(), report->fontFamily());
+    ReportPages pages(report->content(), report->fitColumns());
+    pages.layout();
     QPrinter printer(QPrinter::HighResolution);
     const QString title = report->content().sheetName;
     printer.setDocName(title);
-    QPageLayout layout(printer.pageLayout().pageSize(), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
-                       QPageLayout::Millimeter);
-    layout.setOrientation(pages.preferredOrientation(layout));
-    printer.setPageLayout(layout);
+    printer.setPageLayout(pages.pageLayout());
 
     QPrintPreviewDialog dialog(&printer, view->window());
     dialog.setWindowTitle(u"打印预览 - "_s + title);
@@ -46,7 +44,7 @@ bool ReportPrint(QObject *action, QWidget *view, QString &errorText)
             const QFileInfo saved(target->outputFileName());
             if (target->outputFormat() != QPrinter::PdfFormat || !saved.isFile() || saved.lastModified() < started)
                 return true;
-            return PdfTextMap::repair(saved.filePath(), QFont(report->fontFamily()), failure);
+            return PdfTextMap::repair(saved.filePath(), QFont(ReportPages::kFontFamily), failure);
         });
     });
     bwExecModal(dialog);

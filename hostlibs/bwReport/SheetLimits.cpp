@@ -17,7 +17,7 @@ QString sheetName(const QString &wanted)
 
 qsizetype maxDataRows(const ReportContent &content, const Format &format)
 {
-    return format.rows - content.headerRows();
+    return format.rows - content.headerRows() - 1;
 }
 
 QString tooLarge(const ReportContent &content, const Format &format)
@@ -29,7 +29,7 @@ QString tooLarge(const ReportContent &content, const Format &format)
                    .arg(format.columns)
                + advice;
     }
-    const qsizetype rows = content.rows ? content.rows->count() : 0;
+    const qsizetype rows = content.rowCount();
     const qsizetype limit = maxDataRows(content, format);
     if (rows > limit)
         return u"列表共有%1行，超出了%2一张工作表能容纳的%3行"_s.arg(rows).arg(format.name).arg(limit) + advice;

@@ -1,6 +1,9 @@
 #include "BwctlRun.h"
 #include "ExternalReaders.h"
 #include "CaseName.h"
+#include "Decimal.h"
+#include "DisplayFormat.h"
+#include "ValueParser.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -98,7 +101,8 @@ TEST_P(BwctlExportFormats, writesTheListOfTheBookAndRange)
         EXPECT_EQ(sheet.at(3 + r, 8)->type, u"number"_s);
         EXPECT_EQ(sheet.at(3 + r, 8)->format, u"#,##0.00"_s);
     }
-    EXPECT_EQ(sheet.at(3 + int(entries.size()), 0), nullptr);
+    EXPECT_EQ(sheet.at(3 + int(entries.size()), 0)->value.toString(), u"合计（%1笔）"_s.arg(entries.size()));
+    EXPECT_EQ(sheet.at(4 + int(entries.size()), 0), nullptr);
     QStringList sorted = dates;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(dates, sorted) << "in the list's date order";
@@ -111,20 +115,60 @@ TEST_P(BwctlExportFormats, writesTheListOfTheBookAndRange)
 INSTANTIATE_TEST_SUITE_P(Workbooks, BwctlExportFormats, ::testing::Values("xls", "xlsx"),
                          [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
 
-TEST_F(BwctlExport, pdfHoldsThePagesOfTheList)
+// Every entry of the list on the pages: codes, names, amounts and fees to the cent,
+// accounts and memos as the list shows them, in one Chinese SC font; the 合计 of the
+// stored values on the last page.
+TEST_F(BwctlExport, pdfHoldsEveryEntryOfTheList)
 {
+    const QList<QStringList> entries = listed();
+    ASSERT_GT(entries.size(), 100);
     const QString file = dir->filePath(u"list.pdf"_s);
     const Outcome run = exportTo(file);
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     QString text;
+    QString drawn;
     if (const QString reason = PdfText(file, text, 1, 1); !reason.isEmpty()) {
         GTEST_SKIP() << reason.toStdString();
     }
+    ASSERT_EQ(PdfDrawnText(file, drawn), QString());
     EXPECT_TRUE(text.contains(u"承分销业务"_s));
     EXPECT_TRUE(text.contains(u"日期：2000-01-01 至 2099-12-31"_s));
     EXPECT_TRUE(text.contains(u"证券代码"_s));
     EXPECT_TRUE(text.contains(u"金额"_s));
     EXPECT_TRUE(QString(text).remove(u' ').contains(u"第1页/共"_s));
+
+    const QString joined = QString(drawn).remove(u'\n');
+    const auto money = [](const QString &stored) {
+        Decimal value;
+        EXPECT_EQ(ValueParser::parseDecimal(stored, value), ValueParser::Status::Ok) << stored.toStdString();
+        return value;
+    };
+    Decimal amounts;
+    Decimal fees;
+    for (const QStringList &entry : entries) {
+        // L_ID d_rq vc_zqdm vc_zqmc l_sclb l_cxs l_ywlb l_tj l_jsfs en_je en_fy l_sl vc_jyds vc_bfzh vc_memo
+        for (const int field : {1, 2, 3, 13, 14}) {
+            const QString value = entry.value(field);
+            if (!value.isEmpty() && value != u"\\N"_s) {
+                EXPECT_TRUE(joined.contains(value)) << value.toStdString();
+            }
+        }
+        for (const int field : {9, 10}) {
+            const Decimal value = money(entry.value(field));
+            const QString shown = DisplayFormat::formatDecimal(u"#####,0.00"_s, value);
+            EXPECT_TRUE(drawn.contains(shown)) << shown.toStdString();
+            (field == 9 ? amounts : fees) = *Decimal::sum(field == 9 ? amounts : fees, value);
+        }
+    }
+    const QString total = drawn.split(u'\n').filter(u"合计（%1笔）"_s.arg(entries.size())).value(0);
+    EXPECT_TRUE(total.contains(DisplayFormat::formatDecimal(u"#####,0.00"_s, amounts))) << total.toStdString();
+    EXPECT_TRUE(total.contains(DisplayFormat::formatDecimal(u"#####,0.00"_s, fees))) << total.toStdString();
+
+    QStringList fonts;
+    ASSERT_EQ(PdfFonts(file, fonts), QString());
+    ASSERT_FALSE(fonts.isEmpty());
+    for (const QString &font : std::as_const(fonts))
+        EXPECT_TRUE(font.startsWith(u"NotoSansCJKsc-"_s)) << font.toStdString();
 }
 
 // --security narrows the list to the security with that code.

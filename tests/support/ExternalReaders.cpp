@@ -50,6 +50,42 @@ Run run(const QString &program, const QStringList &args, int timeoutMs = 120000)
     return r;
 }
 
+// Converts each file with LibreOffice to `suffix` by `filter`; the outputs in the
+// order of `files`, in `dir`.
+QString convertWithLibreOffice(const QStringList &files, const QString &filter, const QString &suffix,
+                               const QTemporaryDir &dir, QStringList &outputs)
+{
+    const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
+    if (soffice.isEmpty())
+        return u"LibreOffice (soffice) is not installed"_s;
+    if (!dir.isValid())
+        return u"no temporary folder"_s;
+    QStringList args{u"--headless"_s,
+                     u"--norestore"_s,
+                     u"-env:UserInstallation=file://"_s + dir.filePath(u"profile"_s),
+                     u"--convert-to"_s,
+                     filter,
+                     u"--outdir"_s,
+                     dir.filePath(u"out"_s)};
+    // Two inputs of one base name would give one output: copy each under its own name.
+    outputs.clear();
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString copy = dir.filePath(u"in%1."_s.arg(i) + QFileInfo(files[i]).suffix());
+        if (!QFile::copy(files[i], copy))
+            return u"cannot copy "_s + files[i];
+        args.append(copy);
+        outputs.append(dir.filePath(u"out/in%1."_s.arg(i) + suffix));
+    }
+    const Run r = run(soffice, args, 300000);
+    if (!r.started)
+        return u"LibreOffice did not start"_s;
+    for (const QString &output : std::as_const(outputs)) {
+        if (!QFileInfo::exists(output))
+            return u"LibreOffice wrote no %1 for a file: "_s.arg(suffix) + QString::fromUtf8(r.out + r.err);
+    }
+    return QString();
+}
+
 } // namespace
 
 const SheetCell *ReadSheet::at(int row, int col) const
@@ -95,6 +131,9 @@ QString ReadWithPython(const QString &file, ReadSheet &sheet, bool lastRowOnly)
         sheet.cells.append({o[u"row"].toInt(), o[u"col"].toInt(), o[u"type"].toString(), o[u"value"].toVariant(),
                             o[u"format"].toString(), o[u"bold"].toBool()});
     }
+    const QJsonArray freeze = data[u"freeze"].toArray();
+    sheet.frozenRows = freeze.at(0).toInt();
+    sheet.frozenColumns = freeze.at(1).toInt();
     const QJsonObject widths = data[u"widths"].toObject();
     for (auto it = widths.begin(); it != widths.end(); ++it)
         sheet.widths.insert(it.key().toInt(), it.value().toDouble());
@@ -103,36 +142,17 @@ QString ReadWithPython(const QString &file, ReadSheet &sheet, bool lastRowOnly)
 
 QString ConvertWithLibreOffice(const QStringList &files, QList<QStringList> &csvLines)
 {
-    const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
-    if (soffice.isEmpty())
-        return u"LibreOffice (soffice) is not installed"_s;
     QTemporaryDir dir;
-    if (!dir.isValid())
-        return u"no temporary folder"_s;
-    QStringList args{u"--headless"_s,
-                     u"--norestore"_s,
-                     u"-env:UserInstallation=file://"_s + dir.filePath(u"profile"_s),
-                     u"--convert-to"_s,
-                     u"csv:Text - txt - csv (StarCalc):44,34,76,1"_s,
-                     u"--outdir"_s,
-                     dir.filePath(u"out"_s)};
-    // Two inputs of one base name would give one output: copy each under its own name.
     QStringList outputs;
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        const QString copy = dir.filePath(u"in%1."_s.arg(i) + QFileInfo(files[i]).suffix());
-        if (!QFile::copy(files[i], copy))
-            return u"cannot copy "_s + files[i];
-        args.append(copy);
-        outputs.append(dir.filePath(u"out/in%1.csv"_s.arg(i)));
-    }
-    const Run r = run(soffice, args, 300000);
-    if (!r.started)
-        return u"LibreOffice did not start"_s;
+    if (const QString reason =
+            convertWithLibreOffice(files, u"csv:Text - txt - csv (StarCalc):44,34,76,1"_s, u"csv"_s, dir, outputs);
+        !reason.isEmpty())
+        return reason;
     csvLines.clear();
-    for (const QString &output : outputs) {
+    for (const QString &output : std::as_const(outputs)) {
         QFile csv(output);
         if (!csv.open(QIODevice::ReadOnly))
-            return u"LibreOffice wrote no CSV for a file: "_s + QString::fromUtf8(r.out + r.err);
+            return u"cannot read "_s + output;
         QStringList lines = QString::fromUtf8(csv.readAll()).split(u'\n');
         while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
             lines.removeLast();
@@ -143,6 +163,15 @@ QString ConvertWithLibreOffice(const QStringList &files, QList<QStringList> &csv
         csvLines.append(lines);
     }
     return QString();
+}
+
+QString PrintWithLibreOffice(const QString &file, QString &text)
+{
+    QTemporaryDir dir;
+    QStringList outputs;
+    if (const QString reason = convertWithLibreOffice({file}, u"pdf"_s, u"pdf"_s, dir, outputs); !reason.isEmpty())
+        return reason;
+    return PdfText(outputs.first(), text);
 }
 
 QString PdfText(const QString &file, QString &text, int first, int last)
@@ -158,6 +187,33 @@ QString PdfText(const QString &file, QString &text, int first, int last)
     if (r.code != 0)
         return u"pdftotext failed: "_s + QString::fromUtf8(r.err);
     text = QString::fromUtf8(r.out);
+    return QString();
+}
+
+QString PdfDrawnText(const QString &file, QString &text)
+{
+    const QString program = QStandardPaths::findExecutable(u"pdftotext"_s);
+    if (program.isEmpty())
+        return u"pdftotext (poppler-utils) is not installed"_s;
+    const Run r = run(program, {u"-raw"_s, u"-enc"_s, u"UTF-8"_s, file, u"-"_s});
+    if (r.code != 0)
+        return u"pdftotext failed: "_s + QString::fromUtf8(r.err);
+    text = QString::fromUtf8(r.out);
+    return QString();
+}
+
+QString PdfFonts(const QString &file, QStringList &fonts)
+{
+    const QString program = QStandardPaths::findExecutable(u"pdffonts"_s);
+    if (program.isEmpty())
+        return u"pdffonts (poppler-utils) is not installed"_s;
+    const Run r = run(program, {file});
+    if (r.code != 0)
+        return u"pdffonts failed: "_s + QString::fromUtf8(r.err);
+    fonts.clear();
+    const QStringList lines = QString::fromUtf8(r.out).split(u'\n', Qt::SkipEmptyParts);
+    for (qsizetype i = 2; i < lines.size(); ++i) // below the heading and its rule
+        fonts.append(lines[i].section(u' ', 0, 0, QString::SectionSkipEmpty));
     return QString();
 }
 
