@@ -1,5 +1,9 @@
 #include "SyntheticListEntries.h"
 
+#include "EntryCodes.h"
+
+#include <iterator>
+
 using namespace Qt::StringLiterals;
 
 RecordsetPtr SyntheticListEntries(int rows)
@@ -30,11 +34,12 @@ RecordsetPtr SyntheticListEntries(int rows)
         b.setDateTime(1, DateTime(44000 + next() % 1000));
         b.setText(2, QString::number(600000 + next() % 5000));
         b.setText(3, QString(u"证券名称"_s + QString::number(next() % 20000)));
-        b.setText(4, QString::number(1 + next() % 3));
-        b.setText(5, QString::number(1 + next() % 3));
-        b.setText(6, QString::number(4100 + next() % 8));
-        b.setText(7, QString::number(1 + next() % 3));
-        b.setText(8, QString::number(1 + next() % 4));
+        b.setText(4, EntryCodes::kMarkets[next() % 3].text.toString());
+        b.setText(5, EntryCodes::kRoles[next() % std::size(EntryCodes::kRoles)].text.toString());
+        b.setText(6, EntryCodes::kBusinessTypes[next() % std::size(EntryCodes::kBusinessTypes)].code.text.toString());
+        b.setText(7, EntryCodes::kChannels[next() % std::size(EntryCodes::kChannels)].text.toString());
+        // A settlement method, never the blank choice.
+        b.setText(8, EntryCodes::kSettlements[1 + next() % (std::size(EntryCodes::kSettlements) - 1)].text.toString());
         b.setDouble(9, double(next() % 100000000) / 100);
         b.setDouble(10, double(next() % 1000000) / 100);
         b.setInt(11, next() % 100000);

@@ -3,6 +3,7 @@
 // work: loading those securities into a value combo box alone. Prints
 // `ratio open_editor VALUE` (our median time over the floor's).
 
+#include "EntryCodes.h"
 #include "BussinessMethod.h"
 #include "GatewaySession.h"
 #include "TbwComboBoxValue.h"
@@ -97,8 +98,10 @@ int main(int argc, char **argv)
     }
     try {
         DemoData::load(*CurrentGatewaySession(), u"admin"_s);
+        // An entry of the first business type, which shows every band.
         QSqlQuery q = CurrentGatewaySession()->prepare(
-            u"SELECT MIN(L_ID) FROM underwrite_trades WHERE l_ztbh = 1001 AND l_ywlb = 4100"_s);
+            u"SELECT MIN(L_ID) FROM underwrite_trades WHERE l_ztbh = 1001 AND l_ywlb = "_s
+            + EntryCodes::kBusinessTypes[0].code.text);
         Session::exec(q);
         g_entry = q.next() ? q.value(0).toInt() : 0;
     } catch (const ServiceError &e) {

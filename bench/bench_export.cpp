@@ -3,6 +3,7 @@
 // 65,535 entries against the .xlsx of the same rows (export_xls_65k). Prints
 // `ratio NAME VALUE` and `peak_mib export_xlsx_100k VALUE`, the peak resident memory of
 // a process that builds the grid and exports it once.
+#include "EntryCodes.h"
 #include "DataSet.h"
 #include "TColumnEh.h"
 #include "TDBGridColumnsEh.h"
@@ -42,17 +43,32 @@ struct Coded
     QStringList labels;
 };
 
+// A coded column as the list shows it; the markets by their names, which the
+// dictionary shares with the workbook's labels.
+template <typename Entry, std::size_t N, typename CodeOf>
+Coded codedColumn(int field, const Entry (&table)[N], CodeOf codeOf, QStringView EntryCodes::Code::*label)
+{
+    Coded coded{field, {}, {}};
+    for (const Entry &entry : table) {
+        const EntryCodes::Code &code = codeOf(entry);
+        if (!(code.*label).isEmpty()) {
+            coded.keys.append(code.text.toString());
+            coded.labels.append((code.*label).toString());
+        }
+    }
+    return coded;
+}
+
 const QList<Coded> &codedColumns()
 {
+    const auto itself = [](const EntryCodes::Code &code) -> const EntryCodes::Code & { return code; };
+    const auto typeCode = [](const EntryCodes::BusinessType &type) -> const EntryCodes::Code & { return type.code; };
     static const QList<Coded> coded = {
-        {4, {u"1"_s, u"2"_s, u"3"_s}, {u"上海"_s, u"深圳"_s, u"国内银行间"_s}},
-        {5, {u"1"_s, u"2"_s, u"3"_s}, {u"主承销商"_s, u"分销商"_s, u"副主承销商"_s}},
-        {6,
-         {u"4100"_s, u"4101"_s, u"4102"_s, u"4103"_s, u"4104"_s, u"4105"_s, u"4106"_s, u"4107"_s},
-         {u"承销缴款"_s, u"分销卖出"_s, u"承销手续费到账"_s, u"分销手续费支付"_s, u"确认承销收益"_s,
-          u"承销手续费收款挂账"_s, u"分销手续费付款挂账"_s, u"承销转入"_s}},
-        {7, {u"1"_s, u"2"_s, u"3"_s}, {u"上交所"_s, u"深交所"_s, u"网下"_s}},
-        {8, {u"1"_s, u"2"_s, u"3"_s, u"4"_s}, {u"见券付款"_s, u"见款付券"_s, u"券款对付"_s, u"纯券过户"_s}},
+        codedColumn(4, EntryCodes::kMarkets, itself, &EntryCodes::Code::importLabel),
+        codedColumn(5, EntryCodes::kRoles, itself, &EntryCodes::Code::listLabel),
+        codedColumn(6, EntryCodes::kBusinessTypes, typeCode, &EntryCodes::Code::listLabel),
+        codedColumn(7, EntryCodes::kChannels, itself, &EntryCodes::Code::listLabel),
+        codedColumn(8, EntryCodes::kSettlements, itself, &EntryCodes::Code::listLabel),
     };
     return coded;
 }

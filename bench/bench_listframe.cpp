@@ -4,6 +4,7 @@
 // - find_all_columns: a search over all columns that finds nothing, against building the
 //   display text of every searched cell once in a plain loop.
 // Prints `ratio NAME VALUE` (our median time over the floor's).
+#include "EntryCodes.h"
 #include "DataSet.h"
 #include "TColumnEh.h"
 #include "TDBGridColumnsEh.h"
@@ -82,11 +83,14 @@ struct Screen
         }
         grid->Columns()[3]->setKeyList({u"1"_s, u"2"_s, u"3"_s});
         grid->Columns()[3]->setPickList({u"上交所"_s, u"深交所"_s, u"北交所"_s});
-        grid->Columns()[5]->setKeyList(
-            {u"4100"_s, u"4101"_s, u"4102"_s, u"4103"_s, u"4104"_s, u"4105"_s, u"4106"_s, u"4107"_s});
-        grid->Columns()[5]->setPickList({u"承销缴款"_s, u"分销卖出"_s, u"承销手续费到账"_s, u"分销手续费支付"_s,
-                                         u"确认承销收益"_s, u"承销手续费收款挂账"_s, u"分销手续费付款挂账"_s,
-                                         u"承销转入"_s});
+        QStringList types;
+        QStringList typeLabels;
+        for (const EntryCodes::BusinessType &type : EntryCodes::kBusinessTypes) {
+            types.append(type.code.text.toString());
+            typeLabels.append(type.code.listLabel.toString());
+        }
+        grid->Columns()[5]->setKeyList(types);
+        grid->Columns()[5]->setPickList(typeLabels);
         frame.setLookField(u"L_ID"_s);
         frame.OnRefresh = [this](DataSet *&ADataSet) { openOn(*ADataSet); };
         frame.setSortEnabled(true);

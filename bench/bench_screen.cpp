@@ -3,6 +3,7 @@
 // change that reloads the list, each over 100,000 entries of one book. Prints
 // `ratio NAME VALUE` (our median time over the floor's).
 
+#include "EntryCodes.h"
 #include "DataSet.h"
 #include "Recordset.h"
 #include "BussinessMethod.h"
@@ -64,7 +65,7 @@ void prepareDatabase(const QString &file)
         e.bindValue(1, security);
         e.bindValue(2, QString::number(600000 + security));
         e.bindValue(3, u"证券名称%1号"_s.arg(security));
-        e.bindValue(4, 4100 + i % 8);
+        e.bindValue(4, EntryCodes::kBusinessTypes[size_t(i) % std::size(EntryCodes::kBusinessTypes)].code.number());
         e.bindValue(5, 1000.0 + i * 1.25);
         e.bindValue(6, (i % 7) * 0.5);
         e.bindValue(7, double(i % 1000 * 100));

@@ -4,6 +4,7 @@
 // one transaction, and the import on PostgreSQL against COPY of the same rows through
 // libpq. Prints `ratio NAME VALUE` (our median time over the floor's).
 
+#include "EntryCodes.h"
 #include "BussinessMethod.h"
 #include "EntryTable.h"
 #include "Recordset.h"
@@ -81,7 +82,8 @@ const std::vector<Item> &items()
         v.reserve(kImportItems);
         for (int i = 0; i < kImportItems; ++i) {
             const QDate d = QDate(2023, 1, 1).addDays(i % 365);
-            v.push_back(Item{d.year() * 10000 + d.month() * 100 + d.day(), 1 + i % kSecurities, 4100 + i % 8,
+            v.push_back(Item{d.year() * 10000 + d.month() * 100 + d.day(), 1 + i % kSecurities,
+                             EntryCodes::kBusinessTypes[size_t(i) % std::size(EntryCodes::kBusinessTypes)].code.number(),
                              1000.0 + i * 1.25, (i % 7) * 0.5, double(i % 1000 * 100),
                              i % 3 == 0 ? u"导入备注 <%1> & \"x\""_s.arg(i) : QString()});
         }

@@ -2,6 +2,7 @@
 // the floor of the same work with the raw libraries. Prints `ratio NAME VALUE` (our
 // median time over the floor's) and `peak_mib NAME VALUE`, the peak resident memory
 // of a process that does nothing but read the workbook once.
+#include "EntryCodes.h"
 #include "ReadExcelFile.h"
 
 #include "Biff8Workbook.h"
@@ -64,12 +65,22 @@ void generateCells(Sink &sink)
     static const char *titles[] = {"发生日期",     "到账日期",    "证券代码", "证券名称", "市场",
                                    "承销",         "类型",        "途径",     "交收方式", "金额（元）",
                                    "手续费（元）", "数量(张/股)", "交易对手", "本方账号", "备注"};
-    static const char *markets[] = {"上海", "深圳", "国内银行间", "北交所"};
-    static const char *roles[] = {"主承销商", "分销商", "副主承销商"};
-    static const char *types[] = {"承销缴款",     "分销卖出",           "承销手续费到账",     "分销手续费支付",
-                                  "确认承销收益", "承销手续费收款挂账", "分销手续费付款挂账", "承销转入"};
-    static const char *channels[] = {"上交所", "深交所", "网下"};
-    static const char *settlements[] = {"见券付款", "见款付券", "券款对付", "纯券过户"};
+    // The workbook's labels of the entry codes, as UTF-8.
+    const auto labels = [](const auto &table, auto codeOf) {
+        std::vector<QByteArray> list;
+        for (const auto &entry : table) {
+            if (const QStringView label = codeOf(entry).importLabel; !label.isEmpty())
+                list.push_back(label.toUtf8());
+        }
+        return list;
+    };
+    const auto itself = [](const EntryCodes::Code &code) -> const EntryCodes::Code & { return code; };
+    static const std::vector<QByteArray> markets = labels(EntryCodes::kMarkets, itself);
+    static const std::vector<QByteArray> roles = labels(EntryCodes::kRoles, itself);
+    static const std::vector<QByteArray> types = labels(
+        EntryCodes::kBusinessTypes, [](const EntryCodes::BusinessType &type) -> const EntryCodes::Code & { return type.code; });
+    static const std::vector<QByteArray> channels = labels(EntryCodes::kChannels, itself);
+    static const std::vector<QByteArray> settlements = labels(EntryCodes::kSettlements, itself);
 
     for (int c = 0; c < 15; ++c)
         sink.text(0, c, titles[c]);
@@ -83,11 +94,11 @@ void generateCells(Sink &sink)
         sink.text(r, 2, text);
         std::snprintf(text, sizeof text, "国电转债%d号", i % 5000);
         sink.text(r, 3, text);
-        sink.text(r, 4, markets[i % 4]);
-        sink.text(r, 5, roles[i % 3]);
-        sink.text(r, 6, types[i % 8]);
-        sink.text(r, 7, channels[i % 3]);
-        sink.text(r, 8, settlements[i % 4]);
+        sink.text(r, 4, markets[size_t(i) % markets.size()].constData());
+        sink.text(r, 5, roles[size_t(i) % roles.size()].constData());
+        sink.text(r, 6, types[size_t(i) % types.size()].constData());
+        sink.text(r, 7, channels[size_t(i) % channels.size()].constData());
+        sink.text(r, 8, settlements[size_t(i) % settlements.size()].constData());
         sink.number(r, 9, 1000.25 + i * 3.5, true);
         sink.number(r, 10, (i % 100) * 0.01, true);
         sink.number(r, 11, double(i % 1000 * 10), false);

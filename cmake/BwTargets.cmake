@@ -111,12 +111,15 @@ function(bw_add_benchmark name)
     bw_add_executable(${name} SOURCES ${ARG_SOURCES} LIBS benchsupport benchmark::benchmark ${ARG_LIBS})
 endfunction()
 
-# bw_add_script_test(name SCRIPT file.cmake)
-# A check written as a CMake script, run by ctest with the source root.
+# bw_add_script_test(name SCRIPT file.cmake [DEFINES NAME=VALUE ...])
+# A check written as a CMake script, run by ctest with the source root, the build's
+# root and the given variables.
 function(bw_add_script_test name)
-    cmake_parse_arguments(ARG "" "SCRIPT" "" ${ARGN})
+    cmake_parse_arguments(ARG "" "SCRIPT" "DEFINES" ${ARGN})
     _bw_refuse_unparsed(bw_add_script_test ${name} ${ARG_UNPARSED_ARGUMENTS})
-    add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -DBW_SOURCE_DIR=${PROJECT_SOURCE_DIR} -P ${ARG_SCRIPT})
+    list(TRANSFORM ARG_DEFINES PREPEND -D)
+    add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -DBW_SOURCE_DIR=${PROJECT_SOURCE_DIR}
+        -DBW_BINARY_DIR=${PROJECT_BINARY_DIR} ${ARG_DEFINES} -P ${ARG_SCRIPT})
 endfunction()
 
 # bw_add_fuzzer(name HEADER file.h FUNCTION name)

@@ -1,5 +1,6 @@
 #include "DemoData.h"
 
+#include "EntryCodes.h"
 #include "EntryTable.h"
 #include "RowStatement.h"
 #include "ServiceError.h"
@@ -44,6 +45,11 @@ struct DemoSecurity
     int detail;
     QString userCode;
     QString marketCode; // empty: Null
+
+    bool offExchangeOnly() const
+    {
+        return EntryCodes::OffExchangeOnly(QString::number(market), QString::number(kind), QString::number(detail));
+    }
 };
 
 // Made-up names, so that no demo firm, fund or issuer can be taken for a real one.
@@ -199,16 +205,18 @@ int loadEntries(Writer &w, const std::vector<DemoSecurity> &secs, const std::vec
         std::vector<QByteArray> accounts;
         for (const QString &a : ownAccounts(book.number))
             accounts.push_back(a.toUtf8());
-        for (int type = 4100; type <= 4107; ++type) {
+        // Each business type's entries follow its field rules, as the editor would save them.
+        for (const EntryCodes::BusinessType &businessType : EntryCodes::kBusinessTypes) {
+            const int type = businessType.code.number();
+            const EntryCodes::FieldRules &rules = businessType.rules;
             for (int n = 0; n < 100; ++n) {
                 const size_t sec = size_t(seq.below(int(secs.size())));
                 const DemoSecurity &s = secs[sec];
-                const bool trade = type == 4100 || type == 4101 || type == 4107;
-                const bool freeChannel =
-                    (type == 4101 || type == 4107) && !(s.market == 52 && s.kind == 2 && s.detail == 4);
-                const bool hasParty = type != 4104;
+                const bool trade = rules.feeBand;
+                const bool freeChannel = rules.channelFree && !s.offExchangeOnly();
+                const bool hasParty = rules.counterpartyBand;
                 const double amount = double(100000 + seq.below(50000000)) / 100.0 * 10;
-                const double fee = type == 4100 ? double(seq.below(500000)) / 100.0 : 0.0;
+                const double fee = rules.feeBand && !rules.feeLocked ? double(seq.below(500000)) / 100.0 : 0.0;
                 const double quantity = trade ? double((1 + seq.below(5000)) * 100) : 0.0;
                 const int party = seq.below(int(parties.size()) + 10);
                 EntryTable::Row row;

@@ -1,5 +1,7 @@
 #include "EntryRules.h"
 
+#include "EntryCodes.h"
+
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -22,27 +24,27 @@ QString checkRange(double value, const QString &what)
 
 QString EntryRules::checkBusinessType(qint64 code)
 {
-    return code >= 4100 && code <= 4107 ? QString() : u"业务类型“%1”不正确"_s.arg(code);
+    return EntryCodes::FindBusinessType(code) ? QString() : u"业务类型“%1”不正确"_s.arg(code);
 }
 
 QString EntryRules::checkRole(qint64 code)
 {
-    return code >= 1 && code <= 3 ? QString() : u"承销商类别“%1”不正确"_s.arg(code);
+    return EntryCodes::Contains(EntryCodes::kRoles, code) ? QString() : u"承销商类别“%1”不正确"_s.arg(code);
 }
 
 QString EntryRules::checkChannel(qint64 code)
 {
-    return code >= 1 && code <= 3 ? QString() : u"途径“%1”不正确"_s.arg(code);
+    return EntryCodes::Contains(EntryCodes::kChannels, code) ? QString() : u"途径“%1”不正确"_s.arg(code);
 }
 
 QString EntryRules::checkSettlement(qint64 code)
 {
-    return code >= 0 && code <= 4 ? QString() : u"交收方式“%1”不正确"_s.arg(code);
+    return EntryCodes::Contains(EntryCodes::kSettlements, code) ? QString() : u"交收方式“%1”不正确"_s.arg(code);
 }
 
 QString EntryRules::checkMarket(qint64 code)
 {
-    return code == 1 || code == 2 || code == 3 || code == 52 ? QString() : u"市场“%1”不正确"_s.arg(code);
+    return EntryCodes::Contains(EntryCodes::kMarkets, code) ? QString() : u"市场“%1”不正确"_s.arg(code);
 }
 
 QString EntryRules::checkAmount(double amount)

@@ -14,11 +14,12 @@ inline constexpr double kLargestValue = 999999999999.99;
 // Money is kept to four decimals.
 inline constexpr double kMoneyUnitsPerYuan = 10000.0;
 
-SERVICES_EXPORT QString checkBusinessType(qint64 code); // 4100 to 4107
-SERVICES_EXPORT QString checkRole(qint64 code);         // 1 to 3
-SERVICES_EXPORT QString checkChannel(qint64 code);      // 1 to 3
-SERVICES_EXPORT QString checkSettlement(qint64 code);   // 0 to 4
-SERVICES_EXPORT QString checkMarket(qint64 code);       // 1, 2, 3, 52
+// A code is one of its table's in EntryCodes.
+SERVICES_EXPORT QString checkBusinessType(qint64 code);
+SERVICES_EXPORT QString checkRole(qint64 code);
+SERVICES_EXPORT QString checkChannel(qint64 code);
+SERVICES_EXPORT QString checkSettlement(qint64 code); // 0 is "none"
+SERVICES_EXPORT QString checkMarket(qint64 code);
 // Above 0 also when kept to four decimals, and at most kLargestValue.
 SERVICES_EXPORT QString checkAmount(double amount);
 // 0 to kLargestValue.

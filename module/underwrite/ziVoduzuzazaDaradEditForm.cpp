@@ -21,6 +21,7 @@
 #include "bwExecModal.h"
 #include "bwMsgBox.h"
 #include "bwPubUtils.h"
+#include "EntryCodes.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -133,6 +134,15 @@ TUnderwriteTradeEditForm::TUnderwriteTradeEditForm(QWidget *owner)
     rdbKind8 = ui.rdbKind8;
     AddBands(holder);
 
+    // The business types' buttons, in the order of the codes: caption and Tag from there.
+    for (const EntryCodes::BusinessType &type : EntryCodes::kBusinessTypes) {
+        if (auto *button = gpbKind->findChild<QRadioButton *>(type.button.toString())) {
+            button->setText(type.code.editorItem.toString());
+            button->setProperty("Tag", type.code.number());
+            FKindButtons.append(button);
+        }
+    }
+
     // What the form resource fixes beyond positions.
     setClientWidth(ScaledPixels(this, 610));
     setClientHeight(ScaledPixels(this, 458));
@@ -189,7 +199,7 @@ TUnderwriteTradeEditForm::~TUnderwriteTradeEditForm() = default;
 
 QList<QRadioButton *> TUnderwriteTradeEditForm::kindButtons() const
 {
-    return {rdbKind1, rdbKind2, rdbKind3, rdbKind4, rdbKind5, rdbKind6, rdbKind7, rdbKind8};
+    return FKindButtons;
 }
 
 void TUnderwriteTradeEditForm::FormCreate(QObject *Sender)
@@ -288,7 +298,7 @@ void TUnderwriteTradeEditForm::applyChannelRule(const FieldRules &rules)
 
 void TUnderwriteTradeEditForm::lockChannelOffExchange()
 {
-    cbTj->setValue(QString::fromUtf16(kOffExchange));
+    cbTj->setValue(EntryCodes::kOffExchange.toString());
     cbTj->setReadOnly(true);
     SetControlColor(cbTj, ColorFromTColor(ReadOnlyColor));
 }

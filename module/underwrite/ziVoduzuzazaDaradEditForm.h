@@ -119,6 +119,8 @@ private:
     QString FJydsID;
     QString FRevision; // the loaded entry's l_revision; empty: none loaded
     int FEditMode = emNew;
+    // The business types' buttons in the order of their codes. Not owned.
+    QList<QRadioButton *> FKindButtons;
     // Own names of the securities, at the places of the combo's reserve values.
     QStringList FStockNames;
 };

@@ -1,6 +1,7 @@
 #include "UnderwriteImportCodes.h"
 
 #include "DateTime.h"
+#include "EntryCodes.h"
 #include "Variant.h"
 
 #include <QRegularExpression>
@@ -11,34 +12,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Label
+// The code whose import label is `label`, as text of static storage; else `fallback`.
+QStringView codeOf(std::span<const EntryCodes::Code> table, QStringView label, QStringView fallback)
 {
-    QStringView label;
-    QStringView code;
-};
-
-constexpr Label kMarkets[] = {{u"上海", u"1"}, {u"深圳", u"2"}, {u"国内银行间", u"3"}, {u"北交所", u"52"}};
-
-constexpr Label kBusinessTypes[] = {
-    {u"承销缴款", u"4100"},           {u"分销卖出", u"4101"},     {u"承销手续费到账", u"4102"},
-    {u"分销手续费支付", u"4103"},     {u"确认承销收益", u"4104"}, {u"承销手续费收款挂账", u"4105"},
-    {u"分销手续费付款挂账", u"4106"}, {u"承销转入", u"4107"},
-};
-
-constexpr Label kRoles[] = {{u"主承销商", u"1"}, {u"分销商", u"2"}, {u"副主承销商", u"3"}};
-
-constexpr Label kChannels[] = {{u"上交所", u"1"}, {u"深交所", u"2"}, {u"网下", u"3"}};
-
-constexpr Label kSettlements[] = {{u"见券付款", u"1"}, {u"见款付券", u"2"}, {u"券款对付", u"3"}, {u"纯券过户", u"4"}};
-
-template <std::size_t N>
-QStringView codeOf(const Label (&table)[N], QStringView label, QStringView fallback)
-{
-    for (const Label &entry : table) {
-        if (entry.label == label)
-            return entry.code;
-    }
-    return fallback;
+    const EntryCodes::Code *code = EntryCodes::FindByLabel(table, &EntryCodes::Code::importLabel, label);
+    return code ? code->text : fallback;
 }
 
 bool isBlank(QChar c)
@@ -78,35 +56,41 @@ QStringView StripBlanks(QStringView text)
 
 QStringView GetMarketCode(QStringView label)
 {
-    return codeOf(kMarkets, label, u"-1");
+    return codeOf(EntryCodes::kMarkets, label, u"-1");
 }
 
 QStringView GetBusinessTypeCode(QStringView label)
 {
-    return codeOf(kBusinessTypes, label, u"-1");
+    if (!label.isEmpty()) {
+        for (const EntryCodes::BusinessType &type : EntryCodes::kBusinessTypes) {
+            if (type.code.importLabel == label)
+                return type.code.text;
+        }
+    }
+    return u"-1";
 }
 
 QStringView GetUnderwriterRoleCode(QStringView label)
 {
-    return codeOf(kRoles, label, u"-1");
+    return codeOf(EntryCodes::kRoles, label, u"-1");
 }
 
 QStringView GetChannelCode(QStringView label)
 {
-    return codeOf(kChannels, label, u"3");
+    return codeOf(EntryCodes::kChannels, label, EntryCodes::kOffExchange);
 }
 
 QStringView GetSettlementCode(QStringView label)
 {
-    return codeOf(kSettlements, label, u"");
+    return codeOf(EntryCodes::kSettlements, label, u"");
 }
 
 QStringView SecondItemBusinessType(QStringView code)
 {
-    if (code == u"4102")
-        return u"4105";
-    if (code == u"4103")
-        return u"4106";
+    for (const EntryCodes::BusinessType &type : EntryCodes::kBusinessTypes) {
+        if (type.code.text == code)
+            return type.accrual.isEmpty() ? code : type.accrual;
+    }
     return code;
 }
 

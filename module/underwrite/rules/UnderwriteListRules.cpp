@@ -1,5 +1,6 @@
 #include "UnderwriteListRules.h"
 
+#include "EntryCodes.h"
 #include "XmlEscapeAttr.h"
 #include "bwDateToStr.h"
 
@@ -7,16 +8,37 @@ using namespace Qt::StringLiterals;
 
 namespace UnderwriteListRules {
 
+namespace {
+
+template <typename Entry, std::size_t N, typename CodeOf>
+CodeLabels listLabels(const QString &field, const Entry (&table)[N], CodeOf codeOf)
+{
+    CodeLabels list{field, {}, {}};
+    for (const Entry &entry : table) {
+        const EntryCodes::Code &code = codeOf(entry);
+        if (code.listLabel.isEmpty())
+            continue;
+        list.codes.append(code.text.toString());
+        list.labels.append(code.listLabel.toString());
+    }
+    return list;
+}
+
+const EntryCodes::Code &itself(const EntryCodes::Code &code)
+{
+    return code;
+}
+
+} // namespace
+
 const QList<CodeLabels> &FixedCodeLabels()
 {
     static const QList<CodeLabels> tables = {
-        {u"l_cxs"_s, {u"1"_s, u"2"_s, u"3"_s}, {u"主承销商"_s, u"分销商"_s, u"副主承销商"_s}},
-        {u"l_ywlb"_s,
-         {u"4100"_s, u"4101"_s, u"4102"_s, u"4103"_s, u"4104"_s, u"4105"_s, u"4106"_s, u"4107"_s},
-         {u"承销缴款"_s, u"分销卖出"_s, u"承销手续费到账"_s, u"分销手续费支付"_s, u"确认承销收益"_s,
-          u"承销手续费收款挂账"_s, u"分销手续费付款挂账"_s, u"承销转入"_s}},
-        {u"l_tj"_s, {u"1"_s, u"2"_s, u"3"_s}, {u"上交所"_s, u"深交所"_s, u"网下"_s}},
-        {u"l_jsfs"_s, {u"1"_s, u"2"_s, u"3"_s, u"4"_s}, {u"见券付款"_s, u"见款付券"_s, u"券款对付"_s, u"纯券过户"_s}},
+        listLabels(u"l_cxs"_s, EntryCodes::kRoles, itself),
+        listLabels(u"l_ywlb"_s, EntryCodes::kBusinessTypes,
+                   [](const EntryCodes::BusinessType &type) -> const EntryCodes::Code & { return type.code; }),
+        listLabels(u"l_tj"_s, EntryCodes::kChannels, itself),
+        listLabels(u"l_jsfs"_s, EntryCodes::kSettlements, itself),
     };
     return tables;
 }

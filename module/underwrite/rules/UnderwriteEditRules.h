@@ -24,14 +24,13 @@ struct CodeItem
 QList<CodeItem> RoleItems();       // underwriter role
 QList<CodeItem> ChannelItems();    // channel
 QList<CodeItem> SettlementItems(); // settlement method; "  " (value 0) is the blank choice
-// The channel a rule fixes: off-exchange.
-inline constexpr char16_t kOffExchange[] = u"3";
 
 // The caption of the dialog in a mode; empty for a mode outside the three.
 QString ModeCaption(int mode);
 inline constexpr char16_t kDescription[] = u"维护承分销业务";
 
-// What the business-type rule does, step by step.
+// What the business-type rule does, step by step: the type's rules of the entry codes,
+// and the view mode's lock.
 struct FieldRules
 {
     bool feeBand = false;          // fee and quantity band, settlement method and its label shown

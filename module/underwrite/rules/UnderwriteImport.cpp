@@ -1,5 +1,6 @@
 #include "UnderwriteImport.h"
 
+#include "EntryCodes.h"
 #include "UnderwriteImportCodes.h"
 
 #include "DataError.h"
@@ -7,7 +8,7 @@
 #include "BussinessMethod.h"
 #include "XmlEscapeAttr.h"
 #include "XmlToRecordSet.h"
-#include "bwMsgBox.h"
+#include "MsgBoxFlags.h"
 
 #include <cmath>
 
@@ -234,7 +235,7 @@ QString UnderwriteImport::GetOwnAccount(QStringView account)
 
 bool UnderwriteImport::IsOffExchangeOnly(QStringView market, QStringView channel, QStringView securityNo)
 {
-    if (market != u"52" || channel == u"3")
+    if (!EntryCodes::MayBeOffExchangeOnly(market) || channel == EntryCodes::kOffExchange)
         return false;
     const int id = Variant::toIntDef(securityNo.toString(), 0);
     RecordsetPtr info;
@@ -247,8 +248,8 @@ bool UnderwriteImport::IsOffExchangeOnly(QStringView market, QStringView channel
     if (!info || info->recordCount() < 1)
         return false;
     info->moveFirst();
-    return Variant::toText(info->value(u"l_sclb")) == u"52" && Variant::toText(info->value(u"l_zqlb")) == u"2"
-           && Variant::toText(info->value(u"l_zqlbmx1")) == u"4";
+    return EntryCodes::OffExchangeOnly(Variant::toText(info->value(u"l_sclb")), Variant::toText(info->value(u"l_zqlb")),
+                                       Variant::toText(info->value(u"l_zqlbmx1")));
 }
 
 std::optional<UnderwriteImportFailure> UnderwriteImport::CheckRequiredColumns(const Record &record,

@@ -1,6 +1,7 @@
 #include "UnderwriteEditRules.h"
 
 #include "DisplayFormat.h"
+#include "EntryCodes.h"
 #include "Variant.h"
 
 #include <pugixml.hpp>
@@ -11,23 +12,33 @@ using namespace Qt::StringLiterals;
 
 namespace UnderwriteEditRules {
 
+namespace {
+
+QList<CodeItem> editorItems(std::span<const EntryCodes::Code> table)
+{
+    QList<CodeItem> items;
+    for (const EntryCodes::Code &code : table) {
+        if (!code.editorItem.isEmpty())
+            items.append({code.editorItem.toString(), code.text.toString()});
+    }
+    return items;
+}
+
+} // namespace
+
 QList<CodeItem> RoleItems()
 {
-    return {{u"1 主承销商"_s, u"1"_s}, {u"2 分销商"_s, u"2"_s}, {u"3 副主承销"_s, u"3"_s}};
+    return editorItems(EntryCodes::kRoles);
 }
 
 QList<CodeItem> ChannelItems()
 {
-    return {{u"1 上交所"_s, u"1"_s}, {u"2 深交所"_s, u"2"_s}, {u"3 网下"_s, u"3"_s}};
+    return editorItems(EntryCodes::kChannels);
 }
 
 QList<CodeItem> SettlementItems()
 {
-    return {{u"  "_s, u"0"_s},
-            {u"见券付款"_s, u"1"_s},
-            {u"见款付券"_s, u"2"_s},
-            {u"券款对付"_s, u"3"_s},
-            {u"纯券过户"_s, u"4"_s}};
+    return editorItems(EntryCodes::kSettlements);
 }
 
 QString ModeCaption(int mode)
@@ -42,12 +53,12 @@ QString ModeCaption(int mode)
 
 FieldRules RulesFor(int businessType, int mode)
 {
-    const bool traded = businessType == 4101 || businessType == 4107;
+    const EntryCodes::FieldRules type = EntryCodes::RulesOf(businessType);
     FieldRules rules;
-    rules.feeBand = businessType == 4100 || traded;
-    rules.channelFree = traded;
-    rules.counterpartyBand = businessType != 4104;
-    rules.feeLocked = traded;
+    rules.feeBand = type.feeBand;
+    rules.channelFree = type.channelFree;
+    rules.counterpartyBand = type.counterpartyBand;
+    rules.feeLocked = type.feeLocked;
     rules.lockForView = mode == emView;
     return rules;
 }
@@ -64,7 +75,7 @@ int DesignClientHeight(const FieldRules &rules)
 
 bool OffExchangeOnly(const SecurityDetails &details)
 {
-    return details.market == u"52" && details.kind == u"2" && details.detail == u"4";
+    return EntryCodes::OffExchangeOnly(details.market, details.kind, details.detail);
 }
 
 QString CounterpartyValue(const QString &chosen, bool counterpartyBandShown)
