@@ -448,8 +448,9 @@ QByteArray Biff8Workbook::globals() const
     r.end();
 
     // The shared strings, continued in further records where one is full. A text's
-    // length and flags never part from its first character; where its characters go
-    // on in the next record, that record starts with the flags again.
+    // length and flags never part from its first character, nor a surrogate from its
+    // pair; where its characters go on in the next record, that record starts with the
+    // flags again.
     struct Bucket
     {
         quint32 position;
@@ -473,15 +474,22 @@ QByteArray Biff8Workbook::globals() const
         r.u16(quint16(s.size()));
         r.u8(compressed ? 0 : 1);
         qsizetype done = 0;
+        // Characters that fit the record, less a surrogate whose pair would not.
+        const auto fitting = [&] {
+            qsizetype room = std::min((kMaxRecordData - r.dataLength()) / charSize, s.size() - done);
+            if (room > 0 && done + room < s.size() && s[done + room - 1].isHighSurrogate()
+                && s[done + room].isLowSurrogate())
+                --room;
+            return room;
+        };
         while (done < s.size()) {
-            qsizetype room = (kMaxRecordData - r.dataLength()) / charSize;
-            if (room <= 0) {
+            qsizetype n = fitting();
+            if (n <= 0) {
                 r.end();
                 r.begin(kContinue);
                 r.u8(compressed ? 0 : 1);
-                room = (kMaxRecordData - r.dataLength()) / charSize;
+                n = fitting();
             }
-            const qsizetype n = std::min(room, s.size() - done);
             r.chars(QStringView(s).mid(done, n), compressed);
             done += n;
         }

@@ -11,7 +11,10 @@ QString sheetName(const QString &wanted)
         if (QStringView(u":\\/?*[]").contains(c))
             c = u'_';
     }
-    name = name.trimmed().left(31);
+    name = name.trimmed();
+    if (name.size() > 31)
+        name.truncate(name[30].isHighSurrogate() ? 30 : 31); // never half a character
+    name = name.trimmed();
     return name.isEmpty() ? u"Sheet1"_s : name;
 }
 
