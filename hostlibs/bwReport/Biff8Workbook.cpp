@@ -589,20 +589,22 @@ QByteArray Biff8Workbook::workbookStream() const
     return stream;
 }
 
-bool Biff8Workbook::save(const QString &path, QString &errorText) const
+bool Biff8Workbook::save(const QString &path, QString &errorText, int *systemError) const
 {
     static std::once_flag initialised;
     std::call_once(initialised, [] { gsf_init(); });
 
     const QByteArray stream = workbookStream();
-    GError *error = nullptr;
-    GsfOutput *sink = gsf_output_stdio_new(QFile::encodeName(path).constData(), &error);
-    if (!sink) {
-        errorText = error ? QString::fromUtf8(error->message) : u"无法创建文件"_s;
-        if (error)
-            g_error_free(error);
+    // The file is opened here: libgsf's own opening would write a file of its own
+    // beside it and rename that.
+    FILE *file = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!file) {
+        if (systemError)
+            *systemError = errno;
+        errorText = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
+    GsfOutput *sink = gsf_output_stdio_new_FILE(QFile::encodeName(path).constData(), file, FALSE);
     GsfOutfile *storage = gsf_outfile_msole_new(sink);
     GsfOutput *workbook = gsf_outfile_new_child(storage, "Workbook", FALSE);
     bool ok =
@@ -614,6 +616,8 @@ bool Biff8Workbook::save(const QString &path, QString &errorText) const
     // Closing the storage closes the file under it.
     if (!gsf_output_is_closed(sink))
         ok = gsf_output_close(sink) && ok;
+    if (systemError)
+        *systemError = ok ? 0 : errno;
     if (!ok) {
         const GError *failure = gsf_output_error(sink);
         errorText = failure ? QString::fromUtf8(failure->message) : u"写入失败"_s;

@@ -63,8 +63,9 @@ public:
     void addNumber(int row, int column, double value, int format = kDefaultFormat);
     void addBoolean(int row, int column, bool value, int format = kDefaultFormat);
 
-    // Writes the workbook to `path`; false with the reason.
-    bool save(const QString &path, QString &errorText) const;
+    // Writes the workbook to `path`; false with the reason (and the system's error
+    // number, where it failed on one).
+    bool save(const QString &path, QString &errorText, int *systemError = nullptr) const;
 
     // The bytes of the workbook stream (the compound document's "Workbook").
     QByteArray workbookStream() const;

@@ -6,6 +6,8 @@
 
 #include <QPdfWriter>
 
+#include <cerrno>
+
 using namespace Qt::StringLiterals;
 
 namespace PdfReportWriter {
@@ -17,19 +19,23 @@ bool write(const ReportContent &content, bool stretch, const QString &fileName, 
         return false;
     ReportPages pages(content, stretch);
     {
-        QPdfWriter pdf(target.temporaryPath());
+        QPdfWriter pdf(&target.device());
         pdf.setResolution(int(ReportPages::kDotsPerInch));
         pdf.setTitle(content.title.isEmpty() ? content.sheetName : content.title);
         pdf.setCreator(u"bwReport"_s);
         QString reason;
+        errno = 0;
         if (!pages.print(pdf, reason)) {
-            errorText = ReportTarget::writeError(fileName, reason);
+            errorText = ReportTarget::writeError(fileName, target.failureReason(errno, reason));
             return false;
         }
     }
+    // The device finishes the file, or says why it could not.
+    if (!target.finishWriting(errorText))
+        return false;
     QString reason;
-    if (!PdfTextMap::repair(target.temporaryPath(), QFont(ReportPages::kFontFamily), reason)) {
-        errorText = ReportTarget::writeError(fileName, reason);
+    if (!PdfTextMap::repair(target.writePath(), QFont(ReportPages::kFontFamily), reason)) {
+        errorText = ReportTarget::writeError(fileName, target.failureReason(0, reason));
         return false;
     }
     return target.commit(errorText);

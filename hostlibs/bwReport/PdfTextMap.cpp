@@ -117,7 +117,7 @@ bool repair(const QString &file, const QFont &font, QString &errorText)
 {
     QFile pdf(file);
     if (!pdf.open(QIODevice::ReadWrite)) {
-        errorText = pdf.errorString();
+        errorText = u"无法打开PDF文件写回它的文字"_s;
         return false;
     }
     QByteArray bytes = pdf.readAll();
@@ -143,8 +143,8 @@ bool repair(const QString &file, const QFont &font, QString &errorText)
     }
     if (changed == 0)
         return true;
-    if (!pdf.seek(0) || pdf.write(bytes) != bytes.size()) {
-        errorText = pdf.errorString();
+    if (!pdf.seek(0) || pdf.write(bytes) != bytes.size() || !pdf.flush()) {
+        errorText = u"无法写回PDF文件的文字"_s;
         return false;
     }
     return true;

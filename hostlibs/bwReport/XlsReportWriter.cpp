@@ -91,8 +91,10 @@ bool write(const ReportContent &content, const QString &fileName, QString &error
     if (!target.open(errorText))
         return false;
     QString reason;
-    if (!book.save(target.temporaryPath(), reason)) {
-        errorText = ReportTarget::writeError(fileName, reason);
+    int system = 0;
+    if (!book.save(target.writePath(), reason, &system)) {
+        errorText = ReportTarget::writeError(fileName,
+                                             target.failureReason(system, u"工作簿没有写完（%1）"_s.arg(reason)));
         return false;
     }
     return target.commit(errorText);

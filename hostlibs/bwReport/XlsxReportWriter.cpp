@@ -9,6 +9,7 @@
 
 #include <xlsxwriter.h>
 
+#include <cerrno>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -124,6 +125,24 @@ private:
     lxw_error m_status = LXW_NO_ERROR;
 };
 
+// The library's failure in Chinese words.
+QString libraryReason(lxw_error error)
+{
+    switch (error) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED: return ReportTarget::systemReason(ENOMEM);
+    case LXW_ERROR_CREATING_XLSX_FILE: return u"无法创建文件"_s;
+    case LXW_ERROR_CREATING_TMPFILE: return u"无法创建临时文件"_s;
+    case LXW_ERROR_READING_TMPFILE: return u"无法读取临时文件"_s;
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_PARAMETER_ERROR:
+    case LXW_ERROR_ZIP_BAD_ZIP_FILE:
+    case LXW_ERROR_ZIP_INTERNAL_ERROR:
+    case LXW_ERROR_ZIP_FILE_ADD: return u"工作簿的压缩数据没有写完"_s;
+    default: break;
+    }
+    return u"工作簿没有写完（libxlsxwriter错误%1）"_s.arg(int(error));
+}
+
 } // namespace
 
 const SheetLimits::Format &format()
@@ -145,32 +164,27 @@ bool write(const ReportContent &content, const QString &fileName, QString &error
     Utf8 utf8;
     lxw_workbook_options options = {};
     options.constant_memory = LXW_TRUE;
-    const QByteArray path = QFile::encodeName(target.temporaryPath());
+    const QByteArray path = QFile::encodeName(target.writePath());
     std::unique_ptr<lxw_workbook, WorkbookDiscarder> owned(workbook_new_opt(path.constData(), &options));
     lxw_workbook *book = owned.get();
     if (!book) {
-        errorText = ReportTarget::writeError(fileName, u"内存不足"_s);
+        errorText = ReportTarget::writeError(fileName, ReportTarget::systemReason(ENOMEM));
         return false;
     }
     lxw_worksheet *sheet = workbook_add_worksheet(book, utf8(SheetLimits::sheetName(content.sheetName)));
     Sink sink(book, sheet);
-    if (!SheetRows::write(content, sink, errorText)) {
-        if (errorText.isEmpty())
-            errorText = ReportTarget::writeError(fileName, QString::fromUtf8(lxw_strerror(sink.status())));
+    errno = 0;
+    const bool written = SheetRows::write(content, sink, errorText);
+    if (!errorText.isEmpty())
         return false;
-    }
-    if (sink.status() != LXW_NO_ERROR) {
-        errorText = ReportTarget::writeError(fileName, QString::fromUtf8(lxw_strerror(sink.status())));
+    if (!written || sink.status() != LXW_NO_ERROR) {
+        errorText = ReportTarget::writeError(fileName, target.failureReason(errno, libraryReason(sink.status())));
         return false;
     }
 
     const lxw_error closed = workbook_close(owned.release());
     if (closed != LXW_NO_ERROR) {
-        const int system = errno;
-        QString reason = QString::fromUtf8(lxw_strerror(closed));
-        if (closed == LXW_ERROR_CREATING_XLSX_FILE || closed == LXW_ERROR_CREATING_TMPFILE)
-            reason = qt_error_string(system);
-        errorText = ReportTarget::writeError(fileName, reason);
+        errorText = ReportTarget::writeError(fileName, target.failureReason(errno, libraryReason(closed)));
         return false;
     }
     return target.commit(errorText);

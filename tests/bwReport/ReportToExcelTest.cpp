@@ -336,8 +336,7 @@ struct RefusedCase
 {
     const char *name;
     QString file;   // in the test's folder
-    QString reason; // %1 the file, %2 the system's reason
-    int systemError = 0;
+    QString reason; // %1 the file
 };
 
 class ReportToExcelRefuses : public ReportToExcelTest, public ::testing::WithParamInterface<RefusedCase>
@@ -354,8 +353,6 @@ TEST_P(ReportToExcelRefuses, falseWithTheReasonAndNoFile)
     QString reason = GetParam().reason;
     if (reason.contains(u"%1"_s))
         reason = reason.arg(QDir::toNativeSeparators(file));
-    if (GetParam().systemError)
-        reason = reason.arg(qt_error_string(GetParam().systemError));
     EXPECT_EQ(error, reason);
     EXPECT_EQ(folderEntries(), QStringList());
 }
@@ -367,7 +364,7 @@ INSTANTIATE_TEST_SUITE_P(
                     u"无法导出为“list.csv”：请选择Excel 工作簿97-2003（*.xls）或Excel 工作簿（*.xlsx）。"_s},
         RefusedCase{"no_extension", u"list"_s,
                     u"无法导出为“list”：请选择Excel 工作簿97-2003（*.xls）或Excel 工作簿（*.xlsx）。"_s},
-        RefusedCase{"missing_folder", u"missing/list.xls"_s, u"无法写入文件“%1”：%2"_s, ENOENT},
+        RefusedCase{"missing_folder", u"missing/list.xls"_s, u"无法写入文件“%1”：文件夹不存在"_s},
         RefusedCase{"a_folder", u"folder.xlsx"_s, u"无法写入文件“%1”：这是一个文件夹"_s}),
     caseName);
 
@@ -394,7 +391,7 @@ TEST_F(ReportToExcelTest, failedWriteKeepsTheFormerFile)
     EXPECT_EQ(folderEntries(), (QStringList{u"list.xls"_s, u"list.xlsx"_s}));
 }
 
-// A file that may not be written keeps its content; the reason is the system's.
+// A file that may not be written keeps its content; the reason is the system's, in Chinese.
 TEST_F(ReportToExcelTest, readOnlyFileIsRefusedWithTheSystemsReason)
 {
     if (::geteuid() == 0) {
@@ -410,7 +407,7 @@ TEST_F(ReportToExcelTest, readOnlyFileIsRefusedWithTheSystemsReason)
     QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadUser);
     QString error;
     EXPECT_FALSE(exportTo(list, file, error));
-    EXPECT_EQ(error, u"无法写入文件“%1”：%2"_s.arg(file, qt_error_string(EACCES)));
+    EXPECT_EQ(error, u"无法写入文件“%1”：没有写入的权限"_s.arg(file));
     QFile former(file);
     ASSERT_TRUE(former.open(QIODevice::ReadOnly));
     EXPECT_EQ(former.readAll(), QByteArray("former"));

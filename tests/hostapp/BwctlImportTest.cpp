@@ -34,29 +34,6 @@ namespace {
 constexpr int kFullSheetRows = 65534;
 constexpr int kMinutes = 60000;
 
-// A row of the demo data's book 1001 that passes every check.
-TestRow entry(const std::map<int, QVariant> &changes = {})
-{
-    TestRow r = {QDate(2019, 5, 6),
-                 QVariant(),
-                 u"600000"_s,
-                 u"岚屿科技"_s,
-                 u"上海"_s,
-                 u"主承销商"_s,
-                 u"承销缴款"_s,
-                 u"网下"_s,
-                 u"券款对付"_s,
-                 2500.0,
-                 0.0,
-                 100.0,
-                 u"岚屿证券股份有限公司"_s,
-                 u"B881001001"_s,
-                 u"命令行导入"_s};
-    for (const auto &[column, value] : changes)
-        r[column] = value;
-    return r;
-}
-
 // The full sheet: 65,534 data rows under the title, one item each, over 700 securities.
 const QString &fullSheet()
 {
@@ -68,7 +45,7 @@ const QString &fullSheet()
             if (r == 0)
                 return ImportTitleRow();
             const int i = r - 1;
-            return entry({{0, QDate(2019, 1, 1).addDays(i % 365)},
+            return ImportEntryRow({{0, QDate(2019, 1, 1).addDays(i % 365)},
                           {2, QString::number(600000 + i % 700)},
                           {6, types[i % types.size()]},
                           {9, 1000.0 + i * 0.25},
@@ -136,15 +113,15 @@ protected:
 TEST_F(BwctlImport, checkListsEveryBadRowWithItsTextAndSendsNothing)
 {
     const QString file = workbook({
-        entry(),
-        entry({{6, u"承销"_s}}),
-        entry(),
-        entry({{3, QVariant()}}),
-        entry({{2, u"810001"_s}, {3, u"北交定转01"_s}, {4, u"北交所"_s}, {7, u"上交所"_s}}),
-        entry({{9, u"abc"_s}}),
-        entry(),
-        entry({{0, u"坏日期"_s}}),
-        entry(),
+        ImportEntryRow(),
+        ImportEntryRow({{6, u"承销"_s}}),
+        ImportEntryRow(),
+        ImportEntryRow({{3, QVariant()}}),
+        ImportEntryRow({{2, u"810001"_s}, {3, u"北交定转01"_s}, {4, u"北交所"_s}, {7, u"上交所"_s}}),
+        ImportEntryRow({{9, u"abc"_s}}),
+        ImportEntryRow(),
+        ImportEntryRow({{0, u"坏日期"_s}}),
+        ImportEntryRow(),
     });
     const int before = entries();
     const Outcome check = bwctl(importArgs(file, {u"--check"_s}));
@@ -157,7 +134,7 @@ TEST_F(BwctlImport, checkListsEveryBadRowWithItsTextAndSendsNothing)
     EXPECT_TRUE(check.err.contains(u"检查完成：5行有错误"_s)) << check.err.toStdString();
     EXPECT_EQ(entries(), before);
 
-    const Outcome good = bwctl(importArgs(workbook({entry(), entry()}), {u"--check"_s}));
+    const Outcome good = bwctl(importArgs(workbook({ImportEntryRow(), ImportEntryRow()}), {u"--check"_s}));
     EXPECT_EQ(good.exitCode, 0) << good.err.toStdString();
     EXPECT_EQ(good.out, QString());
     EXPECT_EQ(entries(), before);
@@ -167,7 +144,7 @@ TEST_F(BwctlImport, importStopsAtTheFirstBadRowAsTheScreenDoes)
 {
     const int before = entries();
     const Outcome run =
-        bwctl(importArgs(workbook({entry(), entry({{5, u"承销商"_s}}), entry({{6, u"承销"_s}})}), {u"--yes"_s}));
+        bwctl(importArgs(workbook({ImportEntryRow(), ImportEntryRow({{5, u"承销商"_s}}), ImportEntryRow({{6, u"承销"_s}})}), {u"--yes"_s}));
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, QString());
     EXPECT_TRUE(run.err.contains(u"导入承分销数据：第3行[承分销]列不正确，请检查[承分销]列内容\n"_s))
@@ -180,7 +157,7 @@ TEST_F(BwctlImport, alreadyImportedDayNeedsYes)
 {
     // Entries of the account date, today.
     const QDate today = QDate::currentDate();
-    const QString file = workbook({entry({{0, today}})});
+    const QString file = workbook({ImportEntryRow({{0, today}})});
     const Outcome first = bwctl(importArgs(file, {u"--yes"_s}));
     ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
     EXPECT_EQ(first.out, u"已导入1条承分销数据\n"_s);
@@ -201,7 +178,7 @@ TEST_F(BwctlImport, alreadyImportedDayNeedsYes)
 
 TEST_F(BwctlImport, refusesWhatItCannotRun)
 {
-    const Outcome noBook = bwctl({u"import"_s, workbook({entry()}), u"--database"_s, url()});
+    const Outcome noBook = bwctl({u"import"_s, workbook({ImportEntryRow()}), u"--database"_s, url()});
     EXPECT_EQ(noBook.exitCode, 1);
     EXPECT_TRUE(noBook.err.contains(u"缺少账套（--book N）"_s)) << noBook.err.toStdString();
     const Outcome missing = bwctl(importArgs(m_dir.filePath(u"nowhere.xlsx"_s), {u"--yes"_s}));
@@ -248,7 +225,7 @@ const QString &killSheet()
         const bool written = WriteTestWorkbook(path, kKillSheetRows + 1, [](int r) -> TestRow {
             if (r == 0)
                 return ImportTitleRow();
-            return entry({{2, QString::number(600000 + r % 700)}, {9, 1000.0 + r}, {14, u"中断导入%1"_s.arg(r)}});
+            return ImportEntryRow({{2, QString::number(600000 + r % 700)}, {9, 1000.0 + r}, {14, u"中断导入%1"_s.arg(r)}});
         });
         return written ? path : QString();
     }();
