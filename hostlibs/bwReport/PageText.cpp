@@ -1,5 +1,6 @@
 #include "PageText.h"
 
+#include <QGlyphRun>
 #include <QPainter>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
@@ -30,6 +31,7 @@ bool isLineBreak(QChar c)
 PageText::PageText(const QFont &font)
     : m_font(font)
     , m_metrics(font)
+    , m_raw(QRawFont::fromFont(font))
     , m_lineHeight(m_metrics.height())
     , m_basic(0x10000, -1.0f)
 {
@@ -39,8 +41,14 @@ double PageText::advance(char32_t c) const
 {
     if (c < 0x10000) {
         float &known = m_basic[c];
-        if (known < 0)
-            known = float(m_metrics.horizontalAdvance(QChar(char16_t(c))));
+        if (known < 0) {
+            // The font's own advance where it has the character, as drawGlyphs draws it.
+            const QChar ch{char16_t(c)};
+            const QList<quint32> glyphs = m_raw.isValid() ? m_raw.glyphIndexesForString(QString(ch)) : QList<quint32>();
+            known = glyphs.size() == 1 && glyphs[0] != 0
+                        ? float(m_raw.advancesForGlyphIndexes(glyphs, QRawFont::SeparateAdvances).value(0).x())
+                        : float(m_metrics.horizontalAdvance(ch));
+        }
         return known;
     }
     const auto found = m_other.constFind(c);
@@ -123,9 +131,40 @@ int PageText::lineCount(const QString &text, double width) const
     return std::max(lines, 1);
 }
 
+bool PageText::drawGlyphs(QPainter &painter, const QPointF &topLeft, const QString &text, double width,
+                          Qt::Alignment alignment) const
+{
+    if (!m_raw.isValid())
+        return false;
+    const QList<quint32> glyphs = m_raw.glyphIndexesForString(text);
+    if (glyphs.isEmpty() || glyphs.contains(0))
+        return false;
+    const QList<QPointF> advances = m_raw.advancesForGlyphIndexes(glyphs, QRawFont::SeparateAdvances);
+    QList<QPointF> positions;
+    positions.reserve(glyphs.size());
+    double x = 0;
+    for (const QPointF &advance : advances) {
+        positions.append(QPointF(x, 0));
+        x += advance.x();
+    }
+    double left = topLeft.x();
+    if (alignment & Qt::AlignRight)
+        left += width - x;
+    else if (alignment & Qt::AlignHCenter)
+        left += (width - x) / 2;
+    QGlyphRun run;
+    run.setRawFont(m_raw);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    painter.drawGlyphRun(QPointF(left, topLeft.y() + m_metrics.ascent()), run);
+    return true;
+}
+
 void PageText::draw(QPainter &painter, const QPointF &topLeft, const QString &text, double width,
                     Qt::Alignment alignment, int from, int to) const
 {
+    if (from == 0 && to >= 1 && fitsOneLine(text, width) && drawGlyphs(painter, topLeft, text, width, alignment))
+        return;
     QTextLayout layout(layoutText(text), m_font);
     QTextOption option(alignment);
     // What fits stays on its line, as lineCount counts it.

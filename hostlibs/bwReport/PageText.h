@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QRawFont>
 #include <QString>
 #include <QStringView>
 
@@ -41,9 +42,13 @@ public:
 
 private:
     double advance(char32_t c) const;
+    // One line from the font's own glyphs; false when a character needs another font.
+    bool drawGlyphs(QPainter &painter, const QPointF &topLeft, const QString &text, double width,
+                    Qt::Alignment alignment) const;
 
     QFont m_font;
     QFontMetricsF m_metrics;
+    QRawFont m_raw;
     double m_lineHeight;
     mutable std::vector<float> m_basic; // advances of the basic plane; negative: not measured yet
     mutable QHash<char32_t, double> m_other;

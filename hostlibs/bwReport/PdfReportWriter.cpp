@@ -14,10 +14,16 @@ namespace PdfReportWriter {
 
 bool write(const ReportContent &content, bool stretch, const QString &fileName, QString &errorText)
 {
+    ReportPages pages(content, stretch);
+    return write(pages, fileName, errorText);
+}
+
+bool write(ReportPages &pages, const QString &fileName, QString &errorText, const ReportPages::Progress &progress)
+{
     ReportTarget target(fileName);
     if (!target.open(errorText))
         return false;
-    ReportPages pages(content, stretch);
+    const ReportContent &content = pages.content();
     {
         QPdfWriter pdf(&target.device());
         pdf.setResolution(int(ReportPages::kDotsPerInch));
@@ -25,8 +31,9 @@ bool write(const ReportContent &content, bool stretch, const QString &fileName, 
         pdf.setCreator(u"bwReport"_s);
         QString reason;
         errno = 0;
-        if (!pages.print(pdf, reason)) {
-            errorText = ReportTarget::writeError(fileName, target.failureReason(errno, reason));
+        if (!pages.print(pdf, reason, progress)) {
+            if (!reason.isEmpty())
+                errorText = ReportTarget::writeError(fileName, target.failureReason(errno, reason));
             return false;
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ReportContent.h"
+#include "ReportPages.h"
 
 #include <QString>
 
@@ -10,5 +11,7 @@ namespace PdfReportWriter {
 // `stretch`: the columns share the page's spare width. Writes the file, or leaves no
 // file under its name; false with the reason.
 bool write(const ReportContent &content, bool stretch, const QString &fileName, QString &errorText);
+// The same for pages laid out already; `progress` may stop it (false, no reason).
+bool write(ReportPages &pages, const QString &fileName, QString &errorText, const ReportPages::Progress &progress = {});
 
 } // namespace PdfReportWriter

@@ -394,12 +394,12 @@ const ReportTotals &ReportPages::runningTotals(int page) const
 
 void ReportPages::paintRow(QPainter &painter, const Band &band, double y, const QStringList &texts, int from, int to)
 {
+    // The lines between the columns are drawn once for the page's rows.
     const double height = rowHeight(to - from);
     double x = 0;
     for (qsizetype i = 0; i < band.columns.size(); ++i) {
         const int c = band.columns[i];
         const double width = band.widths[i];
-        painter.drawRect(QRectF(x, y, width, height));
         const QString text = texts.value(c);
         if (!text.isEmpty()) {
             m_body.draw(painter, QPointF(x + m_padding, y + kDotsPerPoint), text, width - 2 * m_padding,
@@ -407,6 +407,7 @@ void ReportPages::paintRow(QPainter &painter, const Band &band, double y, const 
         }
         x += width;
     }
+    painter.drawLine(QPointF(0, y + height), QPointF(x, y + height));
 }
 
 void ReportPages::paintTotals(QPainter &painter, const Band &band, double y, const ReportTotals &totals,
@@ -477,6 +478,12 @@ void ReportPages::paintPage(QPainter &painter, int page)
         paintRow(painter, band, top, m_texts, from, to);
         top += rowHeight(to - from);
     }
+    x = 0;
+    painter.drawLine(QPointF(0, m_headerHeight), QPointF(0, top));
+    for (const double width : band.widths) {
+        x += width;
+        painter.drawLine(QPointF(x, m_headerHeight), QPointF(x, top));
+    }
     if (m_rowPages.size() == 1) {
         paintTotals(painter, band, top, m_running[rowPage], ReportTotals::Line::Whole);
     } else {
@@ -492,7 +499,7 @@ void ReportPages::paintPage(QPainter &painter, int page)
     painter.restore();
 }
 
-bool ReportPages::print(QPagedPaintDevice &device, QString &errorText)
+bool ReportPages::print(QPagedPaintDevice &device, QString &errorText, const Progress &progress)
 {
     if (!m_laidOut)
         layout();
@@ -514,6 +521,10 @@ bool ReportPages::print(QPagedPaintDevice &device, QString &errorText)
         painter.scale(sx, sy);
         paintPage(painter, page);
         painter.restore();
+        if (progress && !progress(page + 1, pageCount())) {
+            painter.end();
+            return false;
+        }
     }
     if (!painter.end()) {
         errorText = u"打印输出没有完成。"_s;

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -46,6 +47,7 @@ public:
 
     void layout();
     bool laidOut() const { return m_laidOut; }
+    const ReportContent &content() const { return m_content; }
 
     // A4 with margins of 10 mm, upright or across as the layout chose.
     QPageLayout pageLayout() const;
@@ -53,9 +55,12 @@ public:
     // Paints page `page` (0-based) of the layout in dots, the paint area's top left at
     // the painter's origin.
     void paintPage(QPainter &painter, int page);
+    // Told after each page printed (done, count); false stops the printing.
+    using Progress = std::function<bool(int done, int count)>;
+
     // Lays out, gives the device the page layout and paints every page on it; false
-    // with the reason when the device fails.
-    bool print(QPagedPaintDevice &device, QString &errorText);
+    // with the reason when the device fails (none when `progress` stopped it).
+    bool print(QPagedPaintDevice &device, QString &errorText, const Progress &progress = {});
 
     // What the layout chose.
     double scale() const { return m_scale; }

@@ -9,12 +9,17 @@
 #include "GetLibProcAddress.h"
 #include "ReportPages.h"
 #include "bwExecModal.h"
+#include "bwFileDialog.h"
+#include "bwMsgBox.h"
 
+#include <QAbstractScrollArea>
+#include <QAction>
+#include <QApplication>
 #include <QDialog>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -86,18 +91,18 @@ protected:
             EXPECT_TRUE(reportToPdf()(&list.action(), list.grid(), file, error)) << error.toStdString();
             return file;
         }
+        FileDialogRecorder dialogs;
+        MsgBoxRecorder messages;
+        dialogs.queueFile(file);
         ScopedModalRun run([&](QDialog &dialog) {
-            auto *preview = qobject_cast<QPrintPreviewDialog *>(&dialog);
-            if (!preview)
-                return int(QDialog::Rejected);
-            // What the preview's PDF button does after its file dialog.
-            preview->printer()->setOutputFileName(file);
-            if (auto *widget = dialog.findChild<QPrintPreviewWidget *>())
-                widget->print();
+            if (auto *save = dialog.findChild<QAction *>(u"acSavePdf"_s))
+                save->trigger();
             return int(QDialog::Rejected);
         });
         EXPECT_TRUE(reportPrint()(&list.action(), list.grid(), error)) << error.toStdString();
         EXPECT_EQ(run.runs(), 1);
+        EXPECT_EQ(dialogs.requests().size(), 1);
+        EXPECT_TRUE(messages.calls().isEmpty()) << messages.calls().value(0).text.toStdString();
         return file;
     }
 
@@ -403,29 +408,105 @@ TEST(ReportPagesLayout, longTextsWrapAndGoOnOverPages)
     EXPECT_TRUE(drawn.contains(u"合计（3笔）"_s));
 }
 
-// The preview shows the pages; closing it is no failure.
-TEST_F(ReportPagesTest, previewShowsThePagesAndCancelIsNoFailure)
+// The preview paints a page only when it comes into view: a long list shows its first
+// page without painting the others, and a page further on when it is looked at.
+TEST_F(ReportPagesTest, previewPaintsThePagesLookedAt)
 {
-    ListGrid list(GeneratedEntries(120));
-    list.action().setProperty("AutoFitColsWidth", true);
-    int previewPages = 0;
+    ListGrid list(GeneratedEntries(20000));
     QString title;
+    int pages = 0;
+    int paintedFirst = 0;
+    int paintedLast = 0;
     ScopedModalRun run([&](QDialog &dialog) {
         title = dialog.windowTitle();
+        dialog.resize(1000, 800);
         dialog.show();
-        if (auto *preview = dialog.findChild<QPrintPreviewWidget *>()) {
-            preview->updatePreview();
-            previewPages = preview->pageCount();
+        QApplication::processEvents();
+        auto *view = dialog.findChild<QAbstractScrollArea *>();
+        auto *pageBox = dialog.findChild<QSpinBox *>();
+        if (!view || !pageBox)
+            return int(QDialog::Rejected);
+        view->viewport()->repaint();
+        pages = pageBox->maximum();
+        paintedFirst = view->property("pagesPainted").toInt();
+        dialog.findChild<QAction *>(u"acLastPage"_s)->trigger();
+        view->viewport()->repaint();
+        paintedLast = view->property("pagesPainted").toInt();
+        EXPECT_EQ(pageBox->value(), pages) << "the page box follows the view";
+        return int(QDialog::Rejected);
+    });
+    QString error;
+    EXPECT_TRUE(reportPrint()(&list.action(), list.grid(), error)) << error.toStdString();
+    EXPECT_EQ(error, QString());
+    EXPECT_EQ(run.runs(), 1);
+    EXPECT_EQ(title, u"打印预览 - 承分销业务"_s);
+    EXPECT_GT(pages, 400);
+    EXPECT_GE(paintedFirst, 1);
+    EXPECT_LE(paintedFirst, 3) << "only the pages in view are painted";
+    EXPECT_GT(paintedLast, paintedFirst);
+    EXPECT_LE(paintedLast, paintedFirst + 3);
+}
+
+// 打印 asks the system's print dialog and prints the same pages; a printer that writes
+// a file writes a PDF whose text is whole.
+TEST_F(ReportPagesTest, previewPrintsThePagesOnThePrinterChosen)
+{
+    ListGrid list(EntryRecordset(longestEntries()));
+    const QString file = dir.filePath(u"printed.pdf"_s);
+    QStringList titles;
+    MsgBoxRecorder messages;
+    ScopedModalRun run([&](QDialog &dialog) {
+        titles.append(dialog.windowTitle());
+        if (auto *print = qobject_cast<QPrintDialog *>(&dialog)) {
+            print->printer()->setOutputFileName(file);
+            return int(QDialog::Accepted);
         }
-        dialog.reject();
+        dialog.findChild<QAction *>(u"acPrint"_s)->trigger();
+        return int(QDialog::Rejected);
+    });
+    QString error;
+    EXPECT_TRUE(reportPrint()(&list.action(), list.grid(), error)) << error.toStdString();
+    EXPECT_EQ(titles, (QStringList{u"打印预览 - 承分销业务"_s, u"打印"_s}));
+    EXPECT_TRUE(messages.calls().isEmpty()) << messages.calls().value(0).text.toStdString();
+    QString drawn;
+    if (const QString reason = PdfDrawnText(file, drawn); !reason.isEmpty()) {
+        GTEST_SKIP() << reason.toStdString();
+    }
+    EXPECT_TRUE(drawn.contains(u"2100001.IB"_s));
+    EXPECT_TRUE(drawn.contains(u"日期"_s)) << "radicals given back as the ideographs drawn";
+    EXPECT_TRUE(drawn.contains(u"合计（3笔）"_s));
+}
+
+// 保存为PDF asks for the file; a file that cannot be written is said in a message box
+// and the preview stays open.
+TEST_F(ReportPagesTest, previewSaysWhyAPdfCannotBeSaved)
+{
+    ListGrid list(GeneratedEntries(10));
+    const QString file = dir.filePath(u"missing/list.pdf"_s);
+    FileDialogRecorder dialogs;
+    MsgBoxRecorder messages;
+    dialogs.queueFile(file);
+    bool closed = false;
+    ScopedModalRun run([&](QDialog &dialog) {
+        QObject::connect(&dialog, &QDialog::finished, [&] { closed = true; });
+        dialog.findChild<QAction *>(u"acSavePdf"_s)->trigger();
         return int(QDialog::Rejected);
     });
     QString error;
     EXPECT_TRUE(reportPrint()(&list.action(), list.grid(), error));
-    EXPECT_EQ(error, QString());
-    EXPECT_EQ(run.runs(), 1);
-    EXPECT_EQ(title, u"打印预览 - 承分销业务"_s);
-    EXPECT_GE(previewPages, 3);
+    ASSERT_EQ(dialogs.requests().size(), 1);
+    const FileDialogRequest &request = dialogs.requests().first();
+    EXPECT_EQ(request.kind, FileDialogRequest::Kind::Save);
+    EXPECT_EQ(request.title, u"保存为PDF"_s);
+    EXPECT_EQ(request.filter, u"PDF文件（*.pdf）|*.pdf"_s);
+    EXPECT_EQ(request.defaultExtension, u"pdf"_s);
+    EXPECT_EQ(request.initialFile, u"承分销业务.pdf"_s);
+    EXPECT_TRUE(request.confirmOverwrite);
+    ASSERT_EQ(messages.calls().size(), 1);
+    EXPECT_EQ(messages.calls()[0].text, u"无法写入文件“%1”：文件夹不存在"_s.arg(file));
+    EXPECT_EQ(messages.calls()[0].caption, u"保存为PDF"_s);
+    EXPECT_EQ(messages.calls()[0].flags, 48);
+    EXPECT_FALSE(closed) << "the preview stays open";
 }
 
 TEST_F(ReportPagesTest, printOfNoGridFailsWithTheReason)
