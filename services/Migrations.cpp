@@ -2,7 +2,9 @@
 
 #include "ServiceError.h"
 #include "Session.h"
+#include "SqlDialect.h"
 
+#include <QFileInfo>
 #include <QStringList>
 
 #include <vector>
@@ -16,6 +18,8 @@ struct Migration
     int version;
     QString name;
     QStringList statements;
+    // Statements that differ by database, run after the others.
+    QStringList (*dialectStatements)(const SqlDialect &dialect) = nullptr;
 };
 
 // Change columns that every table carries: who created the row and when, who
@@ -88,6 +92,14 @@ const std::vector<Migration> &migrations()
           // cost a look-up per imported row); l_revision: changes since it was written.
           u"ALTER TABLE underwrite_trades ADD COLUMN l_batch INTEGER"_s,
           u"ALTER TABLE underwrite_trades ADD COLUMN l_revision INTEGER NOT NULL DEFAULT 0"_s}},
+        {5,
+         u"count of the changes of the securities"_s,
+         {// One row: the screens compare it to know whether the securities they hold are current.
+          u"CREATE TABLE securities_version (l_version INTEGER NOT NULL)"_s,
+          u"INSERT INTO securities_version (l_version) VALUES (0)"_s},
+         [](const SqlDialect &dialect) {
+             return dialect.changeCounterTriggers(u"securities"_s, u"securities_version"_s);
+         }},
     };
     return list;
 }
@@ -130,6 +142,12 @@ int Migrations::apply(Session &session)
     const int current = currentVersion(session);
     if (current > latestVersion())
         throw ServiceError(u"数据库结构版本%1比本程序所知的版本%2新，请升级程序"_s.arg(current).arg(latestVersion()));
+    if (current < latestVersion() && session.readOnly())
+        throw ServiceError(u"数据库文件“%1”是只读的（%2），它的数据结构是版本%3，本程序需要版本%4，无法在只读的文件上升级；"
+                           "请用本程序在能写入的位置打开一次，升级后再使用"_s.arg(QFileInfo(session.url().path).absoluteFilePath(),
+                                                                               session.readOnlyReason())
+                               .arg(current)
+                               .arg(latestVersion()));
 
     int applied = 0;
     for (const Migration &m : migrations()) {
@@ -144,6 +162,10 @@ int Migrations::apply(Session &session)
             }
             for (const QString &statement : m.statements)
                 run(session, statement);
+            if (m.dialectStatements) {
+                for (const QString &statement : m.dialectStatements(session.dialect()))
+                    session.execDirect(statement);
+            }
             QSqlQuery q =
                 session.prepare(u"INSERT INTO schema_migrations (l_version, vc_name, d_applied) VALUES (?, ?, ?)"_s);
             q.bindValue(0, m.version);

@@ -16,15 +16,9 @@
 
 using namespace Qt::StringLiterals;
 
-void ServiceRegistry::add(const QString &name, ServiceHandler handler, Session::Access access, ResultForm form)
+void ServiceRegistry::add(const QString &name, ServiceHandler handler, Session::Access access)
 {
-    m_services.insert(name, Entry{std::move(handler), access, form});
-}
-
-ResultForm ServiceRegistry::resultForm(const QString &name) const
-{
-    const auto it = m_services.constFind(name);
-    return it == m_services.cend() ? ResultForm::RowsetXml : it->form;
+    m_services.insert(name, Entry{std::move(handler), access});
 }
 
 QStringList ServiceRegistry::names() const
@@ -46,6 +40,7 @@ int ServiceRegistry::run(Session &session, const QString &name, const QString &p
     }
 
     bool inTransaction = false;
+    int failed = -1;
     try {
         const ServiceParams parsed(params);
         session.begin(it->access);
@@ -59,6 +54,8 @@ int ServiceRegistry::run(Session &session, const QString &name, const QString &p
         return result < 0 ? 0 : result;
     } catch (const ServiceError &e) {
         errorText = e.message();
+        if (e.kind() == ServiceError::Kind::Stale)
+            failed = kChangedMeanwhile;
     } catch (const DataError &e) {
         errorText = e.message();
     } catch (const std::bad_alloc &) {
@@ -70,7 +67,7 @@ int ServiceRegistry::run(Session &session, const QString &name, const QString &p
         session.rollback();
     if (errorText.isEmpty())
         errorText = u"业务服务“%1”失败"_s.arg(name);
-    return -1;
+    return failed;
 }
 
 const ServiceRegistry &ServiceRegistry::standard()

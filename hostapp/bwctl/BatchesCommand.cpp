@@ -1,7 +1,6 @@
 #include "BatchesCommand.h"
 
 #include "DatabaseOptions.h"
-#include "OptionValue.h"
 
 #include "BussinessMethod.h"
 #include "DataError.h"
@@ -41,24 +40,13 @@ QString cellText(const Recordset &rows, Bookmark row, int column)
 
 int batchesCommand(CommandContext &context)
 {
-    QStringList args = context.args;
-    DatabaseOptions options;
-    QString reason = DatabaseOptions::take(args, options);
-    const QString book = TakeOptionValue(args, u"--book", reason);
-    if (reason.isEmpty() && !args.isEmpty()) {
-        const QString &arg = args.first();
-        reason = arg.startsWith(u"--") ? u"未知的选项“%1”"_s.arg(arg) : u"多余的参数“%1”"_s.arg(arg);
-    }
+    const QString book = context.line.value(u"book");
     bool numeric = false;
     book.toLongLong(&numeric);
-    if (reason.isEmpty() && !numeric)
-        reason = book.isEmpty() ? u"缺少 --book 账套"_s : u"账套“%1”不是整数"_s.arg(book);
-    if (!reason.isEmpty()) {
-        context.err << "bwctl batches：" << reason << "\n用法：bwctl " << kBatchesUsage << '\n';
-        return 1;
-    }
+    if (!numeric)
+        return context.refuse(book.isEmpty() ? u"缺少 --book 账套"_s : u"账套“%1”不是整数"_s.arg(book));
 
-    if (!options.openGateway(context.err))
+    if (!DatabaseOptions::from(context.line).openGateway(context.err))
         return 1;
     QVariant result;
     QString error;

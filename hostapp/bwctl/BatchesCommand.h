@@ -7,4 +7,9 @@
 // tab-separated line per batch, its number first.
 int batchesCommand(CommandContext &context);
 
-inline constexpr char kBatchesUsage[] = "batches --book N [--database URL] [--user NAME]";
+inline constexpr CommandLineOption kBatchesOptions[] = {{u"book", CommandLineOption::Value}};
+inline constexpr Command kBatchesCommand{.name = "batches",
+                                         .run = batchesCommand,
+                                         .usage = "batches --book N [--database URL] [--user NAME]",
+                                         .options = kBatchesOptions,
+                                         .database = true};

@@ -9,20 +9,17 @@
 #include "GatewaySession.h"
 #include "XmlToRecordSet.h"
 
+#include <QIODevice>
+
 using namespace Qt::StringLiterals;
 
 int callCommand(CommandContext &context)
 {
-    QStringList args = context.args;
-    DatabaseOptions options;
-    QString reason = DatabaseOptions::take(args, options);
-    const bool rows = args.removeAll(u"--rows"_s) > 0;
-    if (reason.isEmpty() && args.size() != 2)
-        reason = args.size() < 2 ? u"缺少业务服务名或参数"_s : u"多余的参数“%1”"_s.arg(args[2]);
-    if (!reason.isEmpty()) {
-        context.err << "bwctl call：" << reason << "\n用法：bwctl " << kCallUsage << '\n';
-        return 1;
-    }
+    const QStringList args = context.line.arguments();
+    if (args.size() < 2)
+        return context.refuse(u"缺少业务服务名或参数"_s);
+    const bool rows = context.line.isSet(u"rows");
+    const DatabaseOptions options = DatabaseOptions::from(context.line);
 
     if (!options.openGateway(context.err))
         return 1;
@@ -31,17 +28,21 @@ int callCommand(CommandContext &context)
     const int code = BussinessMethod(args[0], args[1], result, error);
     bool printed = true;
     try {
-        RecordsetPtr rs =
-            result.metaType() == QMetaType::fromType<RecordsetPtr>() ? result.value<RecordsetPtr>() : nullptr;
-        if (rows) {
-            if (!rs && result.isValid())
-                XmlToRecordSet(result, rs);
-            if (rs)
-                printRowsetRows(*rs, context.out);
+        RecordsetPtr rs;
+        if (result.isValid())
+            XmlToRecordSet(result, rs);
+        if (rs && rows) {
+            printRowsetRows(*rs, context.out);
         } else if (rs) {
-            context.out << QString::fromUtf8(RowsetXml::write(*rs)) << '\n';
-        } else if (result.isValid()) {
-            context.out << result.toString() << '\n';
+            // The rowset XML as it is, without a round through a wide text.
+            const QByteArray xml = RowsetXml::write(*rs);
+            context.out.flush();
+            if (QIODevice *device = context.out.device()) {
+                device->write(xml);
+                device->write("\n");
+            } else {
+                context.out << QString::fromUtf8(xml) << '\n';
+            }
         }
     } catch (const DataError &e) {
         context.err << "error: " << e.message() << '\n';

@@ -8,4 +8,10 @@
 // error, and "error: TEXT" on failure; the exit code is 0 when N is 0 or more.
 int callCommand(CommandContext &context);
 
-inline constexpr char kCallUsage[] = "call SERVICE PARAMS [--rows] [--database URL] [--user NAME]";
+inline constexpr CommandLineOption kCallOptions[] = {{u"rows"}};
+inline constexpr Command kCallCommand{.name = "call",
+                                      .run = callCommand,
+                                      .usage = "call SERVICE PARAMS [--rows] [--database URL] [--user NAME]",
+                                      .options = kCallOptions,
+                                      .arguments = 2,
+                                      .database = true};

@@ -1,7 +1,6 @@
 #include "ExportCommand.h"
 
 #include "DatabaseOptions.h"
-#include "OptionValue.h"
 
 #include "ModuleLibrary.h"
 #include "DateTime.h"
@@ -36,27 +35,18 @@ struct ExportOptions
     QString file;
 };
 
-QString parse(QStringList args, ExportOptions &options)
+QString parse(const CommandLine &line, ExportOptions &options)
 {
-    QString reason;
-    options.book = TakeOptionValue(args, u"--book", reason).trimmed();
-    options.security = TakeOptionValue(args, u"--security", reason).trimmed();
-    for (const auto &[name, day] : {std::pair{u"--from"_s, &options.from}, std::pair{u"--to"_s, &options.to}}) {
-        const QString value = TakeOptionValue(args, name, reason);
-        if (!reason.isEmpty())
-            return reason;
-        if (value.isNull())
+    options.book = line.value(u"book").trimmed();
+    options.security = line.value(u"security").trimmed();
+    options.file = line.arguments().value(0);
+    for (const auto &[name, day] : {std::pair{u"from"_s, &options.from}, std::pair{u"to"_s, &options.to}}) {
+        if (!line.isSet(name))
             continue;
+        const QString value = line.value(name);
         *day = QDate::fromString(value.trimmed(), u"yyyy-MM-dd"_s);
         if (!day->isValid())
-            return u"选项 %1 的日期“%2”无效，应为 YYYY-MM-DD"_s.arg(name, value);
-    }
-    for (const QString &arg : std::as_const(args)) {
-        if (arg.startsWith(u"--"))
-            return u"未知的选项“%1”"_s.arg(arg);
-        if (!options.file.isEmpty())
-            return u"多余的参数“%1”"_s.arg(arg);
-        options.file = arg;
+            return u"选项 --%1 的日期“%2”无效，应为 YYYY-MM-DD"_s.arg(name, value);
     }
     if (options.book.isEmpty())
         return u"缺少 --book"_s;
@@ -99,16 +89,11 @@ int securityIndex(const TbwComboBoxValue &box, const QString &code, QString &rea
 
 int exportCommand(CommandContext &context)
 {
-    QStringList args = context.args;
-    DatabaseOptions database;
     ExportOptions options;
-    QString reason = DatabaseOptions::take(args, database);
-    if (reason.isEmpty())
-        reason = parse(args, options);
-    if (!reason.isEmpty()) {
-        context.err << "bwctl export：" << reason << "\n用法：bwctl " << kExportUsage << '\n';
-        return 1;
-    }
+    QString reason = parse(context.line, options);
+    if (!reason.isEmpty())
+        return context.refuse(reason);
+    const DatabaseOptions database = DatabaseOptions::from(context.line);
 
     QString error;
     if (!OpenGatewaySession(database.databaseUrl, database.user, &error)) {

@@ -2,8 +2,6 @@
 
 #include "Command.h"
 
-#include <cstring>
-
 // bwctl export --book N --from D --to D [--security CODE] FILE [--database URL] [--user NAME]
 // Opens the list screen of the plug-in offscreen, sets its filters as a user would and
 // hands the screen's own export (or print) action and grid to bwReport.so: FILE is
@@ -11,15 +9,17 @@
 // screen shows.
 int exportCommand(CommandContext &context);
 
-inline constexpr char kExportUsage[] =
-    "export --book N --from YYYY-MM-DD --to YYYY-MM-DD [--security CODE] FILE(.xls|.xlsx|.pdf)";
-
-// The screen and the pages need a GUI application; bwctl draws them offscreen.
-inline bool ExportCommandRequested(int argc, char **argv)
-{
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "export") == 0)
-            return true;
-    }
-    return false;
-}
+inline constexpr CommandLineOption kExportOptions[] = {
+    {u"book", CommandLineOption::Value},
+    {u"from", CommandLineOption::Value},
+    {u"to", CommandLineOption::Value},
+    {u"security", CommandLineOption::Value},
+};
+inline constexpr Command kExportCommand{
+    .name = "export",
+    .run = exportCommand,
+    .usage = "export --book N --from YYYY-MM-DD --to YYYY-MM-DD [--security CODE] FILE(.xls|.xlsx|.pdf)",
+    .options = kExportOptions,
+    .arguments = 1,
+    .database = true,
+    .draws = true};

@@ -1,7 +1,6 @@
 #include "ImportCommand.h"
 
 #include "DatabaseOptions.h"
-#include "OptionValue.h"
 
 #include "DateTime.h"
 #include "Variant.h"
@@ -32,25 +31,12 @@ struct ImportOptions
     bool yes = false;
 };
 
-QString takeOptions(QStringList args, ImportOptions &options)
+QString readOptions(const CommandLine &line, ImportOptions &options)
 {
-    QString reason;
-    options.book = TakeOptionValue(args, u"--book", reason);
-    if (!reason.isEmpty())
-        return reason;
-    for (const QString &arg : std::as_const(args)) {
-        if (arg == u"--check") {
-            options.check = true;
-        } else if (arg == u"--yes") {
-            options.yes = true;
-        } else if (arg.startsWith(u"--")) {
-            return u"未知的选项“%1”"_s.arg(arg);
-        } else if (!options.file.isEmpty()) {
-            return u"多余的参数“%1”"_s.arg(arg);
-        } else {
-            options.file = arg;
-        }
-    }
+    options.book = line.value(u"book");
+    options.file = line.arguments().value(0);
+    options.check = line.isSet(u"check");
+    options.yes = line.isSet(u"yes");
     bool number = false;
     options.book.toLongLong(&number);
     if (options.book.isEmpty())
@@ -110,10 +96,7 @@ bool loadList(const QString &service, const QString &params, RecordsetPtr &list,
         reason = u"%1失败：%2"_s.arg(service, errorText);
         return false;
     }
-    if (result.metaType() == QMetaType::fromType<RecordsetPtr>())
-        list = result.value<RecordsetPtr>();
-    else
-        XmlToRecordSet(result, list);
+    XmlToRecordSet(result, list);
     return true;
 }
 
@@ -211,16 +194,10 @@ int run(CommandContext &context, const ImportOptions &options, CommandImportHost
 
 int importCommand(CommandContext &context)
 {
-    QStringList args = context.args;
-    DatabaseOptions database;
-    QString reason = DatabaseOptions::take(args, database);
     ImportOptions options;
-    if (reason.isEmpty())
-        reason = takeOptions(args, options);
-    if (!reason.isEmpty()) {
-        context.err << "bwctl import：" << reason << "\n用法：bwctl " << kImportUsage << '\n';
-        return 1;
-    }
+    if (const QString reason = readOptions(context.line, options); !reason.isEmpty())
+        return context.refuse(reason);
+    const DatabaseOptions database = DatabaseOptions::from(context.line);
 
     QString error;
     if (!OpenGatewaySession(database.databaseUrl, database.user, &error)) {

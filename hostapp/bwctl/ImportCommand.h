@@ -9,4 +9,15 @@
 // printed, one line each with its message, and the exit code is 1 when there is one.
 int importCommand(CommandContext &context);
 
-inline constexpr char kImportUsage[] = "import --book N FILE [--check] [--yes] [--database URL] [--user NAME]";
+inline constexpr CommandLineOption kImportOptions[] = {
+    {u"book", CommandLineOption::Value},
+    {u"check"},
+    {u"yes"},
+};
+inline constexpr Command kImportCommand{.name = "import",
+                                        .run = importCommand,
+                                        .usage =
+                                            "import --book N FILE [--check] [--yes] [--database URL] [--user NAME]",
+                                        .options = kImportOptions,
+                                        .arguments = 1,
+                                        .database = true};

@@ -12,16 +12,8 @@ using namespace Qt::StringLiterals;
 
 int initDbCommand(CommandContext &context)
 {
-    QStringList args = context.args;
-    DatabaseOptions options;
-    QString reason = DatabaseOptions::take(args, options);
-    const bool demo = args.removeAll(u"--demo"_s) > 0;
-    if (reason.isEmpty() && !args.isEmpty())
-        reason = u"多余的参数“%1”"_s.arg(args.first());
-    if (!reason.isEmpty()) {
-        context.err << "bwctl init-db：" << reason << "\n用法：bwctl " << kInitDbUsage << '\n';
-        return 1;
-    }
+    const DatabaseOptions options = DatabaseOptions::from(context.line);
+    const bool demo = context.line.isSet(u"demo");
     try {
         const DatabaseUrl url = DatabaseUrl::parse(options.databaseUrl);
         Session session(url, options.user, Session::Open::Create);

@@ -8,4 +8,9 @@
 // getting full grants on the demo books.
 int initDbCommand(CommandContext &context);
 
-inline constexpr char kInitDbUsage[] = "init-db [--demo] [--database URL] [--user NAME]";
+inline constexpr CommandLineOption kInitDbOptions[] = {{u"demo"}};
+inline constexpr Command kInitDbCommand{.name = "init-db",
+                                        .run = initDbCommand,
+                                        .usage = "init-db [--demo] [--database URL] [--user NAME]",
+                                        .options = kInitDbOptions,
+                                        .database = true};

@@ -15,33 +15,11 @@ const QString kDefaultQuery = u"select * from [$A1:IU65535]"_s;
 
 int readWorkbookCommand(CommandContext &context)
 {
-    QString file;
-    QString query = kDefaultQuery;
-    QString reason;
-    const QStringList &args = context.args;
-    for (qsizetype i = 0; i < args.size() && reason.isEmpty(); ++i) {
-        const QString &arg = args[i];
-        if (arg == u"--query") {
-            if (i + 1 < args.size())
-                query = args[++i];
-            else
-                reason = u"选项 --query 缺少取值"_s;
-        } else if (arg.startsWith(u"--query=")) {
-            query = arg.mid(8);
-        } else if (arg.startsWith(u"--")) {
-            reason = u"未知的选项“%1”"_s.arg(arg);
-        } else if (!file.isEmpty()) {
-            reason = u"多余的参数“%1”"_s.arg(arg);
-        } else {
-            file = arg;
-        }
-    }
-    if (reason.isEmpty() && file.isEmpty())
-        reason = u"缺少文件名"_s;
-    if (!reason.isEmpty()) {
-        context.err << "bwctl read-workbook：" << reason << "\n用法：bwctl " << kReadWorkbookUsage << '\n';
-        return 1;
-    }
+    const CommandLine &line = context.line;
+    if (line.arguments().isEmpty())
+        return context.refuse(u"缺少文件名"_s);
+    const QString file = line.arguments().first();
+    const QString query = line.isSet(u"query") ? line.value(u"query") : kDefaultQuery;
 
     const auto read = GetLibProcAddressAs<ReadExcelFileFunction>(u"bwCommon.dll"_s, u"ReadExcelFile"_s);
     if (!read) {

@@ -7,4 +7,9 @@
 // finds it, and prints the record set as `bwctl rowset` does (fields F1, F2, ...).
 int readWorkbookCommand(CommandContext &context);
 
-inline constexpr char kReadWorkbookUsage[] = "read-workbook FILE [--query QUERY]";
+inline constexpr CommandLineOption kReadWorkbookOptions[] = {{u"query", CommandLineOption::Value}};
+inline constexpr Command kReadWorkbookCommand{.name = "read-workbook",
+                                              .run = readWorkbookCommand,
+                                              .usage = "read-workbook FILE [--query QUERY]",
+                                              .options = kReadWorkbookOptions,
+                                              .arguments = 1};

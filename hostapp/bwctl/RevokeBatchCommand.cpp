@@ -9,21 +9,15 @@ using namespace Qt::StringLiterals;
 
 int revokeBatchCommand(CommandContext &context)
 {
-    QStringList args = context.args;
-    DatabaseOptions options;
-    QString reason = DatabaseOptions::take(args, options);
-    if (reason.isEmpty() && args.size() != 1)
-        reason = args.isEmpty() ? u"缺少批次号"_s : u"多余的参数“%1”"_s.arg(args[1]);
+    const QStringList args = context.line.arguments();
+    if (args.isEmpty())
+        return context.refuse(u"缺少批次号"_s);
     bool numeric = false;
-    const qint64 id = reason.isEmpty() ? args[0].toLongLong(&numeric) : 0;
-    if (reason.isEmpty() && !numeric)
-        reason = args[0].startsWith(u"--") ? u"未知的选项“%1”"_s.arg(args[0]) : u"批次号“%1”不是整数"_s.arg(args[0]);
-    if (!reason.isEmpty()) {
-        context.err << "bwctl revoke-batch：" << reason << "\n用法：bwctl " << kRevokeBatchUsage << '\n';
-        return 1;
-    }
+    const qint64 id = args.first().toLongLong(&numeric);
+    if (!numeric)
+        return context.refuse(u"批次号“%1”不是整数"_s.arg(args.first()));
 
-    if (!options.openGateway(context.err))
+    if (!DatabaseOptions::from(context.line).openGateway(context.err))
         return 1;
     QVariant result;
     QString error;

@@ -7,4 +7,8 @@
 // them was changed since or the user lacks the delete grant on the book.
 int revokeBatchCommand(CommandContext &context);
 
-inline constexpr char kRevokeBatchUsage[] = "revoke-batch ID [--database URL] [--user NAME]";
+inline constexpr Command kRevokeBatchCommand{.name = "revoke-batch",
+                                             .run = revokeBatchCommand,
+                                             .usage = "revoke-batch ID [--database URL] [--user NAME]",
+                                             .arguments = 1,
+                                             .database = true};

@@ -8,8 +8,17 @@
 // one line per field instead.
 int rowsetCommand(CommandContext &context);
 
+inline constexpr CommandLineOption kRowsetOptions[] = {
+    {u"filter", CommandLineOption::Value},
+    {u"sort", CommandLineOption::Value},
+    {u"schema"},
+};
+inline constexpr Command kRowsetCommand{.name = "rowset",
+                                        .run = rowsetCommand,
+                                        .usage = "rowset FILE [--filter CRITERIA] [--sort SORT] [--schema]",
+                                        .options = kRowsetOptions,
+                                        .arguments = 1};
+
 class Recordset;
 // The rows of a record set as `bwctl rowset` prints them (bwctl call --rows uses it too).
 void printRowsetRows(const Recordset &recordset, QTextStream &out);
-
-inline constexpr char kRowsetUsage[] = "rowset FILE [--filter CRITERIA] [--sort SORT] [--schema]";

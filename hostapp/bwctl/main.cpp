@@ -1,11 +1,11 @@
 #include "BatchesCommand.h"
 #include "CallCommand.h"
 #include "Command.h"
+#include "CommandLine.h"
 #include "DatabaseOptions.h"
 #include "ExportCommand.h"
 #include "ImportCommand.h"
 #include "InitDbCommand.h"
-#include "OptionValue.h"
 #include "ReadWorkbookCommand.h"
 #include "RevokeBatchCommand.h"
 #include "RowsetCommand.h"
@@ -18,28 +18,16 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-struct Command
-{
-    const char *name;
-    CommandFunction run;
-    const char *usage;
-};
-
-// The commands of bwctl, one line each; every command is a file pair of its own.
-// clang-format off
+// The commands of bwctl, one line each; every command is a file pair of its own whose
+// header describes it (name, usage, options, arguments).
 const Command kCommands[] = {
-    {"rowset", rowsetCommand, kRowsetUsage},
-    {"init-db", initDbCommand, kInitDbUsage},
-    {"call", callCommand, kCallUsage},
-    {"read-workbook", readWorkbookCommand, kReadWorkbookUsage},
-    {"import", importCommand, kImportUsage},
-    {"export", exportCommand, kExportUsage},
-    {"batches", batchesCommand, kBatchesUsage},
-    {"revoke-batch", revokeBatchCommand, kRevokeBatchUsage},
+    kRowsetCommand, kInitDbCommand, kCallCommand,    kReadWorkbookCommand,
+    kImportCommand, kExportCommand, kBatchesCommand, kRevokeBatchCommand,
 };
-// clang-format on
 
 void printUsage(QTextStream &stream)
 {
@@ -48,72 +36,117 @@ void printUsage(QTextStream &stream)
         stream << "  bwctl " << command.usage << '\n';
 }
 
+// Every command's options: those standing before the command's name are read with them,
+// so that it is known which take a value.
+QList<CommandLineOption> everyOption()
+{
+    QList<CommandLineOption> all;
+    for (const Command &command : kCommands) {
+        for (const CommandLineOption &option : command.allOptions()) {
+            const auto same = std::find_if(all.cbegin(), all.cend(), [&](const CommandLineOption &known) {
+                return QStringView(known.name) == QStringView(option.name);
+            });
+            if (same == all.cend())
+                all.append(option);
+            else
+                Q_ASSERT_X((same->kind == CommandLineOption::Switch) == (option.kind == CommandLineOption::Switch),
+                           "bwctl", "an option that takes a value in one command and none in another");
+        }
+    }
+    return all;
+}
+
+// A password written into --database shows in the process list, wherever it stands.
+void warnOfPasswords(const QStringList &args, QTextStream &err)
+{
+    CommandLine line(everyOption());
+    line.read(args);
+    for (const QString &database : line.values(u"database")) {
+        if (const QString warning = DatabaseUrl::passwordOnCommandLineWarning(database); !warning.isEmpty()) {
+            err << "bwctl：" << warning << '\n';
+            return;
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    // export draws the list screen and its pages: a GUI application, offscreen.
-    const bool drawing = ExportCommandRequested(argc, argv);
-    if (drawing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    std::unique_ptr<QCoreApplication> application;
-    if (drawing)
-        application = std::make_unique<QApplication>(argc, argv);
-    else
-        application = std::make_unique<QCoreApplication>(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
     out.setEncoding(QStringConverter::Utf8);
     err.setEncoding(QStringConverter::Utf8);
 
     // Arguments that are not UTF-8 would reach the commands altered.
+    QStringList args;
     for (int i = 1; i < argc; ++i) {
         QStringDecoder utf8(QStringDecoder::Utf8);
-        [[maybe_unused]] const QString decoded = utf8.decode(QByteArrayView(argv[i]));
+        QString decoded = utf8.decode(QByteArrayView(argv[i]));
         if (utf8.hasError()) {
             err << "bwctl：第" << i << "个参数不是有效的UTF-8文本\n";
             return 1;
         }
+        args.append(std::move(decoded));
+    }
+    warnOfPasswords(args, err);
+    if (args.isEmpty()) {
+        printUsage(err);
+        return 1;
     }
 
-    QStringList args = QCoreApplication::arguments().mid(1);
-    {
-        QStringList scanned = args;
-        QString missing;
-        const QString database = TakeOptionValue(scanned, u"--database", missing);
-        if (const QString warning = DatabaseUrl::passwordOnCommandLineWarning(database); !warning.isEmpty())
-            err << "bwctl：" << warning << '\n';
-    }
-    if (args.isEmpty() || args.first() == u"--help" || args.first() == u"-h" || args.first() == u"help") {
-        printUsage(args.isEmpty() ? err : out);
-        return args.isEmpty() ? 1 : 0;
-    }
-    // The database options may stand before the command too, as git-style tools take
-    // them; they are handed to the command with its own.
-    QString reason;
-    const QStringList leading = DatabaseOptions::takeLeading(args, reason);
-    if (!reason.isEmpty()) {
+    // The command is the first word that is not an option; the options before it are
+    // read with those after it.
+    CommandLine leading(everyOption());
+    if (const QString reason = leading.readLeading(args); !reason.isEmpty()) {
         err << "bwctl：" << reason << '\n';
         printUsage(err);
         return 1;
     }
-    if (args.isEmpty()) {
+    const QStringList fromCommand = leading.arguments();
+    if (leading.helpRequested() || fromCommand.value(0) == u"help") {
+        printUsage(out);
+        return 0;
+    }
+    if (fromCommand.isEmpty()) {
         err << "bwctl：缺少命令\n";
         printUsage(err);
         return 1;
     }
-    const QString name = args.takeFirst();
-    args += leading;
-    for (const Command &command : kCommands) {
-        if (name == QLatin1String(command.name)) {
-            CommandContext context{args, out, err};
-            const int code = command.run(context);
-            out.flush();
-            err.flush();
-            return code;
-        }
+    const QString &name = fromCommand.first();
+    const auto *const command = std::find_if(std::cbegin(kCommands), std::cend(kCommands),
+                                             [&](const Command &c) { return name == QLatin1String(c.name); });
+    if (command == std::cend(kCommands)) {
+        err << "bwctl：未知的命令“" << name << "”\n";
+        printUsage(err);
+        return 1;
     }
-    err << "bwctl：未知的命令“" << name << "”\n";
-    printUsage(err);
-    return 1;
+
+    QStringList own = args;
+    own.removeAt(args.size() - fromCommand.size());
+    CommandLine line(command->allOptions(), command->arguments);
+    const QString reason = line.read(own);
+    CommandContext context{*command, line, out, err};
+    if (!reason.isEmpty())
+        return context.refuse(reason);
+    if (line.helpRequested()) {
+        out << "用法：bwctl " << command->usage << '\n';
+        return 0;
+    }
+
+    // Qt is given no argument: the command line is bwctl's alone. export draws the list
+    // screen and its pages: a GUI application, offscreen.
+    int qtArgc = 1;
+    std::unique_ptr<QCoreApplication> application;
+    if (command->draws) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        application = std::make_unique<QApplication>(qtArgc, argv);
+    } else {
+        application = std::make_unique<QCoreApplication>(qtArgc, argv);
+    }
+    const int code = command->run(context);
+    out.flush();
+    err.flush();
+    return code;
 }

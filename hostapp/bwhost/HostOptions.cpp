@@ -1,48 +1,33 @@
 #include "HostOptions.h"
 
+#include "CommandLine.h"
+
 using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr CommandLineOption kHostOptions[] = {
+    {u"user", CommandLineOption::Value},
+    {u"database", CommandLineOption::Value},
+    {u"screenshot", CommandLineOption::Value},
+    {u"plugin", CommandLineOption::Value},
+    {u"no-screen"},
+};
+
+} // namespace
 
 QString TakeHostOptions(QStringList &arguments, HostOptions &options)
 {
-    const std::pair<QString, QString *> valued[] = {
-        {u"--user"_s, &options.user},
-        {u"--database"_s, &options.database},
-        {u"--screenshot"_s, &options.screenshot},
-        {u"--plugin"_s, &options.plugin},
-    };
-    for (qsizetype i = 0; i < arguments.size();) {
-        const QString arg = arguments[i];
-        if (arg == u"--no-screen"_s) {
-            options.noScreen = true;
-            arguments.removeAt(i);
-            continue;
-        }
-        if (arg == u"--help"_s || arg == u"-h"_s || arg == u"-?"_s) {
-            options.help = true;
-            arguments.removeAt(i);
-            continue;
-        }
-        bool taken = false;
-        for (const auto &[name, target] : valued) {
-            if (arg.startsWith(name + u'=')) {
-                *target = arg.mid(name.size() + 1);
-            } else if (arg == name) {
-                if (i + 1 >= arguments.size())
-                    return u"选项 %1 缺少取值"_s.arg(name);
-                *target = arguments[i + 1];
-                arguments.removeAt(i);
-            } else {
-                continue;
-            }
-            arguments.removeAt(i);
-            if (target == &options.plugin)
-                options.pluginGiven = true;
-            taken = true;
-            break;
-        }
-        if (!taken)
-            ++i;
-    }
+    CommandLine line(QList<CommandLineOption>(std::begin(kHostOptions), std::end(kHostOptions)));
+    if (const QString reason = line.take(arguments); !reason.isEmpty())
+        return reason;
+    options.user = line.value(u"user");
+    options.database = line.value(u"database");
+    options.screenshot = line.value(u"screenshot");
+    options.plugin = line.value(u"plugin");
+    options.pluginGiven = line.isSet(u"plugin");
+    options.noScreen = line.isSet(u"no-screen");
+    options.help = line.helpRequested();
     if (options.pluginGiven && options.plugin.trimmed().isEmpty())
         return u"选项 --plugin 的模块文件路径为空"_s;
     return QString();

@@ -1,5 +1,7 @@
 #include "ziVoduzuzazaDaradForm.h"
 
+#include "UnderwriteListTotals.h"
+
 #include "ui_ziVoduzuzazaDaradForm.h"
 
 #include "DataSet.h"
@@ -233,13 +235,12 @@ void TUnderwriteTradeForm::FormCreate(QObject *)
     CreateReportActions();
 
     // The securities filter, with its full list kept in reserve for typing.
-    QStringList values;
-    QStringList items;
-    LoadStockList(QString(), QString(), &values, &items);
-    cbZqdm()->setItems(items);
-    cbZqdm()->setValues(values);
-    cbZqdm()->setReserveValues(values);
-    cbZqdm()->setReserveItems(items);
+    // The same securities go to the editors this screen opens.
+    const StockChoices::Lists &stocks = FStockChoices.current();
+    cbZqdm()->setItems(stocks.labels);
+    cbZqdm()->setValues(stocks.keys);
+    cbZqdm()->setReserveValues(stocks.keys);
+    cbZqdm()->setReserveItems(stocks.labels);
 
     // The default range; the account date is read afresh for each end.
     dtpBegin()->setDate(Rules::DefaultDateRange(GetAccountDate()).begin);
@@ -331,35 +332,54 @@ void TUnderwriteTradeForm::ListFrameUnderwriteTradeRefresh(DataSet *&)
         if (Field *field = m_adoUnderwriteTrade->findField(name); field && field->isNumeric())
             field->setDisplayFormat(u"#####,0.00"_s);
     }
+    ShowTotals();
+}
+
+void TUnderwriteTradeForm::ShowTotals()
+{
+    const RecordsetPtr shown = m_adoUnderwriteTrade->recordset();
+    m_ui->lblTotals->setText(shown ? UnderwriteListTotals::Text(UnderwriteListTotals::Of(*shown)) : QString());
+}
+
+QString TUnderwriteTradeForm::TotalsText() const
+{
+    return m_ui->lblTotals->text();
 }
 
 bool TUnderwriteTradeForm::ListFrameUnderwriteTradeAddNode(QVariant &NodeID)
 {
-    return NewUnderwriteTrade(NodeID, cbZT()->Value());
+    return NewUnderwriteTrade(NodeID, cbZT()->Value(), &FStockChoices);
 }
 
 bool TUnderwriteTradeForm::ListFrameUnderwriteTradeEditNode(const QVariant &NodeID)
 {
-    return EditUnderwriteTrade(NodeID);
+    return EditUnderwriteTrade(NodeID, &FStockChoices);
 }
 
 bool TUnderwriteTradeForm::ListFrameUnderwriteTradeOpenNode(const QVariant &NodeID)
 {
-    return ViewUnderwriteTrade(NodeID);
+    return ViewUnderwriteTrade(NodeID, &FStockChoices);
 }
 
 bool TUnderwriteTradeForm::ListFrameUnderwriteTradeDelNode(const QVariant &NodeID)
 {
     if (bwMsgBox(u"请确认是否删除承分销业务条目?"_s, u"确认删除"_s, MsgBoxFlag::Confirm) != MsgBoxAnswer::Ok)
         return false;
+    const int id = Variant::toInt(NodeID);
+    const RecordsetPtr listed = m_adoUnderwriteTrade->recordset();
     QVariant result;
     QString errorText;
-    if (BussinessMethod(u"UnderwriteTrade_Del"_s, u"<Param id=\"%1\" />"_s.arg(Variant::toInt(NodeID)), result,
-                        errorText)
-        >= 0)
+    const int code = BussinessMethod(u"UnderwriteTrade_Del"_s,
+                                     Rules::DeleteParams(id, listed ? Rules::ListedRevision(*listed, id) : QString()),
+                                     result, errorText);
+    if (code >= 0)
         return true;
     if (!errorText.isEmpty())
-        bwMsgBox(errorText, u"承分销业务删除条目"_s, MsgBoxFlag::IconWarning);
+        bwMsgBox(errorText, Rules::DeleteFailedTitle(), MsgBoxFlag::IconWarning);
+    // Another desk changed or removed the entry since the list was loaded: the list
+    // shows what is stored now, the cursor on the entry or where it stood.
+    if (code == kBussinessChangedMeanwhile)
+        ListFrameUnderwriteTrade()->RefreshNode(NodeID);
     return false;
 }
 

@@ -194,6 +194,18 @@ TEST_F(BwctlExport, securityNarrowsTheList)
     EXPECT_EQ(run.out, u"已导出%1行：%2\n"_s.arg(expected).arg(file));
 }
 
+// The options may stand before the command as well.
+TEST_F(BwctlExport, optionsStandBeforeTheCommand)
+{
+    const qsizetype expected = listed().size();
+    ASSERT_GT(expected, 0);
+    const QString file = dir->filePath(u"before.xlsx"_s);
+    const Outcome run = bwctl({u"--book"_s, u"1001"_s, u"--from="_s + kFrom, u"--database"_s, database, u"export"_s,
+                               file, u"--to"_s, kTo, u"--user=admin"_s});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, u"已导出%1行：%2\n"_s.arg(expected).arg(file));
+}
+
 struct RefusedCase
 {
     const char *name;

@@ -260,7 +260,8 @@ struct RefusedOptions
 {
     const char *name;
     QStringList args;
-    QString reason; // the first line of standard error
+    QString reason;     // the first line of standard error
+    QString usage = {}; // the second; empty: the usage of the command that args begin with
 };
 
 class BwctlRefusedOptions : public ::testing::TestWithParam<RefusedOptions>
@@ -275,9 +276,12 @@ TEST_P(BwctlRefusedOptions, printTheReasonAndTheUsageAndExitOne)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out.toStdString(), "");
     // What Qt itself may say about the platform comes before.
-    const QString err = run.err.mid(run.err.indexOf(u"bwctl "_s));
+    const QString err = run.err.mid(run.err.indexOf(u"bwctl"_s));
     EXPECT_EQ(err.section(u'\n', 0, 0).toStdString(), c.reason.toStdString());
-    EXPECT_TRUE(err.section(u'\n', 1, 1).startsWith(u"用法：bwctl "_s + c.args.first())) << run.err.toStdString();
+    if (c.usage.isEmpty())
+        EXPECT_TRUE(err.section(u'\n', 1, 1).startsWith(u"用法：bwctl "_s + c.args.first())) << run.err.toStdString();
+    else
+        EXPECT_EQ(err.section(u'\n', 1, 1).toStdString(), c.usage.toStdString());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -315,8 +319,160 @@ INSTANTIATE_TEST_SUITE_P(
          {u"batches"_s, u"--book"_s, u"1001"_s, u"more"_s},
          u"bwctl batches：多余的参数“more”"_s},
         {"batchesUnknownOption", {u"batches"_s, u"--all"_s, u"--book=1001"_s}, u"bwctl batches：未知的选项“--all”"_s},
+        {"batchesUserWithoutValue",
+         {u"batches"_s, u"--book"_s, u"1001"_s, u"--user"_s},
+         u"bwctl batches：选项 --user 缺少取值"_s},
+        {"batchesOptionOfAnotherCommand",
+         {u"batches"_s, u"--book=1001"_s, u"--rows"_s},
+         u"bwctl batches：未知的选项“--rows”"_s},
+        {"batchesOneDash", {u"batches"_s, u"-book"_s, u"1001"_s}, u"bwctl batches：未知的选项“-book”"_s},
+        {"initDbSwitchWithValue", {u"init-db"_s, u"--demo=yes"_s}, u"bwctl init-db：选项 --demo 不带取值"_s},
+        {"initDbArgument", {u"init-db"_s, u"demo"_s}, u"bwctl init-db：多余的参数“demo”"_s},
+        {"callWithoutParams", {u"call"_s, u"GetDatabaseDate"_s}, u"bwctl call：缺少业务服务名或参数"_s},
+        {"callThirdArgument",
+         {u"call"_s, u"GetDatabaseDate"_s, u"<Param/>"_s, u"--rows"_s, u"more"_s},
+         u"bwctl call：多余的参数“more”"_s},
+        {"callDatabaseTwice",
+         {u"call"_s, u"--database=sqlite:/a"_s, u"GetDatabaseDate"_s, u"<Param/>"_s, u"--database"_s, u"sqlite:/b"_s},
+         u"bwctl call：选项 --database 只能给一次"_s},
+        {"revokeBatchWithoutId", {u"revoke-batch"_s, u"--user=admin"_s}, u"bwctl revoke-batch：缺少批次号"_s},
+        {"revokeBatchSecondId", {u"revoke-batch"_s, u"1"_s, u"2"_s}, u"bwctl revoke-batch：多余的参数“2”"_s},
+        {"revokeBatchUnknownOption", {u"revoke-batch"_s, u"--all"_s}, u"bwctl revoke-batch：未知的选项“--all”"_s},
+        {"rowsetWithoutFile", {u"rowset"_s, u"--schema"_s}, u"bwctl rowset：缺少文件名"_s},
+        {"rowsetSortWithoutValue", {u"rowset"_s, u"a.xml"_s, u"--sort"_s}, u"bwctl rowset：选项 --sort 缺少取值"_s},
+        {"rowsetTakesNoDatabase",
+         {u"rowset"_s, u"a.xml"_s, u"--database=sqlite:/a"_s},
+         u"bwctl rowset：未知的选项“--database=sqlite:/a”"_s},
+        {"readWorkbookWithoutFile", {u"read-workbook"_s}, u"bwctl read-workbook：缺少文件名"_s},
+        {"readWorkbookQueryWithoutValue",
+         {u"read-workbook"_s, u"a.xlsx"_s, u"--query"_s},
+         u"bwctl read-workbook：选项 --query 缺少取值"_s},
+        {"readWorkbookSecondFile",
+         {u"read-workbook"_s, u"a.xlsx"_s, u"b.xlsx"_s},
+         u"bwctl read-workbook：多余的参数“b.xlsx”"_s},
+        {"importWithoutFile", {u"import"_s, u"--book=1001"_s, u"--yes"_s}, u"bwctl import：缺少文件名"_s},
+        {"importSwitchWithValue",
+         {u"import"_s, u"--book=1001"_s, u"--check=no"_s, u"a.xlsx"_s},
+         u"bwctl import：选项 --check 不带取值"_s},
+        {"exportWithoutFile",
+         {u"export"_s, u"--book=1001"_s, u"--from=2024-01-01"_s, u"--to=2024-01-31"_s},
+         u"bwctl export：缺少文件名"_s},
+        {"exportUnknownOption",
+         {u"export"_s, u"--book=1001"_s, u"--from=2024-01-01"_s, u"--to=2024-01-31"_s, u"--rows"_s, u"a.xlsx"_s},
+         u"bwctl export：未知的选项“--rows”"_s},
     }),
     caseName);
+
+// Refused before the command is known (the whole usage follows), or by the command
+// named after options.
+INSTANTIATE_TEST_SUITE_P(
+    Leading, BwctlRefusedOptions,
+    ::testing::ValuesIn(std::vector<RefusedOptions>{
+        {"unknownOption", {u"--verbose"_s, u"call"_s}, u"bwctl：未知的选项“--verbose”"_s, u"用法："_s},
+        {"unknownCommand", {u"--user=admin"_s, u"list"_s}, u"bwctl：未知的命令“list”"_s, u"用法："_s},
+        {"valueMissing", {u"--book"_s}, u"bwctl：选项 --book 缺少取值"_s, u"用法："_s},
+        {"switchWithValue", {u"--demo=1"_s, u"init-db"_s}, u"bwctl：选项 --demo 不带取值"_s, u"用法："_s},
+        {"onlyOptions", {u"--user"_s, u"admin"_s, u"--demo"_s}, u"bwctl：缺少命令"_s, u"用法："_s},
+        {"optionOfAnotherCommand",
+         {u"--rows"_s, u"batches"_s, u"--book"_s, u"1001"_s},
+         u"bwctl batches：未知的选项“--rows”"_s,
+         u"用法：bwctl batches --book N [--database URL] [--user NAME]"_s},
+        {"databaseForACommandWithout",
+         {u"--database"_s, u"sqlite:/a"_s, u"read-workbook"_s, u"a.xlsx"_s},
+         u"bwctl read-workbook：未知的选项“--database”"_s,
+         u"用法：bwctl read-workbook FILE [--query QUERY]"_s},
+        {"userBeforeAndAfter",
+         {u"--user"_s, u"admin"_s, u"batches"_s, u"--book=1001"_s, u"--user=clerk"_s},
+         u"bwctl batches：选项 --user 只能给一次"_s,
+         u"用法：bwctl batches --book N [--database URL] [--user NAME]"_s},
+        {"commandsCheckBeforeTheCommand",
+         {u"--book=x"_s, u"batches"_s},
+         u"bwctl batches：账套“x”不是整数"_s,
+         u"用法：bwctl batches --book N [--database URL] [--user NAME]"_s},
+        {"doubleDashBeforeTheCommandEndsItsOptions",
+         {u"--"_s, u"batches"_s, u"--book=1001"_s},
+         u"bwctl batches：多余的参数“--book=1001”"_s,
+         u"用法：bwctl batches --book N [--database URL] [--user NAME]"_s},
+    }),
+    caseName);
+
+namespace {
+
+struct HelpCase
+{
+    const char *name;
+    QStringList args;
+    QString firstLine; // of standard output
+};
+
+class BwctlHelp : public ::testing::TestWithParam<HelpCase>
+{};
+
+} // namespace
+
+TEST_P(BwctlHelp, printsTheUsageOnStandardOutputAndExitsZero)
+{
+    const Outcome run = bwctl(GetParam().args);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err.toStdString(), "");
+    EXPECT_EQ(run.out.section(u'\n', 0, 0).toStdString(), GetParam().firstLine.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, BwctlHelp,
+                         ::testing::ValuesIn(std::vector<HelpCase>{
+                             {"helpCommand", {u"help"_s}, u"用法："_s},
+                             {"longOption", {u"--help"_s}, u"用法："_s},
+                             {"shortOption", {u"-h"_s}, u"用法："_s},
+                             {"afterOtherOptions", {u"--user"_s, u"admin"_s, u"-?"_s}, u"用法："_s},
+                             {"beforeACommand", {u"--help"_s, u"batches"_s}, u"用法："_s},
+                             {"afterACommand",
+                              {u"batches"_s, u"--help"_s},
+                              u"用法：bwctl batches --book N [--database URL] [--user NAME]"_s},
+                             {"amongACommandsOptions",
+                              {u"import"_s, u"a.xlsx"_s, u"-h"_s, u"--check"_s},
+                              u"用法：bwctl import --book N FILE [--check] [--yes] [--database URL] [--user NAME]"_s},
+                         }),
+                         caseName);
+
+TEST(BwctlUsage, withoutArgumentsGoesToStandardErrorAndExitsOne)
+{
+    const Outcome run = bwctl({});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out.toStdString(), "");
+    const QStringList lines = run.err.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 9) << run.err.toStdString();
+    EXPECT_EQ(lines[0], u"用法："_s);
+    EXPECT_EQ(lines[1], u"  bwctl rowset FILE [--filter CRITERIA] [--sort SORT] [--schema]"_s);
+    EXPECT_EQ(lines[8], u"  bwctl revoke-batch ID [--database URL] [--user NAME]"_s);
+    EXPECT_EQ(bwctl({u"help"_s}).out, run.err);
+}
+
+TEST_F(BwctlRowset, itsOptionsStandBeforeTheCommandToo)
+{
+    Outcome run = bwctl({u"--schema"_s, u"rowset"_s, m_file});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.startsWith(u"id\tinteger\t0\t0\t0\nname\ttext\t20\t0\t0\n"_s)) << run.out.toStdString();
+
+    run = bwctl({u"--filter=ROWID='aaa2'"_s, u"rowset"_s, m_file, u"--sort"_s, u"id DESC"_s});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out.toStdString(), std::string(kHeader) + kRow2);
+}
+
+TEST_F(BwctlRowset, aFileNamedLikeAnOptionFollowsTwoDashes)
+{
+    const QString name = u"--weird.xml"_s;
+    write(name, kFixture);
+    QProcess process;
+    process.setWorkingDirectory(m_dir.path());
+    process.start(bwctlPath(), {u"rowset"_s, u"--schema"_s, u"--"_s, name});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_TRUE(process.readAllStandardOutput().startsWith("id\tinteger\t"));
+
+    const Outcome refused = bwctl({u"rowset"_s, u"--"_s, m_dir.filePath(u"missing.xml"_s), u"--schema"_s});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.startsWith(u"bwctl rowset：多余的参数“--schema”\n"_s)) << refused.err.toStdString();
+}
 
 TEST_F(BwctlRowset, badFileOrCriteriaPrintsTheReasonAndExitsOne)
 {
@@ -415,6 +571,53 @@ INSTANTIATE_TEST_SUITE_P(
          {u"call"_s, u"UnderwriteTrade_List"_s, kEmptyList, u"--database"_s, u"{url}"_s, u"--user"_s, u"admin"_s}},
     }),
     caseName);
+
+namespace {
+
+// A command's own options in other places of the command line; `out` is in what it prints.
+struct CommandOptionPlaces
+{
+    const char *name;
+    QStringList args;
+    QString out;
+};
+
+class BwctlCommandOptionPlaces : public BwctlDatabase, public ::testing::WithParamInterface<CommandOptionPlaces>
+{};
+
+} // namespace
+
+TEST_P(BwctlCommandOptionPlaces, standBeforeTheCommandAmongAndAfterItsArguments)
+{
+    QStringList args = GetParam().args;
+    args.replaceInStrings(u"{url}"_s, url());
+    const Outcome run = bwctl(args);
+    EXPECT_EQ(run.exitCode, 0) << args.join(u' ').toStdString() << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(GetParam().out)) << run.out.left(300).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, BwctlCommandOptionPlaces,
+                         ::testing::ValuesIn(std::vector<CommandOptionPlaces>{
+                             {"bookBeforeTheCommand",
+                              {u"--book"_s, u"1001"_s, u"batches"_s, u"--database"_s, u"{url}"_s, u"--user"_s,
+                               u"admin"_s},
+                              u"批次\t账套\t"_s},
+                             {"everythingBeforeTheCommand",
+                              {u"--book=1001"_s, u"--database={url}"_s, u"--user"_s, u"admin"_s, u"batches"_s},
+                              u"批次\t账套\t"_s},
+                             {"rowsBeforeTheCommand",
+                              {u"--rows"_s, u"call"_s, u"UnderwriteTrade_List"_s, kEmptyList, u"--database"_s,
+                               u"{url}"_s, u"--user=admin"_s},
+                              u"L_ID\t"_s},
+                             {"rowsBetweenTheArguments",
+                              {u"call"_s, u"UnderwriteTrade_List"_s, u"--rows"_s, u"--database={url}"_s, kEmptyList,
+                               u"--user"_s, u"admin"_s},
+                              u"L_ID\t"_s},
+                             {"demoBeforeTheCommand",
+                              {u"--demo"_s, u"--database"_s, u"{url}"_s, u"init-db"_s, u"--user"_s, u"admin"_s},
+                              u"演示数据：证券 "_s},
+                         }),
+                         caseName);
 
 TEST_F(BwctlDatabase, anOptionTwiceAnUnknownOneOrNoCommandIsRefused)
 {
@@ -607,7 +810,7 @@ TEST_F(BwctlTeam, eachDeskSignsInAsItsRoleAndTheGrantsTableMapsRolesToBooks)
     const QString id = added.err.section(u"result: "_s, 1, 1).section(u'\n', 0, 0);
     const Outcome item = bwctl({u"call"_s, u"UnderwriteTrade_Item"_s, u"<Param id=\"%1\"/>"_s.arg(id), u"--rows"_s,
                                 u"--database"_s, url(u"clerk"_s), u"--user"_s, u"clerk"_s});
-    EXPECT_TRUE(item.out.contains(u"\tclerk\t"_s)) << item.out.toStdString();
+    EXPECT_TRUE(item.out.contains(u"\tclerk\t"_s)) << item.out.toStdString() << item.err.toStdString();
 
     const QString del = u"<Param id=\"%1\" />"_s.arg(id);
     // A desk cannot make itself a user of the books, not even through the demo loader:

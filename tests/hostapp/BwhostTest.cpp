@@ -313,7 +313,8 @@ INSTANTIATE_TEST_SUITE_P(
         PluginOptionCase{"missingSeparate", {u"--plugin"_s, u"%1/missing.so"_s}, 2, u"bwhost: 找不到模块文件 "_s},
         PluginOptionCase{"missingJoined", {u"--plugin=%1/missing.so"_s}, 2, u"bwhost: 找不到模块文件 "_s},
         PluginOptionCase{"withoutValue", {u"--no-screen"_s, u"--plugin"_s}, 2, u"bwhost: 选项 --plugin 缺少取值"_s},
-        PluginOptionCase{"unknownOption", {u"--plugins=x"_s}, 2, u"bwhost: 未知的参数：--plugins=x"_s}),
+        PluginOptionCase{"unknownOption", {u"--plugins=x"_s}, 2, u"bwhost: 未知的参数：--plugins=x"_s},
+        PluginOptionCase{"switchWithValue", {u"--no-screen=yes"_s}, 2, u"bwhost: 选项 --no-screen 不带取值"_s}),
     caseName);
 
 TEST_F(Bwhost, neverShowsTheDatabasePassword)

@@ -17,14 +17,21 @@
 #include "GatewayScript.h"
 #include "TbwComboBook.h"
 #include "TbwComboBoxValue.h"
+#include "TbwvDateTimePicker.h"
 #include "bwMsgBox.h"
 #include "Base_ListFrame.h"
 #include "ziVoduzuzazaDaradEditForm.h"
 #include "ziVoduzuzazaDaradForm.h"
 
+#include "CaseName.h"
+
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTest>
+
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -105,6 +112,72 @@ TEST_F(EntryCommands, aNewEntryStartsInTheListsBookAndTheCursorLandsOnIt)
     EXPECT_TRUE(storedEntry(key).startsWith(u"1002|"_s)) << storedEntry(key).toStdString();
     EXPECT_EQ(list(form).fieldByName(u"en_je")->asFloat(), 4321.5);
     EXPECT_EQ(list(form).fieldByName(u"vc_zqmc")->asString(), securityName(u"600005"_s));
+}
+
+TEST_F(EntryCommands, theEditorsShareTheScreensSecuritiesUntilTheSecuritiesChange)
+{
+    TUnderwriteTradeForm form;
+    TBaseListFrame *frame = form.ListFrameUnderwriteTrade();
+    pickRow(form, 2);
+    GatewayScript script;
+    QStringList offered;
+    EditorRun run([&](TUnderwriteTradeEditForm &editor) {
+        offered = editor.cbZqdm->Items();
+        click(editor.BBtnCancel);
+    });
+    frame->acAdd->Execute();
+    frame->acEdit->Execute();
+    EXPECT_EQ(run.editors(), 2);
+    // Each opening asks only whether the securities changed.
+    EXPECT_EQ(servicesAfter(script).count(u"Stock_Version"_s), 2);
+    EXPECT_EQ(servicesAfter(script).count(u"Stock_List"_s), 0);
+    EXPECT_EQ(offered, form.cbZqdm()->Items());
+    EXPECT_FALSE(offered.isEmpty());
+
+    // A security added at another desk is offered at the next opening.
+    execSql(u"INSERT INTO securities (l_zqnm, vc_zqdm, vc_zqmc, l_sclb, l_zqlb, vc_isin, vc_creator, d_created, "
+            "vc_changer, d_changed) VALUES (990001, '688991', '新挂牌科技', 1, 1, '688991', 'admin', "
+            "'2027-01-04 09:00:00', 'admin', '2027-01-04 09:00:00')"_s);
+    script.clear();
+    frame->acAdd->Execute();
+    EXPECT_EQ(servicesAfter(script).count(u"Stock_List"_s), 1);
+    EXPECT_EQ(offered.size(), form.cbZqdm()->Items().size() + 1);
+    EXPECT_TRUE(offered.contains(u"688991  新挂牌科技(SH)"_s)) << offered.last().toStdString();
+
+    // And a renamed one shows its new name.
+    execSql(u"UPDATE securities SET vc_zqmc = '新挂牌科技股份' WHERE l_zqnm = 990001"_s);
+    frame->acAdd->Execute();
+    EXPECT_TRUE(offered.contains(u"688991  新挂牌科技股份(SH)"_s));
+    execSql(u"DELETE FROM securities WHERE l_zqnm = 990001"_s);
+    frame->acAdd->Execute();
+    EXPECT_EQ(offered, form.cbZqdm()->Items());
+}
+
+TEST_F(EntryCommands, theTotalsLineCountsAndSumsWhatTheListShowsAfterEveryReload)
+{
+    TUnderwriteTradeForm form;
+    EXPECT_TRUE(form.TotalsText().startsWith(u"合计：%1条　金额："_s.arg(list(form).recordCount())))
+        << form.TotalsText().toStdString();
+
+    // A range of its own: nothing in it yet.
+    form.dtpBegin()->setDate(DateTime::fromDate(QDate(2020, 6, 1)));
+    form.dtpEnd()->setDate(DateTime::fromDate(QDate(2020, 6, 30)));
+    form.cbZTChange(&form);
+    EXPECT_EQ(form.TotalsText(), u"合计：0条　金额：0.00　费用：0.00"_s);
+
+    const QString entry = u"<Param ywlb=\"4100\" ztbh=\"1001\" date=\"2020-06-%1\" zqnm=\"%2\" fy=\"%3\" sl=\"0\" "
+                          "je=\"%4\" cxs=\"1\" tj=\"3\" jsfs=\"\" bfzh=\"\" jyds=\"-1\" memo=\"\"/>"_s;
+    const QString security = securityNumber(u"600005"_s);
+    addEntry(entry.arg(u"02"_s, security, u"0.0001"_s, u"0.1"_s));
+    addEntry(entry.arg(u"03"_s, security, u"0"_s, u"0.2"_s));
+    addEntry(entry.arg(u"04"_s, security, u"12.5"_s, u"1234567.89"_s));
+    form.ListFrameUnderwriteTrade()->acRefresh->Execute();
+    EXPECT_EQ(form.TotalsText(), u"合计：3条　金额：1,234,568.19　费用：12.5001"_s);
+
+    // The filters decide what is counted.
+    form.dtpEnd()->setDate(DateTime::fromDate(QDate(2020, 6, 3)));
+    form.cbZTChange(&form);
+    EXPECT_EQ(form.TotalsText(), u"合计：2条　金额：0.30　费用：0.0001"_s);
 }
 
 TEST_F(EntryCommands, everyCancelSendsNothingAndReloadsNothing)
@@ -216,7 +289,8 @@ TEST_F(EntryCommands, deleteAsksThenDeletesAndPutsTheCursorOnTheNextRow)
     MsgBoxRecorder boxes(MsgBoxAnswer::Ok);
     ASSERT_TRUE(form.ListFrameUnderwriteTrade()->acDel->Execute());
     EXPECT_EQ(boxes.calls(), QList<MsgBoxCall>{kConfirmDelete});
-    EXPECT_EQ(script.paramsOf(u"UnderwriteTrade_Del"_s), QList<QString>{u"<Param id=\"%1\" />"_s.arg(key)});
+    // With the revision the list shows of the entry.
+    EXPECT_EQ(script.paramsOf(u"UnderwriteTrade_Del"_s), QList<QString>{u"<Param id=\"%1\" revision=\"0\" />"_s.arg(key)});
     EXPECT_EQ(servicesAfter(script).last(), u"UnderwriteTrade_List"_s);
     EXPECT_EQ(storedEntry(key), QString());
     EXPECT_EQ(list(form).recordCount(), rows - 1);
@@ -246,6 +320,96 @@ TEST_F(EntryCommands, aFailedDeleteShowsItsReasonOnlyWhenItHasOne)
     EXPECT_EQ(currentKey(form), key);
     EXPECT_NE(storedEntry(key), QString());
 }
+
+TEST_F(EntryCommands, aDeleteOfAnEntryAnotherDeskChangedSinceItWasListedIsRefusedAndTheListShowsTheChange)
+{
+    TUnderwriteTradeForm form;
+    const int key = pickRow(form, 3);
+    const qsizetype rows = list(form).recordCount();
+    // Another desk's change, made after the list was loaded.
+    execSql(u"UPDATE underwrite_trades SET vc_memo = '另一台改过', l_revision = l_revision + 1, vc_changer = 'clerk', "
+            "d_changed = '2026-12-01 09:30:00' WHERE L_ID = %1"_s.arg(key));
+    GatewayScript script;
+    MsgBoxRecorder boxes(MsgBoxAnswer::Ok);
+    form.ListFrameUnderwriteTrade()->acDel->Execute();
+    EXPECT_EQ(script.paramsOf(u"UnderwriteTrade_Del"_s), QList<QString>{u"<Param id=\"%1\" revision=\"0\" />"_s.arg(key)});
+    EXPECT_EQ(boxes.calls(),
+              (QList<MsgBoxCall>{kConfirmDelete,
+                                 {u"承分销业务条目“%1”在列出后已由用户“clerk”于2026-12-01 09:30:00修改，本次删除没有执行；"
+                                  "请核对最新内容后再决定是否删除"_s.arg(key),
+                                  u"承分销业务删除条目"_s, 48}}));
+    EXPECT_EQ(servicesAfter(script).last(), u"UnderwriteTrade_List"_s);
+    EXPECT_NE(storedEntry(key), QString());
+    EXPECT_EQ(list(form).recordCount(), rows);
+    EXPECT_EQ(currentKey(form), key);
+    EXPECT_EQ(list(form).fieldByName(u"vc_memo")->asString(), u"另一台改过"_s);
+
+    // The list shows the change: a second delete goes through.
+    boxes.clear();
+    form.ListFrameUnderwriteTrade()->acDel->Execute();
+    EXPECT_EQ(script.paramsOf(u"UnderwriteTrade_Del"_s).last(), u"<Param id=\"%1\" revision=\"1\" />"_s.arg(key));
+    EXPECT_EQ(storedEntry(key), QString());
+}
+
+TEST_F(EntryCommands, aDeleteOfAnEntryAnotherDeskDeletedSaysSoAndTheListDropsIt)
+{
+    TUnderwriteTradeForm form;
+    const int key = pickRow(form, 3);
+    const qsizetype rows = list(form).recordCount();
+    execSql(u"DELETE FROM underwrite_trades WHERE L_ID = %1"_s.arg(key));
+    GatewayScript script;
+    MsgBoxRecorder boxes(MsgBoxAnswer::Ok);
+    form.ListFrameUnderwriteTrade()->acDel->Execute();
+    EXPECT_EQ(boxes.calls(), (QList<MsgBoxCall>{kConfirmDelete,
+                                                {u"承分销业务条目“%1”不存在"_s.arg(key), u"承分销业务删除条目"_s, 48}}));
+    EXPECT_EQ(servicesAfter(script).last(), u"UnderwriteTrade_List"_s);
+    EXPECT_EQ(list(form).recordCount(), rows - 1);
+    EXPECT_EQ(list(form).recNo(), 3);
+}
+
+// The database file deleted or replaced under the running host.
+struct FileChangeCase
+{
+    const char *name;
+    bool replaced;
+};
+
+class DeleteUnderAChangedFile : public EntryCommands, public ::testing::WithParamInterface<FileChangeCase>
+{};
+
+TEST_P(DeleteUnderAChangedFile, isRefusedNamingTheFileAndShowsNothingAsDone)
+{
+    TUnderwriteTradeForm form;
+    const int key = pickRow(form, 2);
+    const qsizetype rows = list(form).recordCount();
+    const QString path = m_dir.filePath(u"demo.sqlite"_s);
+    if (GetParam().replaced) {
+        // A backup of the same books put in its place, as a restore or a sync tool does.
+        const QString backup = m_dir.filePath(u"backup.sqlite"_s);
+        execSql(u"VACUUM INTO '%1'"_s.arg(backup));
+        ASSERT_EQ(::rename(QFile::encodeName(backup).constData(), QFile::encodeName(path).constData()), 0);
+    } else {
+        ASSERT_TRUE(QFile::remove(path));
+    }
+    GatewayScript script;
+    MsgBoxRecorder boxes(MsgBoxAnswer::Ok);
+    form.ListFrameUnderwriteTrade()->acDel->Execute();
+    const QString text =
+        GetParam().replaced
+            ? u"数据库文件“%1”在打开后已被另一个文件替换（例如恢复了备份，或同步工具换了文件），本次修改没有保存；"
+              "请重新打开程序，以免修改写进已不再使用的旧文件"_s.arg(path)
+            : u"数据库文件“%1”已不存在（被删除或移走），本次修改没有保存；请确认数据库文件后重新打开程序"_s.arg(path);
+    EXPECT_EQ(boxes.calls(), (QList<MsgBoxCall>{kConfirmDelete, {text, u"承分销业务删除条目"_s, 48}}));
+    EXPECT_FALSE(servicesAfter(script).contains(u"UnderwriteTrade_List"_s));
+    EXPECT_EQ(list(form).recordCount(), rows);
+    EXPECT_EQ(currentKey(form), key);
+    EXPECT_NE(storedEntry(key), QString());
+    EXPECT_EQ(QFileInfo::exists(path), GetParam().replaced);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DeleteUnderAChangedFile,
+                         ::testing::Values(FileChangeCase{"Deleted", false}, FileChangeCase{"Replaced", true}),
+                         caseName);
 
 TEST_F(EntryCommands, aClerkCreatesAndEditsInHisBookButCannotDelete)
 {
