@@ -63,17 +63,17 @@ QString ReportTotals::text(int column) const
     if (slot < 0)
         return QString();
     const Sum &s = m_sums[std::size_t(slot)];
-    return s.value ? DisplayFormat::formatDecimal(s.format, *s.value) : overflowText();
+    return s.value ? DisplayFormat::formatEveryDecimal(s.format, *s.value) : overflowText();
 }
 
 QString ReportTotals::label(Line line, qsizetype rows)
 {
     switch (line) {
-    case Line::Page: return u"本页小计（%1笔）"_s.arg(rows);
-    case Line::Running: return u"累计（%1笔）"_s.arg(rows);
+    case Line::Page: return u"本页小计（%1条）"_s.arg(rows);
+    case Line::Running: return u"累计（%1条）"_s.arg(rows);
     case Line::Whole: break;
     }
-    return u"合计（%1笔）"_s.arg(rows);
+    return u"合计（%1条）"_s.arg(rows);
 }
 
 QString ReportTotals::overflowText()

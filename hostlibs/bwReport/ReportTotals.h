@@ -27,11 +27,11 @@ public:
     // The sum of the column; empty when it is not summed or left the 38 digits.
     std::optional<Decimal> sum(int column) const;
     bool anyNegative() const { return m_negative; }
-    // What the total of the column shows: its display format on every digit of the sum;
-    // empty for a column that is not summed.
+    // What the total of the column shows: its display format on every digit of the sum,
+    // no decimal rounded away; empty for a column that is not summed.
     QString text(int column) const;
 
-    // "合计（N笔）", "本页小计（N笔）", "累计（N笔）".
+    // "合计（N条）", "本页小计（N条）", "累计（N条）".
     static QString label(Line line, qsizetype rows);
     // The text that names a sum past 38 digits.
     static QString overflowText();

@@ -1,7 +1,6 @@
 #include "SheetRows.h"
 
 #include "DisplayFormat.h"
-#include "DisplayFormatSection.h"
 #include "ExcelNumberFormat.h"
 #include "ReportTotals.h"
 #include "SheetLimits.h"
@@ -43,20 +42,6 @@ int decimalsOf(const Decimal &value)
 int integerDigitsOf(const Decimal &value)
 {
     return std::max(1, value.digitCount() + value.exponent());
-}
-
-// Every digit of a number that goes out as text: in the list's format while it shows
-// all the decimals, else plain.
-QString exactText(const QString &displayFormat, const Decimal &value)
-{
-    if (!displayFormat.isEmpty()) {
-        const QList<QStringView> sections = DisplayFormatSection::split(displayFormat);
-        const DisplayFormatSection shown = DisplayFormatSection::parse(
-            value.isNegative() && sections.size() >= 2 && !sections[1].isEmpty() ? sections[1] : sections[0]);
-        if (decimalsOf(value) <= shown.maxDecimals)
-            return DisplayFormat::formatDecimal(displayFormat, value);
-    }
-    return value.toString();
 }
 
 // The lines a text takes in a column of kMaxTextUnits at most.
@@ -173,7 +158,7 @@ private:
         const std::optional<Decimal> back = Decimal::fromDouble(value);
         if (!back || *back != exact) {
             // More digits than a spreadsheet's number keeps: the value as its text.
-            const QString text = exactText(m_column.numberFormat, exact);
+            const QString text = DisplayFormat::formatEveryDecimal(m_column.numberFormat, exact);
             widen(textUnits(text) * (total ? kBold : 1.0));
             return m_sink.writeText(row, c, text,
                                     total ? m_style(SheetStyle().withFont(font).withAlign(SheetStyle::Align::Right)) : m_exact);

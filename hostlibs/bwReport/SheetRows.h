@@ -51,7 +51,8 @@ public:
 // titles, the rows, and a 合计 line (the count and the sums) under them; the lines
 // above the rows and the columns that name a row stay in view. Numbers are numbers in
 // the list's formats (a number without format gets one with its own decimals), dates
-// dates; a value that a spreadsheet's double cannot hold exactly goes out as its text.
+// dates; a value that a spreadsheet's double cannot hold exactly goes out as its text
+// (every decimal).
 // Each column is as wide as its widest value (texts up to a limit, then they wrap).
 namespace SheetRows {
 

@@ -151,7 +151,7 @@ TEST_P(ReportPagesOfBothPaths, pdfTextHoldsEveryValueWhole)
     EXPECT_TRUE(drawn.contains(u"第一行备注\n第二行备注"_s)) << "the memo's line break is a line break";
     EXPECT_TRUE(joined.contains(kLongMemo));
     // 999999999999.99 + 0.01 - 1234567.5 and 99999999999.9899 + 0.0001 + 0.
-    const QString total = drawn.split(u'\n').filter(u"合计（3笔）"_s).value(0);
+    const QString total = drawn.split(u'\n').filter(u"合计（3条）"_s).value(0);
     EXPECT_TRUE(total.contains(u"999,998,765,432.50"_s)) << drawn.toStdString();
     EXPECT_TRUE(total.contains(u"99,999,999,999.99"_s)) << drawn.toStdString();
 
@@ -226,12 +226,12 @@ TEST_F(ReportPagesTest, everyPageShowsItsRowsSubtotalsAndTheRunningTotal)
         runningAmount = *Decimal::sum(runningAmount, amount);
         runningFee = *Decimal::sum(runningFee, fee);
         const QStringList lines = pages[p].split(u'\n');
-        const QString subtotal = lines.filter(u"本页小计（%1笔）"_s.arg(onPage)).value(0);
+        const QString subtotal = lines.filter(u"本页小计（%1条）"_s.arg(onPage)).value(0);
         EXPECT_TRUE(subtotal.contains(DisplayFormat::formatDecimal(format, amount))) << subtotal.toStdString();
         EXPECT_TRUE(subtotal.contains(DisplayFormat::formatDecimal(format, fee))) << subtotal.toStdString();
         const bool last = p + 1 == pages.size();
         const QString running =
-            lines.filter(last ? u"合计（%1笔）"_s.arg(count) : u"累计（%1笔）"_s.arg(rows.size())).value(0);
+            lines.filter(last ? u"合计（%1条）"_s.arg(count) : u"累计（%1条）"_s.arg(rows.size())).value(0);
         EXPECT_TRUE(running.contains(DisplayFormat::formatDecimal(format, runningAmount))) << running.toStdString();
         EXPECT_TRUE(running.contains(DisplayFormat::formatDecimal(format, runningFee))) << running.toStdString();
     }
@@ -405,7 +405,7 @@ TEST(ReportPagesLayout, longTextsWrapAndGoOnOverPages)
     EXPECT_EQ(drawn.count(u'完'), 1);
     EXPECT_LT(drawn.lastIndexOf(u'永'), drawn.indexOf(u'完'));
     EXPECT_TRUE(drawn.contains(u"112100411.IB"_s));
-    EXPECT_TRUE(drawn.contains(u"合计（3笔）"_s));
+    EXPECT_TRUE(drawn.contains(u"合计（3条）"_s));
 }
 
 // The preview paints a page only when it comes into view: a long list shows its first
@@ -474,7 +474,7 @@ TEST_F(ReportPagesTest, previewPrintsThePagesOnThePrinterChosen)
     }
     EXPECT_TRUE(drawn.contains(u"2100001.IB"_s));
     EXPECT_TRUE(drawn.contains(u"日期"_s)) << "radicals given back as the ideographs drawn";
-    EXPECT_TRUE(drawn.contains(u"合计（3笔）"_s));
+    EXPECT_TRUE(drawn.contains(u"合计（3条）"_s));
 }
 
 // 保存为PDF asks for the file; a file that cannot be written is said in a message box

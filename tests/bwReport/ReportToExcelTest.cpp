@@ -116,7 +116,7 @@ TEST_P(ReportToExcelFormats, cellsKeepTheirTypesAndFormats)
     EXPECT_EQ(sheet.at(3, 9), nullptr) << "a Null memo is an empty cell";
     // The 合计 line: the count, and the sums of the amounts and fees shown.
     ASSERT_NE(sheet.at(6, 0), nullptr);
-    EXPECT_EQ(sheet.at(6, 0)->value.toString(), u"合计（3笔）"_s);
+    EXPECT_EQ(sheet.at(6, 0)->value.toString(), u"合计（3条）"_s);
     EXPECT_TRUE(sheet.at(6, 0)->bold);
     EXPECT_EQ(sheet.at(6, 6)->type, u"number"_s);
     EXPECT_EQ(sheet.at(6, 6)->value.toDouble(), 1498765.5);
@@ -162,14 +162,14 @@ TEST_P(ReportToExcelSheets, totalsAreTheExactSumsOfTheRowsShown)
     }
     const int total = 3 + count;
     ASSERT_NE(sheet.at(total, 0), nullptr);
-    EXPECT_EQ(sheet.at(total, 0)->value.toString(), u"合计（167笔）"_s);
+    EXPECT_EQ(sheet.at(total, 0)->value.toString(), u"合计（167条）"_s);
     EXPECT_EQ(Decimal::fromDouble(sheet.at(total, 6)->value.toDouble()), amount) << amount.toString().toStdString();
     EXPECT_EQ(Decimal::fromDouble(sheet.at(total, 7)->value.toDouble()), fee) << fee.toString().toStdString();
     EXPECT_EQ(sheet.at(total + 1, 0), nullptr);
 }
 
 // A value with more digits than a spreadsheet's number holds goes out as its text, every
-// digit kept, in the list's format while that shows all its decimals.
+// digit kept, grouped as the list's format groups it, whatever decimals that shows.
 TEST_P(ReportToExcelSheets, valuesADoubleCannotHoldKeepEveryDigitAsText)
 {
     QList<EntryRow> rows = sampleEntries();
@@ -189,12 +189,12 @@ TEST_P(ReportToExcelSheets, valuesADoubleCannotHoldKeepEveryDigitAsText)
         GTEST_SKIP() << reason.toStdString();
     }
     EXPECT_EQ(sheet.at(3, 6)->type, u"text"_s);
-    EXPECT_EQ(sheet.at(3, 6)->value.toString(), u"999999999999.0003"_s);
+    EXPECT_EQ(sheet.at(3, 6)->value.toString(), u"999,999,999,999.0003"_s) << "the list's grouping, every decimal";
     EXPECT_EQ(sheet.at(4, 6)->type, u"number"_s);
     EXPECT_EQ(sheet.at(4, 6)->value.toDouble(), 999999999999.99);
     EXPECT_EQ(sheet.at(4, 7)->value.toDouble(), 0.0001);
     EXPECT_EQ(sheet.at(6, 6)->type, u"text"_s) << "the total has seventeen digits";
-    EXPECT_EQ(sheet.at(6, 6)->value.toString(), u"1999999999998.9903"_s);
+    EXPECT_EQ(sheet.at(6, 6)->value.toString(), u"1,999,999,999,998.9903"_s);
     EXPECT_EQ(sheet.at(6, 7)->value.toDouble(), 0.0001);
 
     ASSERT_EQ(ReadWithPython(formatted, sheet), QString());
@@ -268,7 +268,7 @@ TEST_F(ReportToExcelTest, listIsWrittenAsTheGridShowsIt)
         EXPECT_EQ(sheet.at(1 + r, 0)->value.toDouble(), rs->valueAt(rs->rowAt(r), 7).toDouble()) << r;
         EXPECT_EQ(sheet.at(1 + r, 5)->value.toString(), u"分销商"_s) << r;
     }
-    EXPECT_EQ(sheet.at(14, 1)->value.toString(), u"合计（13笔）"_s) << "the count where no sum goes";
+    EXPECT_EQ(sheet.at(14, 1)->value.toString(), u"合计（13条）"_s) << "the count where no sum goes";
     EXPECT_EQ(sheet.at(15, 0), nullptr);
 }
 
@@ -294,7 +294,7 @@ TEST_F(ReportToExcelTest, libreOfficeShowsWhatTheGridShows)
         EXPECT_EQ(CsvFields(lines[2]).mid(0, 3), (QStringList{u"日期"_s, u"证券代码"_s, u"证券名称"_s}));
         for (int r = 0; r < 3; ++r)
             EXPECT_EQ(CsvFields(lines[3 + r]), list.shownRow(r)) << lines[3 + r].toStdString();
-        EXPECT_EQ(CsvFields(lines[6]), (QStringList{u"合计（3笔）"_s, QString(), QString(), QString(), QString(),
+        EXPECT_EQ(CsvFields(lines[6]), (QStringList{u"合计（3条）"_s, QString(), QString(), QString(), QString(),
                                                     QString(), u"1,498,765.50"_s, u"12.30"_s, QString(), QString()}));
     }
 }
@@ -329,7 +329,7 @@ TEST_F(ReportToExcelTest, xlsTakesAsManyRowsAsASheetHolds)
         GTEST_SKIP() << reason.toStdString();
     }
     EXPECT_EQ(sheet.rows, 65536);
-    EXPECT_EQ(sheet.at(65535, 0)->value.toString(), u"合计（65534笔）"_s);
+    EXPECT_EQ(sheet.at(65535, 0)->value.toString(), u"合计（65534条）"_s);
 }
 
 struct RefusedCase
@@ -480,7 +480,7 @@ TEST_F(ReportToExcelTest, emptyListGivesTheTitles)
     }
     EXPECT_EQ(sheet.rows, 4);
     EXPECT_EQ(sheet.at(2, 9)->value.toString(), u"备注"_s);
-    EXPECT_EQ(sheet.at(3, 0)->value.toString(), u"合计（0笔）"_s);
+    EXPECT_EQ(sheet.at(3, 0)->value.toString(), u"合计（0条）"_s);
     EXPECT_EQ(sheet.at(3, 6)->value.toDouble(), 0.0);
 }
 

@@ -102,3 +102,28 @@ INSTANTIATE_TEST_SUITE_P(
         {"noFormat", QString(), "1234567.891", u"1234567.891"_s},
     }),
     caseName);
+
+class DisplayFormatEveryDecimal : public ::testing::TestWithParam<ExactCase>
+{};
+
+// Sums go out with every decimal they have, in the format's grouping and sections.
+TEST_P(DisplayFormatEveryDecimal, roundsNothingAway)
+{
+    const ExactCase &c = GetParam();
+    Decimal value;
+    ASSERT_EQ(ValueParser::parseDecimal(c.value, value), ValueParser::Status::Ok);
+    EXPECT_EQ(DisplayFormat::formatEveryDecimal(c.format, value), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, DisplayFormatEveryDecimal,
+    ::testing::ValuesIn(std::vector<ExactCase>{
+        {"fourDecimalsKept", u"#####,0.00"_s, "999999999999.9899", u"999,999,999,999.9899"_s},
+        {"twoDecimalsAtLeast", u"#####,0.00"_s, "1500000", u"1,500,000.00"_s},
+        {"oneDecimalPadded", u"#####,0.00"_s, "12.3", u"12.30"_s},
+        {"negativeSection", u"0.00;(0.00)"_s, "-0.0003", u"(0.0003)"_s},
+        {"zeroSection", u"0.00;-0.00;'零'"_s, "0", u"零"_s},
+        {"smallValueIsNoZero", u"0.00;-0.00;'零'"_s, "0.0001", u"0.0001"_s},
+        {"noFormat", QString(), "-1234567.891", u"-1234567.891"_s},
+    }),
+    caseName);

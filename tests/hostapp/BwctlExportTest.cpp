@@ -109,7 +109,7 @@ TEST_P(BwctlExportFormats, writesTheListOfTheBookAndRange)
         EXPECT_EQ(sheet.at(3 + r, 8)->type, u"number"_s);
         EXPECT_EQ(sheet.at(3 + r, 8)->format, u"#,##0.00"_s);
     }
-    EXPECT_EQ(sheet.at(3 + int(entries.size()), 0)->value.toString(), u"合计（%1笔）"_s.arg(entries.size()));
+    EXPECT_EQ(sheet.at(3 + int(entries.size()), 0)->value.toString(), u"合计（%1条）"_s.arg(entries.size()));
     EXPECT_EQ(sheet.at(4 + int(entries.size()), 0), nullptr);
     QStringList sorted = dates;
     std::sort(sorted.begin(), sorted.end());
@@ -168,7 +168,7 @@ TEST_F(BwctlExport, pdfHoldsEveryEntryOfTheList)
             (field == 9 ? amounts : fees) = *Decimal::sum(field == 9 ? amounts : fees, value);
         }
     }
-    const QString total = drawn.split(u'\n').filter(u"合计（%1笔）"_s.arg(entries.size())).value(0);
+    const QString total = drawn.split(u'\n').filter(u"合计（%1条）"_s.arg(entries.size())).value(0);
     EXPECT_TRUE(total.contains(DisplayFormat::formatDecimal(u"#####,0.00"_s, amounts))) << total.toStdString();
     EXPECT_TRUE(total.contains(DisplayFormat::formatDecimal(u"#####,0.00"_s, fees))) << total.toStdString();
 

@@ -75,7 +75,7 @@ QList<PlacedRow> rowsAroundAStrayLastRow()
 {
     QList<PlacedRow> rows{{1, ImportTitleRow()}};
     for (int i = 0; i < 20; ++i) {
-        TestRow r = entry({{0, u"2019-05-%1"_s.arg(i + 1, 2, 10, QChar(u'0'))}, {14, u"乱序%1"_s.arg(i + 2)}});
+        TestRow r = ImportEntryRow({{0, u"2019-05-%1"_s.arg(i + 1, 2, 10, QChar(u'0'))}, {14, u"乱序%1"_s.arg(i + 2)}});
         rows.append({i + 2, r});
         if (i == 9)
             rows.append({65536, TestRow{u"远处"_s}});
@@ -214,7 +214,7 @@ TEST_F(BwctlImport, checkListsEveryBadRowWithItsTextAndSendsNothing)
 
 TEST_F(BwctlImport, itsOptionsStandBeforeTheCommandToo)
 {
-    const QString file = workbook({entry(), entry({{6, u"承销"_s}})});
+    const QString file = workbook({ImportEntryRow(), ImportEntryRow({{6, u"承销"_s}})});
     const int before = entries();
     const Outcome check =
         bwctl({u"--check"_s, u"--book=1001"_s, u"--user"_s, u"admin"_s, u"import"_s, file, u"--database"_s, url()});
@@ -223,7 +223,7 @@ TEST_F(BwctlImport, itsOptionsStandBeforeTheCommandToo)
     EXPECT_EQ(entries(), before);
 
     const Outcome imported = bwctl({u"--yes"_s, u"--database"_s, url(), u"import"_s, u"--book"_s, u"1001"_s,
-                                    workbook({entry()}), u"--user=admin"_s});
+                                    workbook({ImportEntryRow()}), u"--user=admin"_s});
     EXPECT_EQ(imported.exitCode, 0) << imported.err.toStdString();
     EXPECT_EQ(imported.out, u"已导入1条承分销数据\n"_s);
     EXPECT_EQ(entries(), before + 1);
@@ -273,7 +273,7 @@ TEST_F(BwctlImport, cellWrittenTwiceStopsCheckAndImportByName)
     for (const QString &suffix : {u"xlsx"_s, u"xls"_s}) {
         const QString file = m_dir.filePath(u"重复."_s + suffix);
         QList<PlacedRow> rows = rowsAroundAStrayLastRow();
-        rows.append({5, entry({{9, 9999.0}})});
+        rows.append({5, ImportEntryRow({{9, 9999.0}})});
         ASSERT_TRUE(suffix == u"xlsx"_s ? writeHandMadeXlsx(file, rows) : writeHandMadeXls(file, rows));
         const int before = entries();
         const QString message = u"工作表“Sheet1”中的单元格A5出现了不止一次，无法确定它的内容，文件无法读取。"_s;

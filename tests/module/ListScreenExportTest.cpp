@@ -155,7 +155,7 @@ TEST_F(ListScreenExport, exportWritesTheListAsShown)
     // The 合计 line: the count, the exact sums of the amounts and fees.
     const int total = 3 + int(rs->recordCount());
     ASSERT_NE(sheet.at(total, 0), nullptr);
-    EXPECT_EQ(sheet.at(total, 0)->value.toString(), u"合计（%1笔）"_s.arg(rs->recordCount()));
+    EXPECT_EQ(sheet.at(total, 0)->value.toString(), u"合计（%1条）"_s.arg(rs->recordCount()));
     for (const char16_t *name : {u"en_je", u"en_fy"}) {
         const int column = data.fieldByName(name)->column();
         const int at = [&] {
