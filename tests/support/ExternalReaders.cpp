@@ -86,6 +86,19 @@ QString convertWithLibreOffice(const QStringList &files, const QString &filter, 
     return QString();
 }
 
+// Runs one of poppler's tools on the file; its output, or why it could not run.
+QString poppler(const QString &tool, const QStringList &args, QString &output)
+{
+    const QString program = QStandardPaths::findExecutable(tool);
+    if (program.isEmpty())
+        return u"%1 (poppler-utils) is not installed"_s.arg(tool);
+    const Run r = run(program, args);
+    if (r.code != 0)
+        return u"%1 failed: "_s.arg(tool) + QString::fromUtf8(r.err);
+    output = QString::fromUtf8(r.out);
+    return QString();
+}
+
 } // namespace
 
 const SheetCell *ReadSheet::at(int row, int col) const
@@ -176,42 +189,24 @@ QString PrintWithLibreOffice(const QString &file, QString &text)
 
 QString PdfText(const QString &file, QString &text, int first, int last)
 {
-    const QString program = QStandardPaths::findExecutable(u"pdftotext"_s);
-    if (program.isEmpty())
-        return u"pdftotext (poppler-utils) is not installed"_s;
     QStringList args{u"-layout"_s, u"-enc"_s, u"UTF-8"_s, u"-f"_s, QString::number(first)};
     if (last > 0)
         args << u"-l"_s << QString::number(last);
-    args << file << u"-"_s;
-    const Run r = run(program, args);
-    if (r.code != 0)
-        return u"pdftotext failed: "_s + QString::fromUtf8(r.err);
-    text = QString::fromUtf8(r.out);
-    return QString();
+    return poppler(u"pdftotext"_s, args << file << u"-"_s, text);
 }
 
 QString PdfDrawnText(const QString &file, QString &text)
 {
-    const QString program = QStandardPaths::findExecutable(u"pdftotext"_s);
-    if (program.isEmpty())
-        return u"pdftotext (poppler-utils) is not installed"_s;
-    const Run r = run(program, {u"-raw"_s, u"-enc"_s, u"UTF-8"_s, file, u"-"_s});
-    if (r.code != 0)
-        return u"pdftotext failed: "_s + QString::fromUtf8(r.err);
-    text = QString::fromUtf8(r.out);
-    return QString();
+    return poppler(u"pdftotext"_s, {u"-raw"_s, u"-enc"_s, u"UTF-8"_s, file, u"-"_s}, text);
 }
 
 QString PdfFonts(const QString &file, QStringList &fonts)
 {
-    const QString program = QStandardPaths::findExecutable(u"pdffonts"_s);
-    if (program.isEmpty())
-        return u"pdffonts (poppler-utils) is not installed"_s;
-    const Run r = run(program, {file});
-    if (r.code != 0)
-        return u"pdffonts failed: "_s + QString::fromUtf8(r.err);
+    QString output;
+    if (const QString reason = poppler(u"pdffonts"_s, {file}, output); !reason.isEmpty())
+        return reason;
     fonts.clear();
-    const QStringList lines = QString::fromUtf8(r.out).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList lines = output.split(u'\n', Qt::SkipEmptyParts);
     for (qsizetype i = 2; i < lines.size(); ++i) // below the heading and its rule
         fonts.append(lines[i].section(u' ', 0, 0, QString::SectionSkipEmpty));
     return QString();
@@ -219,13 +214,10 @@ QString PdfFonts(const QString &file, QStringList &fonts)
 
 QString PdfPageCount(const QString &file, int &pages)
 {
-    const QString program = QStandardPaths::findExecutable(u"pdfinfo"_s);
-    if (program.isEmpty())
-        return u"pdfinfo (poppler-utils) is not installed"_s;
-    const Run r = run(program, {file});
-    if (r.code != 0)
-        return u"pdfinfo failed: "_s + QString::fromUtf8(r.err);
-    for (const QString &line : QString::fromUtf8(r.out).split(u'\n')) {
+    QString output;
+    if (const QString reason = poppler(u"pdfinfo"_s, {file}, output); !reason.isEmpty())
+        return reason;
+    for (const QString &line : output.split(u'\n')) {
         if (line.startsWith(u"Pages:"_s)) {
             pages = line.mid(6).trimmed().toInt();
             return QString();
