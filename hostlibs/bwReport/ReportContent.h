@@ -58,5 +58,7 @@ struct ReportContent
     QString filterLine() const;
     // Sheet rows above the data: title, filters, column titles.
     int headerRows() const;
+    // Whether the report shows totals: the rows' count and sums come with its amounts.
+    bool hasTotals() const;
     qsizetype rowCount() const { return rows ? rows->count() : 0; }
 };

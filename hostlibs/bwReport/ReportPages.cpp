@@ -125,7 +125,7 @@ void ReportPages::layout()
                 std::max(labelLines, m_bold.lineCount(ReportTotals::label(line, rows), std::max(span - 2 * m_padding, 1.0)));
         }
     }
-    m_totalsHeight = labelLines * m_bold.lineHeight() + 2 * vertical;
+    m_totalsHeight = m_content.hasTotals() ? labelLines * m_bold.lineHeight() + 2 * vertical : 0;
     m_footerHeight = m_footer.lineHeight() + 4 * kDotsPerPoint;
 
     paginate();
@@ -484,9 +484,9 @@ void ReportPages::paintPage(QPainter &painter, int page)
         x += width;
         painter.drawLine(QPointF(x, m_headerHeight), QPointF(x, top));
     }
-    if (m_rowPages.size() == 1) {
+    if (m_content.hasTotals() && m_rowPages.size() == 1) {
         paintTotals(painter, band, top, m_running[rowPage], ReportTotals::Line::Whole);
-    } else {
+    } else if (m_content.hasTotals()) {
         paintTotals(painter, band, top, m_pageTotals[rowPage], ReportTotals::Line::Page);
         const bool last = rowPage + 1 == m_rowPages.size();
         paintTotals(painter, band, top + m_totalsHeight, m_running[rowPage],

@@ -20,8 +20,8 @@ class QPainter;
 // A report laid out on A4 pages, the same for the print preview, the printer and the
 // PDF: it is laid out in dots of 1/1200 inch whatever the device, in one Chinese font
 // (kFontFamily). The title and filters head the first page, the column titles every
-// page, "第 N 页 / 共 M 页" its foot; under each page's rows come the page's subtotals
-// and the running total, on the last page the 合计 of the whole list.
+// page, "第 N 页 / 共 M 页" its foot; under each page's rows of a list of amounts come
+// the page's subtotals and the running total, on the last page the 合计 of the whole list.
 //
 // Nothing is cut: a column is as wide as its widest number, date or code, and a text
 // that is wider than its column wraps within its row, which grows. The table fits the

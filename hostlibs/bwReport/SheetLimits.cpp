@@ -20,7 +20,7 @@ QString sheetName(const QString &wanted)
 
 qsizetype maxDataRows(const ReportContent &content, const Format &format)
 {
-    return format.rows - content.headerRows() - 1;
+    return format.rows - content.headerRows() - (content.hasTotals() ? 1 : 0);
 }
 
 QString tooLarge(const ReportContent &content, const Format &format)

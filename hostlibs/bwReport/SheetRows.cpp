@@ -284,17 +284,19 @@ bool write(const ReportContent &content, SheetSink &sink, QString &errorText)
         totals.add(cells);
     }
 
-    // The 合计 line: the count where no sum goes, then the sums.
-    const int bold = style(SheetStyle().withFont(SheetStyle::Font::Bold));
-    int labelColumn = 0;
-    while (labelColumn < columnCount && totals.isSummed(labelColumn))
-        ++labelColumn;
-    if (labelColumn < columnCount
-        && !sink.writeText(row, labelColumn, ReportTotals::label(ReportTotals::Line::Whole, totals.rows()), bold))
-        return false;
-    for (int c = 0; c < columnCount; ++c) {
-        if (totals.isSummed(c) && !columns[std::size_t(c)].writeTotal(row, c, totals.sum(c)))
+    // The 合计 line of a list of amounts: the count where no sum goes, then the sums.
+    if (content.hasTotals()) {
+        const int bold = style(SheetStyle().withFont(SheetStyle::Font::Bold));
+        int labelColumn = 0;
+        while (labelColumn < columnCount && totals.isSummed(labelColumn))
+            ++labelColumn;
+        if (labelColumn < columnCount
+            && !sink.writeText(row, labelColumn, ReportTotals::label(ReportTotals::Line::Whole, totals.rows()), bold))
             return false;
+        for (int c = 0; c < columnCount; ++c) {
+            if (totals.isSummed(c) && !columns[std::size_t(c)].writeTotal(row, c, totals.sum(c)))
+                return false;
+        }
     }
 
     for (int c = 0; c < columnCount; ++c)

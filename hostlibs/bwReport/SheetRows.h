@@ -48,7 +48,7 @@ public:
 };
 
 // A report as one sheet, for both workbook formats: the title and filters, the column
-// titles, the rows, and a 合计 line (the count and the sums) under them; the lines
+// titles, the rows, and for a list of amounts a 合计 line (the count and the sums) under them; the lines
 // above the rows and the columns that name a row stay in view. Numbers are numbers in
 // the list's formats (a number without format gets one with its own decimals), dates
 // dates; a value that a spreadsheet's double cannot hold exactly goes out as its text

@@ -205,6 +205,23 @@ TEST_P(ReportToExcelSheets, valuesADoubleCannotHoldKeepEveryDigitAsText)
 INSTANTIATE_TEST_SUITE_P(Workbooks, ReportToExcelSheets, ::testing::Values("xls", "xlsx"),
                          [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
 
+// A list that shows no amounts has nothing to add up: no 合计 line under it.
+TEST_F(ReportToExcelTest, listWithoutAmountsHasNoTotals)
+{
+    ListGrid list(EntryRecordset(sampleEntries()));
+    list.grid()->Columns().Items(6)->setVisible(false); // 金额
+    list.grid()->Columns().Items(7)->setVisible(false); // 费用
+    const QString file = dir.filePath(u"plain.xlsx"_s);
+    QString error;
+    ASSERT_TRUE(exportTo(list, file, error)) << error.toStdString();
+    ReadSheet sheet;
+    if (const QString reason = ReadWithPython(file, sheet); !reason.isEmpty()) {
+        GTEST_SKIP() << reason.toStdString();
+    }
+    EXPECT_EQ(sheet.at(5, 0)->value.toString(), u"2024-03-03 00:00:00"_s);
+    EXPECT_EQ(sheet.at(6, 0), nullptr);
+}
+
 // Each column is as wide as its widest value: LibreOffice shows every digit of the
 // largest amount, fee and quantity and of their totals, and no "###".
 TEST_F(ReportToExcelTest, widestValuesShowWholeInLibreOffice)
