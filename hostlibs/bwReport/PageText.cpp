@@ -1,7 +1,8 @@
 #include "PageText.h"
 
+#include "PageCanvas.h"
+
 #include <QGlyphRun>
-#include <QPainter>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 
@@ -33,30 +34,63 @@ PageText::PageText(const QFont &font)
     , m_metrics(font)
     , m_raw(QRawFont::fromFont(font))
     , m_lineHeight(m_metrics.height())
-    , m_basic(0x10000, -1.0f)
+    , m_ascent(m_metrics.ascent())
+    , m_basic(0x10000)
 {
 }
 
-double PageText::advance(char32_t c) const
+const QRawFont &PageText::rawFont(int font) const
+{
+    return font >= 0 && font < m_fallbacks.size() ? m_fallbacks[font] : m_raw;
+}
+
+PageText::Glyph PageText::lookUp(char32_t c) const
+{
+    const QString text = QString::fromUcs4(&c, 1);
+    if (m_raw.isValid()) {
+        const QList<quint32> glyphs = m_raw.glyphIndexesForString(text);
+        if (glyphs.size() == 1 && glyphs[0] != 0) {
+            const QList<QPointF> advances = m_raw.advancesForGlyphIndexes(glyphs, QRawFont::SeparateAdvances);
+            return Glyph{glyphs[0], float(advances.value(0).x()), kOwnFont};
+        }
+    }
+    // The font Qt draws the character with in its place.
+    Glyph glyph{0, float(m_metrics.horizontalAdvance(text)), kNoGlyph};
+    if (c < 0x20 || isLineBreak(QChar(char16_t(c))))
+        return glyph;
+    QTextLayout layout(text, m_font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    for (const QGlyphRun &run : layout.glyphRuns()) {
+        const QList<quint32> indexes = run.glyphIndexes();
+        if (indexes.size() != 1 || indexes[0] == 0)
+            continue;
+        const QRawFont raw = run.rawFont();
+        qsizetype at = m_fallbacks.indexOf(raw);
+        if (at < 0) {
+            m_fallbacks.append(raw);
+            at = m_fallbacks.size() - 1;
+        }
+        const QList<QPointF> advances = raw.advancesForGlyphIndexes(indexes, QRawFont::SeparateAdvances);
+        glyph = Glyph{indexes[0], float(advances.value(0).x()), int(at)};
+        break;
+    }
+    return glyph;
+}
+
+const PageText::Glyph &PageText::glyph(char32_t c) const
 {
     if (c < 0x10000) {
-        float &known = m_basic[c];
-        if (known < 0) {
-            // The font's own advance where it has the character, as drawGlyphs draws it.
-            const QChar ch{char16_t(c)};
-            const QList<quint32> glyphs = m_raw.isValid() ? m_raw.glyphIndexesForString(QString(ch)) : QList<quint32>();
-            known = glyphs.size() == 1 && glyphs[0] != 0
-                        ? float(m_raw.advancesForGlyphIndexes(glyphs, QRawFont::SeparateAdvances).value(0).x())
-                        : float(m_metrics.horizontalAdvance(ch));
-        }
+        Glyph &known = m_basic[c];
+        if (known.advance < 0)
+            known = lookUp(c);
         return known;
     }
-    const auto found = m_other.constFind(c);
-    if (found != m_other.cend())
-        return found.value();
-    const double measured = m_metrics.horizontalAdvance(QString::fromUcs4(&c, 1));
-    m_other.insert(c, measured);
-    return measured;
+    auto found = m_other.find(c);
+    if (found == m_other.end())
+        found = m_other.insert(c, lookUp(c));
+    return found.value();
 }
 
 double PageText::width(QStringView text) const
@@ -71,10 +105,10 @@ double PageText::width(QStringView text) const
             continue;
         }
         if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            line += advance(QChar::surrogateToUcs4(c, text[i + 1]));
+            line += glyph(QChar::surrogateToUcs4(c, text[i + 1])).advance;
             ++i;
         } else {
-            line += advance(c.unicode());
+            line += glyph(c.unicode()).advance;
         }
     }
     return std::max(widest, line);
@@ -113,70 +147,55 @@ bool PageText::fitsOneLine(const QString &text, double width) const
     return !text.contains(u'\n') && !text.contains(u'\r') && this->width(text) <= width + kRounding;
 }
 
-int PageText::lineCount(const QString &text, double width) const
+std::vector<PageText::Line> PageText::lines(const QString &shown, double width) const
 {
-    if (fitsOneLine(text, width))
-        return 1;
-    QTextLayout layout(layoutText(text), m_font);
+    QTextLayout layout(shown, m_font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.beginLayout();
-    int lines = 0;
+    std::vector<Line> lines;
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
-        ++lines;
+        lines.push_back(Line{line.textStart(), line.textLength()});
     }
     layout.endLayout();
-    return std::max(lines, 1);
+    if (lines.empty())
+        lines.push_back(Line{0, 0});
+    return lines;
 }
 
-bool PageText::drawGlyphs(QPainter &painter, const QPointF &topLeft, const QString &text, double width,
-                          Qt::Alignment alignment) const
+int PageText::lineCount(const QString &text, double width) const
 {
-    if (!m_raw.isValid())
-        return false;
-    const QList<quint32> glyphs = m_raw.glyphIndexesForString(text);
-    if (glyphs.isEmpty() || glyphs.contains(0))
-        return false;
-    const QList<QPointF> advances = m_raw.advancesForGlyphIndexes(glyphs, QRawFont::SeparateAdvances);
-    QList<QPointF> positions;
-    positions.reserve(glyphs.size());
-    double x = 0;
-    for (const QPointF &advance : advances) {
-        positions.append(QPointF(x, 0));
-        x += advance.x();
-    }
-    double left = topLeft.x();
-    if (alignment & Qt::AlignRight)
-        left += width - x;
-    else if (alignment & Qt::AlignHCenter)
-        left += (width - x) / 2;
-    QGlyphRun run;
-    run.setRawFont(m_raw);
-    run.setGlyphIndexes(glyphs);
-    run.setPositions(positions);
-    painter.drawGlyphRun(QPointF(left, topLeft.y() + m_metrics.ascent()), run);
-    return true;
+    if (fitsOneLine(text, width))
+        return 1;
+    return int(lines(layoutText(text), width).size());
 }
 
-void PageText::draw(QPainter &painter, const QPointF &topLeft, const QString &text, double width,
+void PageText::draw(PageCanvas &canvas, const QPointF &topLeft, const QString &text, double width,
                     Qt::Alignment alignment, int from, int to) const
 {
-    if (from == 0 && to >= 1 && fitsOneLine(text, width) && drawGlyphs(painter, topLeft, text, width, alignment))
+    const auto drawLine = [&](QStringView line, int index) {
+        // Blanks and the line break at a line's end take no room in its alignment.
+        QStringView shown = line;
+        while (!shown.isEmpty() && (shown.back().isSpace() || isLineBreak(shown.back())))
+            shown.chop(1);
+        if (shown.isEmpty())
+            return;
+        double left = topLeft.x();
+        if (alignment & Qt::AlignRight)
+            left += width - this->width(shown);
+        else if (alignment & Qt::AlignHCenter)
+            left += (width - this->width(shown)) / 2;
+        canvas.drawText(*this, QPointF(left, topLeft.y() + (index - from) * m_lineHeight + m_ascent), shown);
+    };
+    if (fitsOneLine(text, width)) {
+        if (from == 0 && to >= 1)
+            drawLine(text, 0);
         return;
-    QTextLayout layout(layoutText(text), m_font);
-    QTextOption option(alignment);
-    // What fits stays on its line, as lineCount counts it.
-    option.setWrapMode(fitsOneLine(text, width) ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    int index = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine(), ++index) {
-        line.setLineWidth(width);
-        line.setPosition(QPointF(0, (index - from) * m_lineHeight));
     }
-    layout.endLayout();
-    for (int i = from; i < to && i < layout.lineCount(); ++i)
-        layout.lineAt(i).draw(&painter, topLeft);
+    const QString shown = layoutText(text);
+    const std::vector<Line> all = lines(shown, width);
+    for (int i = std::max(from, 0); i < to && i < int(all.size()); ++i)
+        drawLine(QStringView(shown).mid(all[std::size_t(i)].start, all[std::size_t(i)].length), i);
 }

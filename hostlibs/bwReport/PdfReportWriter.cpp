@@ -1,10 +1,8 @@
 #include "PdfReportWriter.h"
 
-#include "PdfTextMap.h"
+#include "PdfPageWriter.h"
 #include "ReportPages.h"
 #include "ReportTarget.h"
-
-#include <QPdfWriter>
 
 #include <cerrno>
 
@@ -23,28 +21,28 @@ bool write(ReportPages &pages, const QString &fileName, QString &errorText, cons
     ReportTarget target(fileName);
     if (!target.open(errorText))
         return false;
+    if (!pages.laidOut())
+        pages.layout();
     const ReportContent &content = pages.content();
-    {
-        QPdfWriter pdf(&target.device());
-        pdf.setResolution(int(ReportPages::kDotsPerInch));
-        pdf.setTitle(content.title.isEmpty() ? content.sheetName : content.title);
-        pdf.setCreator(u"bwReport"_s);
-        QString reason;
-        errno = 0;
-        if (!pages.print(pdf, reason, progress)) {
-            if (!reason.isEmpty())
-                errorText = ReportTarget::writeError(fileName, target.failureReason(errno, reason));
+    PdfPageWriter pdf(target.device(), content.title.isEmpty() ? content.sheetName : content.title);
+    errno = 0;
+    const auto failed = [&](const QString &reason) {
+        errorText = ReportTarget::writeError(fileName, target.failureReason(errno, reason));
+        return false;
+    };
+    for (int page = 0; page < pages.pageCount(); ++page) {
+        pdf.beginPage(pages.pageLayout(), ReportPages::kDotsPerInch);
+        pages.paintPage(pdf, page);
+        if (!pdf.endPage())
+            return failed(u"无法写入第 %1 页。"_s.arg(page + 1));
+        if (progress && !progress(page + 1, pages.pageCount()))
             return false;
-        }
     }
-    // The device finishes the file, or says why it could not.
+    QString reason;
+    if (!pdf.finish(reason))
+        return failed(reason.isEmpty() ? u"无法写完PDF文件。"_s : reason);
     if (!target.finishWriting(errorText))
         return false;
-    QString reason;
-    if (!PdfTextMap::repair(target.writePath(), QFont(ReportPages::kFontFamily), reason)) {
-        errorText = ReportTarget::writeError(fileName, target.failureReason(0, reason));
-        return false;
-    }
     return target.commit(errorText);
 }
 

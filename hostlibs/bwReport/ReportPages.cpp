@@ -1,5 +1,8 @@
 #include "ReportPages.h"
 
+#include "PageCanvas.h"
+#include "PainterPageCanvas.h"
+
 #include <QMarginsF>
 #include <QPageSize>
 #include <QPagedPaintDevice>
@@ -392,7 +395,7 @@ const ReportTotals &ReportPages::runningTotals(int page) const
     return m_running[std::size_t(page / bandCount())];
 }
 
-void ReportPages::paintRow(QPainter &painter, const Band &band, double y, const QStringList &texts, int from, int to)
+void ReportPages::paintRow(PageCanvas &canvas, const Band &band, double y, const QStringList &texts, int from, int to)
 {
     // The lines between the columns are drawn once for the page's rows.
     const double height = rowHeight(to - from);
@@ -402,15 +405,15 @@ void ReportPages::paintRow(QPainter &painter, const Band &band, double y, const 
         const double width = band.widths[i];
         const QString text = texts.value(c);
         if (!text.isEmpty()) {
-            m_body.draw(painter, QPointF(x + m_padding, y + kDotsPerPoint), text, width - 2 * m_padding,
+            m_body.draw(canvas, QPointF(x + m_padding, y + kDotsPerPoint), text, width - 2 * m_padding,
                         horizontal(m_content.columns[c].alignment), from, to);
         }
         x += width;
     }
-    painter.drawLine(QPointF(0, y + height), QPointF(x, y + height));
+    canvas.drawLine(QPointF(0, y + height), QPointF(x, y + height));
 }
 
-void ReportPages::paintTotals(QPainter &painter, const Band &band, double y, const ReportTotals &totals,
+void ReportPages::paintTotals(PageCanvas &canvas, const Band &band, double y, const ReportTotals &totals,
                               ReportTotals::Line line)
 {
     double x = 0;
@@ -418,52 +421,50 @@ void ReportPages::paintTotals(QPainter &painter, const Band &band, double y, con
     for (int i = 0; i < band.labelColumns; ++i)
         span += band.widths[i];
     if (band.labelColumns > 0) {
-        painter.drawRect(QRectF(x, y, span, m_totalsHeight));
-        m_bold.draw(painter, QPointF(x + m_padding, y + kDotsPerPoint), ReportTotals::label(line, totals.rows()),
+        canvas.drawRect(QRectF(x, y, span, m_totalsHeight));
+        m_bold.draw(canvas, QPointF(x + m_padding, y + kDotsPerPoint), ReportTotals::label(line, totals.rows()),
                     std::max(span - 2 * m_padding, 1.0), Qt::AlignLeft, 0, 1 << 20);
         x += span;
     }
     for (qsizetype i = band.labelColumns; i < band.columns.size(); ++i) {
         const int c = band.columns[i];
         const double width = band.widths[i];
-        painter.drawRect(QRectF(x, y, width, m_totalsHeight));
+        canvas.drawRect(QRectF(x, y, width, m_totalsHeight));
         if (totals.isSummed(c)) {
-            m_bold.draw(painter, QPointF(x + m_padding, y + kDotsPerPoint), totals.text(c), width - 2 * m_padding,
+            m_bold.draw(canvas, QPointF(x + m_padding, y + kDotsPerPoint), totals.text(c), width - 2 * m_padding,
                         Qt::AlignRight, 0, 1);
         }
         x += width;
     }
 }
 
-void ReportPages::paintPage(QPainter &painter, int page)
+void ReportPages::paintPage(PageCanvas &canvas, int page)
 {
     if (!m_laidOut)
         layout();
     const std::size_t rowPage = std::size_t(page / bandCount());
     const Band &band = m_bands[std::size_t(page % bandCount())];
-    painter.save();
-    painter.setPen(QPen(Qt::black, m_line));
+    canvas.setTransform(QPointF(0, 0), 1);
+    canvas.setLineWidth(m_line);
     double y = 0;
     if (rowPage == 0) {
         // Every band of the first rows keeps the room, so that their rows line up.
         if (page == 0 && m_titleHeight > 0)
-            m_title.draw(painter, QPointF(0, y), m_content.title, m_pageWidth, Qt::AlignHCenter, 0, 1 << 20);
+            m_title.draw(canvas, QPointF(0, y), m_content.title, m_pageWidth, Qt::AlignHCenter, 0, 1 << 20);
         y += m_titleHeight;
         if (page == 0 && m_filterHeight > 0)
-            m_body.draw(painter, QPointF(0, y), m_content.filterLine(), m_pageWidth, Qt::AlignLeft, 0, 1 << 20);
+            m_body.draw(canvas, QPointF(0, y), m_content.filterLine(), m_pageWidth, Qt::AlignLeft, 0, 1 << 20);
         y += m_filterHeight;
     }
 
-    painter.save();
-    painter.translate(0, y);
-    painter.scale(m_scale, m_scale);
+    canvas.setTransform(QPointF(0, y), m_scale);
     double x = 0;
     for (qsizetype i = 0; i < band.columns.size(); ++i) {
         const int c = band.columns[i];
         const QRectF cell(x, 0, band.widths[i], m_headerHeight);
-        painter.fillRect(cell, QColor(0xE8, 0xE8, 0xE8));
-        painter.drawRect(cell);
-        m_bold.draw(painter, QPointF(x + m_padding, kDotsPerPoint), m_content.columns[c].title,
+        canvas.fillRect(cell, QColor(0xE8, 0xE8, 0xE8));
+        canvas.drawRect(cell);
+        m_bold.draw(canvas, QPointF(x + m_padding, kDotsPerPoint), m_content.columns[c].title,
                     band.widths[i] - 2 * m_padding, horizontal(m_content.columns[c].titleAlignment), 0, 1 << 20);
         x += band.widths[i];
     }
@@ -475,28 +476,32 @@ void ReportPages::paintPage(QPainter &painter, int page)
         const int lines = (m_measureEveryRow || m_wraps.testBit(r)) ? rowLines(m_texts) : 1;
         const int from = rows.lineTo >= 0 ? rows.lineFrom : 0;
         const int to = rows.lineTo >= 0 ? rows.lineTo : lines;
-        paintRow(painter, band, top, m_texts, from, to);
+        paintRow(canvas, band, top, m_texts, from, to);
         top += rowHeight(to - from);
     }
     x = 0;
-    painter.drawLine(QPointF(0, m_headerHeight), QPointF(0, top));
+    canvas.drawLine(QPointF(0, m_headerHeight), QPointF(0, top));
     for (const double width : band.widths) {
         x += width;
-        painter.drawLine(QPointF(x, m_headerHeight), QPointF(x, top));
+        canvas.drawLine(QPointF(x, m_headerHeight), QPointF(x, top));
     }
     if (m_content.hasTotals() && m_rowPages.size() == 1) {
-        paintTotals(painter, band, top, m_running[rowPage], ReportTotals::Line::Whole);
+        paintTotals(canvas, band, top, m_running[rowPage], ReportTotals::Line::Whole);
     } else if (m_content.hasTotals()) {
-        paintTotals(painter, band, top, m_pageTotals[rowPage], ReportTotals::Line::Page);
+        paintTotals(canvas, band, top, m_pageTotals[rowPage], ReportTotals::Line::Page);
         const bool last = rowPage + 1 == m_rowPages.size();
-        paintTotals(painter, band, top + m_totalsHeight, m_running[rowPage],
+        paintTotals(canvas, band, top + m_totalsHeight, m_running[rowPage],
                     last ? ReportTotals::Line::Whole : ReportTotals::Line::Running);
     }
-    painter.restore();
-
-    m_footer.draw(painter, QPointF(0, m_pageHeight - m_footer.lineHeight()),
+    canvas.setTransform(QPointF(0, 0), 1);
+    m_footer.draw(canvas, QPointF(0, m_pageHeight - m_footer.lineHeight()),
                   u"第 %1 页 / 共 %2 页"_s.arg(page + 1).arg(pageCount()), m_pageWidth, Qt::AlignHCenter, 0, 1);
-    painter.restore();
+}
+
+void ReportPages::paintPage(QPainter &painter, int page)
+{
+    PainterPageCanvas canvas(painter);
+    paintPage(canvas, page);
 }
 
 bool ReportPages::print(QPagedPaintDevice &device, QString &errorText, const Progress &progress)

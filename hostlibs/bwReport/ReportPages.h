@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+class PageCanvas;
 class QPagedPaintDevice;
 class QPainter;
 
@@ -52,8 +53,10 @@ public:
     // A4 with margins of 10 mm, upright or across as the layout chose.
     QPageLayout pageLayout() const;
     int pageCount() const { return int(m_rowPages.size()) * bandCount(); }
-    // Paints page `page` (0-based) of the layout in dots, the paint area's top left at
-    // the painter's origin.
+    // Draws page `page` (0-based) of the layout in dots, the paint area's top left at
+    // the canvas's origin.
+    void paintPage(PageCanvas &canvas, int page);
+    // The same with a painter.
     void paintPage(QPainter &painter, int page);
     // Told after each page printed (done, count); false stops the printing.
     using Progress = std::function<bool(int done, int count)>;
@@ -96,8 +99,8 @@ private:
     void paginate();
     int rowLines(const QStringList &texts) const;
     double rowHeight(int lines) const;
-    void paintRow(QPainter &painter, const Band &band, double y, const QStringList &texts, int from, int to);
-    void paintTotals(QPainter &painter, const Band &band, double y, const ReportTotals &totals, ReportTotals::Line line);
+    void paintRow(PageCanvas &canvas, const Band &band, double y, const QStringList &texts, int from, int to);
+    void paintTotals(PageCanvas &canvas, const Band &band, double y, const ReportTotals &totals, ReportTotals::Line line);
 
     const ReportContent &m_content;
     bool m_stretch;

@@ -1,7 +1,6 @@
 #include "ReportPreview.h"
 
 #include "PdfReportWriter.h"
-#include "PdfTextMap.h"
 #include "ReportPages.h"
 #include "ReportPreviewPages.h"
 #include "bwExecModal.h"
@@ -10,6 +9,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCompleter>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -147,14 +148,21 @@ void ReportPreview::print()
     printer.setPageLayout(m_pages.pageLayout());
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(u"打印"_s);
+    // A file is saved by 保存为PDF, through our own file dialog. Qt's print dialog would
+    // offer its own, and completes file names from a model of the home folder whose
+    // icon lookup opens the files it lists: closing any descriptor of the database's
+    // files ends the host's locks on them. So it offers printers only, and lists nothing.
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    for (QCompleter *completer : dialog.findChildren<QCompleter *>()) {
+        if (qobject_cast<QFileSystemModel *>(completer->model()))
+            delete completer;
+    }
+    qDeleteAll(dialog.findChildren<QFileSystemModel *>());
     if (bwExecModal(dialog) != QDialog::Accepted)
         return;
     PageProgress progress(this, u"打印"_s);
     QString error;
-    bool printed = m_pages.print(printer, error, std::ref(progress));
-    // A PDF printed to a file gets its text repaired as ours does.
-    if (printed && printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
-        printed = PdfTextMap::repair(printer.outputFileName(), QFont(ReportPages::kFontFamily), error);
+    const bool printed = m_pages.print(printer, error, std::ref(progress));
     if (!printed && !progress.cancelled())
         bwMsgBox(error, u"打印"_s, kWarning);
 }

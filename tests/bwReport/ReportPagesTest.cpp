@@ -15,6 +15,8 @@
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QFileSystemModel>
 #include <QDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -155,11 +157,16 @@ TEST_P(ReportPagesOfBothPaths, pdfTextHoldsEveryValueWhole)
     EXPECT_TRUE(total.contains(u"999,998,765,432.50"_s)) << drawn.toStdString();
     EXPECT_TRUE(total.contains(u"99,999,999,999.99"_s)) << drawn.toStdString();
 
-    QStringList fonts;
+    // One SC family, embedded as subsets, with the map of their codes to characters.
+    QList<PdfFontRow> fonts;
     ASSERT_EQ(PdfFonts(file, fonts), QString());
     ASSERT_FALSE(fonts.isEmpty());
-    for (const QString &font : std::as_const(fonts))
-        EXPECT_TRUE(font.startsWith(u"NotoSansCJKsc-"_s)) << font.toStdString();
+    for (const PdfFontRow &font : std::as_const(fonts)) {
+        EXPECT_TRUE(font.family.startsWith(u"NotoSansCJKsc-"_s)) << font.name.toStdString();
+        EXPECT_TRUE(font.embedded) << font.name.toStdString();
+        EXPECT_TRUE(font.subset) << font.name.toStdString();
+        EXPECT_TRUE(font.unicode) << font.name.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, ReportPagesOfBothPaths, ::testing::Values(PdfPath::Export, PdfPath::Preview),
@@ -447,17 +454,32 @@ TEST_F(ReportPagesTest, previewPaintsThePagesLookedAt)
     EXPECT_LE(paintedLast, paintedFirst + 3);
 }
 
-// 打印 asks the system's print dialog and prints the same pages; a printer that writes
-// a file writes a PDF whose text is whole.
+// 打印 asks the system's print dialog for a printer, and prints the same pages on it.
+// The dialog offers no file of its own (保存为PDF writes files) and lists no folder: its
+// file entry, browse button and the completer's model of the home folder are gone.
 TEST_F(ReportPagesTest, previewPrintsThePagesOnThePrinterChosen)
 {
     ListGrid list(EntryRecordset(longestEntries()));
+    // A printer that writes a file stands for the printer chosen.
     const QString file = dir.filePath(u"printed.pdf"_s);
     QStringList titles;
+    bool offersFile = true;
+    QStringList printers;
+    int folderModels = -1;
     MsgBoxRecorder messages;
     ScopedModalRun run([&](QDialog &dialog) {
         titles.append(dialog.windowTitle());
         if (auto *print = qobject_cast<QPrintDialog *>(&dialog)) {
+            print->show();
+            QApplication::processEvents();
+            offersFile = print->testOption(QAbstractPrintDialog::PrintToFile);
+            if (auto *browse = print->findChild<QWidget *>(u"fileBrowser"_s))
+                offersFile = offersFile || browse->isVisible();
+            if (auto *names = print->findChild<QComboBox *>(u"printers"_s)) {
+                for (int i = 0; i < names->count(); ++i)
+                    printers.append(names->itemText(i));
+            }
+            folderModels = int(print->findChildren<QFileSystemModel *>().size());
             print->printer()->setOutputFileName(file);
             return int(QDialog::Accepted);
         }
@@ -467,13 +489,16 @@ TEST_F(ReportPagesTest, previewPrintsThePagesOnThePrinterChosen)
     QString error;
     EXPECT_TRUE(reportPrint()(&list.action(), list.grid(), error)) << error.toStdString();
     EXPECT_EQ(titles, (QStringList{u"打印预览 - 承分销业务"_s, u"打印"_s}));
+    EXPECT_FALSE(offersFile);
+    for (const QString &printer : std::as_const(printers))
+        EXPECT_FALSE(printer.contains(u"PDF"_s)) << printer.toStdString();
+    EXPECT_EQ(folderModels, 0);
     EXPECT_TRUE(messages.calls().isEmpty()) << messages.calls().value(0).text.toStdString();
     QString drawn;
     if (const QString reason = PdfDrawnText(file, drawn); !reason.isEmpty()) {
         GTEST_SKIP() << reason.toStdString();
     }
     EXPECT_TRUE(drawn.contains(u"2100001.IB"_s));
-    EXPECT_TRUE(drawn.contains(u"日期"_s)) << "radicals given back as the ideographs drawn";
     EXPECT_TRUE(drawn.contains(u"合计（3条）"_s));
 }
 

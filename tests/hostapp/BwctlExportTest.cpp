@@ -172,11 +172,16 @@ TEST_F(BwctlExport, pdfHoldsEveryEntryOfTheList)
     EXPECT_TRUE(total.contains(DisplayFormat::formatDecimal(u"#####,0.00"_s, amounts))) << total.toStdString();
     EXPECT_TRUE(total.contains(DisplayFormat::formatDecimal(u"#####,0.00"_s, fees))) << total.toStdString();
 
-    QStringList fonts;
+    // One SC family, embedded as subsets, with the map of their codes to characters.
+    QList<PdfFontRow> fonts;
     ASSERT_EQ(PdfFonts(file, fonts), QString());
     ASSERT_FALSE(fonts.isEmpty());
-    for (const QString &font : std::as_const(fonts))
-        EXPECT_TRUE(font.startsWith(u"NotoSansCJKsc-"_s)) << font.toStdString();
+    for (const PdfFontRow &font : std::as_const(fonts)) {
+        EXPECT_TRUE(font.family.startsWith(u"NotoSansCJKsc-"_s)) << font.name.toStdString();
+        EXPECT_TRUE(font.embedded) << font.name.toStdString();
+        EXPECT_TRUE(font.subset) << font.name.toStdString();
+        EXPECT_TRUE(font.unicode) << font.name.toStdString();
+    }
 }
 
 // --security narrows the list to the security with that code.

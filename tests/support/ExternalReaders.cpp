@@ -200,15 +200,36 @@ QString PdfDrawnText(const QString &file, QString &text)
     return poppler(u"pdftotext"_s, {u"-raw"_s, u"-enc"_s, u"UTF-8"_s, file, u"-"_s}, text);
 }
 
-QString PdfFonts(const QString &file, QStringList &fonts)
+QString PdfFonts(const QString &file, QList<PdfFontRow> &fonts)
 {
     QString output;
     if (const QString reason = poppler(u"pdffonts"_s, {file}, output); !reason.isEmpty())
         return reason;
     fonts.clear();
     const QStringList lines = output.split(u'\n', Qt::SkipEmptyParts);
-    for (qsizetype i = 2; i < lines.size(); ++i) // below the heading and its rule
-        fonts.append(lines[i].section(u' ', 0, 0, QString::SectionSkipEmpty));
+    if (lines.size() < 2)
+        return u"pdffonts gave no table"_s;
+    // The rule under the heading marks the columns: name, type, encoding, emb, sub, uni.
+    QList<std::pair<qsizetype, qsizetype>> columns;
+    const QString &rule = lines[1];
+    for (qsizetype at = rule.indexOf(u'-'); at >= 0;) {
+        const qsizetype end = rule.indexOf(u' ', at);
+        columns.append({at, (end < 0 ? rule.size() : end) - at});
+        at = end < 0 ? -1 : rule.indexOf(u'-', end);
+    }
+    if (columns.size() < 6)
+        return u"pdffonts gave no table"_s;
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        const auto field = [&](int c) { return lines[i].mid(columns[c].first, columns[c].second).trimmed(); };
+        PdfFontRow row;
+        row.name = field(0);
+        row.family = row.name.section(u'+', -1);
+        row.type = field(1);
+        row.embedded = field(3) == u"yes"_s;
+        row.subset = field(4) == u"yes"_s;
+        row.unicode = field(5) == u"yes"_s;
+        fonts.append(row);
+    }
     return QString();
 }
 

@@ -55,8 +55,19 @@ QString PdfText(const QString &file, QString &text, int first = 1, int last = 0)
 // The text of the PDF in the order it was drawn (pdftotext -raw): the lines of a
 // wrapped cell come one after the other.
 QString PdfDrawnText(const QString &file, QString &text);
-// The names of the fonts the PDF embeds, by pdffonts.
-QString PdfFonts(const QString &file, QStringList &fonts);
+// A font of a PDF as pdffonts lists it.
+struct PdfFontRow
+{
+    QString name;   // with the tag of a subset ("ABCDEF+")
+    QString family; // the name without that tag
+    QString type;
+    bool embedded = false;
+    bool subset = false;
+    bool unicode = false; // a map of its codes to characters
+};
+
+// The fonts of the PDF, by pdffonts.
+QString PdfFonts(const QString &file, QList<PdfFontRow> &fonts);
 // The number of pages by pdfinfo.
 QString PdfPageCount(const QString &file, int &pages);
 
