@@ -168,6 +168,13 @@ QByteArray PdfFont::type0(const QByteArray &name, int descendant, int toUnicode)
            + QByteArray::number(descendant) + " 0 R] /ToUnicode " + QByteArray::number(toUnicode) + " 0 R >>";
 }
 
+QByteArray PdfFont::cidFont(const QByteArray &name, int descriptor, const QByteArray &widths)
+{
+    return "<< /Type /Font /Subtype /CIDFontType0 /BaseFont /" + name
+           + " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor "
+           + QByteArray::number(descriptor) + " 0 R /DW 1000 /W " + widths + " >>";
+}
+
 bool PdfFont::objects(int first, QList<PdfObject> &objects, QString &errorText) const
 {
     std::vector<std::pair<quint32, char32_t>> used;
@@ -216,6 +223,7 @@ bool PdfFont::objects(int first, QList<PdfObject> &objects, QString &errorText) 
     for (int i = 0; i < 6; ++i)
         tag += char('A' + quint8(digest[i]) % 26);
     const QByteArray name = tag + '+' + postScriptName();
+    m_name = name;
 
     const double upem = std::max(1u, hb_face_get_upem(m_face));
     const auto units = [&](double value) { return QByteArray::number(qRound(value * 1000 / upem)); };
@@ -240,11 +248,7 @@ bool PdfFont::objects(int first, QList<PdfObject> &objects, QString &errorText) 
 
     objects.clear();
     objects.append({type0(name, first + 1, first + 4), {}, false});
-    objects.append({"<< /Type /Font /Subtype /CIDFontType0 /BaseFont /" + name
-                        + " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor "
-                        + QByteArray::number(first + 2) + " 0 R /DW 1000 /W " + widths + " >>",
-                    {},
-                    false});
+    objects.append({cidFont(name, first + 2, widths), {}, false});
     objects.append({"<< /Type /FontDescriptor /FontName /" + name + " /Flags 4 /FontBBox " + box
                         + " /ItalicAngle 0 /Ascent " + fromPixels(m_raw.ascent()) + " /Descent "
                         + fromPixels(-m_raw.descent()) + " /CapHeight " + fromPixels(m_raw.capHeight())

@@ -44,11 +44,16 @@ public:
     // (first + 1), the descriptor, the program and the map to the characters. False with
     // the reason when the font cannot be embedded.
     bool objects(int first, QList<PdfObject> &objects, QString &errorText) const;
+    // The name the objects give the font (its tag and PostScript name), once written.
+    const QByteArray &baseName() const { return m_name; }
 
     // A map from codes to characters (a ToUnicode CMap).
     static QByteArray toUnicode(const std::vector<std::pair<quint32, char32_t>> &codes);
     // A Type 0 font over the CID font `descendant` whose codes are mapped by `toUnicode`.
     static QByteArray type0(const QByteArray &name, int descendant, int toUnicode);
+    // A CID font of the program described by `descriptor`, its codes `widths` wide
+    // (a W array).
+    static QByteArray cidFont(const QByteArray &name, int descriptor, const QByteArray &widths);
 
 private:
     QByteArray postScriptName() const;
@@ -57,4 +62,5 @@ private:
     hb_face_t *m_face; // Owned.
     hb_font_t *m_font; // Owned.
     std::vector<char32_t> m_drawn; // by glyph: the character drawn with it, 0 when unused
+    mutable QByteArray m_name;
 };

@@ -256,14 +256,14 @@ void PdfPageWriter::useFont(int font, double size)
     m_fontSize = size;
 }
 
-void PdfPageWriter::hiddenText(const QPointF &at, double size, char32_t c)
+void PdfPageWriter::hiddenText(const QPointF &at, double size, char32_t c, double width)
 {
     auto found = m_hidden.constFind(c);
     if (found == m_hidden.cend())
-        found = m_hidden.insert(c, quint32(m_hidden.size() + 1));
+        found = m_hidden.insert(c, Hidden{quint32(m_hidden.size() + 1), width});
     moveText(at);
     useFont(kHiddenFont, size);
-    const quint32 code = found.value();
+    const quint32 code = found.value().code;
     m_content += "3 Tr <" + QByteArray::number(code, 16).rightJustified(4, '0') + "> Tj 0 Tr\n";
 }
 
@@ -343,7 +343,7 @@ void PdfPageWriter::drawText(const PageText &font, const QPointF &origin, QStrin
             if (glyph.font >= 0)
                 outline(font.rawFont(glyph.font), glyph.index, QPointF(x, start.y()));
             if (c > 0x20)
-                hiddenText(QPointF(x, start.y()), size, c);
+                hiddenText(QPointF(x, start.y()), size, c, glyph.advance * 1000 / font.rawFont().pixelSize());
         }
         x += glyph.advance * m_scale;
     });
@@ -367,15 +367,26 @@ bool PdfPageWriter::finish(QString &errorText)
         fonts += "/F" + QByteArray::number(qulonglong(i)) + ' ' + QByteArray::number(first) + " 0 R ";
     }
     if (!m_hidden.isEmpty() && !m_fonts.empty()) {
+        // Over the first font's program (its descriptor follows its two fonts), each
+        // code as wide as the glyph drawn in its place.
         std::vector<std::pair<quint32, char32_t>> codes;
-        for (auto it = m_hidden.cbegin(); it != m_hidden.cend(); ++it)
-            codes.emplace_back(it.value(), it.key());
+        std::vector<double> widths(std::size_t(m_hidden.size()) + 1);
+        for (auto it = m_hidden.cbegin(); it != m_hidden.cend(); ++it) {
+            codes.emplace_back(it.value().code, it.key());
+            widths[it.value().code] = it.value().width;
+        }
         std::sort(codes.begin(), codes.end());
+        QByteArray w = "[1 [";
+        for (std::size_t code = 1; code < widths.size(); ++code)
+            w += QByteArray::number(qRound(widths[code])) + ' ';
+        w += "]]";
         const int map = newObject();
         writeObject(map, PdfObject{{}, PdfFont::toUnicode(codes), true});
+        const int descendant = newObject();
+        const QByteArray &name = m_fonts.front()->baseName();
+        writeObject(descendant, PdfObject{PdfFont::cidFont(name, firstFont + 2, w), {}, false});
         const int font = newObject();
-        // The first font's CID font follows its Type 0 font.
-        writeObject(font, PdfObject{PdfFont::type0("BWText", firstFont + 1, map), {}, false});
+        writeObject(font, PdfObject{PdfFont::type0(name, descendant, map), {}, false});
         fonts += "/FX " + QByteArray::number(font) + " 0 R ";
     }
 

@@ -52,7 +52,7 @@ private:
     void endText();
     void moveText(const QPointF &at);
     void useFont(int font, double size);
-    void hiddenText(const QPointF &at, double size, char32_t c);
+    void hiddenText(const QPointF &at, double size, char32_t c, double width);
     void outline(const QRawFont &font, quint32 glyph, const QPointF &at);
     int fontFor(const QRawFont &font);
 
@@ -75,7 +75,12 @@ private:
     double m_fontSize = 0;
 
     std::vector<std::unique_ptr<PdfFont>> m_fonts;
-    QHash<char32_t, quint32> m_hidden; // character: its code in the invisible text's font
+    struct Hidden
+    {
+        quint32 code;
+        double width; // thousandths of the font's size
+    };
+    QHash<char32_t, Hidden> m_hidden; // character: its code in the invisible text's font
     QHash<quint64, QByteArray> m_outlines;
     QList<QRawFont> m_outlineFonts;
 };

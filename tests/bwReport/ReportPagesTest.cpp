@@ -7,6 +7,7 @@
 #include "CaseName.h"
 #include "DisplayFormat.h"
 #include "GetLibProcAddress.h"
+#include "PdfReportWriter.h"
 #include "ReportPages.h"
 #include "bwExecModal.h"
 #include "bwFileDialog.h"
@@ -18,9 +19,12 @@
 #include <QComboBox>
 #include <QFileSystemModel>
 #include <QDialog>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QSpinBox>
 #include <QTemporaryDir>
 
@@ -413,6 +417,148 @@ TEST(ReportPagesLayout, longTextsWrapAndGoOnOverPages)
     EXPECT_LT(drawn.lastIndexOf(u'永'), drawn.indexOf(u'完'));
     EXPECT_TRUE(drawn.contains(u"112100411.IB"_s));
     EXPECT_TRUE(drawn.contains(u"合计（3条）"_s));
+}
+
+// Rows of given texts, shown as they are.
+class TextRows : public ReportRows
+{
+public:
+    explicit TextRows(QList<QStringList> rows)
+        : m_rows(std::move(rows))
+    {
+    }
+    qsizetype count() const override { return m_rows.size(); }
+    const ReportCell *typedRow(qsizetype) override { return nullptr; }
+    void shownRow(qsizetype index, QStringList &texts) override { texts = m_rows[index]; }
+
+private:
+    QList<QStringList> m_rows;
+};
+
+// Rows with codes, names, right-aligned amounts, a wrapped memo with a line break, and
+// characters the report's font lacks (Georgian, from the font Qt falls back to).
+TextRows mixedRows()
+{
+    QList<QStringList> rows;
+    for (int r = 0; r < 60; ++r) {
+        rows.append({u"2100%1.IB"_s.arg(r, 3, 10, QChar(u'0')), u"24苇岸同业存单%1"_s.arg(r),
+                     u"%1,234,567.89"_s.arg(r + 1), r % 7 == 0 ? kLongMemo : u"第一行\n第二行 ქართული"_s});
+    }
+    return TextRows(rows);
+}
+
+ReportContent mixedContent(ReportRows &rows)
+{
+    ReportContent content;
+    content.title = u"承分销业务"_s;
+    content.filters = ListFilters();
+    content.columns = {{u"证券代码"_s, 64, Qt::AlignLeft, Qt::AlignCenter, QString(), false},
+                       {u"证券名称"_s, 64, Qt::AlignLeft, Qt::AlignCenter, QString(), false},
+                       {u"金额"_s, 64, Qt::AlignRight, Qt::AlignCenter, QString(), false},
+                       {u"备注"_s, 64, Qt::AlignLeft, Qt::AlignCenter, QString(), false}};
+    content.repeatedColumns = 1;
+    content.rows = &rows;
+    return content;
+}
+
+// The share of the inked pixels of `a` with no inked pixel of `b` within two pixels (a
+// reader draws a hairline two pixels wide where the painter draws one).
+double unmatchedInk(const QImage &a, const QImage &b, int &inked)
+{
+    inked = 0;
+    int unmatched = 0;
+    const auto ink = [](const QImage &image, int x, int y) {
+        return x >= 0 && y >= 0 && x < image.width() && y < image.height() && qGray(image.pixel(x, y)) < 128;
+    };
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (!ink(a, x, y))
+                continue;
+            ++inked;
+            bool near = false;
+            for (int dy = -2; dy <= 2 && !near; ++dy) {
+                for (int dx = -2; dx <= 2 && !near; ++dx)
+                    near = ink(b, x + dx, y + dy);
+            }
+            unmatched += !near;
+        }
+    }
+    return inked == 0 ? 1.0 : double(unmatched) / inked;
+}
+
+// The PDF shows the pages the preview paints: the same breaks, positions and glyphs,
+// the characters the font lacks among them; a reader renders it as the painter does.
+TEST(ReportPagesPdf, pdfPagesLookAsThePreviewPaintsThem)
+{
+    QTemporaryDir dir;
+    TextRows rows = mixedRows();
+    const ReportContent content = mixedContent(rows);
+    const QString file = dir.filePath(u"mixed.pdf"_s);
+    QString error;
+    ASSERT_TRUE(PdfReportWriter::write(content, false, file, error)) << error.toStdString();
+    ReportPages pages(content);
+    pages.layout();
+    int count = 0;
+    if (const QString reason = PdfPageCount(file, count); !reason.isEmpty()) {
+        GTEST_SKIP() << reason.toStdString();
+    }
+    ASSERT_EQ(count, pages.pageCount());
+    constexpr int kDpi = 100;
+    for (int page = 0; page < pages.pageCount(); ++page) {
+        QImage rendered;
+        ASSERT_EQ(PdfPageImage(file, page + 1, kDpi, rendered), QString());
+        QImage painted(rendered.size(), QImage::Format_Grayscale8);
+        painted.fill(Qt::white);
+        {
+            // Lines a pixel wide and black, as the reader draws hairlines; text smoothed.
+            QPainter painter(&painted);
+            const QRectF area = pages.pageLayout().paintRect(QPageLayout::Inch);
+            painter.translate(area.left() * kDpi, area.top() * kDpi);
+            painter.scale(kDpi / ReportPages::kDotsPerInch, kDpi / ReportPages::kDotsPerInch);
+            pages.paintPage(painter, page);
+        }
+        int inkedPdf = 0;
+        int inkedPreview = 0;
+        const double pdfOnly = unmatchedInk(rendered, painted, inkedPdf);
+        const double previewOnly = unmatchedInk(painted, rendered, inkedPreview);
+        EXPECT_GT(inkedPdf, 10000) << "page " << page + 1;
+        EXPECT_GT(inkedPreview, 10000) << "page " << page + 1;
+        EXPECT_LT(pdfOnly, 0.05) << "page " << page + 1;
+        EXPECT_LT(previewOnly, 0.05) << "page " << page + 1;
+    }
+}
+
+// Every character comes back from the PDF's text, those the font lacks too, each cell
+// whole; the file passes qpdf's check of its structure where qpdf is installed.
+TEST(ReportPagesPdf, pdfTextGivesBackEveryCharacterAndTheFileIsSound)
+{
+    QTemporaryDir dir;
+    TextRows rows = mixedRows();
+    const ReportContent content = mixedContent(rows);
+    const QString file = dir.filePath(u"mixed.pdf"_s);
+    QString error;
+    ASSERT_TRUE(PdfReportWriter::write(content, false, file, error)) << error.toStdString();
+    QString drawn;
+    if (const QString reason = PdfDrawnText(file, drawn); !reason.isEmpty()) {
+        GTEST_SKIP() << reason.toStdString();
+    }
+    const QString joined = QString(drawn).remove(u'\n');
+    for (qsizetype r = 0; r < rows.count(); ++r) {
+        QStringList texts;
+        rows.shownRow(r, texts);
+        for (const QString &text : std::as_const(texts)) {
+            for (const QString &line : text.split(u'\n'))
+                EXPECT_TRUE(joined.contains(line)) << "row " << r << ": " << line.toStdString();
+        }
+    }
+    EXPECT_TRUE(drawn.contains(u"第二行 ქართული"_s));
+    const QString qpdf = QStandardPaths::findExecutable(u"qpdf"_s);
+    if (qpdf.isEmpty())
+        return;
+    QProcess check;
+    check.start(qpdf, {u"--check"_s, file});
+    ASSERT_TRUE(check.waitForFinished(60000));
+    EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString();
 }
 
 // The preview paints a page only when it comes into view: a long list shows its first

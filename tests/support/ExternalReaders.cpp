@@ -233,6 +233,21 @@ QString PdfFonts(const QString &file, QList<PdfFontRow> &fonts)
     return QString();
 }
 
+QString PdfPageImage(const QString &file, int page, int dpi, QImage &image)
+{
+    const QString program = QStandardPaths::findExecutable(u"pdftoppm"_s);
+    if (program.isEmpty())
+        return u"pdftoppm (poppler-utils) is not installed"_s;
+    const Run r = run(program, {u"-r"_s, QString::number(dpi), u"-f"_s, QString::number(page), u"-l"_s,
+                                QString::number(page), u"-gray"_s, u"-png"_s, u"-singlefile"_s, file});
+    if (r.code != 0)
+        return u"pdftoppm failed: "_s + QString::fromUtf8(r.err);
+    if (!image.loadFromData(r.out, "PNG"))
+        return u"pdftoppm gave no PNG image"_s;
+    image = image.convertToFormat(QImage::Format_Grayscale8);
+    return QString();
+}
+
 QString PdfPageCount(const QString &file, int &pages)
 {
     QString output;

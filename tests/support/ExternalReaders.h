@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -68,6 +69,8 @@ struct PdfFontRow
 
 // The fonts of the PDF, by pdffonts.
 QString PdfFonts(const QString &file, QList<PdfFontRow> &fonts);
+// Page `page` (1-based) as pdftoppm renders it at `dpi`, in grey.
+QString PdfPageImage(const QString &file, int page, int dpi, QImage &image);
 // The number of pages by pdfinfo.
 QString PdfPageCount(const QString &file, int &pages);
 
