@@ -109,7 +109,7 @@ void TDBGridEh::dataSetChanged()
     if (m_columns->IsDefault())
         rebuildDefaultColumns();
     m_model->refresh();
-    syncCurrentRow(column < m_columns->Count() && !isColumnHidden(column) ? column : -1);
+    syncCurrentRow(column < m_columns->Count() && !isColumnHidden(column) ? column : -1, true);
     Invalidate();
 }
 
@@ -139,7 +139,7 @@ void TDBGridEh::rebuildDefaultColumns()
     }
 }
 
-void TDBGridEh::syncCurrentRow(int column)
+void TDBGridEh::syncCurrentRow(int column, bool rowsChanged)
 {
     DataSet *ds = dataSet();
     if (!ds || !ds->active() || m_model->rowCount() == 0)
@@ -155,14 +155,19 @@ void TDBGridEh::syncCurrentRow(int column)
     }
     if (col < 0)
         col = 0;
-    if (current.row() == row && current.column() == col)
+    // The cursor moved by code (a find, a sort) or the rows are others (a reload): the
+    // cursor's row alone is selected.
+    const QItemSelectionModel::SelectionFlags select = m_options.testFlag(TDBGridOption::dgMultiSelect)
+                                                           ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
+                                                           : QItemSelectionModel::NoUpdate;
+    if (current.row() == row && current.column() == col) {
+        if (rowsChanged && select != QItemSelectionModel::NoUpdate)
+            selectionModel()->select(current, select);
         return;
+    }
     const QModelIndex target = m_model->index(row, col);
     m_syncing = true;
-    // The cursor moved by code (a find, a reload, a sort): its row alone is selected.
-    selectionModel()->setCurrentIndex(target, m_options.testFlag(TDBGridOption::dgMultiSelect)
-                                                  ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
-                                                  : QItemSelectionModel::NoUpdate);
+    selectionModel()->setCurrentIndex(target, select);
     m_syncing = false;
     scrollTo(target);
 }

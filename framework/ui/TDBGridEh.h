@@ -152,8 +152,9 @@ private:
     void dataSetChanged();
     void cursorMoved();
     // Puts the current row on the cursor's record, in the column given (-1: the one
-    // current now, else the first visible one).
-    void syncCurrentRow(int column = -1);
+    // current now, else the first visible one); `rowsChanged`: the data set's rows
+    // may be others now.
+    void syncCurrentRow(int column = -1, bool rowsChanged = false);
     void rebuildDefaultColumns();
     // A column's width is its cells'; the line between columns comes on top of it.
     int gridLineWidth() const;

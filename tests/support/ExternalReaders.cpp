@@ -145,6 +145,37 @@ QString ConvertWithLibreOffice(const QStringList &files, QList<QStringList> &csv
     return QString();
 }
 
+QString PasteWithLibreOffice(const QString &tabSeparatedText, QList<QStringList> &rows)
+{
+    const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
+    if (soffice.isEmpty())
+        return u"LibreOffice (soffice) is not installed"_s;
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return u"no temporary folder"_s;
+    QFile input(dir.filePath(u"pasted.txt"_s));
+    if (!input.open(QIODevice::WriteOnly) || input.write(tabSeparatedText.toUtf8()) < 0)
+        return u"cannot write the text"_s;
+    input.close();
+    const QStringList args{u"--headless"_s,
+                           u"--norestore"_s,
+                           u"-env:UserInstallation=file://"_s + dir.filePath(u"profile"_s),
+                           u"--infilter=Text - txt - csv (StarCalc):9,34,76,1"_s,
+                           u"--convert-to"_s,
+                           u"csv:Text - txt - csv (StarCalc):44,34,76,1"_s,
+                           u"--outdir"_s,
+                           dir.filePath(u"out"_s),
+                           input.fileName()};
+    const Run r = run(soffice, args, 300000);
+    if (!r.started)
+        return u"LibreOffice did not start"_s;
+    QFile csv(dir.filePath(u"out/pasted.csv"_s));
+    if (!csv.open(QIODevice::ReadOnly))
+        return u"LibreOffice wrote no CSV: "_s + QString::fromUtf8(r.out + r.err);
+    rows = CsvRecords(QString::fromUtf8(csv.readAll()));
+    return QString();
+}
+
 QString PdfText(const QString &file, QString &text, int first, int last)
 {
     const QString program = QStandardPaths::findExecutable(u"pdftotext"_s);
@@ -205,4 +236,49 @@ QStringList CsvFields(const QString &line)
     }
     fields.append(field);
     return fields;
+}
+
+QList<QStringList> CsvRecords(const QString &text)
+{
+    QList<QStringList> records;
+    QStringList fields;
+    QString field;
+    bool quoted = false;
+    bool any = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
+                field += u'"';
+                ++i;
+            } else if (c == u'"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+            continue;
+        }
+        any = true;
+        if (c == u'"') {
+            quoted = true;
+        } else if (c == u',') {
+            fields.append(field);
+            field.clear();
+        } else if (c == u'\n' || c == u'\r') {
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+            fields.append(field);
+            records.append(fields);
+            fields.clear();
+            field.clear();
+            any = false;
+        } else {
+            field += c;
+        }
+    }
+    if (any || !field.isEmpty() || !fields.isEmpty()) {
+        fields.append(field);
+        records.append(fields);
+    }
+    return records;
 }

@@ -43,6 +43,11 @@ QString PythonReadersMissing();
 // lines of each, in the order of `files`. Empty answer: converted.
 QString ConvertWithLibreOffice(const QStringList &files, QList<QStringList> &csvLines);
 
+// Reads tab-separated text as LibreOffice Calc pastes it (its text import: tabs between
+// cells, double quotes, UTF-8) and answers each row's cells as Calc shows them. Empty
+// answer: read.
+QString PasteWithLibreOffice(const QString &tabSeparatedText, QList<QStringList> &rows);
+
 // The text of the PDF's pages `first` to `last` (1-based; 0: to the end) by pdftotext,
 // laid out as on the page (a table row on one line).
 QString PdfText(const QString &file, QString &text, int first = 1, int last = 0);
@@ -51,3 +56,5 @@ QString PdfPageCount(const QString &file, int &pages);
 
 // One CSV line split into its fields.
 QStringList CsvFields(const QString &line);
+// A CSV text split into its records and their fields; a quoted field may hold line breaks.
+QList<QStringList> CsvRecords(const QString &text);
