@@ -645,8 +645,10 @@ void TBaseListFrame::RefreshNode(QVariant NodeID)
         // A sort chosen by the user outlives the handler's own order; a kept one
         // waited for the data set.
         if (FPendingSort && D && D->active()) {
+            // Sorted as it opens, the list starts at its top (the key, if any, is
+            // located below).
             const PendingSort pending = *FPendingSort;
-            ApplySort(pending.field, pending.descending);
+            ApplySort(pending.field, pending.descending, false);
         } else if (!sort.isEmpty() && D && D->active() && D->sort() != sort) {
             D->setSort(sort);
         }
@@ -1232,7 +1234,7 @@ void TBaseListFrame::ApplyColumnsLayout(const ListLayout &layout)
     FArranging = false;
 }
 
-void TBaseListFrame::ApplySort(const QString &field, bool descending)
+void TBaseListFrame::ApplySort(const QString &field, bool descending, bool keepRow)
 {
     const TSortMarkerEh marker = descending ? TSortMarkerEh::smDownEh : TSortMarkerEh::smUpEh;
     DataSet *ds = dsData->dataSet();
@@ -1251,10 +1253,13 @@ void TBaseListFrame::ApplySort(const QString &field, bool descending)
         return;
     }
     QVariant key;
-    GetNodeID(key);
+    if (keepRow)
+        GetNodeID(key);
     ds->setSort(field + (descending ? u" DESC"_s : u" ASC"_s));
     if (!Variant::isNull(key))
         ds->locate(m_LookField, key, true);
+    else if (!keepRow && !ds->isEmpty())
+        ds->setRecNo(1);
 }
 
 void TBaseListFrame::RestoreLayout()

@@ -225,9 +225,9 @@ private:
     void SelectAll();
     bool DataSetHasRows() const;
     void ApplyColumnsLayout(const ListLayout &layout);
-    // Sorts by the field as a title click in that direction would; waits for the data
-    // set to open.
-    void ApplySort(const QString &field, bool descending);
+    // Sorts by the field as a title click in that direction would, on the same row
+    // (`keepRow`) or on the first; waits for the data set to open.
+    void ApplySort(const QString &field, bool descending, bool keepRow = true);
     // The bookmarks of the rows a copy takes, in the order shown.
     std::vector<Bookmark> RowsToCopy();
 
