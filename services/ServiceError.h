@@ -13,9 +13,15 @@
 class SERVICES_EXPORT ServiceError : public std::runtime_error
 {
 public:
-    explicit ServiceError(const QString &message);
+    enum class Kind {
+        Refused, // the request is not done as it stands
+        Stale,   // the entry is not as the caller last read it: changed or removed since
+    };
+
+    explicit ServiceError(const QString &message, Kind kind = Kind::Refused);
 
     QString message() const { return m_message; }
+    Kind kind() const { return m_kind; }
 
     // A value as an error text quotes it: its first 50 characters, then "…" when it is
     // longer, so that a huge value gives a short line.
@@ -24,4 +30,5 @@ public:
 
 private:
     QString m_message;
+    Kind m_kind;
 };
