@@ -17,39 +17,6 @@ QString clipboardText()
     return QGuiApplication::clipboard()->text();
 }
 
-// Tab-separated text read back as a spreadsheet reads it: quoted cells may hold tabs,
-// line breaks and doubled quotes.
-QList<QStringList> readTabSeparated(const QString &text)
-{
-    QList<QStringList> rows;
-    QStringList cells;
-    QString cell;
-    bool quoted = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (quoted) {
-            if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
-                cell += u'"';
-                ++i;
-            } else if (c == u'"') {
-                quoted = false;
-            } else {
-                cell += c;
-            }
-        } else if (c == u'"' && cell.isEmpty()) {
-            quoted = true;
-        } else if (c == u'\t') {
-            cells.append(std::exchange(cell, QString()));
-        } else if (c == u'\n') {
-            cells.append(std::exchange(cell, QString()));
-            rows.append(std::exchange(cells, QStringList()));
-        } else {
-            cell += c;
-        }
-    }
-    return rows;
-}
-
 } // namespace
 
 TEST_F(ListFrameTest, shiftClickSelectsRowsThatCtrlCCopiesUnderTheTitles)
@@ -162,7 +129,7 @@ TEST_F(ListFrameTest, copiedRowsFollowTheSortAndTheShownColumnsAndKeepTabsAndLin
         {u"丙方\n第二行"_s, u"承销手续费到账"_s, u"99.00"_s},
         {u"戊方 Epsilon"_s, u"确认承销收益"_s, u"7.25"_s},
     };
-    EXPECT_EQ(readTabSeparated(text), expected);
+    EXPECT_EQ(CsvRecords(text, u'\t'), expected);
 
     // A spreadsheet puts each value in its own cell.
     QList<QStringList> pasted;

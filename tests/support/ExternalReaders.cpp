@@ -101,33 +101,45 @@ QString ReadWithPython(const QString &file, ReadSheet &sheet, bool lastRowOnly)
     return QString();
 }
 
-QString ConvertWithLibreOffice(const QStringList &files, QList<QStringList> &csvLines)
+namespace {
+
+// LibreOffice writing each of `inputs` (in `dir`) as CSV (UTF-8, as the cells show) into
+// `dir`/out, read through `inFilter` when one is given. Empty answer: it ran.
+QString convertToCsv(const QTemporaryDir &dir, const QStringList &inputs, const QString &inFilter, Run &r)
 {
     const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
     if (soffice.isEmpty())
         return u"LibreOffice (soffice) is not installed"_s;
+    QStringList args{u"--headless"_s, u"--norestore"_s,
+                     u"-env:UserInstallation=file://"_s + dir.filePath(u"profile"_s)};
+    if (!inFilter.isEmpty())
+        args.append(u"--infilter="_s + inFilter);
+    args << u"--convert-to"_s << u"csv:Text - txt - csv (StarCalc):44,34,76,1"_s << u"--outdir"_s
+         << dir.filePath(u"out"_s);
+    r = run(soffice, args + inputs, 300000);
+    return r.started ? QString() : u"LibreOffice did not start"_s;
+}
+
+} // namespace
+
+QString ConvertWithLibreOffice(const QStringList &files, QList<QStringList> &csvLines)
+{
     QTemporaryDir dir;
     if (!dir.isValid())
         return u"no temporary folder"_s;
-    QStringList args{u"--headless"_s,
-                     u"--norestore"_s,
-                     u"-env:UserInstallation=file://"_s + dir.filePath(u"profile"_s),
-                     u"--convert-to"_s,
-                     u"csv:Text - txt - csv (StarCalc):44,34,76,1"_s,
-                     u"--outdir"_s,
-                     dir.filePath(u"out"_s)};
     // Two inputs of one base name would give one output: copy each under its own name.
+    QStringList inputs;
     QStringList outputs;
     for (qsizetype i = 0; i < files.size(); ++i) {
         const QString copy = dir.filePath(u"in%1."_s.arg(i) + QFileInfo(files[i]).suffix());
         if (!QFile::copy(files[i], copy))
             return u"cannot copy "_s + files[i];
-        args.append(copy);
+        inputs.append(copy);
         outputs.append(dir.filePath(u"out/in%1.csv"_s.arg(i)));
     }
-    const Run r = run(soffice, args, 300000);
-    if (!r.started)
-        return u"LibreOffice did not start"_s;
+    Run r;
+    if (const QString failed = convertToCsv(dir, inputs, QString(), r); !failed.isEmpty())
+        return failed;
     csvLines.clear();
     for (const QString &output : outputs) {
         QFile csv(output);
@@ -147,9 +159,6 @@ QString ConvertWithLibreOffice(const QStringList &files, QList<QStringList> &csv
 
 QString PasteWithLibreOffice(const QString &tabSeparatedText, QList<QStringList> &rows)
 {
-    const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
-    if (soffice.isEmpty())
-        return u"LibreOffice (soffice) is not installed"_s;
     QTemporaryDir dir;
     if (!dir.isValid())
         return u"no temporary folder"_s;
@@ -157,18 +166,10 @@ QString PasteWithLibreOffice(const QString &tabSeparatedText, QList<QStringList>
     if (!input.open(QIODevice::WriteOnly) || input.write(tabSeparatedText.toUtf8()) < 0)
         return u"cannot write the text"_s;
     input.close();
-    const QStringList args{u"--headless"_s,
-                           u"--norestore"_s,
-                           u"-env:UserInstallation=file://"_s + dir.filePath(u"profile"_s),
-                           u"--infilter=Text - txt - csv (StarCalc):9,34,76,1"_s,
-                           u"--convert-to"_s,
-                           u"csv:Text - txt - csv (StarCalc):44,34,76,1"_s,
-                           u"--outdir"_s,
-                           dir.filePath(u"out"_s),
-                           input.fileName()};
-    const Run r = run(soffice, args, 300000);
-    if (!r.started)
-        return u"LibreOffice did not start"_s;
+    Run r;
+    if (const QString failed = convertToCsv(dir, {input.fileName()}, u"Text - txt - csv (StarCalc):9,34,76,1"_s, r);
+        !failed.isEmpty())
+        return failed;
     QFile csv(dir.filePath(u"out/pasted.csv"_s));
     if (!csv.open(QIODevice::ReadOnly))
         return u"LibreOffice wrote no CSV: "_s + QString::fromUtf8(r.out + r.err);
@@ -211,34 +212,11 @@ QString PdfPageCount(const QString &file, int &pages)
 
 QStringList CsvFields(const QString &line)
 {
-    QStringList fields;
-    QString field;
-    bool quoted = false;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const QChar c = line[i];
-        if (quoted) {
-            if (c == u'"' && i + 1 < line.size() && line[i + 1] == u'"') {
-                field += u'"';
-                ++i;
-            } else if (c == u'"') {
-                quoted = false;
-            } else {
-                field += c;
-            }
-        } else if (c == u'"') {
-            quoted = true;
-        } else if (c == u',') {
-            fields.append(field);
-            field.clear();
-        } else {
-            field += c;
-        }
-    }
-    fields.append(field);
-    return fields;
+    const QList<QStringList> records = CsvRecords(line);
+    return records.isEmpty() ? QStringList{QString()} : records.first();
 }
 
-QList<QStringList> CsvRecords(const QString &text)
+QList<QStringList> CsvRecords(const QString &text, QChar separator)
 {
     QList<QStringList> records;
     QStringList fields;
@@ -261,7 +239,7 @@ QList<QStringList> CsvRecords(const QString &text)
         any = true;
         if (c == u'"') {
             quoted = true;
-        } else if (c == u',') {
+        } else if (c == separator) {
             fields.append(field);
             field.clear();
         } else if (c == u'\n' || c == u'\r') {

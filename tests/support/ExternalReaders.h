@@ -56,5 +56,6 @@ QString PdfPageCount(const QString &file, int &pages);
 
 // One CSV line split into its fields.
 QStringList CsvFields(const QString &line);
-// A CSV text split into its records and their fields; a quoted field may hold line breaks.
-QList<QStringList> CsvRecords(const QString &text);
+// A CSV text split into its records and their fields; a quoted field may hold line
+// breaks, separators and doubled quotes. Tab-separated text with '\t'.
+QList<QStringList> CsvRecords(const QString &text, QChar separator = u',');
