@@ -17,6 +17,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -1058,31 +1059,24 @@ public:
 
     void appendDecimal(const Decimal &value) { commit(value.format(reserve(Decimal::kMaxTextLength))); }
 
+    // ISO 8601 as ADO writes it; milliseconds only when there are any. A year outside
+    // 0 to 9999 is written as its number.
     void appendDateTime(DateTime value)
     {
-        const QDate date = value.date();
         const QTime time = value.time();
-        char *out = reserve(32);
-        const int year = date.year();
-        if (year >= 0 && year <= 9999) {
-            out = digits(out, year, 4);
-        } else {
-            out = std::to_chars(out, out + 12, year).ptr;
-        }
-        *out++ = '-';
-        out = digits(out, date.month(), 2);
-        *out++ = '-';
-        out = digits(out, date.day(), 2);
-        *out++ = 'T';
-        out = digits(out, time.hour(), 2);
-        *out++ = ':';
-        out = digits(out, time.minute(), 2);
-        *out++ = ':';
-        out = digits(out, time.second(), 2);
-        if (const int msec = time.msec()) {
-            *out++ = '.';
-            out = digits(out, msec, 3);
-        }
+        int year = 0;
+        int month = 0;
+        int day = 0;
+        value.date().getDate(&year, &month, &day);
+        // Not Qt's pattern conversions: they parse the pattern at every call, which tripled
+        // the cost of writing a list.
+        char *out = reserve(48);
+        const int length = std::snprintf(
+            out, 48, year >= 0 && year <= 9999 ? "%04d-%02d-%02dT%02d:%02d:%02d" : "%d-%02d-%02dT%02d:%02d:%02d", year,
+            month, day, time.hour(), time.minute(), time.second());
+        out += length;
+        if (time.msec())
+            out += std::snprintf(out, 8, ".%03d", time.msec());
         commit(out);
     }
 
@@ -1093,15 +1087,6 @@ public:
     }
 
 private:
-    static char *digits(char *out, int value, int count)
-    {
-        for (int i = count - 1; i >= 0; --i) {
-            out[i] = char('0' + value % 10);
-            value /= 10;
-        }
-        return out + count;
-    }
-
     static char *appendReference(char *out, char16_t c)
     {
         switch (c) {
