@@ -6,9 +6,10 @@
 // Then a month of 1,000,000 entries, each part in a process of its own: the list
 // service alone (its time, the record set's bytes, the peak) and the screen (opening it
 // against the service's time; showing it, a sort by 金额, a find of the last entry's
-// memo and a move to the end, in seconds; the peak). Prints `ratio open_screen_1m`,
-// `ratio screen_memory_1m`: the screen's peak less that of the screen over no entry,
-// over the record set's bytes (target <= 2), `peak_mib`, `bytes_per_row` and `seconds`.
+// memo, a move to the end and a copy of every row, in seconds; the peak before the
+// copy). Prints `ratio open_screen_1m`, `ratio screen_memory_1m`: the screen's peak less
+// that of the screen over no entry, over the record set's bytes (target <= 2),
+// `peak_mib`, `bytes_per_row` and `seconds`.
 
 #include "DataSet.h"
 #include "Recordset.h"
@@ -27,6 +28,7 @@
 #include "Session.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -240,9 +242,21 @@ int screenChild(const QString &database)
     grid->grab();
     const double moved = seconds(timer);
 
-    std::printf("rows %lld\nopen %.3f\nshown %.3f\nsort %.3f\nfind %.3f\nfound %d\nend %.3f\nlast %d\npeak_kib %ld\n",
-                qint64(rows), open, shown, sorted, found, int(foundLast), moved, int(ds->recNo() == rows),
-                PeakResidentKib());
+    const long peak = PeakResidentKib();
+
+    // Every row copied, after the peak of the list itself was taken.
+    timer.restart();
+    QKeyEvent all(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+    QApplication::sendEvent(grid, &all);
+    QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+    QApplication::sendEvent(grid, &copy);
+    const double copied = seconds(timer);
+    const qsizetype copiedLines = QGuiApplication::clipboard()->text().count(u'\n');
+
+    std::printf("rows %lld\nopen %.3f\nshown %.3f\nsort %.3f\nfind %.3f\nfound %d\nend %.3f\nlast %d\npeak_kib "
+                "%ld\ncopy %.3f\ncopied %lld\n",
+                qint64(rows), open, shown, sorted, found, int(foundLast), moved, int(ds->recNo() == rows), peak,
+                copied, qint64(copiedLines));
     form.reset();
     CloseGatewaySession();
     return 0;
@@ -275,7 +289,8 @@ void reportMillion()
     const QMap<QString, double> screen = childValues({u"screen"_s, million});
     const QMap<QString, double> empty = childValues({u"screen"_s, none});
     if (service.value(u"rows"_s) != kMillion || screen.value(u"rows"_s) != kMillion || empty.isEmpty()
-        || screen.value(u"found"_s) != 1 || screen.value(u"last"_s) != 1) {
+        || screen.value(u"found"_s) != 1 || screen.value(u"last"_s) != 1
+        || screen.value(u"copied"_s) != kMillion + 1) {
         std::printf("skipped screen_1m: a child did not list, find or reach every entry (service %d rows, screen %d "
                     "rows, found %d, at the end %d)\n",
                     int(service.value(u"rows"_s)), int(screen.value(u"rows"_s)), int(screen.value(u"found"_s)),
@@ -290,7 +305,7 @@ void reportMillion()
     std::printf("peak_mib list_service_1m %.1f\n", service.value(u"peak_kib"_s) / 1024.0);
     std::printf("peak_mib open_screen_1m %.1f\n", screen.value(u"peak_kib"_s) / 1024.0);
     std::printf("peak_mib open_screen_none %.1f\n", empty.value(u"peak_kib"_s) / 1024.0);
-    for (const char *step : {"open", "shown", "sort", "find", "end"})
+    for (const char *step : {"open", "shown", "sort", "find", "end", "copy"})
         std::printf("seconds screen_1m_%s %.3f\n", step, screen.value(QString::fromLatin1(step)));
     std::printf("seconds list_service_1m %.3f\n", service.value(u"seconds"_s));
 }
