@@ -1,6 +1,7 @@
 #include "UnderwriteTradeServices.h"
 
 #include "BookAccess.h"
+#include "EntryCodes.h"
 #include "EntryTable.h"
 #include "RowStatement.h"
 #include "ServiceError.h"
@@ -17,11 +18,6 @@ using SqlRowset::column;
 using SqlRowset::field;
 
 namespace {
-
-std::string_view viewOf(const QByteArray &utf8)
-{
-    return std::string_view(utf8.constData(), size_t(utf8.size()));
-}
 
 QString textOf(std::string_view utf8)
 {
@@ -51,13 +47,18 @@ void completeEntry(const Session &session, EntryTable::OwnedRow &entry, const En
     EntryTable::Row &row = entry.cells;
     const qint64 book = row[EntryTable::kBook].integer;
     const qint64 security = row[EntryTable::kSecurity].integer;
-    QSqlQuery s = session.prepare(u"SELECT vc_zqdm, vc_zqmc, l_sclb FROM securities WHERE l_zqnm = ?"_s);
+    QSqlQuery s =
+        session.prepare(u"SELECT vc_zqdm, vc_zqmc, l_sclb, l_zqlb, l_zqlbmx1 FROM securities WHERE l_zqnm = ?"_s);
     s.bindValue(0, security);
     Session::exec(s);
     if (!s.next())
         throw ServiceError(u"证券内码“%1”不存在"_s.arg(security));
     row[EntryTable::kCode] = Cell::of(entry.keep(s.value(0).toString().toUtf8()));
     row[EntryTable::kMarket] = Cell::of(s.value(2).toLongLong());
+    // The Beijing exchange's directed convertibles go off-exchange only, as the import has it.
+    if (EntryCodes::OffExchangeOnly(s.value(2).toString(), s.value(3).toString(), s.value(4).toString())
+        && QString::number(row[EntryTable::kChannel].integer) != EntryCodes::kOffExchange)
+        throw ServiceError(u"途径"_s + EntryCodes::kOffExchangeOnlyRefusal);
     if (row[EntryTable::kName].isNull() && !(kept && (*kept)[EntryTable::kName]))
         row[EntryTable::kName] = Cell::of(entry.keep(s.value(1).toString().toUtf8()));
     EntryTable::checkLengths(row);
@@ -103,7 +104,7 @@ struct StoredEntry
 };
 StoredEntry storedEntry(const Session &session, qint64 id)
 {
-    const auto q = session.cached(u"SELECT l_ztbh, l_zqnm FROM underwrite_trades WHERE L_ID = ?"_s);
+    const auto q = session.cached(session.dialect().storedEntryQuery());
     q->bindValue(0, id);
     Session::exec(*q);
     if (!q->next())
@@ -147,10 +148,8 @@ int add(ServiceCall &call)
     EntryTable::OwnedRow entry = readEntry(call.params);
     BookAccess::requireWrite(call.session, entry.cells[EntryTable::kBook].integer);
     completeEntry(call.session, entry);
-    const QByteArray user = call.session.userName().toUtf8();
-    const QByteArray now = call.session.databaseNowText().toUtf8();
-    EntryTable::stampNew(entry.cells, viewOf(user), viewOf(now), std::nullopt);
-    const auto insert = RowStatement::prepare(call.session, EntryTable::insertStatement(true));
+    EntryTable::markBatch(entry.cells, std::nullopt);
+    const auto insert = RowStatement::prepare(call.session, EntryTable::insertStatement(call.session.dialect(), true));
     EntryTable::bindInsert(*insert, entry.cells);
     const qint64 id = insert->stepReturningKey();
     call.rows = keyRowset(id);
@@ -210,10 +209,8 @@ int edit(ServiceCall &call)
     if (entry.cells[EntryTable::kSecurity].integer != stored.security)
         kept[EntryTable::kName] = false;
     completeEntry(call.session, entry, &kept);
-    const QByteArray user = call.session.userName().toUtf8();
-    const QByteArray now = call.session.databaseNowText().toUtf8();
-    EntryTable::stampChange(entry.cells, viewOf(user), viewOf(now));
-    const auto update = RowStatement::prepare(call.session, EntryTable::updateStatement(loaded.has_value(), kept));
+    const auto update = RowStatement::prepare(
+        call.session, EntryTable::updateStatement(call.session.dialect(), loaded.has_value(), kept));
     EntryTable::bindUpdate(*update, entry.cells, kept, id, loaded);
     // Another desk may have removed or changed it meanwhile.
     if (update->step() == 0)

@@ -309,7 +309,7 @@ std::optional<UnderwriteImportFailure> UnderwriteImport::ProcessPass(const Recor
     const QStringView settlement = GetSettlementCode(text(ColI));
 
     if (IsOffExchangeOnly(market, channel, security))
-        return failure(n, rowMessage(n, u"途径", u"不正确，北交所目前只支持网下分销"));
+        return failure(n, rowMessage(n, u"途径", EntryCodes::kOffExchangeOnlyRefusal));
 
     const double amount = record.number(ColJ);
     const double fee = record.number(ColK);
