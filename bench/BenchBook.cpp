@@ -77,9 +77,10 @@ void InsertBenchEntries(Session &s, int count, int securities, QDate first, int 
                           EntryCodes::kBusinessTypes[size_t(i) % std::size(EntryCodes::kBusinessTypes)].code.number())));
         set("l_tj", Cell::of(qint64(3)));
         set("l_jsfs", Cell::of(qint64(1)));
-        set("en_je", Cell::of(1000.0 + i * 1.25));
-        set("en_fy", Cell::of((i % 7) * 0.5));
-        set("l_sl", Cell::of(double(i % 1000 * 100)));
+        // Money in ten-thousandths, as the entries keep it.
+        set("en_je", Cell::money(10000000 + qint64(i) * 12500));
+        set("en_fy", Cell::money(qint64(i % 7) * 5000));
+        set("l_sl", Cell::money(qint64(i % 1000 * 100) * 10000));
         set("vc_jyds", Cell::of(std::string_view("100001")));
         set("vc_bfzh", Cell::of(std::string_view("B881001001")));
         set("vc_memo", Cell::of(view(memo)));
