@@ -3,13 +3,13 @@
 // change that reloads the list, each over 100,000 entries of one book. Prints
 // `ratio NAME VALUE` (our median time over the floor's).
 //
-// Then a month of 1,000,000 entries, each part in a process of its own: the list
-// service alone (its time, the record set's bytes, the peak) and the screen (opening it
-// against the service's time; showing it, a sort by 金额, a find of the last entry's
-// memo, a move to the end and a copy of every row, in seconds; the peak before the
-// copy). Prints `ratio open_screen_1m`, `ratio screen_memory_1m`: the screen's peak less
-// that of the screen over no entry, over the record set's bytes (target <= 2),
-// `peak_mib`, `bytes_per_row` and `seconds`.
+// Then a month of 1,000,000 entries, each part in a process of its own (the medians of
+// three runs each): the list service alone (its time, the record set's bytes, the
+// peak) and the screen (opening it against the service's time; showing it, a sort by
+// 金额, a find of the last entry's memo, a move to the end and a copy of every row, in
+// seconds; the peak before the copy). Prints `ratio open_screen_1m`, `ratio
+// screen_memory_1m`: the screen's peak less that of the screen over no entry, over the
+// record set's bytes (target <= 2), `peak_mib`, `bytes_per_row` and `seconds`.
 
 #include "DataSet.h"
 #include "Recordset.h"
@@ -47,6 +47,7 @@
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -274,6 +275,24 @@ QMap<QString, double> childValues(const QStringList &arguments)
     return values;
 }
 
+// The median of each value over runs of the children; empty when a run failed.
+QMap<QString, double> medians(const std::vector<QMap<QString, double>> &runs)
+{
+    QMap<QString, double> middle;
+    for (const QMap<QString, double> &run : runs) {
+        if (run.isEmpty())
+            return {};
+    }
+    for (const QString &name : runs.front().keys()) {
+        std::vector<double> values;
+        for (const QMap<QString, double> &run : runs)
+            values.push_back(run.value(name));
+        std::sort(values.begin(), values.end());
+        middle.insert(name, values[values.size() / 2]);
+    }
+    return middle;
+}
+
 void reportMillion()
 {
     const QString million = folder().filePath(u"million.sqlite"_s);
@@ -285,8 +304,15 @@ void reportMillion()
         std::printf("skipped screen_1m: %s\n", e.message().toStdString().c_str());
         return;
     }
-    const QMap<QString, double> service = childValues({u"service"_s, million});
-    const QMap<QString, double> screen = childValues({u"screen"_s, million});
+    // Each child three times, in turn, as the other comparisons interleave their runs.
+    std::vector<QMap<QString, double>> serviceRuns;
+    std::vector<QMap<QString, double>> screenRuns;
+    for (int run = 0; run < 3; ++run) {
+        serviceRuns.push_back(childValues({u"service"_s, million}));
+        screenRuns.push_back(childValues({u"screen"_s, million}));
+    }
+    const QMap<QString, double> service = medians(serviceRuns);
+    const QMap<QString, double> screen = medians(screenRuns);
     const QMap<QString, double> empty = childValues({u"screen"_s, none});
     if (service.value(u"rows"_s) != kMillion || screen.value(u"rows"_s) != kMillion || empty.isEmpty()
         || screen.value(u"found"_s) != 1 || screen.value(u"last"_s) != 1
