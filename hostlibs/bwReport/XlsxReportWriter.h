@@ -6,7 +6,7 @@
 #include <QString>
 
 // A report as an Excel workbook (.xlsx), written row by row in constant memory: the
-// title and filters, the column titles, then one sheet row per list row with typed cells.
+// sheet of SheetRows.
 namespace XlsxReportWriter {
 
 const SheetLimits::Format &format();
