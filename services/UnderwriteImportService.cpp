@@ -1,5 +1,7 @@
 #include "UnderwriteImportService.h"
 
+#include "ImportDigest.h"
+
 #include "BookAccess.h"
 #include "EntryTable.h"
 #include "ImportBatches.h"
@@ -349,8 +351,8 @@ int import(ServiceCall &call)
     const ImportBatches::Batch batch = ImportBatches::open(call.session, book, file);
     // The digest of a large request takes as long as checking its items: it is worked
     // out beside the writing too.
-    std::future<QByteArray> digest =
-        std::async(std::launch::async, [&params = call.params] { return params.sourceDigest(); });
+    std::future<QByteArray> digest = std::async(
+        std::launch::async, [&params = call.params] { return ImportContentDigest(params.sourceText()); });
     const QByteArray user = call.session.userName().toUtf8();
     const QByteArray now = call.session.databaseNowText().toUtf8();
     const auto insert =
