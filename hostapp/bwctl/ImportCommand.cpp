@@ -29,6 +29,7 @@ struct ImportOptions
     QString file;
     bool check = false;
     bool yes = false;
+    bool again = false;
 };
 
 QString readOptions(const CommandLine &line, ImportOptions &options)
@@ -37,6 +38,7 @@ QString readOptions(const CommandLine &line, ImportOptions &options)
     options.file = line.arguments().value(0);
     options.check = line.isSet(u"check");
     options.yes = line.isSet(u"yes");
+    options.again = line.isSet(u"again");
     bool number = false;
     options.book.toLongLong(&number);
     if (options.book.isEmpty())
@@ -186,6 +188,12 @@ int run(CommandContext &context, const ImportOptions &options, CommandImportHost
     if (request.items == 0) {
         import.Send(request);
         return 0;
+    }
+    if (!options.again) {
+        if (const auto earlier = import.FindSameRows(options.book, request, u"承分销业务"_s)) {
+            err << "bwctl import：" << UnderwriteImport::SameRowsQuestion(*earlier) << "（加 --again 仍然导入）\n";
+            return 1;
+        }
     }
     if (!import.Send(request))
         return 1;

@@ -32,6 +32,7 @@
 #include "UnderwriteImportScreen.h"
 #include "ziVoduzuzazaDaradEditForm.h"
 
+#include <QFileInfo>
 #include <QMouseEvent>
 
 using namespace Qt::StringLiterals;
@@ -469,7 +470,8 @@ void TUnderwriteTradeForm::ImportFromExcel()
     if (!rows)
         return;
     const ImportWaitGuard guard;
-    import.ImportRecords(*rows, cbZT()->Value());
+    // The batch records the file's name, as bwctl's do.
+    import.ImportRecords(*rows, cbZT()->Value(), QFileInfo(fileName).fileName(), windowTitle());
 }
 
 void TUnderwriteTradeForm::Label2Click(QObject *)

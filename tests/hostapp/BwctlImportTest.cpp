@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -206,14 +207,53 @@ TEST_F(BwctlImport, alreadyImportedDayNeedsYes)
               QFileInfo(file).fileName());
     const int before = entries();
 
-    const Outcome refused = bwctl(importArgs(file));
+    // Other rows of the same day.
+    const QString other = workbook({entry({{0, today}, {14, u"另一笔"_s}})});
+    const Outcome refused = bwctl(importArgs(other));
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_TRUE(refused.err.contains(u"当前日期已经存在承分销数据，确认是否导入？"_s)) << refused.err.toStdString();
+    EXPECT_EQ(refused.err, u"bwctl import：当前日期已经存在承分销数据，确认是否导入？（加 --yes 仍然导入）\n"_s);
     EXPECT_EQ(entries(), before);
 
-    const Outcome again = bwctl(importArgs(file, {u"--yes"_s}));
+    const Outcome again = bwctl(importArgs(other, {u"--yes"_s}));
     EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
     EXPECT_EQ(entries(), before + 1);
+}
+
+TEST_F(BwctlImport, theSameRowsAgainNeedAgainAndARevokedBatchDoesNotCount)
+{
+    // The demo book holds entries of the account date: --yes answers that question.
+    const QString file = workbook({entry(), entry({{1, QDate(2019, 5, 8)}})});
+    const Outcome first = bwctl(importArgs(file, {u"--yes"_s}));
+    ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+    const int before = entries();
+    const QString batch = scalar(u"SELECT MAX(L_ID) FROM import_batches"_s).toString();
+    const QString time = scalar(u"SELECT d_imported FROM import_batches WHERE L_ID = "_s + batch).toString();
+
+    // The same rows from a copy under another name; --yes answers only the day's question.
+    const QString copy = m_dir.filePath(u"三月 副本.xlsx"_s);
+    ASSERT_TRUE(QFile::copy(file, copy));
+    const QString question = u"该文件的内容已于%1由admin导入（导入批次%2，文件“%3”，3条），是否再次导入？"_s.arg(
+        time, batch, QFileInfo(file).fileName());
+    const Outcome refused = bwctl(importArgs(copy, {u"--yes"_s}));
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.out, QString());
+    EXPECT_TRUE(refused.err.endsWith(u"bwctl import："_s + question + u"（加 --again 仍然导入）\n"_s))
+        << refused.err.toStdString();
+    EXPECT_EQ(entries(), before);
+
+    const Outcome again = bwctl(importArgs(copy, {u"--yes"_s, u"--again"_s}));
+    EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+    EXPECT_EQ(entries(), before + 3);
+    EXPECT_EQ(scalar(u"SELECT vc_file FROM import_batches ORDER BY L_ID DESC"_s).toString(), u"三月 副本.xlsx"_s);
+
+    // Both batches revoked: the rows import again without a word.
+    for (const QString &id : {batch, scalar(u"SELECT MAX(L_ID) FROM import_batches"_s).toString()}) {
+        const Outcome revoked = bwctl({u"revoke-batch"_s, id, u"--database"_s, url(), u"--user"_s, u"admin"_s});
+        ASSERT_EQ(revoked.exitCode, 0) << revoked.err.toStdString();
+    }
+    const Outcome afterRevoke = bwctl(importArgs(file, {u"--yes"_s}));
+    EXPECT_EQ(afterRevoke.exitCode, 0) << afterRevoke.err.toStdString();
+    EXPECT_EQ(entries(), before);
 }
 
 TEST_F(BwctlImport, refusesWhatItCannotRun)
@@ -320,7 +360,8 @@ protected:
 
     QStringList importArgs(const QString &file) const
     {
-        return {u"import"_s, u"--book"_s, u"1001"_s, file, u"--yes"_s, u"--database"_s, m_url};
+        // The same sheet again and again, on purpose.
+        return {u"import"_s, u"--book"_s, u"1001"_s, file, u"--yes"_s, u"--again"_s, u"--database"_s, m_url};
     }
 
     // A connection of the test's own, opened for each look.

@@ -4,6 +4,8 @@
 #include "UnderwriteImport.h"
 #include "UnderwriteImportCodes.h"
 
+#include "ImportDigest.h"
+
 #include "DateTime.h"
 #include "Recordset.h"
 #include "RowsetXml.h"
@@ -114,6 +116,14 @@ public:
             rows = b.build();
             return existing;
         }
+        if (service == u"UnderwriteTrade_Batch_List") {
+            if (batchesResult < 0) {
+                errorText = serviceError;
+                return batchesResult;
+            }
+            rows = batches;
+            return rows ? int(rows->recordCount()) : 0;
+        }
         errorText = serviceError;
         return serviceResult;
     }
@@ -139,6 +149,9 @@ public:
     int serviceResult = 1;
     QString serviceError;
     int existing = 0;
+    // UnderwriteTrade_Batch_List.
+    RecordsetPtr batches;
+    int batchesResult = 0;
 };
 
 RecordsetPtr stockList()
@@ -707,7 +720,7 @@ TEST_F(UnderwriteImportTest, titleOnlyWorkbookSendsNothingAndEndsDone)
     RecordsetPtr workbook = workbookOf({ImportTitleRow()});
     ASSERT_TRUE(workbook);
     UnderwriteImport import(host, m_lookups);
-    EXPECT_FALSE(import.ImportRecords(*workbook, u"1001"_s));
+    EXPECT_FALSE(import.ImportRecords(*workbook, u"1001"_s, u"三月.xlsx"_s, u"承分销业务"_s));
     EXPECT_EQ(host.waitTexts, (QStringList{u"读取承分销数据开始，请稍候..."_s, u"数据导入完成"_s}));
     EXPECT_TRUE(host.calls.isEmpty());
     EXPECT_TRUE(host.messages.isEmpty());
@@ -719,7 +732,7 @@ TEST_F(UnderwriteImportTest, emptyFirstSheetEndsLikeATitleOnlyWorkbook)
     ASSERT_TRUE(workbook);
     ASSERT_EQ(workbook->recordCount(), 0) << "only the first sheet is read";
     UnderwriteImport import(host, m_lookups);
-    EXPECT_FALSE(import.ImportRecords(*workbook, u"1001"_s));
+    EXPECT_FALSE(import.ImportRecords(*workbook, u"1001"_s, u"三月.xlsx"_s, u"承分销业务"_s));
     EXPECT_EQ(host.waitTexts, (QStringList{u"读取承分销数据开始，请稍候..."_s, u"数据导入完成"_s}));
     EXPECT_TRUE(host.calls.isEmpty());
     EXPECT_TRUE(host.messages.isEmpty());
@@ -730,12 +743,118 @@ TEST_F(UnderwriteImportTest, goodFileIsSentInOneRequest)
     RecordsetPtr workbook = workbookOf({ImportTitleRow(), row(), row({{1, kB}})});
     ASSERT_TRUE(workbook);
     UnderwriteImport import(host, m_lookups);
-    EXPECT_TRUE(import.ImportRecords(*workbook, u"1001"_s));
+    EXPECT_TRUE(import.ImportRecords(*workbook, u"1001"_s, u"三月.xlsx"_s, u"承分销业务"_s));
     EXPECT_EQ(host.waitTexts,
               (QStringList{u"读取承分销数据开始，请稍候..."_s, u"导入承分销数据开始，请稍候..."_s, u"数据导入完成"_s}));
-    ASSERT_EQ(host.services(), QStringList{u"UnderwriteTrade_Import"_s});
-    EXPECT_EQ(itemsOf(host.calls[0].params).size(), 3u);
+    ASSERT_EQ(host.services(), (QStringList{u"UnderwriteTrade_Batch_List"_s, u"UnderwriteTrade_Import"_s}));
+    EXPECT_EQ(host.calls[0].params, u"<Param ztbh=\"1001\"/>"_s);
+    EXPECT_TRUE(host.calls[1].params.startsWith(u"<Param ztbh=\"1001\" file=\"三月.xlsx\" ><Item "_s))
+        << host.calls[1].params.left(80).toStdString();
+    EXPECT_EQ(itemsOf(host.calls[1].params).size(), 3u);
     EXPECT_TRUE(host.messages.isEmpty());
+}
+
+// ---- the same rows again ----------------------------------------------------------------
+
+class ImportSameRows : public UnderwriteImportTest
+{
+protected:
+    void SetUp() override
+    {
+        m_workbook = workbookOf(ImportSheet({row(), row({{1, kB}})}));
+        ASSERT_TRUE(m_workbook);
+        UnderwriteImport import(host, m_lookups);
+        m_digest = QString::fromLatin1(
+            ImportContentDigest(import.BuildRequest(*m_workbook, u"1001"_s, UnderwriteImport::Checking::StopAtFirst).text));
+    }
+
+    // The book's batches as UnderwriteTrade_Batch_List answers them, newest first:
+    // id, user, time, count, file, digest, revoked.
+    void batches(const QList<QStringList> &rows)
+    {
+        RecordsetBuilder b({{u"L_ID"_s, FieldType::Integer},
+                            {u"l_ztbh"_s, FieldType::Integer},
+                            {u"vc_user"_s, FieldType::Text},
+                            {u"d_imported"_s, FieldType::DateTime},
+                            {u"l_count"_s, FieldType::Integer},
+                            {u"vc_file"_s, FieldType::Text},
+                            {u"vc_hash"_s, FieldType::Text},
+                            {u"vc_revoker"_s, FieldType::Text},
+                            {u"d_revoked"_s, FieldType::DateTime}});
+        for (const QStringList &r : rows) {
+            b.addRow();
+            b.setInt(0, r[0].toLongLong());
+            b.setInt(1, 1001);
+            b.setText(2, r[1]);
+            b.setDateTime(3, DateTime::fromDateTime(QDateTime::fromString(r[2], u"yyyy-MM-dd HH:mm:ss"_s)));
+            b.setInt(4, r[3].toLongLong());
+            if (!r[4].isEmpty())
+                b.setText(5, r[4]);
+            b.setText(6, r[5]);
+            if (!r[6].isEmpty()) {
+                b.setText(7, u"admin"_s);
+                b.setDateTime(8, DateTime::fromDateTime(QDateTime::fromString(r[6], u"yyyy-MM-dd HH:mm:ss"_s)));
+            }
+        }
+        host.batches = b.build();
+    }
+
+    bool importAgain()
+    {
+        UnderwriteImport import(host, m_lookups);
+        return import.ImportRecords(*m_workbook, u"1001"_s, u"三月(2).xlsx"_s, u"承分销业务"_s);
+    }
+
+    RecordsetPtr m_workbook;
+    QString m_digest;
+};
+
+TEST_F(ImportSameRows, areAskedForNamingTheNewestBatchNotRevokedAndCancelSendsNothing)
+{
+    batches({{u"9"_s, u"clerk"_s, u"2024-03-05 09:00:00"_s, u"3"_s, u"三月.xlsx"_s, m_digest, QString()},
+             {u"8"_s, u"admin"_s, u"2024-03-04 16:30:05"_s, u"3"_s, u"三月.xlsx"_s, m_digest, QString()},
+             {u"7"_s, u"admin"_s, u"2024-03-01 08:00:00"_s, u"3"_s, QString(), m_digest, QString()}});
+    host.answers = {2};
+    EXPECT_FALSE(importAgain());
+    const Shown question{
+        u"该文件的内容已于2024-03-05 09:00:00由clerk导入（导入批次9，文件“三月.xlsx”，3条），是否再次导入？"_s,
+        u"确认导入"_s, 289};
+    EXPECT_EQ(host.messages, QList<Shown>{question});
+    EXPECT_EQ(host.services(), QStringList{u"UnderwriteTrade_Batch_List"_s}) << "nothing is sent";
+
+    host.messages.clear();
+    host.calls.clear();
+    host.answers = {1};
+    EXPECT_TRUE(importAgain());
+    EXPECT_EQ(host.messages, QList<Shown>{question});
+    EXPECT_EQ(host.services(), (QStringList{u"UnderwriteTrade_Batch_List"_s, u"UnderwriteTrade_Import"_s}));
+}
+
+TEST_F(ImportSameRows, aRevokedBatchOrOtherRowsDoNotCount)
+{
+    batches({{u"9"_s, u"clerk"_s, u"2024-03-05 09:00:00"_s, u"3"_s, u"三月.xlsx"_s, m_digest, u"2024-03-06 10:00:00"_s},
+             {u"8"_s, u"admin"_s, u"2024-03-04 16:30:05"_s, u"2"_s, u"二月.xlsx"_s, QString(64, u'0'), QString()}});
+    EXPECT_TRUE(importAgain());
+    EXPECT_TRUE(host.messages.isEmpty());
+    EXPECT_EQ(host.services(), (QStringList{u"UnderwriteTrade_Batch_List"_s, u"UnderwriteTrade_Import"_s}));
+
+    // A batch that named no file is asked for without one.
+    batches({{u"7"_s, u"admin"_s, u"2024-03-01 08:00:00"_s, u"3"_s, QString(), m_digest, QString()}});
+    host.answers = {2};
+    EXPECT_FALSE(importAgain());
+    EXPECT_EQ(host.messages, (QList<Shown>{{u"该文件的内容已于2024-03-01 08:00:00由admin导入（导入批次7，3条），是否再次导入？"_s,
+                                            u"确认导入"_s, 289}}));
+}
+
+TEST_F(ImportSameRows, aFailedLookupShowsWhyAndGoesOn)
+{
+    host.batchesResult = -1;
+    host.serviceError = u"没有账套1001的权限"_s;
+    UnderwriteImport import(host, m_lookups);
+    const UnderwriteImportRequest request =
+        import.BuildRequest(*m_workbook, u"1001"_s, UnderwriteImport::Checking::StopAtFirst);
+    EXPECT_EQ(import.FindSameRows(u"1001"_s, request, u"承分销业务"_s), std::nullopt);
+    EXPECT_EQ(host.messages, (QList<Shown>{{u"没有账套1001的权限"_s, u"承分销业务"_s, 48}}));
 }
 
 TEST_F(UnderwriteImportTest, failedImportShowsItsTextWithoutTheDoneText)

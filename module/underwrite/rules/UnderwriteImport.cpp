@@ -3,7 +3,10 @@
 #include "EntryCodes.h"
 #include "UnderwriteImportCodes.h"
 
+#include "ImportDigest.h"
+
 #include "DataError.h"
+#include "DateTime.h"
 #include "Variant.h"
 #include "BussinessMethod.h"
 #include "XmlEscapeAttr.h"
@@ -115,6 +118,7 @@ const QString UnderwriteImport::kImportingText = u"导入承分销数据开始�
 const QString UnderwriteImport::kDoneText = u"数据导入完成"_s;
 const QString UnderwriteImport::kImportTitle = u"导入承分销数据"_s;
 const QString UnderwriteImport::kAlreadyImportedQuestion = u"当前日期已经存在承分销数据，确认是否导入？"_s;
+const QString UnderwriteImport::kConfirmTitle = u"确认导入"_s;
 
 UnderwriteImportHost::~UnderwriteImportHost() = default;
 
@@ -204,7 +208,61 @@ bool UnderwriteImport::ConfirmImport(const QString &book, const QString &date, c
 {
     if (!IsAlreadyImported(book, date, caption))
         return true;
-    return m_host.MessageBox(kAlreadyImportedQuestion, u"确认导入"_s, MsgBoxFlag::Confirm) == MsgBoxAnswer::Ok;
+    return m_host.MessageBox(kAlreadyImportedQuestion, kConfirmTitle, MsgBoxFlag::Confirm) == MsgBoxAnswer::Ok;
+}
+
+std::optional<UnderwriteImportBatch> UnderwriteImport::FindSameRows(const QString &book,
+                                                                    const UnderwriteImportRequest &request,
+                                                                    const QString &caption)
+{
+    RecordsetPtr batches;
+    QString errorText;
+    if (m_host.CallService(u"UnderwriteTrade_Batch_List"_s, u"<Param ztbh=\""_s + XmlEscapeAttr(book) + u"\"/>"_s,
+                           batches, errorText)
+        < 0) {
+        if (!errorText.isEmpty())
+            m_host.MessageBox(errorText, caption, MsgBoxFlag::IconWarning);
+        return std::nullopt;
+    }
+    if (!batches)
+        return std::nullopt;
+    const QString digest = QString::fromLatin1(ImportContentDigest(request.text));
+    const int hash = batches->requireField(u"vc_hash");
+    const int revoked = batches->requireField(u"d_revoked");
+    // Newest first: the first match is the latest.
+    for (qsizetype i = 0; i < batches->recordCount(); ++i) {
+        const Bookmark row = batches->rowAt(i);
+        if (!batches->isNullAt(row, revoked) || Variant::toText(batches->valueAt(row, hash)) != digest)
+            continue;
+        const auto text = [&](QStringView field) {
+            const int column = batches->requireField(field);
+            return batches->isNullAt(row, column) ? QString() : Variant::toText(batches->valueAt(row, column));
+        };
+        UnderwriteImportBatch batch{text(u"L_ID"), text(u"vc_user"), QString(), text(u"vc_file"),
+                                    Variant::toIntDef(text(u"l_count"), 0)};
+        const QVariant imported = batches->valueAt(row, batches->requireField(u"d_imported"));
+        batch.time = imported.metaType() == QMetaType::fromType<DateTime>()
+                         ? imported.value<DateTime>().toQDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s)
+                         : Variant::toText(imported);
+        return batch;
+    }
+    return std::nullopt;
+}
+
+QString UnderwriteImport::SameRowsQuestion(const UnderwriteImportBatch &batch)
+{
+    const QString file = batch.file.isEmpty() ? QString() : u"，文件“"_s + batch.file + u"”"_s;
+    return u"该文件的内容已于%1由%2导入（导入批次%3%4，%5条），是否再次导入？"_s.arg(batch.time, batch.user, batch.id, file)
+        .arg(batch.count);
+}
+
+bool UnderwriteImport::ConfirmSameRows(const QString &book, const UnderwriteImportRequest &request,
+                                       const QString &caption)
+{
+    const std::optional<UnderwriteImportBatch> earlier = FindSameRows(book, request, caption);
+    if (!earlier)
+        return true;
+    return m_host.MessageBox(SameRowsQuestion(*earlier), kConfirmTitle, MsgBoxFlag::Confirm) == MsgBoxAnswer::Ok;
 }
 
 QString UnderwriteImport::Lookup(const RecordsetPtr &list, const QString &criteria, QStringView field,
@@ -435,8 +493,12 @@ bool UnderwriteImport::Send(const UnderwriteImportRequest &request)
     return true;
 }
 
-bool UnderwriteImport::ImportRecords(Recordset &workbook, const QString &book)
+bool UnderwriteImport::ImportRecords(Recordset &workbook, const QString &book, const QString &fileName,
+                                     const QString &caption)
 {
     m_host.ShowWaitText(kReadingText);
-    return Send(BuildRequest(workbook, book, Checking::StopAtFirst));
+    const UnderwriteImportRequest request = BuildRequest(workbook, book, Checking::StopAtFirst, fileName);
+    if (request.passed() && request.items > 0 && !ConfirmSameRows(book, request, caption))
+        return false;
+    return Send(request);
 }

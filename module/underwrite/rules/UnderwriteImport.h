@@ -61,6 +61,18 @@ struct UnderwriteImportRequest
     bool passed() const { return failures.isEmpty(); }
 };
 
+// A batch of the book, as UnderwriteTrade_Batch_List answers it.
+struct UnderwriteImportBatch
+{
+    QString id;
+    QString user;
+    QString time; // yyyy-MM-dd HH:mm:ss
+    QString file; // empty when the import named none
+    int count = 0;
+
+    bool operator==(const UnderwriteImportBatch &) const = default;
+};
+
 // The import of underwrite entries from the first sheet of a workbook: every row
 // becomes one or two items or stops the import with a message naming the row; all
 // items go in one request, sent only when every row passed.
@@ -85,10 +97,20 @@ public:
     // `fileName` when given, for the import's batch record.
     UnderwriteImportRequest BuildRequest(Recordset &workbook, const QString &book, Checking checking,
                                          const QString &fileName = QString());
+    // The newest batch of the book, not revoked, that imported the same rows (the same
+    // digest, whatever the file was called). A failed call shows its error text titled
+    // `caption` and answers none.
+    std::optional<UnderwriteImportBatch> FindSameRows(const QString &book, const UnderwriteImportRequest &request,
+                                                      const QString &caption);
+    // Asks whether to import rows that a batch of the book already holds; true to go on.
+    bool ConfirmSameRows(const QString &book, const UnderwriteImportRequest &request, const QString &caption);
+    // The question that names the earlier batch.
+    static QString SameRowsQuestion(const UnderwriteImportBatch &batch);
     // Sends a request that passed; nothing when it has no items. True when imported.
     bool Send(const UnderwriteImportRequest &request);
-    // BuildRequest and Send as the screen runs them, with the wait window's texts.
-    bool ImportRecords(Recordset &workbook, const QString &book);
+    // BuildRequest, the question of the same rows and Send as the screen runs them, with
+    // the wait window's texts; `fileName` is recorded with the batch.
+    bool ImportRecords(Recordset &workbook, const QString &book, const QString &fileName, const QString &caption);
 
     // The lookups: the first matching record's field as text, else the fallback
     // ("-1", "-1", empty).
@@ -104,6 +126,7 @@ public:
     static const QString kDoneText;
     static const QString kImportTitle;
     static const QString kAlreadyImportedQuestion;
+    static const QString kConfirmTitle;
 
 private:
     struct Record;
