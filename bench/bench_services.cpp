@@ -2,7 +2,10 @@
 // the entry list through the gateway and the rowset reader against stepping the same
 // SELECT with the sqlite3 C API, the bulk import against plain prepared inserts in
 // one transaction, and the import on PostgreSQL against COPY of the same rows through
-// libpq. Prints `ratio NAME VALUE` (our median time over the floor's).
+// libpq; `bwctl call UnderwriteTrade_List --rows` against the sqlite3 shell and psql
+// printing the same rows. Prints `ratio NAME VALUE` (our median time over the floor's).
+//
+// Targets: list_service <= 1.5, list_rows_vs_shell <= 1.3, list_rows_vs_psql <= 1.3.
 
 #include "EntryCodes.h"
 #include "BussinessMethod.h"
@@ -17,6 +20,8 @@
 #include "UnderwriteTradeServices.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -241,6 +246,58 @@ void list_service_floor(benchmark::State &state)
     sqlite3_close(db);
 }
 
+// One run of a program whose standard output is thrown away; false when it failed.
+bool runPrinter(benchmark::State &state, const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(program, arguments);
+    if (!process.waitForFinished(600000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        state.SkipWithError(QString(program + u" failed"_s).toStdString().c_str());
+        return false;
+    }
+    return true;
+}
+
+QString bwctl()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(u"bwctl"_s);
+}
+
+// The list's SELECT with the parameters of kListParams written in, for the shells.
+QString literalListQuery()
+{
+    QString sql = UnderwriteTradeServices::listQuery();
+    for (const char *value : {"1001", "20230101", "20231231"})
+        sql.replace(sql.indexOf(u'?'), 1, QLatin1StringView(value));
+    return sql;
+}
+
+void list_rows_ours(benchmark::State &state, const QString &url)
+{
+    const QStringList arguments{u"call"_s, u"UnderwriteTrade_List"_s, kListParams, u"--rows"_s,
+                                u"--database"_s, url, u"--user"_s, u"bench"_s};
+    for (auto _ : state) {
+        if (!runPrinter(state, bwctl(), arguments))
+            break;
+    }
+}
+
+void list_rows_sqlite_ours(benchmark::State &state)
+{
+    list_rows_ours(state, u"sqlite:"_s + listFile());
+}
+
+void list_rows_sqlite_shell(benchmark::State &state)
+{
+    const QStringList arguments{u"-tabs"_s, u"-header"_s, listFile(), literalListQuery()};
+    for (auto _ : state) {
+        if (!runPrinter(state, u"sqlite3"_s, arguments))
+            break;
+    }
+}
+
 // The import through the gateway on the database at `url`, `clear` emptying the
 // entries between runs, outside the timing.
 void runImport(benchmark::State &state, const QString &url, const std::function<void()> &clear)
@@ -438,6 +495,29 @@ void import_service_pg_floor(benchmark::State &state)
     PQfinish(connection);
 }
 
+void list_rows_pg_ours(benchmark::State &state)
+{
+    if (!postgres) {
+        state.SkipWithError(postgresSkipped.toStdString().c_str());
+        return;
+    }
+    list_rows_ours(state, postgres->url(u"bench"_s, u"bwlist"_s));
+}
+
+void list_rows_pg_psql(benchmark::State &state)
+{
+    if (!postgres) {
+        state.SkipWithError(postgresSkipped.toStdString().c_str());
+        return;
+    }
+    const QStringList arguments{u"-X"_s, u"-A"_s, u"-F"_s, u"\t"_s, u"-c"_s, literalListQuery(),
+                                postgres->url(u"bench"_s, u"bwlist"_s)};
+    for (auto _ : state) {
+        if (!runPrinter(state, u"psql"_s, arguments))
+            break;
+    }
+}
+
 void preparePostgres()
 {
     static TemporaryPostgres server;
@@ -448,8 +528,17 @@ void preparePostgres()
     postgresSkipped = server.exec(u"CREATE ROLE bench LOGIN SUPERUSER"_s);
     if (!postgresSkipped.isEmpty())
         return;
-    Session s(DatabaseUrl::parse(server.url(u"bench"_s)), u"bench"_s, Session::Open::Create);
-    InsertBenchBook(s, kSecurities);
+    {
+        Session s(DatabaseUrl::parse(server.url(u"bench"_s)), u"bench"_s, Session::Open::Create);
+        InsertBenchBook(s, kSecurities);
+    }
+    // The list's entries in a database of their own: the import's runs empty theirs.
+    postgresSkipped = server.exec(u"CREATE DATABASE bwlist OWNER bench"_s);
+    if (!postgresSkipped.isEmpty())
+        return;
+    Session list(DatabaseUrl::parse(server.url(u"bench"_s, u"bwlist"_s)), u"bench"_s, Session::Open::Create);
+    InsertBenchBook(list, kSecurities);
+    insertListEntries(list);
     postgres = &server;
 }
 
@@ -457,6 +546,10 @@ void preparePostgres()
 
 BENCHMARK(list_service_ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(list_service_floor)->Unit(benchmark::kMillisecond);
+BENCHMARK(list_rows_sqlite_ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(list_rows_sqlite_shell)->Unit(benchmark::kMillisecond);
+BENCHMARK(list_rows_pg_ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(list_rows_pg_psql)->Unit(benchmark::kMillisecond);
 BENCHMARK(import_service_ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(import_service_floor)->Unit(benchmark::kMillisecond);
 BENCHMARK(import_service_pg_ours)->Unit(benchmark::kMillisecond);
@@ -482,10 +575,14 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
 
     reporter.printRatio("list_service", "list_service_ours", "list_service_floor");
+    reporter.printRatio("list_rows_vs_shell", "list_rows_sqlite_ours", "list_rows_sqlite_shell");
     reporter.printRatio("import_service", "import_service_ours", "import_service_floor");
-    if (postgres)
+    if (postgres) {
+        reporter.printRatio("list_rows_vs_psql", "list_rows_pg_ours", "list_rows_pg_psql");
         reporter.printRatio("import_service_pg", "import_service_pg_ours", "import_service_pg_floor");
-    else
-        std::printf("skipped import_service_pg: %s\n", postgresSkipped.toStdString().c_str());
+    } else {
+        for (const char *name : {"list_rows_vs_psql", "import_service_pg"})
+            std::printf("skipped %s: %s\n", name, postgresSkipped.toStdString().c_str());
+    }
     return reporter.failed() ? 1 : 0;
 }

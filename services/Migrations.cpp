@@ -2,6 +2,7 @@
 
 #include "ServiceError.h"
 #include "Session.h"
+#include "SqlDialect.h"
 
 #include <QStringList>
 
@@ -16,6 +17,8 @@ struct Migration
     int version;
     QString name;
     QStringList statements;
+    // Statements that differ by database, run after the others.
+    QStringList (*dialectStatements)(const SqlDialect &dialect) = nullptr;
 };
 
 // Change columns that every table carries: who created the row and when, who
@@ -88,6 +91,14 @@ const std::vector<Migration> &migrations()
           // cost a look-up per imported row); l_revision: changes since it was written.
           u"ALTER TABLE underwrite_trades ADD COLUMN l_batch INTEGER"_s,
           u"ALTER TABLE underwrite_trades ADD COLUMN l_revision INTEGER NOT NULL DEFAULT 0"_s}},
+        {5,
+         u"count of the changes of the securities"_s,
+         {// One row: the screens compare it to know whether the securities they hold are current.
+          u"CREATE TABLE securities_version (l_version INTEGER NOT NULL)"_s,
+          u"INSERT INTO securities_version (l_version) VALUES (0)"_s},
+         [](const SqlDialect &dialect) {
+             return dialect.changeCounterTriggers(u"securities"_s, u"securities_version"_s);
+         }},
     };
     return list;
 }
@@ -144,6 +155,10 @@ int Migrations::apply(Session &session)
             }
             for (const QString &statement : m.statements)
                 run(session, statement);
+            if (m.dialectStatements) {
+                for (const QString &statement : m.dialectStatements(session.dialect()))
+                    session.execDirect(statement);
+            }
             QSqlQuery q =
                 session.prepare(u"INSERT INTO schema_migrations (l_version, vc_name, d_applied) VALUES (?, ?, ?)"_s);
             q.bindValue(0, m.version);

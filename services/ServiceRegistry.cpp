@@ -16,15 +16,9 @@
 
 using namespace Qt::StringLiterals;
 
-void ServiceRegistry::add(const QString &name, ServiceHandler handler, Session::Access access, ResultForm form)
+void ServiceRegistry::add(const QString &name, ServiceHandler handler, Session::Access access)
 {
-    m_services.insert(name, Entry{std::move(handler), access, form});
-}
-
-ResultForm ServiceRegistry::resultForm(const QString &name) const
-{
-    const auto it = m_services.constFind(name);
-    return it == m_services.cend() ? ResultForm::RowsetXml : it->form;
+    m_services.insert(name, Entry{std::move(handler), access});
 }
 
 QStringList ServiceRegistry::names() const

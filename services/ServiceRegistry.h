@@ -25,22 +25,14 @@ struct ServiceCall
 // A service answers 0 or more, or raises ServiceError.
 using ServiceHandler = std::function<int(ServiceCall &)>;
 
-// How the gateway hands a service's record set to its caller.
-enum class ResultForm {
-    RowsetXml, // the rowset XML text
-    Object,    // the record set object itself
-};
-
 // Business services by name.
 class SERVICES_EXPORT ServiceRegistry
 {
 public:
     // A service that writes (`Session::Access::Write`) takes the write lock when its
     // transaction begins.
-    void add(const QString &name, ServiceHandler handler, Session::Access access = Session::Access::Read,
-             ResultForm form = ResultForm::RowsetXml);
+    void add(const QString &name, ServiceHandler handler, Session::Access access = Session::Access::Read);
     bool contains(const QString &name) const { return m_services.contains(name); }
-    ResultForm resultForm(const QString &name) const;
     QStringList names() const;
 
     // Runs one service in one transaction: answers its number and record set, or a
@@ -55,7 +47,6 @@ private:
     {
         ServiceHandler handler;
         Session::Access access;
-        ResultForm form;
     };
     QHash<QString, Entry> m_services;
 };

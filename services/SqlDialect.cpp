@@ -27,3 +27,21 @@ QString SqlDialect::beginStatement(bool write) const
 {
     return write && m_kind == DatabaseUrl::Kind::Sqlite ? u"BEGIN IMMEDIATE"_s : u"BEGIN"_s;
 }
+
+QStringList SqlDialect::changeCounterTriggers(const QString &table, const QString &counter) const
+{
+    const QString bump = u"UPDATE %1 SET l_version = l_version + 1"_s.arg(counter);
+    if (m_kind == DatabaseUrl::Kind::Sqlite) {
+        QStringList statements;
+        for (const char *event : {"INSERT", "UPDATE", "DELETE"}) {
+            statements.append(u"CREATE TRIGGER %1_counted_%2 AFTER %3 ON %1 BEGIN %4; END"_s.arg(
+                table, QString::fromLatin1(event).toLower(), QLatin1StringView(event), bump));
+        }
+        return statements;
+    }
+    // Once per statement: an import of many securities counts one change.
+    return {u"CREATE FUNCTION %1_counted() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN %2; RETURN NULL; END $$"_s.arg(
+                table, bump),
+            u"CREATE TRIGGER %1_counted AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON %1 "
+            "FOR EACH STATEMENT EXECUTE FUNCTION %1_counted()"_s.arg(table)};
+}

@@ -4,6 +4,7 @@
 #include "ServicesGlobal.h"
 
 #include <QString>
+#include <QStringList>
 
 // Everything that differs between SQLite and PostgreSQL. All other SQL is written
 // once, in the part both run.
@@ -28,6 +29,10 @@ public:
 
     // A SELECT answering the database's local date and time as "yyyy-MM-dd hh:mm:ss".
     QString nowQuery() const;
+
+    // Triggers that count every change of `table` (rows added, changed, removed) up in
+    // the one row of `counter`'s column l_version, within the changing transaction.
+    QStringList changeCounterTriggers(const QString &table, const QString &counter) const;
 
 private:
     DatabaseUrl::Kind m_kind;

@@ -11,9 +11,14 @@
 #include <QVarLengthArray>
 #include <QVariant>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <charconv>
+
 #include <cmath>
+#include <memory>
+#include <optional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -232,11 +237,139 @@ RecordsetPtr selectSqlite(sqlite3 *db, sqlite3_stmt *stmt, const QVariantList &v
     return builder.build();
 }
 
+// Qt's placeholders as libpq's: the n-th "?" outside quotes becomes "$n".
+QByteArray postgresPlaceholders(const QString &sql)
+{
+    QByteArray out;
+    out.reserve(sql.size() + 16);
+    const QByteArray utf8 = sql.toUtf8();
+    int n = 0;
+    bool quoted = false;
+    for (const char c : utf8) {
+        if (c == '\'')
+            quoted = !quoted;
+        if (c == '?' && !quoted)
+            out += '$' + QByteArray::number(++n);
+        else
+            out += c;
+    }
+    return out;
+}
+
+template <typename Number>
+std::optional<Number> parsed(const char *text, int length)
+{
+    Number value{};
+    const auto [end, error] = std::from_chars(text, text + length, value);
+    if (error != std::errc() || end != text + length)
+        return std::nullopt;
+    return value;
+}
+
+// The rows of a PostgreSQL SELECT in libpq's text form, one row at a time: neither libpq
+// nor Qt holds the whole answer beside the record set.
+RecordsetPtr selectPostgres(PGconn *connection, const QString &sql, const QVariantList &values,
+                            const QList<SqlColumn> &columns)
+{
+    std::vector<QByteArray> texts;
+    std::vector<const char *> params;
+    texts.reserve(size_t(values.size()));
+    for (const QVariant &v : values) {
+        if (v.isNull()) {
+            params.push_back(nullptr);
+            continue;
+        }
+        texts.push_back(v.metaType().id() == QMetaType::Double ? QByteArray::number(v.toDouble(), 'g', 17)
+                                                                : v.toString().toUtf8());
+        params.push_back(texts.back().constData());
+    }
+    const QByteArray text = postgresPlaceholders(sql);
+    // A query of Qt's read in single-row mode and left before its end keeps the
+    // connection busy until its rows are taken: they are no one's now.
+    while (PGresult *left = PQgetResult(connection))
+        PQclear(left);
+    auto failure = [](const PGresult *result, PGconn *c) {
+        const QString reason = QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(c)).trimmed();
+        const QString state = result ? QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QString();
+        return Session::failure(reason, Session::postgresBusy(state));
+    };
+    if (!PQsendQueryParams(connection, text.constData(), int(params.size()), nullptr, params.data(), nullptr, nullptr,
+                           0))
+        throw failure(nullptr, connection);
+    PQsetSingleRowMode(connection);
+    // Every result is taken, also after a failure, so that the connection is ready again.
+    std::unique_ptr<ServiceError> failed;
+    const auto drain = qScopeGuard([connection] {
+        while (PGresult *rest = PQgetResult(connection))
+            PQclear(rest);
+    });
+
+    const std::vector<Kind> kinds = kindsOf(columns);
+    const int count = int(kinds.size());
+    RecordsetBuilder builder(SqlRowset::fields(columns));
+    QVarLengthArray<QChar, 512> decoded;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    while (PGresult *result = PQgetResult(connection)) {
+        const auto clear = qScopeGuard([result] { PQclear(result); });
+        const ExecStatusType status = PQresultStatus(result);
+        if (status == PGRES_TUPLES_OK)
+            continue;
+        if (status != PGRES_SINGLE_TUPLE) {
+            if (!failed)
+                failed = std::make_unique<ServiceError>(failure(result, connection));
+            continue;
+        }
+        if (failed)
+            continue;
+        builder.addRow();
+        for (int i = 0; i < count; ++i) {
+            if (PQgetisnull(result, 0, i))
+                continue;
+            const char *value = PQgetvalue(result, 0, i);
+            const int length = PQgetlength(result, 0, i);
+            switch (kinds[size_t(i)]) {
+            case Kind::Integer:
+                if (const auto n = parsed<qint64>(value, length))
+                    builder.setInt(i, *n);
+                break;
+            case Kind::Number:
+                if (const auto n = parsed<double>(value, length))
+                    setNumber(builder, i, *n);
+                break;
+            case Kind::Money:
+                if (const auto n = parsed<double>(value, length))
+                    setMoney(builder, i, *n);
+                break;
+            case Kind::Text: {
+                if (decoded.size() < length)
+                    decoded.resize(length);
+                const QChar *end = decoder.appendToBuffer(decoded.data(), QByteArrayView(value, length));
+                builder.setText(i, QStringView(decoded.constData(), end - decoded.constData()));
+                break;
+            }
+            case Kind::Bool: builder.setBool(i, length > 0 && value[0] == 't'); break;
+            case Kind::DayNumber:
+                if (const auto n = parsed<qint64>(value, length))
+                    setDay(builder, i, *n);
+                break;
+            case Kind::DateTimeText:
+            case Kind::DateTimeValue: setDateTimeText(builder, i, QString::fromUtf8(value, length)); break;
+            case Kind::Any: builder.setValue(i, QString::fromUtf8(value, length)); break;
+            }
+        }
+    }
+    if (failed)
+        throw *failed;
+    return builder.build();
+}
+
 } // namespace
 
 RecordsetPtr SqlRowset::select(const Session &session, const QString &sql, const QVariantList &values,
                                const QList<SqlColumn> &columns)
 {
+    if (PGconn *connection = session.postgresHandle())
+        return selectPostgres(connection, sql, values, columns);
     const auto q = session.cached(sql);
     if (sqlite3 *db = session.sqliteHandle()) {
         if (sqlite3_stmt *stmt = sqliteStatement(*q))

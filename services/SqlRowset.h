@@ -36,8 +36,9 @@ SERVICES_EXPORT SqlColumn column(const QString &name, FieldType type, int size =
 // are `columns`, the query's columns in the same order.
 SERVICES_EXPORT RecordsetPtr read(QSqlQuery &query, const QList<SqlColumn> &columns);
 
-// Runs `sql` with `values` bound in order and reads its rows as `read` does. On
-// SQLite the rows are stepped in the database's own statement, for long lists.
+// Runs `sql` with `values` bound in order and reads its rows as `read` does. The rows
+// are taken one by one from the database's own interface (SQLite's statement,
+// libpq's single-row mode), for long lists.
 SERVICES_EXPORT RecordsetPtr select(const Session &session, const QString &sql, const QVariantList &values,
                                     const QList<SqlColumn> &columns);
 

@@ -83,10 +83,21 @@ int stockInfo(ServiceCall &call)
     return int(call.rows->recordCount());
 }
 
+// The count of changes of the securities: a holder of the list compares it with the
+// count it loaded at.
+int stockVersion(ServiceCall &call)
+{
+    const auto q = call.session.cached(u"SELECT l_version FROM securities_version"_s);
+    Session::exec(*q);
+    call.rows = SqlRowset::read(*q, {SqlRowset::column(u"l_version"_s, FieldType::BigInt)});
+    return int(call.rows->recordCount());
+}
+
 } // namespace
 
 void StockServices::registerAll(ServiceRegistry &registry)
 {
-    registry.add(u"Stock_List"_s, stockList, Session::Access::Read, ResultForm::Object);
+    registry.add(u"Stock_List"_s, stockList);
     registry.add(u"Stock_Info_Item"_s, stockInfo);
+    registry.add(u"Stock_Version"_s, stockVersion);
 }

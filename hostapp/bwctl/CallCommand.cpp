@@ -9,6 +9,8 @@
 #include "GatewaySession.h"
 #include "XmlToRecordSet.h"
 
+#include <QIODevice>
+
 using namespace Qt::StringLiterals;
 
 int callCommand(CommandContext &context)
@@ -26,17 +28,21 @@ int callCommand(CommandContext &context)
     const int code = BussinessMethod(args[0], args[1], result, error);
     bool printed = true;
     try {
-        RecordsetPtr rs =
-            result.metaType() == QMetaType::fromType<RecordsetPtr>() ? result.value<RecordsetPtr>() : nullptr;
-        if (rows) {
-            if (!rs && result.isValid())
-                XmlToRecordSet(result, rs);
-            if (rs)
-                printRowsetRows(*rs, context.out);
+        RecordsetPtr rs;
+        if (result.isValid())
+            XmlToRecordSet(result, rs);
+        if (rs && rows) {
+            printRowsetRows(*rs, context.out);
         } else if (rs) {
-            context.out << QString::fromUtf8(RowsetXml::write(*rs)) << '\n';
-        } else if (result.isValid()) {
-            context.out << result.toString() << '\n';
+            // The rowset XML as it is, without a round through a wide text.
+            const QByteArray xml = RowsetXml::write(*rs);
+            context.out.flush();
+            if (QIODevice *device = context.out.device()) {
+                device->write(xml);
+                device->write("\n");
+            } else {
+                context.out << QString::fromUtf8(xml) << '\n';
+            }
         }
     } catch (const DataError &e) {
         context.err << "error: " << e.message() << '\n';

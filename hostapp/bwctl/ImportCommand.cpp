@@ -98,10 +98,7 @@ bool loadList(const QString &service, const QString &params, RecordsetPtr &list,
         reason = u"%1失败：%2"_s.arg(service, errorText);
         return false;
     }
-    if (result.metaType() == QMetaType::fromType<RecordsetPtr>())
-        list = result.value<RecordsetPtr>();
-    else
-        XmlToRecordSet(result, list);
+    XmlToRecordSet(result, list);
     return true;
 }
 

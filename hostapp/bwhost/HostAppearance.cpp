@@ -36,8 +36,11 @@ QString ApplyHostAppearance()
         QFont::insertSubstitutions(u"SimSun"_s, song);
     }
 
-    auto *translator = new QTranslator(QCoreApplication::instance());
+    // The host speaks Chinese whatever the system's locale: Qt's texts, and the sizes,
+    // dates and file types its dialogs show.
     const QLocale chinese(QLocale::Chinese, QLocale::China);
+    QLocale::setDefault(chinese);
+    auto *translator = new QTranslator(QCoreApplication::instance());
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     if (!translator->load(chinese, u"qtbase"_s, u"_"_s, folder)) {
         delete translator;

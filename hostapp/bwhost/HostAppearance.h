@@ -9,7 +9,8 @@
 // The installed Song-style fonts that stand for "宋体", best first.
 QStringList SongFontSubstitutes();
 
-// Maps "宋体" (and its Latin name) to an installed Song-style font and loads Qt's own
-// Chinese texts for its dialogs, once for the application. Answers the file of Qt's
+// Maps "宋体" (and its Latin name) to an installed Song-style font, makes Chinese
+// (zh_CN) the application's locale and loads Qt's own Chinese texts for its dialogs,
+// once for the application. Answers the file of Qt's
 // translation it loaded, empty when Qt has none for Chinese here.
 QString ApplyHostAppearance();

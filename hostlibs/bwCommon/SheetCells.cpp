@@ -35,10 +35,12 @@ std::uint32_t SheetCells::addString(QStringView text)
     return std::uint32_t(m_stringEnds.size() - 1);
 }
 
-RecordsetStore::Cell *SheetCells::placeElsewhere(Field &f, std::size_t at, CellKind kind)
+RecordsetStore::Cell *SheetCells::placeElsewhere(Field &f, std::size_t at, CellKind kind, int row, int column)
 {
     if (at == f.cells.size() && at < f.cells.capacity())
         throw WorkbookError::tooLarge(); // the grid's limit, counted by place()
+    if (at < f.cells.size() && f.kinds[at] != 0)
+        throw WorkbookError::cellTwice(m_sheetName, row, column);
     if (at >= f.cells.size()) {
         // The field reaches its new last cell; what lies between is Null and costs the
         // record set as much as the cells, so the limit counts it.
@@ -69,8 +71,7 @@ void SheetCells::addText(int row, int column, std::uint32_t stringIndex)
     if (!cell)
         return;
     const std::uint32_t length = m_stringEnds[stringIndex] - stringBegin(stringIndex);
-    // A text shown by many cells is held by each; one replaced by a later cell at its
-    // place still counts, so the limit errs on the safe side.
+    // A text shown by many cells is held by each.
     m_recordText += length;
     if (m_recordText > MaxRecordText)
         throw WorkbookError::tooLarge();

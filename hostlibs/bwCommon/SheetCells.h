@@ -23,8 +23,10 @@ struct CellValue
 };
 
 // The valued cells of one sheet inside the range of a query, collected by a reader in
-// any order straight into the columns a record set keeps: a later cell at the same
-// place wins, and a field reaches only as far as its last cell. It bounds what a
+// any order straight into the columns a record set keeps: a cell goes to its place
+// however the file orders its rows and cells, a second cell at the same place is
+// refused (the file does not say which one holds), and a field reaches only as far as
+// its last cell. It bounds what a
 // workbook can make it hold, so that a file claiming huge dimensions or holding huge
 // parts fails cleanly and memory follows the cells that exist, not the space between.
 class SheetCells
@@ -55,6 +57,9 @@ public:
     explicit SheetCells(CellRange range);
 
     const CellRange &range() const { return m_range; }
+    // The sheet's name, for the messages that name a cell of it.
+    void setSheetName(const QString &name) { m_sheetName = name; }
+    const QString &sheetName() const { return m_sheetName; }
     bool contains(int row, int column) const
     {
         return row >= m_range.firstRow && row <= m_range.lastRow && column >= m_range.firstColumn
@@ -89,7 +94,8 @@ public:
         return QStringView(m_pool).sliced(begin, m_stringEnds[index] - begin);
     }
 
-    // Cells outside the range are ignored. A later cell at the same place wins.
+    // Cells outside the range are ignored. A second cell at the same place raises
+    // WorkbookError::cellTwice.
     void addNumber(int row, int column, double value)
     {
         if (RecordsetStore::Cell *cell = place(row, column, CellKind::Number))
@@ -147,7 +153,7 @@ private:
         const std::size_t at = std::size_t(row - m_range.firstRow);
         // Cells come row after row: most take the next row of their field, in room made.
         if (at != f.cells.size() || at == f.cells.capacity() || ++m_grid > MaxGrid)
-            return placeElsewhere(f, at, kind);
+            return placeElsewhere(f, at, kind, row, column);
         // The fields fill side by side, each a stream of its own: ask for the lines
         // ahead before the stores wait for them.
         __builtin_prefetch(f.cells.data() + at + 32, 1);
@@ -160,7 +166,7 @@ private:
         mark(f, at, kind);
         return &f.cells.back();
     }
-    RecordsetStore::Cell *placeElsewhere(Field &f, std::size_t at, CellKind kind);
+    RecordsetStore::Cell *placeElsewhere(Field &f, std::size_t at, CellKind kind, int row, int column);
     static void mark(Field &f, std::size_t at, CellKind kind)
     {
         const quint64 bit = quint64(1) << (at & 63);
@@ -173,6 +179,7 @@ private:
     }
 
     CellRange m_range;
+    QString m_sheetName;
     std::vector<Field> m_fields; // up to the last column holding a cell
     QString m_pool;
     std::vector<std::uint32_t> m_stringEnds; // end of each string in m_pool

@@ -74,3 +74,29 @@ WorkbookError WorkbookError::inflatesTooMuch(const QString &file)
 {
     return WorkbookError(u"文件“%1”解压后的数据量与文件大小极不相称，不是正常的Excel工作簿，无法读取。"_s.arg(file));
 }
+
+WorkbookError WorkbookError::tooManyContinued(const QString &file)
+{
+    return WorkbookError(
+        u"文件“%1”中接续记录（CONTINUE）的数目与其内容极不相称，不是正常的Excel工作簿，无法读取。"_s.arg(file));
+}
+
+WorkbookError WorkbookError::cellTwice(const QString &sheet, int row, int column)
+{
+    return WorkbookError(u"工作表“%1”中的单元格%2出现了不止一次，无法确定它的内容，文件无法读取。"_s.arg(
+        sheet, cellName(row, column)));
+}
+
+WorkbookError WorkbookError::cellOutsideRow(const QString &sheet, int row, int column, int rowOfRecord)
+{
+    return WorkbookError(u"工作表“%1”中的单元格%2写在第%3行之内，与它自己的行号不符，文件无法读取。"_s.arg(
+        sheet, cellName(row, column), QString::number(rowOfRecord + 1)));
+}
+
+QString WorkbookError::cellName(int row, int column)
+{
+    QString letters;
+    for (int c = column + 1; c > 0; c = (c - 1) / 26)
+        letters.prepend(QChar(u'A' + (c - 1) % 26));
+    return letters + QString::number(row + 1);
+}

@@ -26,6 +26,13 @@ public:
     static WorkbookError documentType(const QString &file);
     static WorkbookError nestedTooDeep(const QString &file);
     static WorkbookError inflatesTooMuch(const QString &file);
+    static WorkbookError tooManyContinued(const QString &file);
+    // Rows and columns 0-based, as SheetCells counts them.
+    static WorkbookError cellTwice(const QString &sheet, int row, int column);
+    static WorkbookError cellOutsideRow(const QString &sheet, int row, int column, int rowOfRecord);
+
+    // "A1" for row 0, column 0.
+    static QString cellName(int row, int column);
 
 private:
     QString m_message;

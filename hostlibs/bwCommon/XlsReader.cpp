@@ -56,6 +56,9 @@ constexpr qint64 MaxStream = 1024ll * 1024 * 1024;
 // One record and its CONTINUE records; an SST beyond this holds more text than the
 // cells can take anyway.
 constexpr std::size_t MaxContinued = 256u * 1024 * 1024;
+// Each record costs its place in the list of record ends, its bytes or none: writers
+// fill CONTINUE records to some 8 KB, so that many hold far more than MaxContinued.
+constexpr std::size_t MaxContinuedRecords = 1u << 20;
 // A chart inside a sheet is one level; nothing real nests much deeper.
 constexpr int MaxNesting = 16;
 
@@ -204,6 +207,8 @@ public:
     {
         if (m_bytes.size() + length > MaxContinued)
             throw WorkbookError::tooLarge();
+        if (m_ends.size() >= MaxContinuedRecords)
+            throw WorkbookError::tooManyContinued(m_file);
         m_bytes.insert(m_bytes.end(), data, data + length);
         m_ends.push_back(m_bytes.size());
     }
@@ -419,27 +424,10 @@ Globals readGlobals(RecordStream &stream, SheetCells &cells)
     throw WorkbookError::damaged(stream.file());
 }
 
-bool isCellRecord(quint16 type)
-{
-    switch (type) {
-    case Biff::LabelSst:
-    case Biff::Number:
-    case Biff::Rk:
-    case Biff::MulRk:
-    case Biff::Label:
-    case Biff::RString:
-    case Biff::BoolErr:
-    case Biff::Formula:
-    case Biff::FormulaOld: return true;
-    default: return false;
-    }
-}
-
 void readSheet(RecordStream &stream, SheetCells &cells, const std::vector<char> &dateXf, bool date1904)
 {
     checkBof(stream, Biff::Worksheet);
     const std::uint32_t strings = cells.stringCount();
-    const int lastRow = cells.range().lastRow;
     auto number = [&](int row, int column, quint16 xf, double value) {
         if (!std::isfinite(value)) {
             cells.addError(row, column); // a NaN shows as an error, not as a number
@@ -471,12 +459,8 @@ void readSheet(RecordStream &stream, SheetCells &cells, const std::vector<char> 
             continue;
         }
         const uchar *d = stream.data();
-        if (isCellRecord(type)) {
-            stream.require(4);
-            // Cells come in row order: past the range's last row nothing more is wanted.
-            if (int(u16(d)) > lastRow)
-                return;
-        }
+        // Cells may come in any order (a writer may put the last row first): the
+        // sheet is read to its EOF, each cell to its place.
         switch (type) {
         case Biff::Dimensions:
             // The rows in use, one past the last: how much room the fields will need.
@@ -645,6 +629,7 @@ SheetCells XlsReader::read(const QString &file, const WorkbookQuery &query)
         anyWorksheet = true;
         if (query.sheet().isEmpty() || s.name.compare(query.sheet(), Qt::CaseInsensitive) == 0) {
             sheet = &s;
+            cells.setSheetName(s.name);
             break;
         }
     }

@@ -583,12 +583,10 @@ private:
         }
         if (row >= XlsxReader::SheetRows)
             throw WorkbookError::damaged(m_file);
-        // Rows come in order; past the range nothing more is wanted.
-        if (row > m_cells.range().lastRow) {
-            stopped = true;
-            return;
-        }
+        // Rows may come in any order (a writer may put the last one first): the sheet
+        // is read to its end, each cell to its place.
         m_row = row;
+        m_rowKnown = r != nullptr;
         m_column = -1;
     }
 
@@ -619,12 +617,15 @@ private:
         }
         if (column >= XlsxReader::SheetColumns)
             throw WorkbookError::damaged(m_file);
+        // A cell belongs to its <row>: when the two disagree, the file does not say
+        // where its value goes. A row without a number takes its first cell's.
+        if (m_rowKnown && row != m_row)
+            throw WorkbookError::cellOutsideRow(m_cells.sheetName(), row, column, m_row);
+        m_row = row;
+        m_rowKnown = true;
         m_cellRow = row;
         m_column = column;
         m_skip = !m_cells.contains(row, column);
-        // Cells come in row order too, whatever their <row> says.
-        if (row > m_cells.range().lastRow)
-            stopped = true;
     }
 
     CellType cellType(std::string_view t) const
@@ -754,6 +755,7 @@ private:
     std::string m_inline; // its inline string
     std::string *m_collect = nullptr;
     int m_row = -1;
+    bool m_rowKnown = false; // the <row> gave its number, or a cell of it did
     int m_column = -1;
     int m_cellRow = 0;
     std::size_t m_style = 0;
@@ -809,6 +811,7 @@ SheetCells XlsxReader::read(const QString &file, const WorkbookQuery &query)
         anyWorksheet = true;
         if (query.sheet().isEmpty() || sheet.name.compare(query.sheet(), Qt::CaseInsensitive) == 0) {
             sheetPart = r->target;
+            cells.setSheetName(sheet.name);
             break;
         }
     }

@@ -3,8 +3,6 @@
 #include "GatewayScript.h"
 #include "GatewaySession.h"
 
-#include "DataError.h"
-#include "RowsetXml.h"
 #include "ServiceError.h"
 #include "ServiceRegistry.h"
 
@@ -28,17 +26,9 @@ int BussinessMethod(const QString &service, const QString &params, QVariant &res
     }
     RecordsetPtr rows;
     const int code = registry.run(*session, service, params, rows, errorText);
-    if (code < 0 || !rows)
-        return code;
-    if (registry.resultForm(service) == ResultForm::Object) {
+    // In this process the record set itself goes to the caller: writing it as rowset
+    // XML only to read it back would cost a multiple of its memory and time.
+    if (code >= 0 && rows)
         result = QVariant::fromValue(rows);
-        return code;
-    }
-    try {
-        result = RowsetXml::write(*rows);
-    } catch (const DataError &e) {
-        errorText = e.message();
-        return -1;
-    }
     return code;
 }

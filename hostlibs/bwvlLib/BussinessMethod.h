@@ -7,7 +7,8 @@
 
 // Runs the business service `service` with the parameter text `params` in this
 // process, with the current gateway session. Clears `result` and `errorText`
-// first. Answers 0 or more on success, `result` then holding the answer as rowset
-// XML in an 8-bit (UTF-8) QByteArray (for Stock_List the RecordsetPtr itself); below 0
-// on failure, the reason in `errorText`, nothing written.
+// first. Answers 0 or more on success, `result` then holding the answer's record set
+// (a RecordsetPtr; XmlToRecordSet gives it back, and asking the variant for a QString
+// or QByteArray gives its rowset XML); below 0 on failure, the reason in `errorText`,
+// nothing written.
 BWVLLIB_EXPORT int BussinessMethod(const QString &service, const QString &params, QVariant &result, QString &errorText);

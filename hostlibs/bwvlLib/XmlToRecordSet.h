@@ -13,6 +13,6 @@
 // raises DataError.
 BWVLLIB_EXPORT bool XmlToRecordSet(const QString &xml, RecordsetPtr &out);
 BWVLLIB_EXPORT bool XmlToRecordSet(const QByteArray &xml, RecordsetPtr &out);
-// The same for a service's result as BussinessMethod leaves it (its 8-bit text, or a
-// text of any kind), without converting it on the way.
+// The same for a service's result as BussinessMethod leaves it: the record set it
+// holds, moved to its first row, or the one read from its text (8-bit or of any kind).
 BWVLLIB_EXPORT bool XmlToRecordSet(const QVariant &result, RecordsetPtr &out);

@@ -15,6 +15,10 @@ TbwComboBoxValue::TbwComboBoxValue(QWidget *parent)
     setMaxVisibleItems(16);
     setInsertPolicy(QComboBox::NoInsert);
     setMinimumContentsLength(8);
+    // The captions in a list model: a list given whole is taken by sharing it, not
+    // item by item, so that a box of sixty thousand securities fills at once.
+    m_itemModel = new QStringListModel(this);
+    setModel(m_itemModel);
 
     connect(this, &QComboBox::activated, this, &TbwComboBoxValue::userActivated);
 }
@@ -87,17 +91,12 @@ bool TbwComboBoxValue::event(QEvent *event)
 
 QStringList TbwComboBoxValue::Items() const
 {
-    QStringList items;
-    items.reserve(count());
-    for (int i = 0; i < count(); ++i)
-        items.append(itemText(i));
-    return items;
+    return m_itemModel->stringList();
 }
 
 void TbwComboBoxValue::setItems(const QStringList &items)
 {
-    QComboBox::clear();
-    addItems(items);
+    m_itemModel->setStringList(items);
     setCurrentIndex(-1);
 }
 

@@ -109,6 +109,7 @@ private:
     void updateCompleter();
     QCompleter *reserveCompleter();
 
+    QStringListModel *m_itemModel; // Owned.
     QStringList m_values;
     QStringList m_reserveItems;
     QStringList m_reserveValues;

@@ -1,9 +1,14 @@
 #include "bwFileDialog.h"
 
+#include "FileDialogListing.h"
 #include "bwExecModal.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QTemporaryDir>
+#include <QTreeView>
 
 #include <algorithm>
 #include <utility>
@@ -48,6 +53,14 @@ QString patternExtension(const QStringList &patterns)
     return ext.contains(u'*') || ext.contains(u'?') ? QString() : ext;
 }
 
+// The folder of the last file chosen, where the next dialog without one starts (Qt's
+// own memory of it is given up with the empty first folder).
+QString &lastFolder()
+{
+    static QString folder;
+    return folder;
+}
+
 } // namespace
 
 QStringList QtNameFilters(const QString &filter)
@@ -67,6 +80,21 @@ void ConfigureFileDialog(QFileDialog &dialog, const FileDialogRequest &request)
 {
     const bool save = request.kind == FileDialogRequest::Kind::Save;
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // Before any folder of the user's is listed: types and icons by name only.
+    dialog.setIconProvider(FileNameIconProvider::shared());
+    if (!qobject_cast<FileListingModel *>(dialog.proxyModel()))
+        dialog.setProxyModel(new FileListingModel(&dialog));
+    dialog.setViewMode(QFileDialog::Detail);
+    // Room for the detail columns: the name takes what the others leave.
+    if (auto *details = dialog.findChild<QTreeView *>(u"treeView"_s)) {
+        QHeaderView *header = details->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(FileListingModel::NameColumn, QHeaderView::Stretch);
+        for (const int column : {FileListingModel::SizeColumn, FileListingModel::TypeColumn, FileListingModel::DateColumn})
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+    const int scale = dialog.logicalDpiX();
+    dialog.resize(dialog.size().expandedTo(QSize(820, 480) * scale / 96));
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
@@ -94,11 +122,15 @@ void ConfigureFileDialog(QFileDialog &dialog, const FileDialogRequest &request)
             [&dialog, suffixFor, names](const QString &chosen) { dialog.setDefaultSuffix(suffixFor(chosen, names)); });
     }
 
+    QString folder = lastFolder();
     if (!request.initialFile.isEmpty()) {
         const QFileInfo info(request.initialFile);
         if (info.path() != u"."_s || request.initialFile.startsWith(u"./"_s))
-            dialog.setDirectory(info.absolutePath());
+            folder = info.absolutePath();
+        dialog.setDirectory(folder.isEmpty() ? QDir::currentPath() : folder);
         dialog.selectFile(info.fileName());
+    } else {
+        dialog.setDirectory(folder.isEmpty() ? QDir::currentPath() : folder);
     }
 }
 
@@ -107,12 +139,18 @@ FileDialogAnswer bwFileDialog(const FileDialogRequest &request)
     if (const FileDialogHandler &handler = installedHandler())
         return handler(request);
 
-    QFileDialog dialog(request.owner);
+    // The dialog lists its first folder as it is made, with Qt's provider: an empty
+    // folder of its own, until it has ours.
+    const QTemporaryDir empty;
+    QFileDialog dialog(request.owner, QString(), empty.isValid() ? empty.path() : QDir::rootPath());
     ConfigureFileDialog(dialog, request);
+    dialog.setHistory({});
     if (bwExecModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     const qsizetype index = dialog.nameFilters().indexOf(dialog.selectedNameFilter());
-    return {true, dialog.selectedFiles().first(), int(index < 0 ? 1 : index + 1)};
+    const QString chosen = dialog.selectedFiles().first();
+    lastFolder() = QFileInfo(chosen).absolutePath();
+    return {true, chosen, int(index < 0 ? 1 : index + 1)};
 }
 
 FileDialogHandler setFileDialogHandler(FileDialogHandler handler)

@@ -46,7 +46,10 @@ ZIRER_EXPORT FileDialogAnswer bwFileDialog(const FileDialogRequest &request);
 // blanks; a label that already ends in a parenthesised group keeps it as text only.
 ZIRER_EXPORT QStringList QtNameFilters(const QString &filter);
 // Gives a dialog the request's settings: mode, title, filters, selected filter, the
-// default suffix following the selected filter, the proposed name, overwrite question.
+// default suffix following the selected filter, the proposed name (or the folder of the
+// last file chosen), overwrite question; and the listing of FileDialogListing, shown
+// in detail. A dialog made with a folder lists it at once with Qt's own provider:
+// bwFileDialog makes its dialogs in an empty folder.
 ZIRER_EXPORT void ConfigureFileDialog(QFileDialog &dialog, const FileDialogRequest &request);
 
 // The seam: while a handler is installed, bwFileDialog calls it instead of a dialog.

@@ -82,9 +82,10 @@ RecordsetPtr firstRecord(const QVariant &result)
 
 } // namespace
 
-TUnderwriteTradeEditForm::TUnderwriteTradeEditForm(QWidget *owner)
+TUnderwriteTradeEditForm::TUnderwriteTradeEditForm(QWidget *owner, StockChoices *stocks)
     : TBaseDialogForm(owner, DeferCreate{})
     , m_ui(std::make_unique<Ui::TUnderwriteTradeEditForm>())
+    , m_stocks(stocks ? stocks : &m_ownStocks)
 {
     initResources();
     auto *holder = new QWidget(this);
@@ -209,15 +210,14 @@ void TUnderwriteTradeEditForm::FormCreate(QObject *Sender)
     rdbKind2->setChecked(true);
     dtpDate->setDate(GetAccountDate());
 
-    QStringList values;
-    QStringList items;
-    QStringList names;
-    LoadStockList(QString(), QString(), &values, &items, &names);
-    cbZqdm->setItems(items);
-    cbZqdm->setValues(values);
-    cbZqdm->setReserveValues(values);
-    cbZqdm->setReserveItems(items);
-    FStockNames = names;
+    // The lists are shared, not copied: a market of tens of thousands of securities
+    // costs the dialog nothing while it is unchanged.
+    const StockChoices::Lists &stocks = m_stocks->current();
+    cbZqdm->setItems(stocks.labels);
+    cbZqdm->setValues(stocks.keys);
+    cbZqdm->setReserveValues(stocks.keys);
+    cbZqdm->setReserveItems(stocks.labels);
+    FStockNames = stocks.names;
 
     cbZTChange(this);
 }
@@ -523,14 +523,14 @@ bool TUnderwriteTradeEditForm::LoadEntry()
 namespace {
 
 // The dialog's owner is the window in front, so that it opens over it.
-std::unique_ptr<TUnderwriteTradeEditForm> createDialog()
+std::unique_ptr<TUnderwriteTradeEditForm> createDialog(StockChoices *stocks)
 {
-    return std::make_unique<TUnderwriteTradeEditForm>(QApplication::activeWindow());
+    return std::make_unique<TUnderwriteTradeEditForm>(QApplication::activeWindow(), stocks);
 }
 
-bool openEntry(const QVariant &NodeID, int mode)
+bool openEntry(const QVariant &NodeID, int mode, StockChoices *stocks)
 {
-    const std::unique_ptr<TUnderwriteTradeEditForm> dialog = createDialog();
+    const std::unique_ptr<TUnderwriteTradeEditForm> dialog = createDialog(stocks);
     TUnderwriteTradeEditForm &form = *dialog;
     form.cbZT->setEntryID(mode == emEdit ? 1 : 0);
     form.SetEditMode(mode);
@@ -551,9 +551,9 @@ bool openEntry(const QVariant &NodeID, int mode)
 
 } // namespace
 
-bool NewUnderwriteTrade(QVariant &NodeID, const QString &AccountBook)
+bool NewUnderwriteTrade(QVariant &NodeID, const QString &AccountBook, StockChoices *Stocks)
 {
-    const std::unique_ptr<TUnderwriteTradeEditForm> dialog = createDialog();
+    const std::unique_ptr<TUnderwriteTradeEditForm> dialog = createDialog(Stocks);
     dialog->cbZT->setEntryID(1);
     dialog->cbZT->SelectBook(AccountBook);
     dialog->SetEditMode(emNew);
@@ -563,12 +563,12 @@ bool NewUnderwriteTrade(QVariant &NodeID, const QString &AccountBook)
     return true;
 }
 
-bool EditUnderwriteTrade(const QVariant &NodeID)
+bool EditUnderwriteTrade(const QVariant &NodeID, StockChoices *Stocks)
 {
-    return openEntry(NodeID, emEdit);
+    return openEntry(NodeID, emEdit, Stocks);
 }
 
-bool ViewUnderwriteTrade(const QVariant &NodeID)
+bool ViewUnderwriteTrade(const QVariant &NodeID, StockChoices *Stocks)
 {
-    return openEntry(NodeID, emView);
+    return openEntry(NodeID, emView, Stocks);
 }

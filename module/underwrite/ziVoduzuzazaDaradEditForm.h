@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Base_DlgForm.h"
+#include "StockChoices.h"
 #include "UnderwriteEditRules.h"
 
 #include <QStringList>
@@ -31,7 +32,9 @@ class TUnderwriteTradeEditForm : public TBaseDialogForm
     Q_OBJECT
 
 public:
-    explicit TUnderwriteTradeEditForm(QWidget *owner = nullptr);
+    // `stocks`: the securities of the screen that opens the dialog (not owned); without
+    // them the dialog loads its own.
+    explicit TUnderwriteTradeEditForm(QWidget *owner = nullptr, StockChoices *stocks = nullptr);
     ~TUnderwriteTradeEditForm() override;
 
     // Components of the form resource; owned by the form.
@@ -115,6 +118,8 @@ private:
     void lockChannelOffExchange();
 
     std::unique_ptr<Ui::TUnderwriteTradeEditForm> m_ui;
+    StockChoices m_ownStocks;
+    StockChoices *m_stocks; // Not owned: the screen's, or m_ownStocks.
     QVariant FID;
     QString FJydsID;
     QString FRevision; // the loaded entry's l_revision; empty: none loaded
@@ -126,7 +131,8 @@ private:
 };
 
 // Entry points of the list window. Each opens the dialog modally and frees it on
-// every path; true when the user confirmed and the save succeeded.
-bool NewUnderwriteTrade(QVariant &NodeID, const QString &AccountBook);
-bool EditUnderwriteTrade(const QVariant &NodeID);
-bool ViewUnderwriteTrade(const QVariant &NodeID);
+// every path; true when the user confirmed and the save succeeded. `Stocks`: the list
+// window's securities, shared with the dialog (not owned).
+bool NewUnderwriteTrade(QVariant &NodeID, const QString &AccountBook, StockChoices *Stocks = nullptr);
+bool EditUnderwriteTrade(const QVariant &NodeID, StockChoices *Stocks = nullptr);
+bool ViewUnderwriteTrade(const QVariant &NodeID, StockChoices *Stocks = nullptr);

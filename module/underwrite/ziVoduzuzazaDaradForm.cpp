@@ -1,5 +1,7 @@
 #include "ziVoduzuzazaDaradForm.h"
 
+#include "UnderwriteListTotals.h"
+
 #include "ui_ziVoduzuzazaDaradForm.h"
 
 #include "DataSet.h"
@@ -232,13 +234,12 @@ void TUnderwriteTradeForm::FormCreate(QObject *)
     CreateReportActions();
 
     // The securities filter, with its full list kept in reserve for typing.
-    QStringList values;
-    QStringList items;
-    LoadStockList(QString(), QString(), &values, &items);
-    cbZqdm()->setItems(items);
-    cbZqdm()->setValues(values);
-    cbZqdm()->setReserveValues(values);
-    cbZqdm()->setReserveItems(items);
+    // The same securities go to the editors this screen opens.
+    const StockChoices::Lists &stocks = FStockChoices.current();
+    cbZqdm()->setItems(stocks.labels);
+    cbZqdm()->setValues(stocks.keys);
+    cbZqdm()->setReserveValues(stocks.keys);
+    cbZqdm()->setReserveItems(stocks.labels);
 
     // The default range; the account date is read afresh for each end.
     dtpBegin()->setDate(Rules::DefaultDateRange(GetAccountDate()).begin);
@@ -330,21 +331,33 @@ void TUnderwriteTradeForm::ListFrameUnderwriteTradeRefresh(DataSet *&)
         if (Field *field = m_adoUnderwriteTrade->findField(name); field && field->isNumeric())
             field->setDisplayFormat(u"#####,0.00"_s);
     }
+    ShowTotals();
+}
+
+void TUnderwriteTradeForm::ShowTotals()
+{
+    const RecordsetPtr shown = m_adoUnderwriteTrade->recordset();
+    m_ui->lblTotals->setText(shown ? UnderwriteListTotals::Text(UnderwriteListTotals::Of(*shown)) : QString());
+}
+
+QString TUnderwriteTradeForm::TotalsText() const
+{
+    return m_ui->lblTotals->text();
 }
 
 bool TUnderwriteTradeForm::ListFrameUnderwriteTradeAddNode(QVariant &NodeID)
 {
-    return NewUnderwriteTrade(NodeID, cbZT()->Value());
+    return NewUnderwriteTrade(NodeID, cbZT()->Value(), &FStockChoices);
 }
 
 bool TUnderwriteTradeForm::ListFrameUnderwriteTradeEditNode(const QVariant &NodeID)
 {
-    return EditUnderwriteTrade(NodeID);
+    return EditUnderwriteTrade(NodeID, &FStockChoices);
 }
 
 bool TUnderwriteTradeForm::ListFrameUnderwriteTradeOpenNode(const QVariant &NodeID)
 {
-    return ViewUnderwriteTrade(NodeID);
+    return ViewUnderwriteTrade(NodeID, &FStockChoices);
 }
 
 bool TUnderwriteTradeForm::ListFrameUnderwriteTradeDelNode(const QVariant &NodeID)

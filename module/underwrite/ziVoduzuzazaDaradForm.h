@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Recordset.h"
+#include "StockChoices.h"
 #include "TForm.h"
 #include "UnderwriteListRules.h"
 
@@ -50,6 +51,8 @@ public:
 
     // Lookup record sets of the import; null when not loaded.
     RecordsetPtr StockList() const { return FStockList; }
+    // The 合计 line under the list: the entries shown, the sums of 金额 and 费用.
+    QString TotalsText() const;
     RecordsetPtr CounterpartyList() const { return FCounterpartyList; }
     RecordsetPtr AccountCodeList() const { return FAccountCodeList; }
 
@@ -79,6 +82,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Puts the entries shown and their sums in the 合计 line.
+    void ShowTotals();
     void CreateColumns();
     void BindToolButtons();
     void CreateReportActions();
@@ -95,6 +100,8 @@ private:
 
     RecordsetPtr FCounterpartyList;
     RecordsetPtr FStockList;
+    // The securities of the filter box, shared with the editors.
+    StockChoices FStockChoices;
     RecordsetPtr FAccountCodeList;
     TRepPrintAction *actReportPrint = nullptr; // Owned (Qt parent).
     TRepExportExcel *actExportExcel = nullptr; // Owned (Qt parent).

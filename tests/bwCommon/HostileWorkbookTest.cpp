@@ -162,7 +162,9 @@ INSTANTIATE_TEST_SUITE_P(
                                                       "<row r=\"70000\"><c r=\"A70000\"><v>1</v></c></row>", 45'000'000,
                                                       SheetEnd));
                     },
-                    defaultQuery(), u"read 1 records of 1 fields"_s},
+                    // Rows may come in any order, so the reader reads past the range to
+                    // the sheet's end, and meets the inflation limit on its way.
+                    defaultQuery(), Bomb},
         HostileCase{"cellsBesideTheQueryColumns", "xlsx", "2 GB of cells in the query's rows, right of its columns",
                     [](const QString &f) {
                         return writeSheet(f, repeated(SheetStart + "<row r=\"1\"><c r=\"A1\"><v>1</v></c>",
@@ -226,6 +228,16 @@ INSTANTIATE_TEST_SUITE_P(
                                         {});
                     },
                     defaultQuery(), TooLarge},
+        // Each record costs the reader its end offset, so the records count as well as
+        // their bytes: 105 million of them (a 420 MB file) once took a gigabyte.
+        HostileCase{"emptyContinueRecordsXls", "xls", "3 million empty CONTINUE records after the shared strings",
+                    [](const QString &f) {
+                        const QByteArray sst = BiffWriter::sst({u"Top"_s})
+                                               + BiffWriter::record(0x003C, {}).repeated(3'000'000);
+                        return writeXls(f, BiffWriter::cellFormats({}) + sst, BiffWriter::labelSst(0, 0, 15, 0));
+                    },
+                    defaultQuery(),
+                    u"文件“%1”中接续记录（CONTINUE）的数目与其内容极不相称，不是正常的Excel工作簿，无法读取。"_s},
         HostileCase{"cellsPastTheQueryRowsXls", "xls", "3 million cells below a query of ten rows",
                     [](const QString &f) {
                         QByteArray cells = BiffWriter::number(0, 0, 15, 1);

@@ -169,7 +169,25 @@ INSTANTIATE_TEST_SUITE_P(
                     return workbook({u"Top"_s, u"Bottom"_s}, labelSst(0, 0, 15, 0) + labelSst(65535, 0, 15, 1));
                 },
                 defaultQuery(),
-                {{u"T:Top"_s}}}),
+                {{u"T:Top"_s}}},
+        // Cells in any order go to their places: the sheet is read to its end.
+        XlsCase{"lastRowWrittenFirst",
+                [] {
+                    return workbook({u"Past"_s, u"Top"_s}, labelSst(65535, 0, 15, 0) + labelSst(0, 0, 15, 1)
+                                                               + number(1, 0, 15, 1) + number(2, 0, 15, 2));
+                },
+                defaultQuery(),
+                {{u"T:Top"_s}, {u"N:1"_s}, {u"N:2"_s}}},
+        XlsCase{"rowsInReverse",
+                [] {
+                    return workbook({u"Top"_s}, number(2, 0, 15, 2) + number(1, 0, 15, 1) + labelSst(0, 0, 15, 0));
+                },
+                defaultQuery(),
+                {{u"T:Top"_s}, {u"N:1"_s}, {u"N:2"_s}}},
+        XlsCase{"cellsOfARowInReverse",
+                [] { return workbook({}, number(0, 2, 15, 3) + number(0, 1, 15, 2) + number(0, 0, 15, 1)); },
+                defaultQuery(),
+                {{u"N:1"_s, u"N:2"_s, u"N:3"_s}}}),
     caseName);
 
 class XlsSheet : public testing::Test
@@ -183,6 +201,15 @@ protected:
     }
     QTemporaryDir m_dir;
 };
+
+// Two records for one cell: the file does not say which holds its value.
+TEST_F(XlsSheet, aCellWrittenTwiceIsRefusedByName)
+{
+    const QString file = write(BiffWriter::workbookStream(
+        globals({u"Top"_s}), {{u"一月"_s, labelSst(0, 0, 15, 0) + number(4, 1, 15, 1) + number(1, 0, 15, 2)
+                                             + number(4, 1, 15, 3)}}));
+    EXPECT_EQ(readError(file), u"工作表“一月”中的单元格B5出现了不止一次，无法确定它的内容，文件无法读取。"_s);
+}
 
 // A whole sheet whose last cells are at row 65536: the records end there, and a sheet
 // of four cells is cheap however far apart they are.

@@ -116,7 +116,80 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  false,
                  {WorkbookReading::row({u"T:A1"_s, u"null"_s, u"N:3"_s}, 28),
-                  WorkbookReading::row({u"null"_s, u"T:B2"_s}, 27) << u"N:4"_s}}),
+                  WorkbookReading::row({u"null"_s, u"T:B2"_s}, 27) << u"N:4"_s}},
+        // Rows and cells in any order go to their places: the sheet is read to its end.
+        XlsxCase{"lastRowWrittenFirst",
+                 "<row r=\"65536\"><c r=\"A65536\"><v>9</v></c></row>"
+                 "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>"
+                 "<row r=\"2\"><c r=\"A2\"><v>1</v></c></row><row r=\"3\"><c r=\"A3\"><v>2</v></c></row>",
+                 "<si><t>Top</t></si>",
+                 {},
+                 false,
+                 {{u"T:Top"_s}, {u"N:1"_s}, {u"N:2"_s}}},
+        XlsxCase{"rowsInReverseAndOnePastTheRangeBetween",
+                 "<row r=\"3\"><c r=\"A3\"><v>2</v></c></row><row r=\"70000\"><c r=\"A70000\"><v>9</v></c></row>"
+                 "<row r=\"2\"><c r=\"A2\"><v>1</v></c></row><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>",
+                 "<si><t>Top</t></si>",
+                 {},
+                 false,
+                 {{u"T:Top"_s}, {u"N:1"_s}, {u"N:2"_s}}},
+        XlsxCase{"cellsOfARowInReverse",
+                 "<row r=\"1\"><c r=\"C1\"><v>3</v></c><c r=\"B1\"><v>2</v></c><c r=\"A1\"><v>1</v></c></row>",
+                 {},
+                 {},
+                 false,
+                 {{u"N:1"_s, u"N:2"_s, u"N:3"_s}}},
+        // A row that gives no number takes its first cell's; the next row follows it.
+        XlsxCase{"rowNumberedByItsCell",
+                 "<row><c r=\"A2\"><v>1</v></c><c><v>2</v></c></row><row><c><v>3</v></c></row>",
+                 {},
+                 {},
+                 false,
+                 {{u"null"_s, u"null"_s}, {u"N:1"_s, u"N:2"_s}, {u"N:3"_s, u"null"_s}}}),
+    caseName);
+
+struct RefusedCase
+{
+    const char *name;
+    QByteArray rows;
+    QString message;
+};
+
+void PrintTo(const RefusedCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class XlsxRefused : public testing::TestWithParam<RefusedCase>
+{
+protected:
+    QTemporaryDir m_dir;
+};
+
+// Where the file contradicts itself about a cell's place, no reading of it is the
+// right one: the message names the sheet and the cell.
+TEST_P(XlsxRefused, namesTheSheetAndTheCell)
+{
+    const QString file = writePackage(m_dir, XlsxCase{GetParam().name, GetParam().rows, {}, {}, false, {}});
+    EXPECT_EQ(readError(file), GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Packages, XlsxRefused,
+    testing::Values(
+        RefusedCase{"cellOutsideItsRow",
+                    "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\"><c r=\"A7\"><v>2</v></c></row>",
+                    u"工作表“Sheet1”中的单元格A7写在第2行之内，与它自己的行号不符，文件无法读取。"_s},
+        RefusedCase{"cellOfThePreviousRow",
+                    "<row r=\"5\"><c r=\"B5\"><v>1</v></c><c r=\"C4\"><v>2</v></c></row>",
+                    u"工作表“Sheet1”中的单元格C4写在第5行之内，与它自己的行号不符，文件无法读取。"_s},
+        RefusedCase{"rowWrittenTwice",
+                    "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\"><c r=\"B2\"><v>2</v></c></row>"
+                    "<row r=\"2\"><c r=\"B2\"><v>3</v></c></row>",
+                    u"工作表“Sheet1”中的单元格B2出现了不止一次，无法确定它的内容，文件无法读取。"_s},
+        RefusedCase{"cellWrittenTwiceInItsRow",
+                    "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"A1\"><v>2</v></c></row>",
+                    u"工作表“Sheet1”中的单元格A1出现了不止一次，无法确定它的内容，文件无法读取。"_s}),
     caseName);
 
 class XlsxSheet : public testing::Test

@@ -3,6 +3,8 @@
 #include "XmlEscapeAttr.h"
 #include "XmlToRecordSet.h"
 
+#include "CaseName.h"
+
 #include "DataError.h"
 #include "DemoData.h"
 #include "Session.h"
@@ -38,31 +40,117 @@ protected:
     QTemporaryDir m_dir;
 };
 
-TEST_F(GatewayTest, aListResultIsRowsetTextThatXmlToRecordSetReads)
+QString recentListParams()
 {
     const QDate today = CurrentGatewaySession()->databaseNow().date();
+    return uR"(<Param fundid="1001" ksrq="%1" jsrq="%2" zqnm=""/>)"_s.arg(today.addDays(-89).toString(u"yyyy-MM-dd"_s),
+                                                                       today.toString(u"yyyy-MM-dd"_s));
+}
+
+TEST_F(GatewayTest, aListResultIsTheRecordSetItselfAndItsTextIsRowsetXml)
+{
     QVariant result = u"left over"_s;
     QString error = u"left over"_s;
-    const int n = BussinessMethod(u"UnderwriteTrade_List"_s,
-                                  uR"(<Param fundid="1001" ksrq="%1" jsrq="%2" zqnm=""/>)"_s.arg(
-                                      today.addDays(-89).toString(u"yyyy-MM-dd"_s), today.toString(u"yyyy-MM-dd"_s)),
-                                  result, error);
+    const int n = BussinessMethod(u"UnderwriteTrade_List"_s, recentListParams(), result, error);
     EXPECT_EQ(error, QString());
     ASSERT_GT(n, 0);
-    ASSERT_EQ(result.metaType(), QMetaType::fromType<QByteArray>());
+    ASSERT_EQ(result.metaType(), QMetaType::fromType<RecordsetPtr>());
+    const RecordsetPtr held = result.value<RecordsetPtr>();
+    held->moveLast();
     RecordsetPtr rs;
     EXPECT_TRUE(XmlToRecordSet(result, rs));
-    ASSERT_NE(rs, nullptr);
+    EXPECT_EQ(rs, held);
     EXPECT_EQ(rs->recordCount(), n);
     EXPECT_EQ(rs->absolutePosition(), 1);
     EXPECT_GE(rs->fieldIndex(u"L_ID"), 0);
     EXPECT_GE(rs->fieldIndex(u"vc_jyds"), 0);
 
-    // The same text as wide characters reads the same.
+    // A caller asking for text gets the rowset XML, in 8-bit or wide characters.
+    ASSERT_TRUE(result.canConvert<QByteArray>());
+    const QByteArray xml = result.toByteArray();
+    EXPECT_TRUE(xml.startsWith("<xml ")) << xml.left(80).toStdString();
+    EXPECT_EQ(result.toString(), QString::fromUtf8(xml));
     RecordsetPtr fromText;
     EXPECT_TRUE(XmlToRecordSet(result.toString(), fromText));
+    ASSERT_NE(fromText, nullptr);
     EXPECT_EQ(fromText->recordCount(), n);
 }
+
+// A service of the lists and its parameters over the demo data.
+struct ListService
+{
+    const char *name;
+    QString service;
+    QString params; // empty: the entries of the last ninety days
+    bool rows;      // the demo data gives it rows
+};
+
+class ListPathsTest : public GatewayTest, public ::testing::WithParamInterface<ListService>
+{
+};
+
+// The record set handed in process and the one its rowset XML reads back as hold the
+// same fields, the same values of the same types, the same Nulls, in the same order.
+TEST_P(ListPathsTest, theRecordSetAndItsRowsetXmlGiveTheSameList)
+{
+    const ListService &c = GetParam();
+    QVariant result;
+    QString error;
+    ASSERT_GE(BussinessMethod(c.service, c.params.isEmpty() ? recentListParams() : c.params, result, error), 0)
+        << error.toStdString();
+    RecordsetPtr object;
+    ASSERT_TRUE(XmlToRecordSet(result, object));
+    RecordsetPtr text;
+    ASSERT_TRUE(XmlToRecordSet(result.toByteArray(), text));
+    ASSERT_NE(object, text);
+    if (c.rows) {
+        ASSERT_GT(object->recordCount(), 0);
+    }
+
+    ASSERT_EQ(text->fieldCount(), object->fieldCount());
+    for (int f = 0; f < object->fieldCount(); ++f)
+        EXPECT_EQ(text->field(f), object->field(f)) << object->field(f).name.toStdString();
+    ASSERT_EQ(text->recordCount(), object->recordCount());
+    int nulls = 0;
+    for (qsizetype i = 0; i < object->recordCount(); ++i) {
+        const Bookmark a = object->rowAt(i);
+        const Bookmark b = text->rowAt(i);
+        for (int f = 0; f < object->fieldCount(); ++f) {
+            const std::string where = object->field(f).name.toStdString() + " of row " + std::to_string(i + 1);
+            ASSERT_EQ(text->isNullAt(b, f), object->isNullAt(a, f)) << where;
+            if (object->isNullAt(a, f)) {
+                ++nulls;
+                continue;
+            }
+            EXPECT_EQ(text->cellTypeAt(b, f), object->cellTypeAt(a, f)) << where;
+            const QVariant x = object->valueAt(a, f);
+            const QVariant y = text->valueAt(b, f);
+            EXPECT_EQ(y.metaType(), x.metaType()) << where;
+            EXPECT_EQ(y, x) << where << ": " << x.toString().toStdString() << " / " << y.toString().toStdString();
+        }
+    }
+    if (c.service == u"UnderwriteTrade_List" || c.service == u"Stock_List") {
+        EXPECT_GT(nulls, 0) << "the demo list should hold Nulls";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryListService, ListPathsTest,
+    ::testing::Values(ListService{"entries", u"UnderwriteTrade_List"_s, QString(), true},
+                      ListService{"oneEntry", u"UnderwriteTrade_Item"_s, u"<Param id=\"1\"/>"_s, true},
+                      ListService{"securities", u"Stock_List"_s, uR"(<param ZQLB="" SCLB=""/>)"_s, true},
+                      ListService{"oneSecurity", u"Stock_Info_Item"_s, uR"(<param ItemID="3"/>)"_s, true},
+                      ListService{"counterparties", u"GetJyds_List"_s, uR"(<Param dsbh="" lb="1"/>)"_s, true},
+                      ListService{"oneCounterparty", u"BondSale_GetJYDS"_s, uR"(<Param jydsid="100001"/>)"_s, true},
+                      ListService{"ownAccounts", u"UnderwriteTrade_AccountCode_List"_s,
+                                  uR"(<param FundID="1001"/>)"_s, true},
+                      ListService{"batches", u"UnderwriteTrade_Batch_List"_s, uR"(<Param ztbh="1001"/>)"_s, false},
+                      ListService{"dictionary", u"Dictionary_Items"_s, uR"(<Param name="交易市场"/>)"_s, true},
+                      ListService{"books", u"UserBook_List"_s, uR"(<Param BookType="用户账套"/>)"_s, true},
+                      ListService{"databaseDate", u"GetDatabaseDate"_s, u"<Param/>"_s, true},
+                      ListService{"imported", u"UnderwriteTrade_IsImported"_s,
+                                  uR"(<Param ztbh="1001" date="2024-03-05"/>)"_s, false}),
+    caseName);
 
 TEST_F(GatewayTest, stockListAnswersTheRecordSetItself)
 {

@@ -1,7 +1,9 @@
 // bwctl import, run as a separate process on demo databases in a temporary folder:
 // the check of every row, the import of a full sheet in one transaction, and imports
 // killed on their way, on SQLite and on PostgreSQL, which must leave all or nothing.
+#include "BiffWriter.h"
 #include "BwctlRun.h"
+#include "PackageWriter.h"
 #include "TemporaryPostgres.h"
 #include "TestWorkbook.h"
 
@@ -80,6 +82,76 @@ const QString &fullSheet()
         return written ? path : QString();
     }();
     return file;
+}
+
+// A row of the sheet as a program that writes its rows in any order puts it: the row's
+// number (1-based) and its cells' texts and numbers (Null: no cell).
+struct PlacedRow
+{
+    int sheetRow;
+    TestRow cells;
+};
+
+// The import's rows 2 to 21 (dates as text, which the import reads as dates) under the
+// title, written with the row 65536 of a stray cell among them, after the tenth: the
+// reader must read on past it.
+QList<PlacedRow> rowsAroundAStrayLastRow()
+{
+    QList<PlacedRow> rows{{1, ImportTitleRow()}};
+    for (int i = 0; i < 20; ++i) {
+        TestRow r = entry({{0, u"2019-05-%1"_s.arg(i + 1, 2, 10, QChar(u'0'))}, {14, u"乱序%1"_s.arg(i + 2)}});
+        rows.append({i + 2, r});
+        if (i == 9)
+            rows.append({65536, TestRow{u"远处"_s}});
+    }
+    return rows;
+}
+
+QString columnLetters(int column)
+{
+    QString letters;
+    for (int c = column + 1; c > 0; c = (c - 1) / 26)
+        letters.prepend(QChar(u'A' + (c - 1) % 26));
+    return letters;
+}
+
+// The rows, in the order given, as the first sheet of an .xlsx written by hand.
+bool writeHandMadeXlsx(const QString &path, const QList<PlacedRow> &rows)
+{
+    QByteArray xml;
+    for (const PlacedRow &row : rows) {
+        xml += "<row r=\"" + QByteArray::number(row.sheetRow) + "\">";
+        for (int c = 0; c < row.cells.size(); ++c) {
+            const QVariant &v = row.cells[c];
+            if (v.isNull())
+                continue;
+            const QByteArray ref = (columnLetters(c) + QString::number(row.sheetRow)).toLatin1();
+            if (v.typeId() == QMetaType::QString)
+                xml += "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + v.toString().toHtmlEscaped().toUtf8()
+                       + "</t></is></c>";
+            else
+                xml += "<c r=\"" + ref + "\"><v>" + QByteArray::number(v.toDouble(), 'g', 17) + "</v></c>";
+        }
+        xml += "</row>";
+    }
+    return PackageWriter::write(path, PackageWriter::workbook(PackageWriter::part({}, PackageWriter::sheet(xml))));
+}
+
+// The same as an .xls written record by record.
+bool writeHandMadeXls(const QString &path, const QList<PlacedRow> &rows)
+{
+    QByteArray records;
+    for (const PlacedRow &row : rows) {
+        for (int c = 0; c < row.cells.size(); ++c) {
+            const QVariant &v = row.cells[c];
+            if (v.isNull())
+                continue;
+            records += v.typeId() == QMetaType::QString ? BiffWriter::label(row.sheetRow - 1, c, 15, v.toString())
+                                                       : BiffWriter::number(row.sheetRow - 1, c, 15, v.toDouble());
+        }
+    }
+    return BiffWriter::writeWorkbook(
+        path, BiffWriter::workbookStream(BiffWriter::cellFormats({}), {{u"Sheet1"_s, records}}));
 }
 
 class BwctlImport : public ::testing::Test
@@ -192,6 +264,50 @@ TEST_F(BwctlImport, importStopsAtTheFirstBadRowAsTheScreenDoes)
         << run.err.toStdString();
     EXPECT_FALSE(run.err.contains(u"第4行"_s));
     EXPECT_EQ(entries(), before);
+}
+
+// A sheet whose rows come out of order, a stray cell of the last row among them, is
+// read whole: the check finds every row good and the import lands all twenty.
+TEST_F(BwctlImport, rowsOutOfOrderAreAllCheckedAndImported)
+{
+    for (const QString &suffix : {u"xlsx"_s, u"xls"_s}) {
+        const QString file = m_dir.filePath(u"乱序."_s + suffix);
+        const QList<PlacedRow> rows = rowsAroundAStrayLastRow();
+        ASSERT_TRUE(suffix == u"xlsx"_s ? writeHandMadeXlsx(file, rows) : writeHandMadeXls(file, rows));
+        const int before = entries();
+        const int lastRowBefore = entries(u"vc_memo = '乱序21'"_s);
+
+        const Outcome check = bwctl(importArgs(file, {u"--check"_s}));
+        EXPECT_EQ(check.exitCode, 0) << check.err.toStdString();
+        EXPECT_EQ(check.out, QString()) << suffix.toStdString();
+        EXPECT_TRUE(check.err.contains(u"检查完成：0行有错误"_s)) << check.err.toStdString();
+
+        const Outcome run = bwctl(importArgs(file, {u"--yes"_s}));
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(run.out, u"已导入20条承分销数据\n"_s) << suffix.toStdString();
+        EXPECT_EQ(entries(), before + 20) << suffix.toStdString();
+        EXPECT_EQ(entries(u"vc_memo = '乱序21'"_s), lastRowBefore + 1) << suffix.toStdString();
+    }
+}
+
+// A sheet that holds a cell twice says nothing of which value is meant: the check and
+// the import refuse it with the cell's name, and nothing is stored.
+TEST_F(BwctlImport, cellWrittenTwiceStopsCheckAndImportByName)
+{
+    for (const QString &suffix : {u"xlsx"_s, u"xls"_s}) {
+        const QString file = m_dir.filePath(u"重复."_s + suffix);
+        QList<PlacedRow> rows = rowsAroundAStrayLastRow();
+        rows.append({5, entry({{9, 9999.0}})});
+        ASSERT_TRUE(suffix == u"xlsx"_s ? writeHandMadeXlsx(file, rows) : writeHandMadeXls(file, rows));
+        const int before = entries();
+        const QString message = u"工作表“Sheet1”中的单元格A5出现了不止一次，无法确定它的内容，文件无法读取。"_s;
+        for (const QString &mode : {u"--check"_s, u"--yes"_s}) {
+            const Outcome run = bwctl(importArgs(file, {mode}));
+            EXPECT_EQ(run.exitCode, 1) << mode.toStdString();
+            EXPECT_TRUE(run.err.contains(message)) << run.err.toStdString();
+        }
+        EXPECT_EQ(entries(), before) << suffix.toStdString();
+    }
 }
 
 TEST_F(BwctlImport, alreadyImportedDayNeedsYes)

@@ -810,7 +810,7 @@ TEST_F(BwctlTeam, eachDeskSignsInAsItsRoleAndTheGrantsTableMapsRolesToBooks)
     const QString id = added.err.section(u"result: "_s, 1, 1).section(u'\n', 0, 0);
     const Outcome item = bwctl({u"call"_s, u"UnderwriteTrade_Item"_s, u"<Param id=\"%1\"/>"_s.arg(id), u"--rows"_s,
                                 u"--database"_s, url(u"clerk"_s), u"--user"_s, u"clerk"_s});
-    EXPECT_TRUE(item.out.contains(u"\tclerk\t"_s)) << item.out.toStdString();
+    EXPECT_TRUE(item.out.contains(u"\tclerk\t"_s)) << item.out.toStdString() << item.err.toStdString();
 
     const QString del = u"<Param id=\"%1\" />"_s.arg(id);
     // A desk cannot make itself a user of the books, not even through the demo loader:

@@ -16,10 +16,15 @@
 #include "bwExecModal.h"
 #include "bwMsgBox.h"
 #include "DemoData.h"
+#include "FileDialogViews.h"
+#include "ProcessLocks.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
+#include <QDateTime>
+#include <QFile>
+#include <QFileDialog>
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QPointer>
@@ -34,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <utility>
 
@@ -100,9 +106,7 @@ protected:
     QPointer<QWidget> first;
     QPointer<QWidget> second;
     MsgBoxRecorder boxes;
-
-private:
-    QTemporaryDir m_dir;
+    QTemporaryDir m_dir; // the database's folder
 };
 
 } // namespace
@@ -268,6 +272,54 @@ TEST_F(BwhostScreens, dropDownsAreAsWideAsTheirLongestItem)
         QAbstractItemView *list = box->view();
         EXPECT_GE(list->viewport()->width(), list->sizeHintForColumn(0)) << name.toStdString();
         box->hidePopup();
+    }
+}
+
+// The import's and the export's file dialogs list the folder of the open database: the
+// locks the host holds on its files stay as they were, and the dialog speaks Chinese.
+TEST_F(BwhostScreens, fileDialogsKeepTheDatabaseLocksAndSpeakChinese)
+{
+    if (ApplyHostAppearance().isEmpty())
+        GTEST_SKIP() << "Qt's Chinese translations (qt6-translations-l10n) are not installed";
+    const qint64 pid = QCoreApplication::applicationPid();
+    const int before = HeldLocks(pid, m_dir.path());
+    ASSERT_GE(before, 1);
+    const QString workbook = m_dir.filePath(u"承分销业务.xls"_s);
+    {
+        QFile file(workbook);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(100, 'x'));
+        file.flush();
+        ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2024, 3, 5), QTime(14, 3)), QFileDevice::FileModificationTime));
+    }
+    for (const QString &button : {u"ToolButton5"_s, u"btnExcel"_s}) {
+        int during = -1;
+        bool loaded = false;
+        QString title;
+        QStringList row;
+        ScopedModalRun run([&](QDialog &d) {
+            auto *dialog = qobject_cast<QFileDialog *>(&d);
+            if (!dialog)
+                return int(QDialog::Rejected);
+            title = dialog->windowTitle();
+            dialog->setDirectory(m_dir.path());
+            dialog->show();
+            loaded = WaitForFolder(*dialog, m_dir.path());
+            during = HeldLocks(pid, m_dir.path());
+            row = DetailRow(*dialog, u"承分销业务.xls"_s);
+            return int(QDialog::Rejected);
+        });
+        auto *tool = first->findChild<QToolButton *>(button);
+        ASSERT_NE(tool, nullptr) << button.toStdString();
+        QTest::mouseClick(tool, Qt::LeftButton);
+        EXPECT_EQ(run.runs(), 1) << button.toStdString();
+        EXPECT_TRUE(loaded) << title.toStdString();
+        EXPECT_EQ(during, before) << title.toStdString();
+        const int after = HeldLocks(pid, m_dir.path());
+        std::printf("locks %s: before %d, during %d, after %d\n", title.toUtf8().constData(), before, during, after);
+        EXPECT_EQ(after, before) << title.toStdString();
+        EXPECT_EQ(row, (QStringList{u"承分销业务.xls"_s, u"100 字节"_s, u"Excel 电子表格"_s, u"2024/3/5 14:03"_s}))
+            << title.toStdString();
     }
 }
 

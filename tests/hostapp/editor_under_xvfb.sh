@@ -13,38 +13,8 @@ set -uo pipefail
 bin=$1
 out=$2
 dpi=${3:-96}
-for tool in Xvfb openbox xdotool; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
 mkdir -p "$out"
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-
-# A window whose title is exactly $1, waited for up to five seconds.
-window_named() {
-    local id name
-    for _ in $(seq 50); do
-        for id in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
-            name=$(xdotool getwindowname "$id" 2>/dev/null)
-            [ "$name" = "$1" ] && { echo "$id"; return 0; }
-        done
-        sleep 0.1
-    done
-    return 1
-}
+source "$(dirname "$0")/xvfb_session.sh"
 
 window_gone() {
     for _ in $(seq 50); do
@@ -64,22 +34,10 @@ near() {
     [ "${d#-}" -le 2 ]
 }
 
-shoot() {
-    command -v import >/dev/null && import -window "$1" "$out/$2.png"
-}
-
 database=sqlite:$work/demo.sqlite
 "$bin/bwctl" init-db --demo --database "$database" >"$work/init.log" 2>&1 || { cat "$work/init.log"; exit 1; }
 
-# A display number nobody uses, chosen by the server itself.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-exec 3>&-
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(tr -d '\n' <"$work/display")
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
+start_display
 QT_FONT_DPI=$dpi "$bin/bwhost" --database "$database" --user admin >"$work/bwhost.log" 2>&1 &
 pids+=($!)
 

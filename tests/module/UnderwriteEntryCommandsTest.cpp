@@ -17,6 +17,7 @@
 #include "GatewayScript.h"
 #include "TbwComboBook.h"
 #include "TbwComboBoxValue.h"
+#include "TbwvDateTimePicker.h"
 #include "bwMsgBox.h"
 #include "Base_ListFrame.h"
 #include "ziVoduzuzazaDaradEditForm.h"
@@ -105,6 +106,72 @@ TEST_F(EntryCommands, aNewEntryStartsInTheListsBookAndTheCursorLandsOnIt)
     EXPECT_TRUE(storedEntry(key).startsWith(u"1002|"_s)) << storedEntry(key).toStdString();
     EXPECT_EQ(list(form).fieldByName(u"en_je")->asFloat(), 4321.5);
     EXPECT_EQ(list(form).fieldByName(u"vc_zqmc")->asString(), securityName(u"600005"_s));
+}
+
+TEST_F(EntryCommands, theEditorsShareTheScreensSecuritiesUntilTheSecuritiesChange)
+{
+    TUnderwriteTradeForm form;
+    TBaseListFrame *frame = form.ListFrameUnderwriteTrade();
+    pickRow(form, 2);
+    GatewayScript script;
+    QStringList offered;
+    EditorRun run([&](TUnderwriteTradeEditForm &editor) {
+        offered = editor.cbZqdm->Items();
+        click(editor.BBtnCancel);
+    });
+    frame->acAdd->Execute();
+    frame->acEdit->Execute();
+    EXPECT_EQ(run.editors(), 2);
+    // Each opening asks only whether the securities changed.
+    EXPECT_EQ(servicesAfter(script).count(u"Stock_Version"_s), 2);
+    EXPECT_EQ(servicesAfter(script).count(u"Stock_List"_s), 0);
+    EXPECT_EQ(offered, form.cbZqdm()->Items());
+    EXPECT_FALSE(offered.isEmpty());
+
+    // A security added at another desk is offered at the next opening.
+    execSql(u"INSERT INTO securities (l_zqnm, vc_zqdm, vc_zqmc, l_sclb, l_zqlb, vc_isin, vc_creator, d_created, "
+            "vc_changer, d_changed) VALUES (990001, '688991', '新挂牌科技', 1, 1, '688991', 'admin', "
+            "'2027-01-04 09:00:00', 'admin', '2027-01-04 09:00:00')"_s);
+    script.clear();
+    frame->acAdd->Execute();
+    EXPECT_EQ(servicesAfter(script).count(u"Stock_List"_s), 1);
+    EXPECT_EQ(offered.size(), form.cbZqdm()->Items().size() + 1);
+    EXPECT_TRUE(offered.contains(u"688991  新挂牌科技(SH)"_s)) << offered.last().toStdString();
+
+    // And a renamed one shows its new name.
+    execSql(u"UPDATE securities SET vc_zqmc = '新挂牌科技股份' WHERE l_zqnm = 990001"_s);
+    frame->acAdd->Execute();
+    EXPECT_TRUE(offered.contains(u"688991  新挂牌科技股份(SH)"_s));
+    execSql(u"DELETE FROM securities WHERE l_zqnm = 990001"_s);
+    frame->acAdd->Execute();
+    EXPECT_EQ(offered, form.cbZqdm()->Items());
+}
+
+TEST_F(EntryCommands, theTotalsLineCountsAndSumsWhatTheListShowsAfterEveryReload)
+{
+    TUnderwriteTradeForm form;
+    EXPECT_TRUE(form.TotalsText().startsWith(u"合计：%1条　金额："_s.arg(list(form).recordCount())))
+        << form.TotalsText().toStdString();
+
+    // A range of its own: nothing in it yet.
+    form.dtpBegin()->setDate(DateTime::fromDate(QDate(2020, 6, 1)));
+    form.dtpEnd()->setDate(DateTime::fromDate(QDate(2020, 6, 30)));
+    form.cbZTChange(&form);
+    EXPECT_EQ(form.TotalsText(), u"合计：0条　金额：0.00　费用：0.00"_s);
+
+    const QString entry = u"<Param ywlb=\"4100\" ztbh=\"1001\" date=\"2020-06-%1\" zqnm=\"%2\" fy=\"%3\" sl=\"0\" "
+                          "je=\"%4\" cxs=\"1\" tj=\"3\" jsfs=\"\" bfzh=\"\" jyds=\"-1\" memo=\"\"/>"_s;
+    const QString security = securityNumber(u"600005"_s);
+    addEntry(entry.arg(u"02"_s, security, u"0.0001"_s, u"0.1"_s));
+    addEntry(entry.arg(u"03"_s, security, u"0"_s, u"0.2"_s));
+    addEntry(entry.arg(u"04"_s, security, u"12.5"_s, u"1234567.89"_s));
+    form.ListFrameUnderwriteTrade()->acRefresh->Execute();
+    EXPECT_EQ(form.TotalsText(), u"合计：3条　金额：1,234,568.19　费用：12.5001"_s);
+
+    // The filters decide what is counted.
+    form.dtpEnd()->setDate(DateTime::fromDate(QDate(2020, 6, 3)));
+    form.cbZTChange(&form);
+    EXPECT_EQ(form.TotalsText(), u"合计：2条　金额：0.30　费用：0.0001"_s);
 }
 
 TEST_F(EntryCommands, everyCancelSendsNothingAndReloadsNothing)

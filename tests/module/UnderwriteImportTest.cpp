@@ -545,13 +545,42 @@ TEST_F(UnderwriteImportTest, securityInfoFailureShowsItsTextAndTheRowPasses)
     EXPECT_TRUE(host.messages.isEmpty()) << "an empty error text shows nothing";
 }
 
-TEST_F(UnderwriteImportTest, bothPassesOfABeijingRowAskAgain)
+TEST_F(UnderwriteImportTest, bothPassesOfABeijingRowAskOnce)
 {
     host.stockInfo = {{5, {52, 1, 1}}};
     const UnderwriteImportRequest request =
         build({row({{0, kA}, {1, kB}, {2, u"830001"_s}, {4, u"北交所"_s}, {7, u"上交所"_s}})});
     ASSERT_TRUE(request.passed());
     EXPECT_EQ(request.items, 2);
+    EXPECT_EQ(host.services(), (QStringList{u"Stock_Info_Item"_s}));
+}
+
+TEST_F(UnderwriteImportTest, eachSecurityIsAskedForOnceAndItsAnswerHoldsForEveryRow)
+{
+    host.stockInfo = {{4, {52, 2, 4}}, {5, {52, 1, 1}}};
+    QList<TestRow> rows{row()};
+    for (int i = 0; i < 3; ++i)
+        rows.append(row({{2, u"830001"_s}, {4, u"北交所"_s}, {7, u"上交所"_s}}));
+    // The off-exchange-only security on an exchange stops the row, also the second time.
+    rows.append(row({{2, u"810001"_s}, {4, u"北交所"_s}, {7, u"深交所"_s}}));
+    const UnderwriteImportRequest first = build(rows);
+    EXPECT_FALSE(first.passed());
+    QStringList asked;
+    for (const auto &call : host.calls) {
+        if (call.service == u"Stock_Info_Item")
+            asked << call.params;
+    }
+    EXPECT_EQ(asked, (QStringList{u"<param ItemID=\"5\"/>"_s, u"<param ItemID=\"4\"/>"_s}));
+    ASSERT_EQ(first.failures.size(), 1);
+    EXPECT_EQ(first.failures[0].text, u"第6行[途径]列不正确，北交所目前只支持网下分销"_s);
+
+    // A failed answer is not remembered: the next row asks again.
+    host.calls.clear();
+    host.stockInfoResult = -1;
+    host.stockInfoError = u"证券信息服务不可用"_s;
+    EXPECT_TRUE(build({row({{2, u"830001"_s}, {4, u"北交所"_s}, {7, u"上交所"_s}}),
+                       row({{2, u"830001"_s}, {4, u"北交所"_s}, {7, u"上交所"_s}})})
+                    .passed());
     EXPECT_EQ(host.services(), (QStringList{u"Stock_Info_Item"_s, u"Stock_Info_Item"_s}));
 }
 

@@ -1,4 +1,6 @@
 #include "UnderwriteListRules.h"
+#include "UnderwriteListTotals.h"
+#include "ValueParser.h"
 #include "CaseName.h"
 
 #include <gtest/gtest.h>
@@ -188,4 +190,75 @@ TEST(UnderwriteListRules, messageTitlesNameTheOperation)
     EXPECT_EQ(Rules::ListFailedTitle(), u"获取承分销业务列表"_s);
     EXPECT_EQ(Rules::CounterpartyFailedTitle(), u"获取交易对手"_s);
     EXPECT_EQ(Rules::AccountCodeFailedTitle(), u"获取本方账号信息"_s);
+}
+
+// ---- the 合计 line -----------------------------------------------------------------
+
+namespace {
+
+Decimal decimalOf(const char *text)
+{
+    Decimal value;
+    EXPECT_EQ(ValueParser::parseDecimal(std::string_view(text), value), ValueParser::Status::Ok) << text;
+    return value;
+}
+
+} // namespace
+
+struct AmountTextCase
+{
+    const char *name;
+    const char *plain;
+    QString shown;
+};
+
+class TotalsAmountText : public ::testing::TestWithParam<AmountTextCase>
+{};
+
+TEST_P(TotalsAmountText, separatesThousandsAndKeepsEveryDecimal)
+{
+    const AmountTextCase &c = GetParam();
+    EXPECT_EQ(UnderwriteListTotals::AmountText(decimalOf(c.plain)), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UnderwriteListTotals, TotalsAmountText,
+    ::testing::Values(AmountTextCase{"zero", "0", u"0.00"_s}, AmountTextCase{"oneDecimal", "0.5", u"0.50"_s},
+                      AmountTextCase{"fourDecimals", "12.3456", u"12.3456"_s},
+                      AmountTextCase{"thousand", "1000", u"1,000.00"_s},
+                      AmountTextCase{"millions", "1500000.5", u"1,500,000.50"_s},
+                      AmountTextCase{"negative", "-1234.5", u"-1,234.50"_s},
+                      AmountTextCase{"beyondTheSingleLimit", "2999999999999.97", u"2,999,999,999,999.97"_s}),
+    caseName);
+
+TEST(UnderwriteListTotals, countsTheRowsShownAndSumsExactlyWithoutTheNulls)
+{
+    RecordsetBuilder b({{u"L_ID"_s, FieldType::Integer}, {u"en_je"_s, FieldType::Currency},
+                        {u"en_fy"_s, FieldType::Numeric}, {u"l_ztbh"_s, FieldType::Integer}});
+    const auto add = [&b](int id, const char *amount, const char *fee, int book) {
+        b.addRow();
+        b.setInt(0, id);
+        if (amount)
+            b.setValue(1, QVariant::fromValue(decimalOf(amount)));
+        if (fee)
+            b.setValue(2, QVariant::fromValue(decimalOf(fee)));
+        b.setInt(3, book);
+    };
+    // 0.1 + 0.2 in binary would not give 0.3.
+    add(1, "0.1", "0.0001", 1001);
+    add(2, "0.2", nullptr, 1001);
+    add(3, "999999999999.99", "0.125", 1002);
+    add(4, nullptr, "3", 1001);
+    const RecordsetPtr rows = b.build();
+    UnderwriteListTotals::Totals totals = UnderwriteListTotals::Of(*rows);
+    EXPECT_EQ(totals.entries, 4);
+    EXPECT_EQ(UnderwriteListTotals::AmountText(totals.amount), u"1,000,000,000,000.29"_s);
+    EXPECT_EQ(UnderwriteListTotals::Text(totals), u"合计：4条　金额：1,000,000,000,000.29　费用：3.1251"_s);
+
+    // The filter decides what is shown, and so what is summed.
+    rows->setFilter(u"l_ztbh=1001"_s);
+    totals = UnderwriteListTotals::Of(*rows);
+    EXPECT_EQ(UnderwriteListTotals::Text(totals), u"合计：3条　金额：0.30　费用：3.0001"_s);
+    rows->setFilter(u"l_ztbh=7"_s);
+    EXPECT_EQ(UnderwriteListTotals::Text(UnderwriteListTotals::Of(*rows)), u"合计：0条　金额：0.00　费用：0.00"_s);
 }

@@ -123,6 +123,7 @@ TEST_F(UnderwriteTradeForm, createsInOrderWithTheExactParameterTexts)
         {u"UserBook_List"_s, u"<Param BookType=\"用户账套\"/>"_s},
         {u"Dictionary_Items"_s, u"<Param name=\"交易市场\"/>"_s},
         {u"GetJyds_List"_s, u"<Param lb=\"1\"/>"_s},
+        {u"Stock_Version"_s, u"<Param/>"_s},
         {u"Stock_List"_s, u"<param ZQLB=\"\" SCLB=\"\"/>"_s},
         {u"UnderwriteTrade_List"_s, u"<Param fundid=\"1001\" ksrq=\"%1\" jsrq=\"%2\" zqnm=\"\"/>"_s.arg(ksrq, jsrq)},
         {u"UnderwriteTrade_AccountCode_List"_s, u"<param FundID=\"1001\"/>"_s},

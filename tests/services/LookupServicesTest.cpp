@@ -22,7 +22,6 @@ TEST_F(LookupServicesTest, stockListGivesEverySecurityWithTheFieldsOfTheLabels)
     EXPECT_EQ(a.text(2, "vc_zqdm"), u"2100001.IB"_s);
     EXPECT_EQ(a.text(2, "vc_isin"), u"2100001"_s);
     EXPECT_EQ(a.text(3, "vc_scbm"), u"BJ"_s);
-    EXPECT_EQ(ServiceRegistry::standard().resultForm(u"Stock_List"_s), ResultForm::Object);
 
     EXPECT_EQ(call(u"Stock_List"_s, uR"(<param ZQLB="" SCLB="52"/>)"_s).count(), 2);
     const Answer bj = call(u"Stock_List"_s, uR"(<param ZQLB="2" SCLB="52,1"/>)"_s);

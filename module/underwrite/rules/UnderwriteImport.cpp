@@ -296,6 +296,9 @@ bool UnderwriteImport::IsOffExchangeOnly(QStringView market, QStringView channel
     if (!EntryCodes::MayBeOffExchangeOnly(market) || channel == EntryCodes::kOffExchange)
         return false;
     const int id = Variant::toIntDef(securityNo.toString(), 0);
+    // A security's categories do not change within one import: asked once per security.
+    if (const auto known = m_offExchangeOnly.constFind(id); known != m_offExchangeOnly.cend())
+        return *known;
     RecordsetPtr info;
     QString errorText;
     if (m_host.CallService(u"Stock_Info_Item"_s, u"<param ItemID=\"%1\"/>"_s.arg(id), info, errorText) < 0) {
@@ -303,11 +306,15 @@ bool UnderwriteImport::IsOffExchangeOnly(QStringView market, QStringView channel
             m_host.MessageBox(errorText, u"获取证券信息"_s, MsgBoxFlag::IconWarning);
         return false;
     }
-    if (!info || info->recordCount() < 1)
-        return false;
-    info->moveFirst();
-    return EntryCodes::OffExchangeOnly(Variant::toText(info->value(u"l_sclb")), Variant::toText(info->value(u"l_zqlb")),
-                                       Variant::toText(info->value(u"l_zqlbmx1")));
+    bool offExchangeOnly = false;
+    if (info && info->recordCount() >= 1) {
+        info->moveFirst();
+        offExchangeOnly =
+            EntryCodes::OffExchangeOnly(Variant::toText(info->value(u"l_sclb")), Variant::toText(info->value(u"l_zqlb")),
+                                        Variant::toText(info->value(u"l_zqlbmx1")));
+    }
+    m_offExchangeOnly.insert(id, offExchangeOnly);
+    return offExchangeOnly;
 }
 
 std::optional<UnderwriteImportFailure> UnderwriteImport::CheckRequiredColumns(const Record &record,

@@ -141,4 +141,6 @@ private:
     UnderwriteImportLookups m_lookups;
     // Answers by filter criteria: the lists do not change while an import runs.
     QHash<QString, QString> m_found;
+    // Securities whose Stock_Info_Item answered, by internal number: off-exchange only.
+    QHash<int, bool> m_offExchangeOnly;
 };

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QFileDialog;
+
+// Waits until the dialog's model has gathered `folder` (names, types, icons): false
+// when that takes more than ten seconds.
+bool WaitForFolder(QFileDialog &dialog, const QString &folder);
+
+// The texts of the detail view's row for `name` in the folder shown: name, size, type
+// and date; empty when no row has that name.
+QStringList DetailRow(QFileDialog &dialog, const QString &name);
