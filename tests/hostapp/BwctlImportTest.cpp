@@ -282,7 +282,8 @@ TEST_F(BwctlImport, rowsOutOfOrderAreAllCheckedAndImported)
         EXPECT_EQ(check.out, QString()) << suffix.toStdString();
         EXPECT_TRUE(check.err.contains(u"检查完成：0行有错误"_s)) << check.err.toStdString();
 
-        const Outcome run = bwctl(importArgs(file, {u"--yes"_s}));
+        // The .xls holds the rows the .xlsx held.
+        const Outcome run = bwctl(importArgs(file, {u"--yes"_s, u"--again"_s}));
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
         EXPECT_EQ(run.out, u"已导入20条承分销数据\n"_s) << suffix.toStdString();
         EXPECT_EQ(entries(), before + 20) << suffix.toStdString();
