@@ -295,7 +295,8 @@ void collect(pugi::xml_node element, Attributes &attributes)
 
 void readClient(const Attributes &attributes, Row &row, Voice voice)
 {
-    for (const int i : kClient) {
+    // Each column's refusal names the attribute it is about.
+    for (const int i : kClient) try {
         const Column &c = kColumns[i];
         Cell &cell = row[size_t(i)];
         const char *text = attributes[size_t(i)];
@@ -318,6 +319,10 @@ void readClient(const Attributes &attributes, Row &row, Voice voice)
             if (c.type == Currency)
                 cell.number = EntryRules::moneyValue(cell.number);
         }
+    } catch (ServiceError &e) {
+        if (e.attribute().isEmpty())
+            e.about(attributeOf(i));
+        throw;
     }
 }
 
@@ -329,7 +334,7 @@ void checkLengths(const Row &row)
         // A text of bytes no more than its length cannot be longer in characters.
         if (c.length > 0 && cell.kind == Cell::Kind::Text && cell.text.size() > size_t(c.length)
             && characters(cell.text) > c.length)
-            throw ServiceError(u"%1不能超过%2个字符"_s.arg(label(i)).arg(c.length));
+            throw ServiceError(u"%1不能超过%2个字符"_s.arg(label(i)).arg(c.length)).about(attributeOf(i));
     }
 }
 
