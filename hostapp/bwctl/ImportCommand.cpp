@@ -17,7 +17,6 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
@@ -119,16 +118,6 @@ bool accountDate(DateTime &date, QString &reason)
     return true;
 }
 
-// A check line names its row: the rules' messages do, a failure raised while reading a
-// row says only what failed and gets the row in front.
-QString checkLine(const UnderwriteImportFailure &failure)
-{
-    static const QRegularExpression namesRow(u"^第\\d+行"_s);
-    if (namesRow.match(failure.text).hasMatch())
-        return failure.text;
-    return u"第%1行："_s.arg(failure.row) + failure.text;
-}
-
 int run(CommandContext &context, const ImportOptions &options, CommandImportHost &host)
 {
     QTextStream &err = context.err;
@@ -168,10 +157,9 @@ int run(CommandContext &context, const ImportOptions &options, CommandImportHost
     }
 
     if (options.check) {
-        const UnderwriteImportRequest request =
-            import.BuildRequest(*rows, options.book, UnderwriteImport::Checking::EveryRow);
+        const UnderwriteImportRequest request = import.CheckRecords(*rows, options.book);
         for (const UnderwriteImportFailure &failure : request.failures)
-            context.out << checkLine(failure) << '\n';
+            context.out << failure.text << '\n';
         context.out.flush();
         err << u"检查完成：%1行有错误"_s.arg(request.failures.size()) << '\n';
         return request.passed() ? 0 : 1;

@@ -218,16 +218,23 @@ TEST_F(BwctlImport, checkListsEveryBadRowWithItsTextAndSendsNothing)
         entry(),
         entry({{0, u"坏日期"_s}}),
         entry(),
+        // What the service refuses, the rows before and after good.
+        entry({{14, QString(401, u'备')}}),
+        entry(),
+        entry({{0, QVariant()}}),
+        entry({{1, QDate(2019, 5, 9)}, {3, QString(101, u'名')}}),
     });
     const int before = entries();
     const Outcome check = bwctl(importArgs(file, {u"--check"_s}));
     EXPECT_EQ(check.exitCode, 1) << check.err.toStdString();
     EXPECT_EQ(check.out, u"第3行[类型]列不正确，请先检查[类型]列内容\n"
-                         "第4行[证券名称]列为空，请检查[证券名称]\n"
+                         "第5行[证券名称]列为空，请检查[证券名称]\n"
                          "第6行[途径]列不正确，北交所目前只支持网下分销\n"
                          "第7行：无法将String类型的值“abc”转换为浮点数\n"
-                         "第9行[发生日期]列不正确，请检查[发生日期]列内容\n"_s);
-    EXPECT_TRUE(check.err.contains(u"检查完成：5行有错误"_s)) << check.err.toStdString();
+                         "第9行[发生日期]列不正确，请检查[发生日期]列内容\n"
+                         "第11行[备注]列不正确：备注不能超过400个字符\n"
+                         "第14行[证券名称]列不正确：证券名称不能超过100个字符\n"_s);
+    EXPECT_TRUE(check.err.contains(u"检查完成：7行有错误"_s)) << check.err.toStdString();
     EXPECT_EQ(entries(), before);
 
     const Outcome good = bwctl(importArgs(workbook({entry(), entry()}), {u"--check"_s}));
@@ -263,6 +270,20 @@ TEST_F(BwctlImport, importStopsAtTheFirstBadRowAsTheScreenDoes)
     EXPECT_TRUE(run.err.contains(u"导入承分销数据：第3行[承分销]列不正确，请检查[承分销]列内容\n"_s))
         << run.err.toStdString();
     EXPECT_FALSE(run.err.contains(u"第4行"_s));
+    EXPECT_EQ(entries(), before);
+}
+
+TEST_F(BwctlImport, anItemTheServiceRefusesIsNamedByItsSheetRow)
+{
+    const int before = entries();
+    const Outcome run = bwctl(importArgs(
+        workbook({entry(), entry({{0, QVariant()}}), entry({{1, QDate(2019, 5, 9)}, {14, QString(401, u'备')}})}),
+        {u"--yes"_s}));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, QString());
+    EXPECT_TRUE(run.err.contains(u"导入承分销数据：第4行[备注]列不正确：备注不能超过400个字符\n"_s))
+        << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains(u"条导入数据"_s)) << run.err.toStdString();
     EXPECT_EQ(entries(), before);
 }
 

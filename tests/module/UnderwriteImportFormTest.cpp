@@ -435,8 +435,8 @@ TEST_F(UnderwriteImportForm, failureRaisedInARowStopsWithItsOwnText)
     dialogs.queueFile(workbook({entry({{2, u"810001"_s}, {3, u"北交定转01"_s}, {4, u"北交所"_s}})}));
     Moments boxes(script);
     importOnce(form);
-    EXPECT_EQ(boxes.moments, (QList<Moment>{{raised, kTitle, 48, false, u"读取承分销数据开始，请稍候..."_s, false,
-                                             u"Stock_Info_Item"_s}}));
+    EXPECT_EQ(boxes.moments, (QList<Moment>{{u"第2行："_s + raised, kTitle, 48, false,
+                                             u"读取承分销数据开始，请稍候..."_s, false, u"Stock_Info_Item"_s}}));
     EXPECT_EQ(services(script),
               (QStringList{u"UnderwriteTrade_IsImported"_s, u"Stock_Info_Item"_s, u"UnderwriteTrade_List"_s}));
 }
@@ -492,9 +492,29 @@ TEST_F(UnderwriteImportForm, refusedImportShowsTheServicesTextWithoutTheDoneText
     dialogs.queueFile(workbook({entry()}));
     Moments boxes(script);
     importOnce(form);
+    // The check finds no item it refuses: the import's own text is shown.
     EXPECT_EQ(boxes.moments, (QList<Moment>{{u"第1条导入数据不正确，未导入任何数据"_s, kTitle, 48, false,
-                                             u"导入承分销数据开始，请稍候..."_s, false, u"UnderwriteTrade_Import"_s}}));
+                                             u"导入承分销数据开始，请稍候..."_s, false,
+                                             u"UnderwriteTrade_Import_Check"_s}}));
     EXPECT_EQ(services(script).last(), u"UnderwriteTrade_List"_s);
+}
+
+TEST_F(UnderwriteImportForm, anItemTheServiceRefusesIsNamedByItsSheetRow)
+{
+    TUnderwriteTradeForm form;
+    const int before = entries(1001);
+    GatewayScript script;
+    FileDialogRecorder dialogs;
+    dialogs.queueFile(workbook({entry(), entry({{0, QVariant()}}), entry({{3, QString(101, u'名')}})}));
+    Moments boxes(script);
+    importOnce(form);
+    EXPECT_EQ(boxes.moments,
+              (QList<Moment>{{u"第4行[证券名称]列不正确：证券名称不能超过100个字符"_s, kTitle, 48, false,
+                              u"导入承分销数据开始，请稍候..."_s, false, u"UnderwriteTrade_Import_Check"_s}}));
+    EXPECT_EQ(services(script),
+              (QStringList{u"UnderwriteTrade_IsImported"_s, u"UnderwriteTrade_Batch_List"_s, u"UnderwriteTrade_Import"_s,
+                           u"UnderwriteTrade_Import_Check"_s, u"UnderwriteTrade_List"_s}));
+    EXPECT_EQ(entries(1001), before);
 }
 
 TEST_F(UnderwriteImportForm, errorRaisedWhileSendingRestoresTheScreenReloadsAndReachesTheErrorDisplay)

@@ -27,6 +27,7 @@
 
 #include <array>
 #include <map>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -116,6 +117,23 @@ public:
             rows = b.build();
             return existing;
         }
+        if (service == u"UnderwriteTrade_Import_Check") {
+            if (checkResult < 0) {
+                errorText = serviceError;
+                return checkResult;
+            }
+            RecordsetBuilder b({{u"l_item"_s, FieldType::Integer},
+                                {u"vc_attribute"_s, FieldType::Text},
+                                {u"vc_message"_s, FieldType::Text}});
+            for (const auto &[item, attribute, message] : refusals) {
+                b.addRow();
+                b.setInt(0, item);
+                b.setText(1, attribute);
+                b.setText(2, message);
+            }
+            rows = b.build();
+            return int(refusals.size());
+        }
         if (service == u"UnderwriteTrade_Batch_List") {
             if (batchesResult < 0) {
                 errorText = serviceError;
@@ -149,6 +167,9 @@ public:
     int serviceResult = 1;
     QString serviceError;
     int existing = 0;
+    // UnderwriteTrade_Import_Check: item, attribute, reason.
+    QList<std::tuple<int, QString, QString>> refusals;
+    int checkResult = 0;
     // UnderwriteTrade_Batch_List.
     RecordsetPtr batches;
     int batchesResult = 0;
@@ -612,93 +633,94 @@ TEST_P(ImportStop, showsItsMessageAndSendsNothing)
 
 const QString kTitle = u"导入承分销数据"_s;
 
-UnderwriteImportFailure stop(int row, const QString &text, const QString &title = kTitle)
+// A stop at sheet row `row` whose message names `column` (' ' for none).
+UnderwriteImportFailure stop(int row, char column, const QString &text, const QString &title = kTitle)
 {
-    return {row, text, title};
+    return UnderwriteImportFailure{row, column == ' ' ? -1 : column - 'A', text, title};
 }
 
 INSTANTIATE_TEST_SUITE_P(
     UnderwriteImport, ImportStop,
     ::testing::Values(
-        StopCase{"UnlistedType", {row({{6, u"承销"_s}})}, stop(2, u"第2行[类型]列不正确，请先检查[类型]列内容"_s)},
-        StopCase{"EmptyType", {row({{6, QVariant()}})}, stop(2, u"第2行[类型]列不正确，请先检查[类型]列内容"_s)},
+        StopCase{"UnlistedType", {row({{6, u"承销"_s}})}, stop(2, 'G', u"第2行[类型]列不正确，请先检查[类型]列内容"_s)},
+        StopCase{"EmptyType", {row({{6, QVariant()}})}, stop(2, 'G', u"第2行[类型]列不正确，请先检查[类型]列内容"_s)},
         StopCase{"EmptyNameOnSheetRow5",
                  {row(), row(), row(), row({{3, QVariant()}})},
-                 stop(5, u"第4行[证券名称]列为空，请检查[证券名称]"_s, u"校验是否为空"_s)},
+                 stop(5, 'D', u"第5行[证券名称]列为空，请检查[证券名称]"_s, u"校验是否为空"_s)},
         StopCase{"BadTypeOnSheetRow5",
                  {row(), row(), row(), row({{3, QVariant()}, {6, u"其他"_s}})},
-                 stop(5, u"第5行[类型]列不正确，请先检查[类型]列内容"_s)},
+                 stop(5, 'G', u"第5行[类型]列不正确，请先检查[类型]列内容"_s)},
         StopCase{"EmptyCode",
                  {row({{2, QVariant()}})},
-                 stop(2, u"第1行[证券代码]列为空，请检查[证券代码]"_s, u"校验是否为空"_s)},
+                 stop(2, 'C', u"第2行[证券代码]列为空，请检查[证券代码]"_s, u"校验是否为空"_s)},
         StopCase{
-            "EmptyMarket", {row({{4, QVariant()}})}, stop(2, u"第1行[市场]列为空，请检查[市场]"_s, u"校验是否为空"_s)},
+            "EmptyMarket", {row({{4, QVariant()}})}, stop(2, 'E', u"第2行[市场]列为空，请检查[市场]"_s, u"校验是否为空"_s)},
         StopCase{"EmptyRole",
                  {row({{5, QVariant()}})},
-                 stop(2, u"第1行[承分销]列为空，请检查[承分销]"_s, u"校验是否为空"_s)},
+                 stop(2, 'F', u"第2行[承分销]列为空，请检查[承分销]"_s, u"校验是否为空"_s)},
         StopCase{
-            "EmptyAmount", {row({{9, QVariant()}})}, stop(2, u"第1行[金额]列为空，请检查[金额]"_s, u"校验是否为空"_s)},
+            "EmptyAmount", {row({{9, QVariant()}})}, stop(2, 'J', u"第2行[金额]列为空，请检查[金额]"_s, u"校验是否为空"_s)},
         StopCase{"FirstEmptyColumnIsNamed",
                  {row({{9, QVariant()}, {3, QVariant()}})},
-                 stop(2, u"第1行[证券名称]列为空，请检查[证券名称]"_s, u"校验是否为空"_s)},
-        StopCase{"UnlistedMarket", {row({{4, u"香港"_s}})}, stop(2, u"第2行[证券代码]列不正确，请先维护[证券代码]"_s)},
+                 stop(2, 'D', u"第2行[证券名称]列为空，请检查[证券名称]"_s, u"校验是否为空"_s)},
+        StopCase{"UnlistedMarket", {row({{4, u"香港"_s}})}, stop(2, 'C', u"第2行[证券代码]列不正确，请先维护[证券代码]"_s)},
         StopCase{
-            "BlankInsideMarket", {row({{4, u"上 海"_s}})}, stop(2, u"第2行[证券代码]列不正确，请先维护[证券代码]"_s)},
+            "BlankInsideMarket", {row({{4, u"上 海"_s}})}, stop(2, 'C', u"第2行[证券代码]列不正确，请先维护[证券代码]"_s)},
         StopCase{"IdeographicSpaceIsNoBlank",
                  {row({{4, u"\u3000上海"_s}})},
-                 stop(2, u"第2行[证券代码]列不正确，请先维护[证券代码]"_s)},
+                 stop(2, 'C', u"第2行[证券代码]列不正确，请先维护[证券代码]"_s)},
         StopCase{
-            "UnknownSecurity", {row({{2, u"699999"_s}})}, stop(2, u"第2行[证券代码]列不正确，请先维护[证券代码]"_s)},
+            "UnknownSecurity", {row({{2, u"699999"_s}})}, stop(2, 'C', u"第2行[证券代码]列不正确，请先维护[证券代码]"_s)},
         StopCase{"SecurityOfAnotherMarket",
                  {row({{2, u"000001"_s}})},
-                 stop(2, u"第2行[证券代码]列不正确，请先维护[证券代码]"_s)},
-        StopCase{"UnlistedRole", {row({{5, u"承销商"_s}})}, stop(2, u"第2行[承分销]列不正确，请检查[承分销]列内容"_s)},
-        StopCase{"ZeroAmount", {row({{9, 0.0}})}, stop(2, u"第2行[金额]列应大于0，请检查[金额]列内容"_s)},
-        StopCase{"NegativeAmount", {row({{9, -100.0}})}, stop(2, u"第2行[金额]列应大于0，请检查[金额]列内容"_s)},
-        StopCase{"AmountBelowHalfACent", {row({{9, 0.004}})}, stop(2, u"第2行[金额]列应大于0，请检查[金额]列内容"_s)},
+                 stop(2, 'C', u"第2行[证券代码]列不正确，请先维护[证券代码]"_s)},
+        StopCase{"UnlistedRole", {row({{5, u"承销商"_s}})}, stop(2, 'F', u"第2行[承分销]列不正确，请检查[承分销]列内容"_s)},
+        StopCase{"ZeroAmount", {row({{9, 0.0}})}, stop(2, 'J', u"第2行[金额]列应大于0，请检查[金额]列内容"_s)},
+        StopCase{"NegativeAmount", {row({{9, -100.0}})}, stop(2, 'J', u"第2行[金额]列应大于0，请检查[金额]列内容"_s)},
+        StopCase{"AmountBelowHalfACent", {row({{9, 0.004}})}, stop(2, 'J', u"第2行[金额]列应大于0，请检查[金额]列内容"_s)},
         StopCase{"AmountTooLarge",
                  {row({{9, 1e12}})},
-                 stop(2, u"第2行[金额]列不能大于999,999,999,999.99，请检查[金额]列内容"_s)},
+                 stop(2, 'J', u"第2行[金额]列不能大于999,999,999,999.99，请检查[金额]列内容"_s)},
         StopCase{"NegativeFee",
                  {row({{10, -0.01}})},
-                 stop(2, u"第2行[手续费]列应在0到999,999,999,999.99之间，请检查[手续费]列内容"_s)},
+                 stop(2, 'K', u"第2行[手续费]列应在0到999,999,999,999.99之间，请检查[手续费]列内容"_s)},
         StopCase{"FeeTooLarge",
                  {row({{10, 1e13}})},
-                 stop(2, u"第2行[手续费]列应在0到999,999,999,999.99之间，请检查[手续费]列内容"_s)},
+                 stop(2, 'K', u"第2行[手续费]列应在0到999,999,999,999.99之间，请检查[手续费]列内容"_s)},
         StopCase{"NegativeQuantity",
                  {row({{11, -100.0}})},
-                 stop(2, u"第2行[数量]列应在0到999,999,999,999.99之间，请检查[数量]列内容"_s)},
+                 stop(2, 'L', u"第2行[数量]列应在0到999,999,999,999.99之间，请检查[数量]列内容"_s)},
         StopCase{"QuantityTooLarge",
                  {row({{11, 1e12}})},
-                 stop(2, u"第2行[数量]列应在0到999,999,999,999.99之间，请检查[数量]列内容"_s)},
-        StopCase{"AmountThatIsNoNumber", {row({{9, u"一千"_s}})}, stop(2, u"无法将String类型的值“一千”转换为浮点数"_s)},
+                 stop(2, 'L', u"第2行[数量]列应在0到999,999,999,999.99之间，请检查[数量]列内容"_s)},
+        StopCase{"AmountThatIsNoNumber", {row({{9, u"一千"_s}})}, stop(2, ' ', u"第2行：无法将String类型的值“一千”转换为浮点数"_s)},
         StopCase{"BeijingDirectedOnAnExchange",
                  {row({{2, u"810001"_s}, {4, u"北交所"_s}, {7, u"上交所"_s}})},
-                 stop(2, u"第2行[途径]列不正确，北交所目前只支持网下分销"_s)},
+                 stop(2, 'H', u"第2行[途径]列不正确，北交所目前只支持网下分销"_s)},
         StopCase{"OccurrenceDateNoDate",
                  {row({{0, u"2014-13-01"_s}})},
-                 stop(2, u"第2行[发生日期]列不正确，请检查[发生日期]列内容"_s)},
+                 stop(2, 'A', u"第2行[发生日期]列不正确，请检查[发生日期]列内容"_s)},
         StopCase{"ArrivalDateNoDate",
                  {row({{0, QVariant()}, {1, u"下周一"_s}})},
-                 stop(2, u"第2行[到账日期]列不正确，请检查[到账日期]列内容"_s)},
+                 stop(2, 'B', u"第2行[到账日期]列不正确，请检查[到账日期]列内容"_s)},
         StopCase{"ArrivalDateCheckedFirst",
                  {row({{0, u"坏日期"_s}, {1, u"也不是日期"_s}})},
-                 stop(2, u"第2行[到账日期]列不正确，请检查[到账日期]列内容"_s)},
+                 stop(2, 'B', u"第2行[到账日期]列不正确，请检查[到账日期]列内容"_s)},
         StopCase{"OccurrenceDateOfSecondItem",
                  {row({{0, u"坏日期"_s}, {1, kB}})},
-                 stop(2, u"第2行[发生日期]列不正确，请检查[发生日期]列内容"_s)},
+                 stop(2, 'A', u"第2行[发生日期]列不正确，请检查[发生日期]列内容"_s)},
         StopCase{"NumberInADateColumn",
                  {row({{0, 41706.0}})},
-                 stop(2, u"第2行[发生日期]列不正确，请检查[发生日期]列内容"_s)},
+                 stop(2, 'A', u"第2行[发生日期]列不正确，请检查[发生日期]列内容"_s)},
         StopCase{"TimeOfDayAlone",
                  {row({{0, QTime(10, 30)}})},
-                 stop(2, u"第2行[发生日期]列不正确，请检查[发生日期]列内容"_s)},
+                 stop(2, 'A', u"第2行[发生日期]列不正确，请检查[发生日期]列内容"_s)},
         StopCase{"SeventhRowAfterFiveGood",
                  {row(), row(), row(), row(), row(), row({{5, u"？"_s}})},
-                 stop(7, u"第7行[承分销]列不正确，请检查[承分销]列内容"_s)},
+                 stop(7, 'F', u"第7行[承分销]列不正确，请检查[承分销]列内容"_s)},
         StopCase{"SkippedRowsStillCount",
                  {row(), row({{0, QVariant()}}), row({{0, QVariant()}}), row({{6, u"？"_s}})},
-                 stop(5, u"第5行[类型]列不正确，请先检查[类型]列内容"_s)}),
+                 stop(5, 'G', u"第5行[类型]列不正确，请先检查[类型]列内容"_s)}),
     caseName);
 
 TEST_F(UnderwriteImportTest, rowsWithTooFewColumnsStopWithTheReadersFailure)
@@ -709,8 +731,8 @@ TEST_F(UnderwriteImportTest, rowsWithTooFewColumnsStopWithTheReadersFailure)
     UnderwriteImport import(host, m_lookups);
     const UnderwriteImportRequest request =
         import.BuildRequest(*workbook, u"1001"_s, UnderwriteImport::Checking::StopAtFirst);
-    EXPECT_EQ(request.failures, (QList<UnderwriteImportFailure>{stop(2, u"导入文件的数据只有10列，缺少第11列"_s)}));
-    EXPECT_EQ(host.messages, (QList<Shown>{{u"导入文件的数据只有10列，缺少第11列"_s, kTitle, 48}}));
+    EXPECT_EQ(request.failures, (QList<UnderwriteImportFailure>{stop(2, ' ', u"第2行：导入文件的数据只有10列，缺少第11列"_s)}));
+    EXPECT_EQ(host.messages, (QList<Shown>{{u"第2行：导入文件的数据只有10列，缺少第11列"_s, kTitle, 48}}));
 }
 
 TEST_F(UnderwriteImportTest, everyRowCheckGoesOnPastTheFirstAndShowsNothing)
@@ -729,17 +751,70 @@ TEST_F(UnderwriteImportTest, everyRowCheckGoesOnPastTheFirstAndShowsNothing)
         },
         UnderwriteImport::Checking::EveryRow);
     EXPECT_EQ(request.failures, (QList<UnderwriteImportFailure>{
-                                    stop(3, u"第3行[类型]列不正确，请先检查[类型]列内容"_s),
-                                    stop(5, u"第4行[证券名称]列为空，请检查[证券名称]"_s, u"校验是否为空"_s),
-                                    stop(7, u"第7行[金额]列应大于0，请检查[金额]列内容"_s),
-                                    stop(8, u"第8行[到账日期]列不正确，请检查[到账日期]列内容"_s),
-                                    stop(9, u"无法将String类型的值“abc”转换为浮点数"_s),
+                                    stop(3, 'G', u"第3行[类型]列不正确，请先检查[类型]列内容"_s),
+                                    stop(5, 'D', u"第5行[证券名称]列为空，请检查[证券名称]"_s, u"校验是否为空"_s),
+                                    stop(7, 'J', u"第7行[金额]列应大于0，请检查[金额]列内容"_s),
+                                    stop(8, 'B', u"第8行[到账日期]列不正确，请检查[到账日期]列内容"_s),
+                                    stop(9, ' ', u"第9行：无法将String类型的值“abc”转换为浮点数"_s),
                                 }));
     EXPECT_TRUE(host.messages.isEmpty());
     EXPECT_EQ(request.items, 3) << "the rows that pass still make their items";
     UnderwriteImport import(host, m_lookups);
     EXPECT_FALSE(import.Send(request));
     EXPECT_TRUE(host.calls.isEmpty());
+}
+
+TEST_F(UnderwriteImportTest, theCheckAddsTheRowsOfTheItemsTheServiceRefusesInSheetOrder)
+{
+    RecordsetPtr workbook = workbookOf(ImportSheet({
+        row(),                                  // row 2: item 1
+        row({{6, u"？"_s}}),                    // row 3: the walk stops it, no item
+        row({{1, kB}}),                         // row 4: items 2 and 3
+        row({{0, QVariant()}}),                 // row 5: skipped
+        row({{1, kB}, {14, u"两项都被拒绝"_s}}), // row 6: items 4 and 5
+        row(),                                  // row 7: item 6
+    }));
+    ASSERT_TRUE(workbook);
+    host.refusals = {{3, u"memo"_s, u"备注不能超过400个字符"_s},
+                     {4, u"zqmc"_s, u"证券名称不能超过100个字符"_s},
+                     {5, u"memo"_s, u"备注不能超过400个字符"_s},
+                     {6, QString(), u"证券内码“1”不存在"_s}};
+    UnderwriteImport import(host, m_lookups);
+    const UnderwriteImportRequest request = import.CheckRecords(*workbook, u"1001"_s);
+    EXPECT_EQ(request.itemRows, (QList<int>{2, 4, 4, 6, 6, 7}));
+    EXPECT_EQ(request.failures, (QList<UnderwriteImportFailure>{
+                                    stop(3, 'G', u"第3行[类型]列不正确，请先检查[类型]列内容"_s),
+                                    stop(4, 'O', u"第4行[备注]列不正确：备注不能超过400个字符"_s),
+                                    stop(6, 'D', u"第6行[证券名称]列不正确：证券名称不能超过100个字符"_s),
+                                    stop(7, ' ', u"第7行：证券内码“1”不存在"_s),
+                                }));
+    EXPECT_TRUE(host.messages.isEmpty());
+    ASSERT_EQ(host.services(), QStringList{u"UnderwriteTrade_Import_Check"_s});
+    EXPECT_EQ(itemsOf(host.calls[0].params).size(), 6u) << "the items of the rows the walk passed";
+
+    // A check the service refuses whole is a failure of the file.
+    host.checkResult = -1;
+    host.serviceError = u"用户“reader”没有账套1001的写权限"_s;
+    const UnderwriteImportRequest refused = import.CheckRecords(*workbook, u"1001"_s);
+    EXPECT_EQ(refused.failures.last(), (UnderwriteImportFailure{0, -1, u"用户“reader”没有账套1001的写权限"_s, kTitle}));
+}
+
+TEST_F(UnderwriteImportTest, anImportTheServiceRefusesNamesTheRowOfTheFirstRefusedItem)
+{
+    RecordsetPtr workbook = workbookOf(ImportSheet({row(), row({{0, QVariant()}}), row({{1, kB}})}));
+    ASSERT_TRUE(workbook);
+    host.serviceResult = -1;
+    host.serviceError = u"第3条导入数据（证券代码600000）不正确：备注不能超过400个字符，未导入任何数据"_s;
+    host.refusals = {{3, u"memo"_s, u"备注不能超过400个字符"_s}};
+    UnderwriteImport import(host, m_lookups);
+    EXPECT_FALSE(import.Send(import.BuildRequest(*workbook, u"1001"_s, UnderwriteImport::Checking::StopAtFirst)));
+    EXPECT_EQ(host.messages, (QList<Shown>{{u"第4行[备注]列不正确：备注不能超过400个字符"_s, kTitle, 48}}));
+
+    // When the check finds nothing, the import's own text.
+    host.messages.clear();
+    host.refusals.clear();
+    EXPECT_FALSE(import.Send(import.BuildRequest(*workbook, u"1001"_s, UnderwriteImport::Checking::StopAtFirst)));
+    EXPECT_EQ(host.messages, (QList<Shown>{{host.serviceError, kTitle, 48}}));
 }
 
 // ---- whole runs --------------------------------------------------------------------------
@@ -956,14 +1031,14 @@ TEST_P(ImportFixtureFile, readsAsTheScreenWould)
     UnderwriteImport import(host, m_lookups);
     const UnderwriteImportRequest first =
         import.BuildRequest(*workbook, u"1001"_s, UnderwriteImport::Checking::StopAtFirst);
-    EXPECT_EQ(first.failures, (QList<UnderwriteImportFailure>{stop(4, u"第4行[金额]列应大于0，请检查[金额]列内容"_s)}));
+    EXPECT_EQ(first.failures, (QList<UnderwriteImportFailure>{stop(4, 'J', u"第4行[金额]列应大于0，请检查[金额]列内容"_s)}));
 
     RecordingHost quiet;
     UnderwriteImport every(quiet, m_lookups);
     const UnderwriteImportRequest all = every.BuildRequest(*workbook, u"1001"_s, UnderwriteImport::Checking::EveryRow);
     EXPECT_EQ(all.failures, (QList<UnderwriteImportFailure>{
-                                stop(4, u"第4行[金额]列应大于0，请检查[金额]列内容"_s),
-                                stop(7, u"第7行[到账日期]列不正确，请检查[到账日期]列内容"_s),
+                                stop(4, 'J', u"第4行[金额]列应大于0，请检查[金额]列内容"_s),
+                                stop(7, 'B', u"第7行[到账日期]列不正确，请检查[到账日期]列内容"_s),
                             }));
     EXPECT_EQ(all.text, u"<Param ztbh=\"1001\" >"
                         "<Item date=\"20140305\" zqnm=\"3\" zqdm=\"110227\" zqmc=\"国电转债\" sclb=\"1\" cxs=\"1\" "

@@ -13,6 +13,7 @@
 #include "XmlToRecordSet.h"
 #include "MsgBoxFlags.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -88,15 +89,61 @@ QString lookup(const RecordsetPtr &list, const QString &criteria, QStringView fi
     return Variant::toText(list->value(field));
 }
 
-UnderwriteImportFailure failure(int row, const QString &text, const QString &title = UnderwriteImport::kImportTitle)
+// The title a message gives a column.
+QStringView columnTitle(int column)
 {
-    return UnderwriteImportFailure{row, text, title};
+    static const QStringView titles[] = {u"发生日期", u"到账日期", u"证券代码", u"证券名称", u"市场",
+                                         u"承分销",   u"类型",     u"途径",     u"交收方式", u"金额",
+                                         u"手续费",   u"数量",     u"交易对手", u"本方账号", u"备注"};
+    return column >= 0 && column <= ColO ? titles[column] : QStringView();
+}
+
+// The column a message names by its title.
+int columnOfTitle(QStringView title)
+{
+    static const std::pair<QStringView, int> titles[] = {
+        {u"发生日期", ColA}, {u"到账日期", ColB}, {u"证券代码", ColC}, {u"证券名称", ColD}, {u"市场", ColE},
+        {u"承分销", ColF},   {u"业务类别", ColG}, {u"类型", ColG},     {u"途径", ColH},     {u"交收方式", ColI},
+        {u"金额", ColJ},     {u"手续费", ColK},   {u"数量", ColL},     {u"交易对手", ColM}, {u"本方账号", ColN},
+        {u"备注", ColO}};
+    for (const auto &[name, column] : titles) {
+        if (name == title)
+            return column;
+    }
+    return -1;
+}
+
+// The column an attribute of an item comes from; the date's may be either of two.
+int columnOfAttribute(QStringView attribute)
+{
+    static const std::pair<QStringView, int> attributes[] = {
+        {u"zqnm", ColC}, {u"zqdm", ColC}, {u"zqmc", ColD}, {u"sclb", ColE}, {u"cxs", ColF},
+        {u"ywlb", ColG}, {u"tj", ColH},   {u"jsfs", ColI}, {u"je", ColJ},   {u"fy", ColK},
+        {u"sl", ColL},   {u"jyds", ColM}, {u"bfzh", ColN}, {u"memo", ColO}};
+    for (const auto &[name, column] : attributes) {
+        if (name == attribute)
+            return column;
+    }
+    return -1;
 }
 
 // "第n行[title]列" + rest, the form every row message has.
 QString rowMessage(int row, QStringView title, QStringView rest)
 {
     return u"第"_s + QString::number(row) + u"行["_s + title + u"]列"_s + rest;
+}
+
+// A row's stop with the message that names it by its column's title.
+UnderwriteImportFailure rowFailure(int row, QStringView title, QStringView rest,
+                                   const QString &messageTitle = UnderwriteImport::kImportTitle)
+{
+    return UnderwriteImportFailure{row, columnOfTitle(title), rowMessage(row, title, rest), messageTitle};
+}
+
+// A row's stop whose message names no column: the row goes in front.
+UnderwriteImportFailure rowFailure(int row, int column, const QString &reason)
+{
+    return UnderwriteImportFailure{row, column, u"第%1行："_s.arg(row) + reason, UnderwriteImport::kImportTitle};
 }
 
 void appendAttribute(QString &out, QStringView head, QStringView value)
@@ -326,8 +373,7 @@ std::optional<UnderwriteImportFailure> UnderwriteImport::CheckRequiredColumns(co
             break;
         if (record.isNull(column)) {
             const QStringView title = requiredTitle(column);
-            return failure(rowCounter + 1, rowMessage(rowCounter, title, u"为空，请检查[") + title + u']',
-                           u"校验是否为空"_s);
+            return rowFailure(rowCounter + 1, title, QString(u"为空，请检查[" + title + u']'), u"校验是否为空"_s);
         }
     }
     return std::nullopt;
@@ -342,7 +388,7 @@ std::optional<UnderwriteImportFailure> UnderwriteImport::ProcessPass(const Recor
     const std::optional<QDate> date = ImportDate(record.value(fromA ? ColA : ColB));
     if (!date) {
         const QStringView title = fromA ? u"发生日期" : u"到账日期";
-        return failure(n, rowMessage(n, title, u"不正确，请检查[") + title + u"]列内容");
+        return rowFailure(n, title, QString(u"不正确，请检查[" + title + u"]列内容"));
     }
 
     // Texts of values other than text cells live in these.
@@ -353,7 +399,7 @@ std::optional<UnderwriteImportFailure> UnderwriteImport::ProcessPass(const Recor
     if (pass.kind == PassKind::SecondOfTwo)
         type = SecondItemBusinessType(type);
     if (type == u"-1")
-        return failure(n, rowMessage(n, u"类型", u"不正确，请先检查[类型]列内容"));
+        return rowFailure(n, u"类型", u"不正确，请先检查[类型]列内容");
 
     if (std::optional<UnderwriteImportFailure> empty = CheckRequiredColumns(record, record.counter))
         return empty;
@@ -367,7 +413,7 @@ std::optional<UnderwriteImportFailure> UnderwriteImport::ProcessPass(const Recor
     const QStringView settlement = GetSettlementCode(text(ColI));
 
     if (IsOffExchangeOnly(market, channel, security))
-        return failure(n, rowMessage(n, u"途径", u"不正确，北交所目前只支持网下分销"));
+        return rowFailure(n, u"途径", u"不正确，北交所目前只支持网下分销");
 
     const double amount = record.number(ColJ);
     const double fee = record.number(ColK);
@@ -377,18 +423,18 @@ std::optional<UnderwriteImportFailure> UnderwriteImport::ProcessPass(const Recor
     const QStringView memo = text(ColO);
 
     if (security == u"-1")
-        return failure(n, rowMessage(n, u"证券代码", u"不正确，请先维护[证券代码]"));
+        return rowFailure(n, u"证券代码", u"不正确，请先维护[证券代码]");
     if (role == u"-1")
-        return failure(n, rowMessage(n, u"承分销", u"不正确，请检查[承分销]列内容"));
+        return rowFailure(n, u"承分销", u"不正确，请检查[承分销]列内容");
     // Kept with two decimals, an amount below half a cent would be stored as 0.
     if (!(amount > 0) || std::round(amount * 100) < 1)
-        return failure(n, rowMessage(n, u"金额", u"应大于0，请检查[金额]列内容"));
+        return rowFailure(n, u"金额", u"应大于0，请检查[金额]列内容");
     if (amount > kImportMaxAmount)
-        return failure(n, rowMessage(n, u"金额", u"不能大于999,999,999,999.99，请检查[金额]列内容"));
+        return rowFailure(n, u"金额", u"不能大于999,999,999,999.99，请检查[金额]列内容");
     if (!(fee >= 0 && fee <= kImportMaxAmount))
-        return failure(n, rowMessage(n, u"手续费", u"应在0到999,999,999,999.99之间，请检查[手续费]列内容"));
+        return rowFailure(n, u"手续费", u"应在0到999,999,999,999.99之间，请检查[手续费]列内容");
     if (!(quantity >= 0 && quantity <= kImportMaxAmount))
-        return failure(n, rowMessage(n, u"数量", u"应在0到999,999,999,999.99之间，请检查[数量]列内容"));
+        return rowFailure(n, u"数量", u"应在0到999,999,999,999.99之间，请检查[数量]列内容");
 
     // Each head closes the value before it.
     items += u"<Item date=\"";
@@ -438,6 +484,7 @@ UnderwriteImportRequest UnderwriteImport::BuildRequest(Recordset &workbook, cons
         if (counter % kProgressStep == 0)
             m_host.ShowProgress(counter, total);
         std::optional<UnderwriteImportFailure> stop;
+        const qsizetype textBefore = text.size();
         int added = 0;
         try {
             const Record record{workbook, workbook.bookmark(), counter};
@@ -461,22 +508,75 @@ UnderwriteImportRequest UnderwriteImport::BuildRequest(Recordset &workbook, cons
                 ++added;
             }
         } catch (const DataError &e) {
-            stop = failure(counter + 1, e.message());
+            stop = rowFailure(counter + 1, -1, e.message());
         } catch (const std::exception &e) {
-            stop = failure(counter + 1, QString::fromUtf8(e.what()));
+            stop = rowFailure(counter + 1, -1, QString::fromUtf8(e.what()));
         }
-        request.items += added;
         if (stop) {
             request.failures.append(*stop);
             if (checking == Checking::StopAtFirst) {
                 m_host.MessageBox(stop->text, stop->title, MsgBoxFlag::IconWarning);
                 break;
             }
+            // The request holds the items of the rows that passed.
+            text.truncate(textBefore);
+            continue;
         }
+        request.items += added;
+        request.itemRows.insert(request.itemRows.size(), added, counter + 1);
     }
     if (request.passed())
         m_host.ShowProgress(total, total);
     text += u"</Param>";
+    return request;
+}
+
+bool UnderwriteImport::ServiceRefusals(const UnderwriteImportRequest &request,
+                                       QList<UnderwriteImportFailure> &refusals, QString &errorText)
+{
+    RecordsetPtr rows;
+    if (m_host.CallService(u"UnderwriteTrade_Import_Check"_s, request.text, rows, errorText) < 0)
+        return false;
+    if (!rows)
+        return true;
+    const int item = rows->requireField(u"l_item");
+    const int attribute = rows->requireField(u"vc_attribute");
+    const int message = rows->requireField(u"vc_message");
+    int lastRow = 0;
+    for (qsizetype i = 0; i < rows->recordCount(); ++i) {
+        const Bookmark r = rows->rowAt(i);
+        const qsizetype index = Variant::toIntDef(rows->valueAt(r, item), 0) - 1;
+        const int row = index >= 0 && index < request.itemRows.size() ? request.itemRows[index] : 0;
+        // The first refusal of a row's items speaks for the row.
+        if (row != 0 && row == lastRow)
+            continue;
+        lastRow = row;
+        const QString reason = Variant::toText(rows->valueAt(r, message));
+        const int column = columnOfAttribute(Variant::toText(rows->valueAt(r, attribute)));
+        if (row == 0)
+            refusals.append({0, -1, reason, kImportTitle});
+        else if (column < 0)
+            refusals.append(rowFailure(row, -1, reason));
+        else
+            refusals.append(rowFailure(row, columnTitle(column), QString(u"不正确：" + reason)));
+    }
+    return true;
+}
+
+UnderwriteImportRequest UnderwriteImport::CheckRecords(Recordset &workbook, const QString &book)
+{
+    UnderwriteImportRequest request = BuildRequest(workbook, book, Checking::EveryRow);
+    if (request.items == 0)
+        return request;
+    QList<UnderwriteImportFailure> refused;
+    QString errorText;
+    if (!ServiceRefusals(request, refused, errorText)) {
+        request.failures.append({0, -1, errorText, kImportTitle});
+        return request;
+    }
+    request.failures.append(refused);
+    std::stable_sort(request.failures.begin(), request.failures.end(),
+                     [](const UnderwriteImportFailure &a, const UnderwriteImportFailure &b) { return a.row < b.row; });
     return request;
 }
 
@@ -492,7 +592,12 @@ bool UnderwriteImport::Send(const UnderwriteImportRequest &request)
     RecordsetPtr rows;
     QString errorText;
     if (m_host.CallService(u"UnderwriteTrade_Import"_s, request.text, rows, errorText) < 0) {
-        if (!errorText.isEmpty())
+        // The service names the item it refused: its row is asked for.
+        QList<UnderwriteImportFailure> refused;
+        QString checkError;
+        if (ServiceRefusals(request, refused, checkError) && !refused.isEmpty() && refused.first().row > 0)
+            m_host.MessageBox(refused.first().text, refused.first().title, MsgBoxFlag::IconWarning);
+        else if (!errorText.isEmpty())
             m_host.MessageBox(errorText, kImportTitle, MsgBoxFlag::IconWarning);
         return false;
     }
