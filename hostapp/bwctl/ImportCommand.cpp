@@ -1,15 +1,14 @@
 #include "ImportCommand.h"
 
 #include "DatabaseOptions.h"
+#include "ImportCheckReport.h"
+#include "ImportWorkbook.h"
 
 #include "DateTime.h"
 #include "Variant.h"
 #include "BussinessMethod.h"
 #include "GatewaySession.h"
-#include "GetLibProcAddress.h"
-#include "XmlEscapeAttr.h"
 #include "XmlToRecordSet.h"
-#include "ReadExcelFile.h"
 #include "ReadIniValue.h"
 #include "bwDateToStr.h"
 #include "bwMsgBox.h"
@@ -27,6 +26,7 @@ struct ImportOptions
     QString book;
     QString file;
     bool check = false;
+    QString report;
     bool yes = false;
     bool again = false;
 };
@@ -36,6 +36,7 @@ QString readOptions(const CommandLine &line, ImportOptions &options)
     options.book = line.value(u"book");
     options.file = line.arguments().value(0);
     options.check = line.isSet(u"check");
+    options.report = line.value(u"report");
     options.yes = line.isSet(u"yes");
     options.again = line.isSet(u"again");
     bool number = false;
@@ -46,6 +47,15 @@ QString readOptions(const CommandLine &line, ImportOptions &options)
         return u"账套“%1”不是数字"_s.arg(options.book);
     if (options.file.isEmpty())
         return u"缺少文件名"_s;
+    if (!options.report.isEmpty()) {
+        if (!options.check)
+            return u"--report只能与--check一起使用"_s;
+        if (!options.report.endsWith(u".xlsx"_s, Qt::CaseInsensitive))
+            return u"检查结果文件“%1”应为.xlsx文件"_s.arg(options.report);
+        // The report holds the cells' values only: the file checked keeps its own.
+        if (QFileInfo(options.report).absoluteFilePath() == QFileInfo(options.file).absoluteFilePath())
+            return u"检查结果不能写入被检查的文件本身"_s;
+    }
     return QString();
 }
 
@@ -88,19 +98,6 @@ private:
     QString m_refused;
 };
 
-// One of the lists the import resolves names against; false with the reason.
-bool loadList(const QString &service, const QString &params, RecordsetPtr &list, QString &reason)
-{
-    QVariant result;
-    QString errorText;
-    if (BussinessMethod(service, params, result, errorText) < 0) {
-        reason = u"%1失败：%2"_s.arg(service, errorText);
-        return false;
-    }
-    XmlToRecordSet(result, list);
-    return true;
-}
-
 // The screen's default date: the database's day moved by the host's AccountDateStep.
 bool accountDate(DateTime &date, QString &reason)
 {
@@ -123,10 +120,7 @@ int run(CommandContext &context, const ImportOptions &options, CommandImportHost
     QTextStream &err = context.err;
     UnderwriteImportLookups lookups;
     QString reason;
-    if (!loadList(u"Stock_List"_s, u"<param ZQLB=\"\" SCLB=\"\"/>"_s, lookups.stocks, reason)
-        || !loadList(u"GetJyds_List"_s, u"<Param dsbh=\"\" lb=\"1\"/>"_s, lookups.counterparties, reason)
-        || !loadList(u"UnderwriteTrade_AccountCode_List"_s,
-                     u"<param FundID=\"%1\"/>"_s.arg(XmlEscapeAttr(options.book)), lookups.ownAccounts, reason)) {
+    if (!LoadImportLookups(options.book, lookups, reason)) {
         err << "bwctl import：" << reason << '\n';
         return 1;
     }
@@ -144,15 +138,9 @@ int run(CommandContext &context, const ImportOptions &options, CommandImportHost
         }
     }
 
-    const auto read = GetLibProcAddressAs<ReadExcelFileFunction>(u"bwCommon.dll"_s, u"ReadExcelFile"_s);
-    if (!read) {
-        err << "bwctl import：在" << HostLibraryFolder() << "中找不到bwCommon.so的ReadExcelFile\n";
-        return 1;
-    }
     RecordsetPtr rows;
-    QString errorText;
-    if (read(u"select * from [$A1:IU65535]"_s, options.file, false, rows, errorText) != 1 || !rows) {
-        err << "bwctl import：" << errorText << '\n';
+    if (!ReadImportWorkbook(options.file, rows, reason)) {
+        err << "bwctl import：" << reason << '\n';
         return 1;
     }
 
@@ -162,6 +150,13 @@ int run(CommandContext &context, const ImportOptions &options, CommandImportHost
             context.out << failure.text << '\n';
         context.out.flush();
         err << u"检查完成：%1行有错误"_s.arg(request.failures.size()) << '\n';
+        if (!options.report.isEmpty()) {
+            if (!WriteImportCheckReport(options.report, *rows, request.failures, reason)) {
+                err << "bwctl import：" << reason << '\n';
+                return 1;
+            }
+            err << u"检查结果已写入“%1”"_s.arg(options.report) << '\n';
+        }
         return request.passed() ? 0 : 1;
     }
 

@@ -3,6 +3,7 @@
 // killed on their way, on SQLite and on PostgreSQL, which must leave all or nothing.
 #include "BiffWriter.h"
 #include "BwctlRun.h"
+#include "ExternalReaders.h"
 #include "PackageWriter.h"
 #include "TemporaryPostgres.h"
 #include "TestWorkbook.h"
@@ -241,6 +242,82 @@ TEST_F(BwctlImport, checkListsEveryBadRowWithItsTextAndSendsNothing)
     EXPECT_EQ(good.exitCode, 0) << good.err.toStdString();
     EXPECT_EQ(good.out, QString());
     EXPECT_EQ(entries(), before);
+}
+
+TEST_F(BwctlImport, checkReportWritesTheWorkbookBackWithEachRowsMessageAndTheBadRowsFilled)
+{
+    if (const QString missing = PythonReadersMissing(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    const QString file = workbook({
+        entry(),
+        entry({{6, u"承销"_s}}),
+        entry({{0, QVariant()}}),
+        entry({{14, QString(401, u'备')}}),
+        entry({{9, 1234567.89}, {1, QDate(2019, 5, 8)}}),
+    });
+    const QString report = m_dir.filePath(u"检查结果.xlsx"_s);
+    const int before = entries();
+    const Outcome check = bwctl(importArgs(file, {u"--check"_s, u"--report"_s, report}));
+    EXPECT_EQ(check.exitCode, 1) << check.err.toStdString();
+    const QString typeMessage = u"第3行[类型]列不正确，请先检查[类型]列内容"_s;
+    const QString memoMessage = u"第5行[备注]列不正确：备注不能超过400个字符"_s;
+    EXPECT_EQ(check.out, typeMessage + u'\n' + memoMessage + u'\n');
+    EXPECT_TRUE(check.err.contains(u"检查结果已写入“%1”"_s.arg(report))) << check.err.toStdString();
+    EXPECT_EQ(entries(), before);
+
+    ReadSheet sheet;
+    ASSERT_EQ(ReadWithPython(report, sheet), QString());
+    // The title row gains the column; every cell keeps its value and kind.
+    const SheetCell *title = sheet.at(0, 15);
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->value.toString(), u"检查结果"_s);
+    EXPECT_EQ(sheet.at(0, 9)->value.toString(), u"金额（元）"_s);
+    EXPECT_EQ(sheet.at(1, 0)->type, u"date"_s);
+    EXPECT_EQ(sheet.at(1, 0)->value.toString(), u"2019-05-06 00:00:00"_s);
+    EXPECT_EQ(sheet.at(5, 9)->type, u"number"_s);
+    EXPECT_EQ(sheet.at(5, 9)->value.toDouble(), 1234567.89);
+    EXPECT_EQ(sheet.at(4, 14)->value.toString(), QString(401, u'备'));
+    EXPECT_EQ(sheet.at(3, 0), nullptr) << "an empty cell stays empty";
+    // The messages on their rows, the good rows without one; the bad rows filled.
+    for (int row = 1; row <= 5; ++row) {
+        const SheetCell *result = sheet.at(row, 15);
+        const QString expected = row == 2 ? typeMessage : row == 4 ? memoMessage : QString();
+        EXPECT_EQ(result ? result->value.toString() : QString(), expected) << "row " << row + 1;
+        const SheetCell *code = sheet.at(row, 2);
+        ASSERT_NE(code, nullptr);
+        EXPECT_EQ(code->fill, expected.isEmpty() ? QString() : u"FFFFC7CE"_s) << "row " << row + 1;
+    }
+
+    // The report checked again: its results column is written over, not added to.
+    const QString again = m_dir.filePath(u"再次检查.xlsx"_s);
+    const Outcome second = bwctl(importArgs(report, {u"--check"_s, u"--report"_s, again}));
+    EXPECT_EQ(second.out, check.out);
+    ReadSheet reread;
+    ASSERT_EQ(ReadWithPython(again, reread), QString());
+    EXPECT_EQ(reread.at(0, 15)->value.toString(), u"检查结果"_s);
+    EXPECT_EQ(reread.at(0, 16), nullptr);
+    EXPECT_EQ(reread.at(2, 15)->value.toString(), typeMessage);
+}
+
+TEST_F(BwctlImport, aReportOnlyComesWithACheckAndNeverOverTheFileChecked)
+{
+    const QString file = workbook({entry()});
+    const struct
+    {
+        QStringList more;
+        QString reason;
+    } cases[] = {
+        {{u"--report"_s, m_dir.filePath(u"r.xlsx"_s)}, u"--report只能与--check一起使用"_s},
+        {{u"--check"_s, u"--report"_s, m_dir.filePath(u"r.xls"_s)},
+         u"检查结果文件“%1”应为.xlsx文件"_s.arg(m_dir.filePath(u"r.xls"_s))},
+        {{u"--check"_s, u"--report"_s, file}, u"检查结果不能写入被检查的文件本身"_s},
+    };
+    for (const auto &c : cases) {
+        const Outcome run = bwctl(importArgs(file, c.more));
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.startsWith(u"bwctl import："_s + c.reason + u'\n')) << run.err.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(u"r.xlsx"_s)));
 }
 
 TEST_F(BwctlImport, itsOptionsStandBeforeTheCommandToo)

@@ -169,6 +169,11 @@ const QString UnderwriteImport::kConfirmTitle = u"确认导入"_s;
 
 UnderwriteImportHost::~UnderwriteImportHost() = default;
 
+QStringView UnderwriteImport::ColumnTitle(int column)
+{
+    return columnTitle(column);
+}
+
 int UnderwriteImportHost::CallService(const QString &service, const QString &params, RecordsetPtr &rows,
                                       QString &errorText)
 {

@@ -129,6 +129,10 @@ public:
     // channel (the Beijing exchange's directed convertibles).
     bool IsOffExchangeOnly(QStringView market, QStringView channel, QStringView securityNo);
 
+    // The title a message gives sheet column `column` (0 for A; the fifteen columns of
+    // the layout); empty for any other.
+    static QStringView ColumnTitle(int column);
+
     static const QString kReadingText;
     static const QString kImportingText;
     static const QString kDoneText;
