@@ -7,8 +7,12 @@
 #include "Session.h"
 #include "SqlRowset.h"
 
+#include "EntryRules.h"
+
+#include <algorithm>
 #include <limits>
 #include <optional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using SqlRowset::field;
@@ -44,6 +48,38 @@ RecordsetPtr partyRowset(const QList<Party> &parties, const QString &numberField
         b.setInt(2, p.kind);
     }
     return b.build();
+}
+
+// Automatic numbers lie in this range, which the answer's number (32 bits) carries
+// whole. A number outside it that a user gave (any text may be one) leaves the
+// numbering alone, so that it never runs past the range and never stops.
+constexpr qint64 kFirstNumber = 100001;
+constexpr qint64 kLastNumber = std::numeric_limits<qint32>::max();
+
+// The next automatic number: one above the highest of the range in use, or, once that
+// is the range's last, the smallest the range has free; none when all are taken. Only
+// a number's own text counts ("0100002" is not 100002, and may stand beside it).
+std::optional<qint64> nextNumber(const QList<Party> &parties)
+{
+    std::vector<qint64> used;
+    for (const Party &p : parties) {
+        bool numeric = false;
+        const qint64 n = p.number.toLongLong(&numeric);
+        if (numeric && n >= kFirstNumber && n <= kLastNumber && QString::number(n) == p.number)
+            used.push_back(n);
+    }
+    if (used.empty())
+        return kFirstNumber;
+    std::sort(used.begin(), used.end());
+    if (used.back() < kLastNumber)
+        return used.back() + 1;
+    qint64 free = kFirstNumber;
+    for (const qint64 n : used) {
+        if (n > free)
+            return free;
+        free = n + 1;
+    }
+    return std::nullopt;
 }
 
 int list(ServiceCall &call)
@@ -97,19 +133,25 @@ int add(ServiceCall &call)
         throw ServiceError(u"交易对手类别“%1”不正确"_s.arg(kind));
     if (given.size() > 32)
         throw ServiceError(u"交易对手编号不能超过32个字符"_s);
-    qint64 highest = 100000;
-    for (const Party &p : allParties(call.session)) {
+    // An entry without a counterparty stores "-1": a counterparty of that number would
+    // stand in every such entry of every book.
+    if (!given.isEmpty() && EntryRules::noCounterparty(given))
+        throw ServiceError(u"交易对手编号“%1”表示没有交易对手，不能用作交易对手的编号"_s.arg(given));
+    const QList<Party> parties = allParties(call.session);
+    for (const Party &p : parties) {
         if (p.kind == kind && p.name == name)
             throw ServiceError(u"交易对手“%1”已存在，编号%2"_s.arg(ServiceError::excerpt(name), p.number));
         if (!given.isEmpty() && p.number == given)
             throw ServiceError(
                 u"交易对手编号“%1”已被“%2”使用"_s.arg(ServiceError::excerpt(given), ServiceError::excerpt(p.name)));
-        bool numeric = false;
-        const qint64 n = p.number.toLongLong(&numeric);
-        if (numeric && n > highest)
-            highest = n;
     }
-    const QString number = given.isEmpty() ? QString::number(highest + 1) : given;
+    QString number = given;
+    if (number.isEmpty()) {
+        const std::optional<qint64> next = nextNumber(parties);
+        if (!next)
+            throw ServiceError(u"交易对手的自动编号（%1到%2）已经用完，请给出编号"_s.arg(kFirstNumber).arg(kLastNumber));
+        number = QString::number(*next);
+    }
     const QString now = call.session.databaseNowText();
     QSqlQuery q = call.session.prepare(
         u"INSERT INTO counterparties (vc_dsbh, vc_name, l_lb, vc_creator, d_created, vc_changer, d_changed) "

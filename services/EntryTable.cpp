@@ -47,6 +47,9 @@ QList<SqlColumn> sqlColumns(Selection which)
         field.type = c.type;
         field.size = c.length;
         field.key = c.source == Key;
+        // The list carries each row's revision for a delete to send, as no field of
+        // the screen's.
+        field.hidden = which == Selection::Listed && c.source == Revision;
         list.append({field, c.storage});
     }
     return list;

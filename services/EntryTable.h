@@ -64,7 +64,7 @@ struct Column
     std::string_view label;     // what a message calls it (UTF-8)
     Absent absent;
     std::string_view fallback;
-    bool listed; // one of the list's columns
+    bool listed; // one of the list's columns (the revision as a hidden field)
     Rule rule;
 };
 
@@ -108,7 +108,7 @@ inline constexpr Column kColumns[] = {
     {"vc_changer", Text,     Plain,  32,    Changer,  "",       "",             Required,     "",      false, {}},
     {"d_changed",  DateTime, Stamp,  0,     Changer,  "",       "",             Required,     "",      false, {}},
     {"l_batch",    Integer,  Plain,  0,     Batch,    "",       "",             Null,         "",      false, {}},
-    {"l_revision", Integer,  Plain,  0,     Revision, "",       "",             Required,     "",      false, {}},
+    {"l_revision", Integer,  Plain,  0,     Revision, "",       "",             Required,     "",      true,  {}},
 };
 // clang-format on
 

@@ -4,6 +4,7 @@
 #include "Session.h"
 #include "SqlDialect.h"
 
+#include <QFileInfo>
 #include <QStringList>
 
 #include <vector>
@@ -141,6 +142,12 @@ int Migrations::apply(Session &session)
     const int current = currentVersion(session);
     if (current > latestVersion())
         throw ServiceError(u"数据库结构版本%1比本程序所知的版本%2新，请升级程序"_s.arg(current).arg(latestVersion()));
+    if (current < latestVersion() && session.readOnly())
+        throw ServiceError(u"数据库文件“%1”是只读的（%2），它的数据结构是版本%3，本程序需要版本%4，无法在只读的文件上升级；"
+                           "请用本程序在能写入的位置打开一次，升级后再使用"_s.arg(QFileInfo(session.url().path).absoluteFilePath(),
+                                                                               session.readOnlyReason())
+                               .arg(current)
+                               .arg(latestVersion()));
 
     int applied = 0;
     for (const Migration &m : migrations()) {

@@ -60,7 +60,7 @@ public:
     {
         const QByteArray text = sql.toUtf8();
         if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &m_statement, nullptr) != SQLITE_OK)
-            throw failure();
+            throw Session::sqliteFailure(m_db);
     }
     ~SqliteStatement() override { sqlite3_finalize(m_statement); }
 
@@ -77,7 +77,7 @@ public:
         const int rc = sqlite3_step(m_statement);
         sqlite3_reset(m_statement);
         if (rc != SQLITE_DONE)
-            throw failure(rc);
+            throw Session::sqliteFailure(m_db);
         return sqlite3_changes64(m_db);
     }
     qint64 stepReturningKey() override
@@ -89,20 +89,13 @@ public:
             rc = sqlite3_step(m_statement);
         sqlite3_reset(m_statement);
         if (rc != SQLITE_DONE)
-            throw failure(rc);
+            throw Session::sqliteFailure(m_db);
         if (!row)
             throw ServiceError(u"数据库没有给出新行的编号"_s);
         return key;
     }
 
 private:
-    ServiceError failure(int rc = SQLITE_OK) const
-    {
-        if (rc == SQLITE_OK)
-            rc = sqlite3_errcode(m_db);
-        return Session::failure(QString::fromUtf8(sqlite3_errmsg(m_db)), (rc & 0xFF) == SQLITE_BUSY);
-    }
-
     sqlite3 *m_db;
     sqlite3_stmt *m_statement = nullptr;
 };
@@ -119,10 +112,8 @@ public:
         const QByteArray sql = u"COPY %1 (%2) FROM STDIN"_s.arg(table, columns.join(u", "_s)).toUtf8();
         PGresult *result = PQexec(m_connection, sql.constData());
         const bool started = PQresultStatus(result) == PGRES_COPY_IN;
-        if (!started) {
-            m_error = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
-            m_busy = Session::postgresBusy(QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE)));
-        }
+        if (!started)
+            keepError(result);
         PQclear(result);
         if (!started)
             throw failure(m_error);
@@ -203,25 +194,33 @@ private:
         while (PGresult *result = PQgetResult(m_connection)) {
             if (PQresultStatus(result) != PGRES_COMMAND_OK) {
                 ok = false;
-                m_error = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
-                m_busy = Session::postgresBusy(QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE)));
+                keepError(result);
             }
             PQclear(result);
         }
         return ok;
     }
 
+    void keepError(const PGresult *result)
+    {
+        m_error = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+        m_state = QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE));
+    }
+
+    // With `reason` the failure of a result (its SQLSTATE kept), else of the connection.
     ServiceError failure(const QString &reason = QString()) const
     {
-        return Session::failure(reason.isEmpty() ? QString::fromUtf8(PQerrorMessage(m_connection)).trimmed() : reason,
-                                !reason.isEmpty() && m_busy);
+        if (reason.isEmpty())
+            return Session::postgresFailure(m_connection, QString(),
+                                            QString::fromUtf8(PQerrorMessage(m_connection)).trimmed());
+        return Session::postgresFailure(m_connection, m_state, reason);
     }
 
     PGconn *m_connection;
     std::vector<std::string> m_fields;
     std::string m_buffer;
     QString m_error;
-    bool m_busy = false; // what m_error says is another connection's lock
+    QString m_state; // the SQLSTATE of m_error
     bool m_copying = false;
 };
 

@@ -8,9 +8,10 @@ constexpr qsizetype kExcerptCharacters = 50;
 
 } // namespace
 
-ServiceError::ServiceError(const QString &message)
+ServiceError::ServiceError(const QString &message, Kind kind)
     : std::runtime_error(message.toStdString())
     , m_message(message)
+    , m_kind(kind)
 {
 }
 

@@ -13,9 +13,15 @@
 class SERVICES_EXPORT ServiceError : public std::runtime_error
 {
 public:
-    explicit ServiceError(const QString &message);
+    enum class Kind {
+        Refused, // the request is not done as it stands
+        Stale,   // the entry is not as the caller last read it: changed or removed since
+    };
+
+    explicit ServiceError(const QString &message, Kind kind = Kind::Refused);
 
     QString message() const { return m_message; }
+    Kind kind() const { return m_kind; }
     // The attribute of the parameter text or item the refusal is about; empty when it
     // is about none in particular.
     const QString &attribute() const { return m_attribute; }
@@ -32,5 +38,6 @@ public:
 
 private:
     QString m_message;
+    Kind m_kind;
     QString m_attribute;
 };

@@ -40,6 +40,7 @@ int ServiceRegistry::run(Session &session, const QString &name, const QString &p
     }
 
     bool inTransaction = false;
+    int failed = -1;
     try {
         const ServiceParams parsed(params);
         session.begin(it->access);
@@ -53,6 +54,8 @@ int ServiceRegistry::run(Session &session, const QString &name, const QString &p
         return result < 0 ? 0 : result;
     } catch (const ServiceError &e) {
         errorText = e.message();
+        if (e.kind() == ServiceError::Kind::Stale)
+            failed = kChangedMeanwhile;
     } catch (const DataError &e) {
         errorText = e.message();
     } catch (const std::bad_alloc &) {
@@ -64,7 +67,7 @@ int ServiceRegistry::run(Session &session, const QString &name, const QString &p
         session.rollback();
     if (errorText.isEmpty())
         errorText = u"业务服务“%1”失败"_s.arg(name);
-    return -1;
+    return failed;
 }
 
 const ServiceRegistry &ServiceRegistry::standard()

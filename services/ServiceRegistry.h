@@ -36,7 +36,10 @@ public:
     QStringList names() const;
 
     // Runs one service in one transaction: answers its number and record set, or a
-    // negative number with the reason in `errorText`, having written nothing.
+    // negative number with the reason in `errorText`, having written nothing:
+    // kChangedMeanwhile when the entry was changed or removed since the caller read
+    // it (a list shown then no longer shows what is stored), else -1.
+    static constexpr int kChangedMeanwhile = -2;
     int run(Session &session, const QString &name, const QString &params, RecordsetPtr &rows, QString &errorText) const;
 
     // Every service of the system.

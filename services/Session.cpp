@@ -1,20 +1,27 @@
 #include "Session.h"
 
+#include "DatabaseFailure.h"
 #include "Migrations.h"
 #include "ServiceError.h"
 #include "SqlRowset.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QUrl>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cerrno>
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -37,21 +44,116 @@ QString reason(const QSqlError &error)
     return text;
 }
 
+sqlite3 *sqliteOf(const QSqlDriver *driver)
+{
+    const QVariant handle = driver ? driver->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+PGconn *postgresOf(const QSqlDriver *driver)
+{
+    const QVariant handle = driver ? driver->handle() : QVariant();
+    // Qt names the type by the struct behind libpq's typedef.
+    if (!handle.isValid()
+        || (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn *const *>(handle.constData());
+}
+
+// SQLite's result code of a failed query: Qt keeps the primary one, the connection
+// knows the extended one (a unique key, a moved file) as long as nothing ran since.
+int sqliteCode(const QSqlQuery &query)
+{
+    bool ok = false;
+    const int code = query.lastError().nativeErrorCode().toInt(&ok);
+    if (sqlite3 *db = sqliteOf(query.driver())) {
+        const int extended = sqlite3_extended_errcode(db);
+        if (!ok || (extended & 0xFF) == (code & 0xFF))
+            return extended;
+    }
+    return ok ? code : SQLITE_ERROR;
+}
+
+bool isPostgres(const QSqlQuery &query)
+{
+    return query.driver() && query.driver()->dbmsType() == QSqlDriver::PostgreSQL;
+}
+
 // Whether the statement failed on a lock another connection held too long: SQLite's
 // busy code (extended codes included), PostgreSQL's SQLSTATE.
 bool busy(const QSqlQuery &query)
 {
-    const QString code = query.lastError().nativeErrorCode();
-    if (query.driver() && query.driver()->dbmsType() == QSqlDriver::PostgreSQL)
-        return Session::postgresBusy(code);
-    bool ok = false;
-    const int number = code.toInt(&ok);
-    return ok && (number & 0xFF) == SQLITE_BUSY;
+    if (isPostgres(query))
+        return DatabaseFailure::postgresBusy(query.lastError().nativeErrorCode());
+    return DatabaseFailure::sqliteBusy(sqliteCode(query));
+}
+
+// The database's reason for a failed query, in Chinese.
+QString reasonOf(const QSqlQuery &query)
+{
+    const QSqlError error = query.lastError();
+    if (isPostgres(query)) {
+        const PGconn *connection = postgresOf(query.driver());
+        return DatabaseFailure::postgresReason(error.nativeErrorCode(), reason(error),
+                                               connection && PQstatus(connection) == CONNECTION_BAD);
+    }
+    return DatabaseFailure::sqliteReason(sqliteCode(query), reason(error));
 }
 
 ServiceError failureOf(const QSqlQuery &query)
 {
-    return Session::failure(reason(query.lastError()), busy(query));
+    return Session::failure(reasonOf(query), busy(query));
+}
+
+QByteArray nativePath(const QString &path)
+{
+    return QFile::encodeName(QFileInfo(path).absoluteFilePath());
+}
+
+// Why this process cannot write the SQLite file at `path`, nor make beside it the
+// journal files a writer needs; empty when it can.
+QString whyNotWritable(const QString &path)
+{
+    const QByteArray file = nativePath(path);
+    struct statvfs medium{};
+    if (::statvfs(file.constData(), &medium) == 0 && (medium.f_flag & ST_RDONLY))
+        return u"所在的磁盘或文件系统是只读的"_s;
+    if (::access(file.constData(), W_OK) != 0)
+        return u"文件没有写权限"_s;
+    if (::access(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), W_OK) != 0)
+        return u"所在的文件夹没有写权限"_s;
+    return QString();
+}
+
+// Makes the folders of the SQLite file at `path` that are missing, and the empty file
+// when it is missing, for their owner alone whatever the process's umask (which stays
+// as it is: exports keep it). SQLite gives its -wal and -shm files the file's mode.
+void createOwnersOnly(const QString &path)
+{
+    QStringList missing;
+    for (QFileInfo folder(QFileInfo(path).absolutePath()); !folder.exists() && !folder.isRoot();
+         folder = QFileInfo(folder.absolutePath()))
+        missing.prepend(folder.absoluteFilePath());
+    for (const QString &folder : missing) {
+        const QByteArray name = QFile::encodeName(folder);
+        if (::mkdir(name.constData(), 0700) == 0) {
+            ::chmod(name.constData(), 0700);
+        } else if (errno != EEXIST) {
+            throw ServiceError(u"无法建立数据库文件夹%1：%2"_s.arg(folder, DatabaseFailure::fileReason(errno)));
+        }
+    }
+    const QByteArray file = nativePath(path);
+    const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        // Nothing holds a lock on a file this moment made, so closing it drops none.
+        ::fchmod(fd, 0600);
+        ::close(fd);
+    } else if (errno != EEXIST) {
+        throw ServiceError(u"无法建立数据库文件%1：%2"_s.arg(QFileInfo(path).absoluteFilePath(),
+                                                             DatabaseFailure::fileReason(errno)));
+    }
 }
 
 } // namespace
@@ -82,7 +184,10 @@ Session::Session(const DatabaseUrl &url, const QString &userName, Open open)
         db.setConnectOptions(options);
     }
     if (!db.open()) {
-        const QString why = reason(db.lastError());
+        const QSqlError error = db.lastError();
+        const QString why = url.kind == DatabaseUrl::Kind::Sqlite
+            ? DatabaseFailure::sqliteReason(error.nativeErrorCode().toInt(), reason(error))
+            : DatabaseFailure::postgresConnectReason(error.nativeErrorCode(), reason(error));
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_connection);
         if (url.kind == DatabaseUrl::Kind::Sqlite && open == Open::Existing && !QFileInfo(url.path).isFile())
@@ -94,10 +199,16 @@ Session::Session(const DatabaseUrl &url, const QString &userName, Open open)
         if (url.kind == DatabaseUrl::Kind::Postgres)
             setBusyTimeout(kBusyTimeoutMs);
         if (url.kind == DatabaseUrl::Kind::Sqlite) {
-            // WAL lets the host and bwctl use one file at the same time.
-            for (const QString &pragma :
-                 {u"PRAGMA foreign_keys = ON"_s, u"PRAGMA journal_mode = WAL"_s, u"PRAGMA synchronous = NORMAL"_s})
-                execDirect(pragma);
+            if (!readOnly() && sqlite3_db_readonly(sqliteHandle(), "main") == 1)
+                m_readOnly = u"文件没有写权限"_s;
+            if (!readOnly())
+                rememberFile();
+            execDirect(u"PRAGMA foreign_keys = ON"_s);
+            // WAL lets the host and bwctl use one file at the same time. Switching
+            // writes the file, so a file read as it is keeps its mode.
+            if (!readOnly())
+                execDirect(u"PRAGMA journal_mode = WAL"_s);
+            execDirect(u"PRAGMA synchronous = NORMAL"_s);
         }
         if (open == Open::Existing && !db.tables().contains(u"schema_migrations"_s))
             throw ServiceError(u"数据库%1中没有承分销业务的数据，请先用 bwctl init-db 建立"_s.arg(url.redacted()));
@@ -143,20 +254,59 @@ QString Session::loginName()
     return name;
 }
 
-void Session::openSqlite(QSqlDatabase &db, Open open) const
+void Session::openSqlite(QSqlDatabase &db, Open open)
 {
     const QFileInfo file(m_url.path);
     QString options = u"QSQLITE_BUSY_TIMEOUT=%1"_s.arg(kBusyTimeoutMs);
     if (open == Open::Create) {
-        QDir().mkpath(file.absolutePath());
+        createOwnersOnly(file.absoluteFilePath());
         db.setDatabaseName(file.absoluteFilePath());
     } else {
-        // Opened for reading and writing but never created, even when the file goes
-        // away between the check above and here.
-        db.setDatabaseName(QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded) + u"?mode=rw"_s);
+        // Never created, even when the file goes away between the check above and here.
+        QString uri = QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded);
+        m_readOnly = whyNotWritable(file.absoluteFilePath());
+        if (m_readOnly.isEmpty()) {
+            uri += u"?mode=rw"_s;
+        } else {
+            uri += u"?mode=ro"_s;
+            // Without a -wal or -shm beside it nobody has the file open for writing,
+            // and this desk cannot make them (nor should it leave files of its own
+            // beside a database it may not write): the file is read as it is.
+            if (!QFileInfo::exists(file.absoluteFilePath() + u"-wal"_s)
+                && !QFileInfo::exists(file.absoluteFilePath() + u"-shm"_s))
+                uri += u"&immutable=1"_s;
+        }
+        db.setDatabaseName(uri);
         options += u";QSQLITE_OPEN_URI"_s;
     }
     db.setConnectOptions(options);
+}
+
+void Session::rememberFile()
+{
+    struct stat opened{};
+    if (::stat(nativePath(m_url.path).constData(), &opened) != 0)
+        throw ServiceError(u"数据库文件不存在：%1"_s.arg(m_url.path));
+    m_file = FileIdentity{quint64(opened.st_dev), quint64(opened.st_ino)};
+    // The file SQLite opened must be the one just seen at the path.
+    requireSameFile();
+}
+
+void Session::requireSameFile() const
+{
+    if (!m_file)
+        return;
+    const QString path = QFileInfo(m_url.path).absoluteFilePath();
+    struct stat now{};
+    if (::stat(nativePath(path).constData(), &now) != 0)
+        throw ServiceError(u"数据库文件“%1”已不存在（被删除或移走），本次修改没有保存；请确认数据库文件后重新打开程序"_s
+                               .arg(path));
+    int moved = 0;
+    if (sqlite3 *db = sqliteHandle())
+        sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved);
+    if (moved != 0 || quint64(now.st_dev) != m_file->device || quint64(now.st_ino) != m_file->inode)
+        throw ServiceError(u"数据库文件“%1”在打开后已被另一个文件替换（例如恢复了备份，或同步工具换了文件），"
+                           "本次修改没有保存；请重新打开程序，以免修改写进已不再使用的旧文件"_s.arg(path));
 }
 
 Session::~Session()
@@ -180,22 +330,14 @@ sqlite3 *Session::sqliteHandle() const
 {
     if (m_dialect.kind() != DatabaseUrl::Kind::Sqlite)
         return nullptr;
-    const QVariant handle = database().driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.constData());
+    return sqliteOf(database().driver());
 }
 
 pg_conn *Session::postgresHandle() const
 {
     if (m_dialect.kind() != DatabaseUrl::Kind::Postgres)
         return nullptr;
-    const QVariant handle = database().driver()->handle();
-    // Qt names the type by the struct behind libpq's typedef.
-    if (!handle.isValid()
-        || (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
-        return nullptr;
-    return *static_cast<pg_conn *const *>(handle.constData());
+    return postgresOf(database().driver());
 }
 
 void Session::setBusyTimeout(int milliseconds)
@@ -206,18 +348,24 @@ void Session::setBusyTimeout(int milliseconds)
         execDirect(u"SET lock_timeout = %1"_s.arg(milliseconds));
 }
 
-bool Session::postgresBusy(const QString &sqlstate)
-{
-    // lock_not_available (the lock timeout passed) and deadlock_detected: the
-    // transaction is gone and may simply be tried again.
-    return sqlstate == u"55P03"_s || sqlstate == u"40P01"_s;
-}
-
 ServiceError Session::failure(const QString &reason, bool busy)
 {
     if (busy)
         return ServiceError(u"数据库正忙，请稍后重试"_s);
     return ServiceError(u"数据库操作失败：%1"_s.arg(reason));
+}
+
+ServiceError Session::sqliteFailure(sqlite3 *db)
+{
+    const int code = sqlite3_extended_errcode(db);
+    return failure(DatabaseFailure::sqliteReason(code, QString::fromUtf8(sqlite3_errmsg(db))),
+                   DatabaseFailure::sqliteBusy(code));
+}
+
+ServiceError Session::postgresFailure(pg_conn *connection, const QString &sqlstate, const QString &words)
+{
+    return failure(DatabaseFailure::postgresReason(sqlstate, words, PQstatus(connection) == CONNECTION_BAD),
+                   DatabaseFailure::postgresBusy(sqlstate));
 }
 
 QSqlQuery Session::prepare(const QString &sql) const
@@ -303,23 +451,41 @@ bool Session::control(const QString &sql, const std::function<void(const QSqlQue
 
 void Session::begin(Access access)
 {
+    if (access == Access::Write && readOnly())
+        throw ServiceError(u"数据库文件“%1”是只读的（%2），只能查看，不能保存修改"_s.arg(
+            QFileInfo(m_url.path).absoluteFilePath(), m_readOnly));
     control(m_dialect.beginStatement(access == Access::Write), [](const QSqlQuery &query) {
         if (busy(query))
             throw failure(QString(), true);
-        throw ServiceError(u"无法开始数据库事务：%1"_s.arg(reason(query.lastError())));
+        throw ServiceError(u"无法开始数据库事务：%1"_s.arg(reasonOf(query)));
     });
+    if (access != Access::Write)
+        return;
+    m_writing = true;
+    try {
+        // Checked holding the write lock, so that a file replaced while this desk
+        // waited for it is seen.
+        requireSameFile();
+    } catch (...) {
+        rollback();
+        throw;
+    }
 }
 
 void Session::commit()
 {
+    if (m_writing)
+        requireSameFile();
     control(u"COMMIT"_s, [](const QSqlQuery &query) {
         if (busy(query))
             throw failure(QString(), true);
-        throw ServiceError(u"无法提交数据库事务：%1"_s.arg(reason(query.lastError())));
+        throw ServiceError(u"无法提交数据库事务：%1"_s.arg(reasonOf(query)));
     });
+    m_writing = false;
 }
 
 void Session::rollback()
 {
+    m_writing = false;
     control(u"ROLLBACK"_s, [](const QSqlQuery &) {});
 }

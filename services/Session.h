@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ServiceError;
 struct sqlite3;
@@ -35,6 +36,10 @@ public:
     // own, `userName`, else the login name of the process.
     // Raises ServiceError when the database cannot be opened or migrated, or is not
     // there when it should be ("数据库文件不存在：PATH"), or the name is refused.
+    // A SQLite file this process cannot write (no write permission, a read-only folder
+    // or medium) is opened for reading only, as it is: nothing is migrated, and
+    // writing transactions are refused. Made by Open::Create, the file is its owner's
+    // alone (0600, and 0700 for the folders made for it), whatever the umask.
     Session(const DatabaseUrl &url, const QString &userName, Open open = Open::Existing);
     ~Session();
     Session(const Session &) = delete;
@@ -52,12 +57,13 @@ public:
     // The same for a PostgreSQL connection (libpq's PGconn), for the bulk paths.
     pg_conn *postgresHandle() const;
 
+    // Whether the database is open for reading only, and why (empty when it is not).
+    bool readOnly() const { return !m_readOnly.isEmpty(); }
+    const QString &readOnlyReason() const { return m_readOnly; }
+
     // How long a writer waits for another's lock before it gives up with
     // "数据库正忙，请稍后重试"; 10 seconds unless set (PostgreSQL's lock_timeout).
     void setBusyTimeout(int milliseconds);
-    // Whether a PostgreSQL SQLSTATE says another connection's lock stood in the way.
-    static bool postgresBusy(const QString &sqlstate);
-
     // A forward-only query prepared with `sql`; raises ServiceError when it does not prepare.
     QSqlQuery prepare(const QString &sql) const;
     // The same, kept by the session for the next use of the same text (StatementCache):
@@ -82,12 +88,31 @@ public:
     void commit();
     void rollback();
 
-    // The error a failed database call raises: the database's reason, or the busy
-    // text when another writer held the lock longer than the busy timeout.
+    // A writing transaction begins only, and commits only, while the SQLite file
+    // opened is still the file at its path: one deleted, or replaced by a restore or
+    // a sync tool, would take the change with it.
+
+    // The error a failed database call raises: the database's reason in Chinese, or
+    // the busy text when another writer held the lock longer than the busy timeout.
     static ServiceError failure(const QString &reason, bool busy);
+    // The same for a SQLite call that failed on `db`, by its last result code.
+    static ServiceError sqliteFailure(sqlite3 *db);
+    // The same for a PostgreSQL call that failed with `sqlstate` (empty when the
+    // server sent none) and `words`, on `connection`.
+    static ServiceError postgresFailure(pg_conn *connection, const QString &sqlstate, const QString &words);
 
 private:
-    void openSqlite(QSqlDatabase &db, Open open) const;
+    // The device and inode of the SQLite file when it was opened.
+    struct FileIdentity
+    {
+        quint64 device = 0;
+        quint64 inode = 0;
+    };
+
+    void openSqlite(QSqlDatabase &db, Open open);
+    void rememberFile();
+    // Raises ServiceError unless the SQLite file opened is still the one at its path.
+    void requireSameFile() const;
     void signIn();
     // Runs BEGIN, COMMIT or ROLLBACK; `failed` is told of a failure (and may raise).
     bool control(const QString &sql, const std::function<void(const QSqlQuery &)> &failed) const;
@@ -97,4 +122,7 @@ private:
     QString m_userName;
     QString m_connection;
     std::unique_ptr<StatementCache> m_statements;
+    QString m_readOnly;                 // why the SQLite file cannot be written; empty when it can
+    std::optional<FileIdentity> m_file; // SQLite, open for writing
+    bool m_writing = false;             // a writing transaction is open
 };

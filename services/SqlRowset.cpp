@@ -149,9 +149,7 @@ sqlite3_stmt *sqliteStatement(const QSqlQuery &query)
 
 RecordsetPtr selectSqlite(sqlite3 *db, sqlite3_stmt *stmt, const QVariantList &values, const QList<SqlColumn> &columns)
 {
-    auto failure = [db] {
-        return Session::failure(QString::fromUtf8(sqlite3_errmsg(db)), (sqlite3_errcode(db) & 0xFF) == SQLITE_BUSY);
-    };
+    auto failure = [db] { return Session::sqliteFailure(db); };
     // Left reset on every path, with no value of ours bound, for the statement's next use.
     const auto reset = qScopeGuard([stmt] {
         sqlite3_reset(stmt);
@@ -291,7 +289,7 @@ RecordsetPtr selectPostgres(PGconn *connection, const QString &sql, const QVaria
     auto failure = [](const PGresult *result, PGconn *c) {
         const QString reason = QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(c)).trimmed();
         const QString state = result ? QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QString();
-        return Session::failure(reason, Session::postgresBusy(state));
+        return Session::postgresFailure(c, state, reason);
     };
     if (!PQsendQueryParams(connection, text.constData(), int(params.size()), nullptr, params.data(), nullptr, nullptr,
                            0))

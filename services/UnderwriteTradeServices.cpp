@@ -8,6 +8,7 @@
 #include "ServiceRegistry.h"
 #include "Session.h"
 
+#include <limits>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -86,6 +87,11 @@ RecordsetPtr keyRowset(qint64 id)
     return b.build();
 }
 
+ServiceError entryGone(qint64 id)
+{
+    return ServiceError(u"承分销业务条目“%1”不存在"_s.arg(id), ServiceError::Kind::Stale);
+}
+
 // The book of a stored entry; raises ServiceError when there is no such entry.
 qint64 bookOfEntry(const Session &session, qint64 id)
 {
@@ -93,7 +99,7 @@ qint64 bookOfEntry(const Session &session, qint64 id)
     q->bindValue(0, id);
     Session::exec(*q);
     if (!q->next())
-        throw ServiceError(u"承分销业务条目“%1”不存在"_s.arg(id));
+        throw entryGone(id);
     return q->value(0).toLongLong();
 }
 
@@ -138,18 +144,39 @@ int add(ServiceCall &call)
     return int(id);
 }
 
-// Why a change of entry `id` found nothing to change: it is gone, or another desk
-// changed it since the editor loaded it.
-ServiceError notChanged(const Session &session, qint64 id)
+// The change a desk asked for, as a refusal names it.
+enum class Change { Edit, Delete };
+
+// Why a change of entry `id` made at `revision` (none: whatever it is now) found
+// nothing to change: the entry is gone, another desk changed it since the caller read
+// it, or the caller names a revision the entry never had.
+ServiceError notChanged(const Session &session, qint64 id, std::optional<qint64> revision, Change change)
 {
-    QSqlQuery q = session.prepare(u"SELECT vc_changer, d_changed FROM underwrite_trades WHERE L_ID = ?"_s);
+    QSqlQuery q = session.prepare(u"SELECT vc_changer, d_changed, l_revision FROM underwrite_trades WHERE L_ID = ?"_s);
     q.bindValue(0, id);
     Session::exec(q);
     if (!q.next())
-        return ServiceError(u"承分销业务条目“%1”不存在"_s.arg(id));
-    return ServiceError(
-        u"承分销业务条目“%1”在打开后已由用户“%2”于%3修改，本次修改没有保存；请重新打开该条目后再修改"_s.arg(id).arg(
-            ServiceError::excerpt(q.value(0).toString()), q.value(1).toString()));
+        return entryGone(id);
+    const bool edit = change == Change::Edit;
+    const qint64 current = q.value(2).toLongLong();
+    if (revision && (*revision < 0 || *revision > current)) {
+        const QString text = edit ? u"承分销业务条目“%1”没有版本%2（现为版本%3），本次修改没有保存；请重新打开该条目后再修改"_s
+                                  : u"承分销业务条目“%1”没有版本%2（现为版本%3），本次删除没有执行；请刷新列表后再删除"_s;
+        return ServiceError(text.arg(id).arg(*revision).arg(current));
+    }
+    const QString text =
+        edit ? u"承分销业务条目“%1”在打开后已由用户“%2”于%3修改，本次修改没有保存；请重新打开该条目后再修改"_s
+             : u"承分销业务条目“%1”在列出后已由用户“%2”于%3修改，本次删除没有执行；请核对最新内容后再决定是否删除"_s;
+    return ServiceError(text.arg(id).arg(ServiceError::excerpt(q.value(0).toString()), q.value(1).toString()),
+                        ServiceError::Kind::Stale);
+}
+
+// Raises the refusal of a revision no entry can have (the column holds 32 bits), which
+// the database would not even compare.
+void requirePossibleRevision(const Session &session, qint64 id, std::optional<qint64> revision, Change change)
+{
+    if (revision && (*revision < 0 || *revision > std::numeric_limits<qint32>::max()))
+        throw notChanged(session, id, revision, change);
 }
 
 int edit(ServiceCall &call)
@@ -164,6 +191,7 @@ int edit(ServiceCall &call)
     BookAccess::requireWrite(call.session, oldBook);
     if (book != oldBook)
         BookAccess::requireWrite(call.session, book);
+    requirePossibleRevision(call.session, id, loaded, Change::Edit);
     completeEntry(call.session, entry);
     const QByteArray user = call.session.userName().toUtf8();
     const QByteArray now = call.session.databaseNowText().toUtf8();
@@ -172,7 +200,7 @@ int edit(ServiceCall &call)
     EntryTable::bindUpdate(*update, entry.cells, id, loaded);
     // Another desk may have removed or changed it meanwhile.
     if (update->step() == 0)
-        throw notChanged(call.session, id);
+        throw notChanged(call.session, id, loaded, Change::Edit);
     call.rows = keyRowset(id);
     return int(id);
 }
@@ -180,10 +208,21 @@ int edit(ServiceCall &call)
 int deleteEntry(ServiceCall &call)
 {
     const qint64 id = call.params.integer("id");
+    // The revision the list showed: an entry another desk changed since is not
+    // removed unseen. Older clients send none.
+    const std::optional<qint64> listed = call.params.optionalInteger("revision");
     BookAccess::requireDelete(call.session, bookOfEntry(call.session, id));
-    const auto remove = RowStatement::prepare(call.session, u"DELETE FROM underwrite_trades WHERE L_ID = ?"_s);
+    requirePossibleRevision(call.session, id, listed, Change::Delete);
+    const auto remove = RowStatement::prepare(
+        call.session, listed ? u"DELETE FROM underwrite_trades WHERE L_ID = ? AND l_revision = ?"_s
+                             : u"DELETE FROM underwrite_trades WHERE L_ID = ?"_s);
     remove->bindInt(0, id);
+    if (listed)
+        remove->bindInt(1, *listed);
+    // Another desk may have removed or changed it meanwhile.
     const qint64 removed = remove->step();
+    if (removed == 0)
+        throw notChanged(call.session, id, listed, Change::Delete);
     call.rows = keyRowset(id);
     return int(removed);
 }

@@ -44,6 +44,7 @@ HostWindow::Session OpenHostSession(const QString &databaseOption, const QString
     }
     // On PostgreSQL the role the server authenticated, whatever the login name is.
     session.userName = CurrentGatewaySession()->userName();
+    session.readOnly = CurrentGatewaySession()->readOnlyReason();
     try {
         CurrentGatewaySession()->requireKnownUser();
     } catch (const ServiceError &e) {

@@ -243,6 +243,8 @@ void HostWindow::showLoadError(const QString &text)
 QString HostWindow::statusText() const
 {
     QString text = u"用户：%1    数据库：%2"_s.arg(m_session.userName, m_session.databaseText);
+    if (!m_session.readOnly.isEmpty())
+        text += u"（只读：%1）"_s.arg(m_session.readOnly);
     if (m_session.accountDateStep != 0)
         text += u"    账务日期步长：%1 天"_s.arg(m_session.accountDateStep);
     return text;

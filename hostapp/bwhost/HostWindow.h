@@ -26,6 +26,7 @@ public:
         QString userName;
         QString databaseText; // the URL as it may be shown (no password)
         QString errorText;    // why no session is open; empty when one is
+        QString readOnly;     // why the database can only be read; empty when it can be written
         int accountDateStep = 0;
     };
 

@@ -8,6 +8,8 @@
 
 using namespace Qt::StringLiterals;
 
+static_assert(kBussinessChangedMeanwhile == ServiceRegistry::kChangedMeanwhile);
+
 int BussinessMethod(const QString &service, const QString &params, QVariant &result, QString &errorText)
 {
     result = QVariant();

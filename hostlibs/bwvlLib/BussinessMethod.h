@@ -12,3 +12,7 @@
 // or QByteArray gives its rowset XML); below 0 on failure, the reason in `errorText`,
 // nothing written.
 BWVLLIB_EXPORT int BussinessMethod(const QString &service, const QString &params, QVariant &result, QString &errorText);
+
+// The answer of a call refused because the entry was changed or removed since the
+// caller read it: a list shown then no longer shows what is stored.
+inline constexpr int kBussinessChangedMeanwhile = -2;

@@ -364,14 +364,21 @@ bool TUnderwriteTradeForm::ListFrameUnderwriteTradeDelNode(const QVariant &NodeI
 {
     if (bwMsgBox(u"请确认是否删除承分销业务条目?"_s, u"确认删除"_s, MsgBoxFlag::Confirm) != MsgBoxAnswer::Ok)
         return false;
+    const int id = Variant::toInt(NodeID);
+    const RecordsetPtr listed = m_adoUnderwriteTrade->recordset();
     QVariant result;
     QString errorText;
-    if (BussinessMethod(u"UnderwriteTrade_Del"_s, u"<Param id=\"%1\" />"_s.arg(Variant::toInt(NodeID)), result,
-                        errorText)
-        >= 0)
+    const int code = BussinessMethod(u"UnderwriteTrade_Del"_s,
+                                     Rules::DeleteParams(id, listed ? Rules::ListedRevision(*listed, id) : QString()),
+                                     result, errorText);
+    if (code >= 0)
         return true;
     if (!errorText.isEmpty())
-        bwMsgBox(errorText, u"承分销业务删除条目"_s, MsgBoxFlag::IconWarning);
+        bwMsgBox(errorText, Rules::DeleteFailedTitle(), MsgBoxFlag::IconWarning);
+    // Another desk changed or removed the entry since the list was loaded: the list
+    // shows what is stored now, the cursor on the entry or where it stood.
+    if (code == kBussinessChangedMeanwhile)
+        ListFrameUnderwriteTrade()->RefreshNode(NodeID);
     return false;
 }
 

@@ -8,12 +8,17 @@
 #include "TemporaryPostgres.h"
 #include "CaseName.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QStatusBar>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -225,5 +230,39 @@ TEST(HostSession, onPostgresqlTheUserIsTheRoleTheServerAuthenticated)
               u"无法打开数据库 postgresql://clerk@127.0.0.1:%1/desks：用户“admin”与数据库服务器验证的用户“clerk”不符："
               "使用PostgreSQL数据库时以数据库用户登录，请在数据库地址中写明用户名，不要另给用户"_s.arg(server.port()));
     EXPECT_EQ(CurrentGatewaySession(), nullptr);
+    CloseGatewaySession();
+}
+
+TEST(HostSession, aDatabaseOnlyReadSaysSoInTheStatusBar)
+{
+    QTemporaryDir dir;
+    QString error;
+    ASSERT_TRUE(OpenGatewaySession(u"sqlite:"_s + dir.filePath(u"demo.sqlite"_s), u"admin"_s, &error, GatewayOpen::Create))
+        << error.toStdString();
+    DemoData::load(*CurrentGatewaySession(), u"admin"_s);
+    HostWindow::Session session;
+    session.userName = u"admin"_s;
+    session.databaseText = u"sqlite:/media/backup/underwrite.sqlite"_s;
+    session.readOnly = u"所在的磁盘或文件系统是只读的"_s;
+    HostWindow window(QString(), session);
+    EXPECT_EQ(window.statusBar()->findChild<QLabel *>()->text(),
+              u"用户：admin    数据库：sqlite:/media/backup/underwrite.sqlite（只读：所在的磁盘或文件系统是只读的）"_s);
+    CloseGatewaySession();
+}
+
+TEST(HostSession, aFileWithoutWritePermissionOpensForReading)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes a file without write permission; BwctlReadOnly covers root";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"copy.sqlite"_s);
+    QString error;
+    ASSERT_TRUE(OpenGatewaySession(u"sqlite:"_s + path, u"admin"_s, &error, GatewayOpen::Create)) << error.toStdString();
+    DemoData::load(*CurrentGatewaySession(), u"admin"_s);
+    CloseGatewaySession();
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+    const HostWindow::Session session = OpenHostSession(u"sqlite:"_s + path, u"admin"_s);
+    EXPECT_EQ(session.errorText, QString());
+    EXPECT_EQ(session.readOnly, u"文件没有写权限"_s);
     CloseGatewaySession();
 }

@@ -23,9 +23,15 @@
 #include "ziVoduzuzazaDaradEditForm.h"
 #include "ziVoduzuzazaDaradForm.h"
 
+#include "CaseName.h"
+
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTest>
+
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -283,7 +289,8 @@ TEST_F(EntryCommands, deleteAsksThenDeletesAndPutsTheCursorOnTheNextRow)
     MsgBoxRecorder boxes(MsgBoxAnswer::Ok);
     ASSERT_TRUE(form.ListFrameUnderwriteTrade()->acDel->Execute());
     EXPECT_EQ(boxes.calls(), QList<MsgBoxCall>{kConfirmDelete});
-    EXPECT_EQ(script.paramsOf(u"UnderwriteTrade_Del"_s), QList<QString>{u"<Param id=\"%1\" />"_s.arg(key)});
+    // With the revision the list shows of the entry.
+    EXPECT_EQ(script.paramsOf(u"UnderwriteTrade_Del"_s), QList<QString>{u"<Param id=\"%1\" revision=\"0\" />"_s.arg(key)});
     EXPECT_EQ(servicesAfter(script).last(), u"UnderwriteTrade_List"_s);
     EXPECT_EQ(storedEntry(key), QString());
     EXPECT_EQ(list(form).recordCount(), rows - 1);
@@ -313,6 +320,96 @@ TEST_F(EntryCommands, aFailedDeleteShowsItsReasonOnlyWhenItHasOne)
     EXPECT_EQ(currentKey(form), key);
     EXPECT_NE(storedEntry(key), QString());
 }
+
+TEST_F(EntryCommands, aDeleteOfAnEntryAnotherDeskChangedSinceItWasListedIsRefusedAndTheListShowsTheChange)
+{
+    TUnderwriteTradeForm form;
+    const int key = pickRow(form, 3);
+    const qsizetype rows = list(form).recordCount();
+    // Another desk's change, made after the list was loaded.
+    execSql(u"UPDATE underwrite_trades SET vc_memo = '另一台改过', l_revision = l_revision + 1, vc_changer = 'clerk', "
+            "d_changed = '2026-12-01 09:30:00' WHERE L_ID = %1"_s.arg(key));
+    GatewayScript script;
+    MsgBoxRecorder boxes(MsgBoxAnswer::Ok);
+    form.ListFrameUnderwriteTrade()->acDel->Execute();
+    EXPECT_EQ(script.paramsOf(u"UnderwriteTrade_Del"_s), QList<QString>{u"<Param id=\"%1\" revision=\"0\" />"_s.arg(key)});
+    EXPECT_EQ(boxes.calls(),
+              (QList<MsgBoxCall>{kConfirmDelete,
+                                 {u"承分销业务条目“%1”在列出后已由用户“clerk”于2026-12-01 09:30:00修改，本次删除没有执行；"
+                                  "请核对最新内容后再决定是否删除"_s.arg(key),
+                                  u"承分销业务删除条目"_s, 48}}));
+    EXPECT_EQ(servicesAfter(script).last(), u"UnderwriteTrade_List"_s);
+    EXPECT_NE(storedEntry(key), QString());
+    EXPECT_EQ(list(form).recordCount(), rows);
+    EXPECT_EQ(currentKey(form), key);
+    EXPECT_EQ(list(form).fieldByName(u"vc_memo")->asString(), u"另一台改过"_s);
+
+    // The list shows the change: a second delete goes through.
+    boxes.clear();
+    form.ListFrameUnderwriteTrade()->acDel->Execute();
+    EXPECT_EQ(script.paramsOf(u"UnderwriteTrade_Del"_s).last(), u"<Param id=\"%1\" revision=\"1\" />"_s.arg(key));
+    EXPECT_EQ(storedEntry(key), QString());
+}
+
+TEST_F(EntryCommands, aDeleteOfAnEntryAnotherDeskDeletedSaysSoAndTheListDropsIt)
+{
+    TUnderwriteTradeForm form;
+    const int key = pickRow(form, 3);
+    const qsizetype rows = list(form).recordCount();
+    execSql(u"DELETE FROM underwrite_trades WHERE L_ID = %1"_s.arg(key));
+    GatewayScript script;
+    MsgBoxRecorder boxes(MsgBoxAnswer::Ok);
+    form.ListFrameUnderwriteTrade()->acDel->Execute();
+    EXPECT_EQ(boxes.calls(), (QList<MsgBoxCall>{kConfirmDelete,
+                                                {u"承分销业务条目“%1”不存在"_s.arg(key), u"承分销业务删除条目"_s, 48}}));
+    EXPECT_EQ(servicesAfter(script).last(), u"UnderwriteTrade_List"_s);
+    EXPECT_EQ(list(form).recordCount(), rows - 1);
+    EXPECT_EQ(list(form).recNo(), 3);
+}
+
+// The database file deleted or replaced under the running host.
+struct FileChangeCase
+{
+    const char *name;
+    bool replaced;
+};
+
+class DeleteUnderAChangedFile : public EntryCommands, public ::testing::WithParamInterface<FileChangeCase>
+{};
+
+TEST_P(DeleteUnderAChangedFile, isRefusedNamingTheFileAndShowsNothingAsDone)
+{
+    TUnderwriteTradeForm form;
+    const int key = pickRow(form, 2);
+    const qsizetype rows = list(form).recordCount();
+    const QString path = m_dir.filePath(u"demo.sqlite"_s);
+    if (GetParam().replaced) {
+        // A backup of the same books put in its place, as a restore or a sync tool does.
+        const QString backup = m_dir.filePath(u"backup.sqlite"_s);
+        execSql(u"VACUUM INTO '%1'"_s.arg(backup));
+        ASSERT_EQ(::rename(QFile::encodeName(backup).constData(), QFile::encodeName(path).constData()), 0);
+    } else {
+        ASSERT_TRUE(QFile::remove(path));
+    }
+    GatewayScript script;
+    MsgBoxRecorder boxes(MsgBoxAnswer::Ok);
+    form.ListFrameUnderwriteTrade()->acDel->Execute();
+    const QString text =
+        GetParam().replaced
+            ? u"数据库文件“%1”在打开后已被另一个文件替换（例如恢复了备份，或同步工具换了文件），本次修改没有保存；"
+              "请重新打开程序，以免修改写进已不再使用的旧文件"_s.arg(path)
+            : u"数据库文件“%1”已不存在（被删除或移走），本次修改没有保存；请确认数据库文件后重新打开程序"_s.arg(path);
+    EXPECT_EQ(boxes.calls(), (QList<MsgBoxCall>{kConfirmDelete, {text, u"承分销业务删除条目"_s, 48}}));
+    EXPECT_FALSE(servicesAfter(script).contains(u"UnderwriteTrade_List"_s));
+    EXPECT_EQ(list(form).recordCount(), rows);
+    EXPECT_EQ(currentKey(form), key);
+    EXPECT_NE(storedEntry(key), QString());
+    EXPECT_EQ(QFileInfo::exists(path), GetParam().replaced);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DeleteUnderAChangedFile,
+                         ::testing::Values(FileChangeCase{"Deleted", false}, FileChangeCase{"Replaced", true}),
+                         caseName);
 
 TEST_F(EntryCommands, aClerkCreatesAndEditsInHisBookButCannotDelete)
 {

@@ -262,3 +262,45 @@ TEST(UnderwriteListTotals, countsTheRowsShownAndSumsExactlyWithoutTheNulls)
     rows->setFilter(u"l_ztbh=7"_s);
     EXPECT_EQ(UnderwriteListTotals::Text(UnderwriteListTotals::Of(*rows)), u"合计：0条　金额：0.00　费用：0.00"_s);
 }
+
+namespace {
+
+RecordsetPtr listedRows()
+{
+    FieldDef revision{u"l_revision"_s, FieldType::Integer};
+    revision.hidden = true;
+    RecordsetBuilder b({{u"L_ID"_s, FieldType::Integer}, {u"vc_memo"_s, FieldType::Text}, revision});
+    for (const auto &[id, rev] : {std::pair{11, 0}, std::pair{57, 3}, std::pair{80, 12}}) {
+        b.addRow();
+        b.setInt(0, id);
+        b.setText(1, u"备注"_s);
+        b.setInt(2, rev);
+    }
+    return b.build();
+}
+
+} // namespace
+
+TEST(UnderwriteListRules, theDeleteSendsTheRevisionTheListCarriesOfTheEntry)
+{
+    const RecordsetPtr rows = listedRows();
+    // On the current row and on any other.
+    rows->setAbsolutePosition(2);
+    EXPECT_EQ(Rules::ListedRevision(*rows, 57), u"3"_s);
+    EXPECT_EQ(Rules::ListedRevision(*rows, 80), u"12"_s);
+    EXPECT_EQ(Rules::ListedRevision(*rows, 11), u"0"_s);
+    EXPECT_EQ(rows->absolutePosition(), 2);
+    EXPECT_EQ(Rules::ListedRevision(*rows, 99), QString());
+    EXPECT_EQ(Rules::DeleteParams(57, Rules::ListedRevision(*rows, 57)), u"<Param id=\"57\" revision=\"3\" />"_s);
+}
+
+TEST(UnderwriteListRules, aListWithoutRevisionsDeletesAsTheFormatAlwaysHad)
+{
+    RecordsetBuilder b({{u"L_ID"_s, FieldType::Integer}});
+    b.addRow();
+    b.setInt(0, 57);
+    const RecordsetPtr rows = b.build();
+    EXPECT_EQ(Rules::ListedRevision(*rows, 57), QString());
+    EXPECT_EQ(Rules::DeleteParams(57, QString()), u"<Param id=\"57\" />"_s);
+    EXPECT_EQ(Rules::DeleteFailedTitle(), u"承分销业务删除条目"_s);
+}

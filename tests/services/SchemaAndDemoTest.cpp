@@ -51,7 +51,7 @@ TEST(MigrationsTest, aFileThatIsNoDatabaseIsRefused)
         Session s(DatabaseUrl::sqlite(path), u"admin"_s, Session::Open::Create);
         ADD_FAILURE() << "opened";
     } catch (const ServiceError &e) {
-        EXPECT_TRUE(e.message().startsWith(u"数据库操作失败："_s)) << e.message().toStdString();
+        EXPECT_EQ(e.message(), u"数据库操作失败：文件不是数据库，或已损坏（file is not a database）"_s);
     }
 }
 

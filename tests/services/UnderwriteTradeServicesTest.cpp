@@ -1,5 +1,6 @@
 #include "CaseName.h"
 #include "ServiceFixture.h"
+#include "ServiceRegistry.h"
 
 #include <QSqlQuery>
 
@@ -147,8 +148,9 @@ TEST_F(UnderwriteTradeServicesTest, deleteRemovesTheEntry)
     ASSERT_EQ(d.error, QString());
     EXPECT_GE(d.code, 0);
     EXPECT_EQ(countRows(u"underwrite_trades"_s), 0);
+    // Gone since the caller listed it.
     const Answer item = call(u"UnderwriteTrade_Item"_s, u"<Param id=\"%1\"/>"_s.arg(id));
-    EXPECT_EQ(item.code, -1);
+    EXPECT_EQ(item.code, ServiceRegistry::kChangedMeanwhile);
     EXPECT_EQ(item.error, u"承分销业务条目“%1”不存在"_s.arg(id));
 }
 

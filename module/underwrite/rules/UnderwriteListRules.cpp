@@ -1,6 +1,7 @@
 #include "UnderwriteListRules.h"
 
 #include "EntryCodes.h"
+#include "Variant.h"
 #include "XmlEscapeAttr.h"
 #include "bwDateToStr.h"
 
@@ -106,9 +107,38 @@ QString CounterpartyColumnParams()
     return u"<Param lb=\"1\"/>"_s;
 }
 
+QString ListedRevision(const Recordset &list, int id)
+{
+    const int key = list.fieldIndex(u"L_ID");
+    const int revision = list.fieldIndex(u"l_revision");
+    if (key < 0 || revision < 0)
+        return QString();
+    // The frame passes the current row's key: that row first, then any other.
+    if (!list.bof() && !list.eof() && Variant::toInt(list.value(key)) == id)
+        return Variant::toText(list.value(revision));
+    for (qsizetype i = 0; i < list.recordCount(); ++i) {
+        const Bookmark row = list.rowAt(i);
+        if (Variant::toInt(list.valueAt(row, key)) == id)
+            return Variant::toText(list.valueAt(row, revision));
+    }
+    return QString();
+}
+
+QString DeleteParams(int id, const QString &revision)
+{
+    if (revision.isEmpty())
+        return u"<Param id=\"%1\" />"_s.arg(id);
+    return u"<Param id=\"%1\" revision=\"%2\" />"_s.arg(id).arg(XmlEscapeAttr(revision));
+}
+
 QString ListFailedTitle()
 {
     return u"获取承分销业务列表"_s;
+}
+
+QString DeleteFailedTitle()
+{
+    return u"承分销业务删除条目"_s;
 }
 
 QString CounterpartyFailedTitle()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DateTime.h"
+#include "Recordset.h"
 
 #include <QList>
 #include <QString>
@@ -70,8 +71,17 @@ QString CounterpartyListParams();
 // The counterparties whose names the list shows.
 QString CounterpartyColumnParams();
 
+// The revision of the entry `id` as the list's record set carries it (a hidden field);
+// empty when the list has no such row or carries no revision.
+QString ListedRevision(const Recordset &list, int id);
+// The delete of an entry: <Param id="…" revision="…" /> with the revision the list
+// showed, so that a change another desk made since is not removed unseen; without a
+// revision <Param id="…" />, as older services take it.
+QString DeleteParams(int id, const QString &revision);
+
 // Titles of the messages that show a failed call's reason.
 QString ListFailedTitle();
+QString DeleteFailedTitle();
 QString CounterpartyFailedTitle();
 QString AccountCodeFailedTitle();
 
