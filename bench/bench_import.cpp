@@ -195,7 +195,7 @@ void import_65534_ours(benchmark::State &state)
         RecordsetPtr rows = readWorkbook(workbookFile(), error);
         QuietHost host;
         UnderwriteImport import(host, lookups);
-        const bool imported = rows && import.ImportRecords(*rows, u"1001"_s);
+        const bool imported = rows && import.ImportRecords(*rows, u"1001"_s, u"import.xlsx"_s, u"承分销业务"_s);
         state.PauseTiming();
         if (!imported) {
             state.SkipWithError(QString(error + host.shown).toStdString().c_str());
@@ -243,7 +243,7 @@ int peakChild(const char *workbook, const char *database)
     RecordsetPtr rows = readWorkbook(QString::fromLocal8Bit(workbook), error);
     QuietHost host;
     UnderwriteImport import(host, lookups);
-    if (!rows || !import.ImportRecords(*rows, u"1001"_s))
+    if (!rows || !import.ImportRecords(*rows, u"1001"_s, u"import.xlsx"_s, u"承分销业务"_s))
         return 1;
     CloseGatewaySession();
     return PrintPeakResident();
