@@ -7,6 +7,7 @@
 #include "HostMessageEvent.h"
 #include "ImportBatchesWindow.h"
 #include "ImportCheckWindow.h"
+#include "ImportWorkbook.h"
 #include "TbwComboBook.h"
 #include "Session.h"
 #include "bwExecModal.h"
@@ -22,6 +23,7 @@
 #include <QDate>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
@@ -604,4 +606,28 @@ TEST_F(Bwhost, checkFileListsEveryBadRowOfAWorkbookToCopyAndExportAndWritesNothi
     EXPECT_EQ(report.at(2, 2)->fill, u"FFFFC7CE"_s);
     EXPECT_EQ(report.at(1, 15), nullptr);
     EXPECT_EQ(report.at(1, 2)->fill, QString());
+}
+
+TEST_F(Bwhost, checkFileOfWhatIsNoWorkbookSaysWhyAndShowsNoList)
+{
+    const QString file = tempFile(u"notes.xlsx"_s);
+    {
+        QFile text(file);
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write("这不是工作簿\n");
+    }
+    RecordsetPtr rows;
+    QString reason;
+    ASSERT_FALSE(ReadImportWorkbook(file, rows, reason));
+    ASSERT_FALSE(reason.isEmpty());
+
+    ImportBatchesWindow records(u"1001"_s, {});
+    FileDialogRecorder dialogs;
+    dialogs.queueFile(file);
+    MsgBoxRecorder boxes;
+    ScopedModalRun run([](QDialog &) { return int(QDialog::Rejected); });
+    records.checkFileButton()->click();
+    EXPECT_EQ(run.runs(), 0);
+    EXPECT_EQ(boxes.calls(), (QList<MsgBoxCall>{{reason, u"检查文件"_s, 48}}));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
