@@ -45,12 +45,10 @@ struct Coded
 
 // A coded column as the list shows it; the markets by their names, which the
 // dictionary shares with the workbook's labels.
-template <typename Entry, std::size_t N, typename CodeOf>
-Coded codedColumn(int field, const Entry (&table)[N], CodeOf codeOf, QStringView EntryCodes::Code::*label)
+Coded codedColumn(int field, std::span<const EntryCodes::Code> table, QStringView EntryCodes::Code::*label)
 {
     Coded coded{field, {}, {}};
-    for (const Entry &entry : table) {
-        const EntryCodes::Code &code = codeOf(entry);
+    for (const EntryCodes::Code &code : table) {
         if (!(code.*label).isEmpty()) {
             coded.keys.append(code.text.toString());
             coded.labels.append((code.*label).toString());
@@ -61,14 +59,12 @@ Coded codedColumn(int field, const Entry (&table)[N], CodeOf codeOf, QStringView
 
 const QList<Coded> &codedColumns()
 {
-    const auto itself = [](const EntryCodes::Code &code) -> const EntryCodes::Code & { return code; };
-    const auto typeCode = [](const EntryCodes::BusinessType &type) -> const EntryCodes::Code & { return type.code; };
     static const QList<Coded> coded = {
-        codedColumn(4, EntryCodes::kMarkets, itself, &EntryCodes::Code::importLabel),
-        codedColumn(5, EntryCodes::kRoles, itself, &EntryCodes::Code::listLabel),
-        codedColumn(6, EntryCodes::kBusinessTypes, typeCode, &EntryCodes::Code::listLabel),
-        codedColumn(7, EntryCodes::kChannels, itself, &EntryCodes::Code::listLabel),
-        codedColumn(8, EntryCodes::kSettlements, itself, &EntryCodes::Code::listLabel),
+        codedColumn(4, EntryCodes::kMarkets, &EntryCodes::Code::importLabel),
+        codedColumn(5, EntryCodes::kRoles, &EntryCodes::Code::listLabel),
+        codedColumn(6, EntryCodes::kBusinessTypeCodes, &EntryCodes::Code::listLabel),
+        codedColumn(7, EntryCodes::kChannels, &EntryCodes::Code::listLabel),
+        codedColumn(8, EntryCodes::kSettlements, &EntryCodes::Code::listLabel),
     };
     return coded;
 }

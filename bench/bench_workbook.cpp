@@ -66,21 +66,19 @@ void generateCells(Sink &sink)
                                    "承销",         "类型",        "途径",     "交收方式", "金额（元）",
                                    "手续费（元）", "数量(张/股)", "交易对手", "本方账号", "备注"};
     // The workbook's labels of the entry codes, as UTF-8.
-    const auto labels = [](const auto &table, auto codeOf) {
+    const auto labels = [](std::span<const EntryCodes::Code> table) {
         std::vector<QByteArray> list;
-        for (const auto &entry : table) {
-            if (const QStringView label = codeOf(entry).importLabel; !label.isEmpty())
-                list.push_back(label.toUtf8());
+        for (const EntryCodes::Code &code : table) {
+            if (!code.importLabel.isEmpty())
+                list.push_back(code.importLabel.toUtf8());
         }
         return list;
     };
-    const auto itself = [](const EntryCodes::Code &code) -> const EntryCodes::Code & { return code; };
-    static const std::vector<QByteArray> markets = labels(EntryCodes::kMarkets, itself);
-    static const std::vector<QByteArray> roles = labels(EntryCodes::kRoles, itself);
-    static const std::vector<QByteArray> types = labels(
-        EntryCodes::kBusinessTypes, [](const EntryCodes::BusinessType &type) -> const EntryCodes::Code & { return type.code; });
-    static const std::vector<QByteArray> channels = labels(EntryCodes::kChannels, itself);
-    static const std::vector<QByteArray> settlements = labels(EntryCodes::kSettlements, itself);
+    static const std::vector<QByteArray> markets = labels(EntryCodes::kMarkets);
+    static const std::vector<QByteArray> roles = labels(EntryCodes::kRoles);
+    static const std::vector<QByteArray> types = labels(EntryCodes::kBusinessTypeCodes);
+    static const std::vector<QByteArray> channels = labels(EntryCodes::kChannels);
+    static const std::vector<QByteArray> settlements = labels(EntryCodes::kSettlements);
 
     for (int c = 0; c < 15; ++c)
         sink.text(0, c, titles[c]);

@@ -220,6 +220,7 @@ int loadEntries(Writer &w, const std::vector<DemoSecurity> &secs, const std::vec
                 const double quantity = trade ? double((1 + seq.below(5000)) * 100) : 0.0;
                 const int party = seq.below(int(parties.size()) + 10);
                 EntryTable::Row row;
+                EntryTable::setAbsent(row);
                 auto set = [&row](const char *name, Cell cell) { row[size_t(EntryTable::indexOf(name))] = cell; };
                 set("l_ztbh", Cell::of(qint64(book.number)));
                 set("d_rq", Cell::of(qint64(SqlRowset::dayNumber(today.addDays(-seq.below(90))))));

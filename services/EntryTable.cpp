@@ -1,5 +1,6 @@
 #include "EntryTable.h"
 
+#include "EntryColumns.h"
 #include "RowStatement.h"
 #include "ServiceError.h"
 #include "ServiceParams.h"
@@ -25,6 +26,21 @@ QString attributeOf(int column)
     return QString::fromLatin1(kColumns[column].attribute.data(), qsizetype(kColumns[column].attribute.size()));
 }
 
+// The list answers the key, the columns of the list's description and the revision
+// (hidden: a delete sends it).
+constexpr bool listed(const Column &c)
+{
+    return c.source == Key || c.source == Revision || EntryColumns::IsListed(c.name);
+}
+
+// Every column the list shows is one of the table.
+static_assert([] {
+    int found = 0;
+    for (const Column &c : kColumns)
+        found += EntryColumns::IsListed(c.name);
+    return found == int(std::size(EntryColumns::kListColumns));
+}());
+
 bool written(const Column &c)
 {
     return c.source != Key;
@@ -40,7 +56,7 @@ QList<SqlColumn> sqlColumns(Selection which)
 {
     QList<SqlColumn> list;
     for (const Column &c : kColumns) {
-        if (which == Selection::Listed && !c.listed)
+        if (which == Selection::Listed && !listed(c))
             continue;
         FieldDef field;
         field.name = QString::fromLatin1(c.name.data(), qsizetype(c.name.size()));
@@ -59,7 +75,7 @@ QString columnList(Selection which)
 {
     QStringList names;
     for (int i = 0; i < kColumnCount; ++i) {
-        if (which == Selection::All || kColumns[i].listed)
+        if (which == Selection::All || listed(kColumns[i]))
             names.append(nameOf(i));
     }
     return names.join(u", "_s);
@@ -229,12 +245,12 @@ QString insertStatement(bool returningKey)
     return sql;
 }
 
-QString updateStatement(bool atRevision)
+QString updateStatement(bool atRevision, const Kept &kept)
 {
     QStringList sets;
     const QString revision = nameOf(kRevision);
     for (int i = 0; i < kColumnCount; ++i) {
-        if (changed(kColumns[i]))
+        if (changed(kColumns[i]) && !kept[size_t(i)])
             sets.append(nameOf(i) + u" = ?"_s);
     }
     sets.append(revision + u" = "_s + revision + u" + 1"_s);
@@ -253,11 +269,12 @@ void bindInsert(RowStatement &statement, const Row &row)
     }
 }
 
-void bindUpdate(RowStatement &statement, const Row &row, qint64 key, std::optional<qint64> revision)
+void bindUpdate(RowStatement &statement, const Row &row, const Kept &kept, qint64 key,
+                std::optional<qint64> revision)
 {
     int position = 0;
     for (int i = 0; i < kColumnCount; ++i) {
-        if (changed(kColumns[i]))
+        if (changed(kColumns[i]) && !kept[size_t(i)])
             bind(statement, position++, row[size_t(i)]);
     }
     statement.bindInt(position++, key);
@@ -296,13 +313,20 @@ void collect(pugi::xml_node element, Attributes &attributes)
         ServiceParams::requireDistinctAttributes(element);
 }
 
-void readClient(const Attributes &attributes, Row &row, Voice voice)
+void readClient(const Attributes &attributes, Row &row, Voice voice, Kept *kept)
 {
+    if (kept)
+        kept->fill(false);
     // Each column's refusal names the attribute it is about.
     for (const int i : kClient) try {
         const Column &c = kColumns[i];
         Cell &cell = row[size_t(i)];
         const char *text = attributes[size_t(i)];
+        if (!text && kept && c.absent != Required) {
+            (*kept)[size_t(i)] = true;
+            cell = Cell();
+            continue;
+        }
         const bool blank = text && !*text && c.type != Text;
         if (!text || (blank && c.absent != Required)) {
             switch (c.absent) {
@@ -326,6 +350,15 @@ void readClient(const Attributes &attributes, Row &row, Voice voice)
         if (e.attribute().isEmpty())
             e.about(attributeOf(i));
         throw;
+    }
+}
+
+void setAbsent(Row &row)
+{
+    for (const int i : kClient) {
+        Cell &cell = row[size_t(i)];
+        if (kColumns[i].absent != Fallback || !parse(i, kColumns[i].fallback, cell))
+            cell = Cell();
     }
 }
 

@@ -22,7 +22,8 @@ class xml_node;
 
 // The table of underwrite entries, described once. The statements, their binds, the
 // length checks, the fields of the answers and the demo rows are all built from this
-// list: a new column is one line here and a migration that adds it to the table.
+// list: a new column is one line here and a migration that adds it to the table. The
+// list answers the key and the columns of the list's description (EntryColumns).
 namespace EntryTable {
 
 inline constexpr char kTable[] = "underwrite_trades";
@@ -64,7 +65,6 @@ struct Column
     std::string_view label;     // what a message calls it (UTF-8)
     Absent absent;
     std::string_view fallback;
-    bool listed; // one of the list's columns (the revision as a hidden field)
     Rule rule;
 };
 
@@ -85,30 +85,30 @@ inline constexpr Rule Values(QString (*check)(double))
 
 // clang-format off
 inline constexpr Column kColumns[] = {
-//   name          type      storage length source    attribute label           absent        fallback listed rule
-    {"L_ID",       Integer,  Plain,  0,     Key,      "",       "",             Required,     "",      true,  {}},
-    {"l_ztbh",     Integer,  Plain,  0,     Client,   "ztbh",   "账套",         Required,     "",      false, {}},
-    {"d_rq",       DateTime, Day,    0,     Client,   "date",   "日期",         Required,     "",      true,  {}},
-    {"l_zqnm",     Integer,  Plain,  0,     Client,   "zqnm",   "证券内码",     Required,     "",      false, {}},
-    {"vc_zqdm",    Text,     Plain,  32,    Security, "zqdm",   "证券代码",     Required,     "",      true,  {}},
-    {"vc_zqmc",    Text,     Plain,  100,   Client,   "zqmc",   "证券名称",     SecurityName, "",      true,  {}},
-    {"l_sclb",     Integer,  Plain,  0,     Security, "sclb",   "市场",         Required,     "",      true,  Codes(EntryRules::checkMarket)},
-    {"l_cxs",      Integer,  Plain,  0,     Client,   "cxs",    "承销商类别",   Required,     "",      true,  Codes(EntryRules::checkRole)},
-    {"l_ywlb",     Integer,  Plain,  0,     Client,   "ywlb",   "业务类型",     Required,     "",      true,  Codes(EntryRules::checkBusinessType)},
-    {"l_tj",       Integer,  Plain,  0,     Client,   "tj",     "途径",         Required,     "",      true,  Codes(EntryRules::checkChannel)},
-    {"l_jsfs",     Integer,  Plain,  0,     Client,   "jsfs",   "交收方式",     Null,         "",      true,  Codes(EntryRules::checkSettlement)},
-    {"en_je",      Currency, Plain,  0,     Client,   "je",     "金额",         Required,     "",      true,  Values(EntryRules::checkAmount)},
-    {"en_fy",      Currency, Plain,  0,     Client,   "fy",     "费用",         Fallback,     "0",     true,  Values(EntryRules::checkFee)},
-    {"l_sl",       Double,   Plain,  0,     Client,   "sl",     "数量",         Fallback,     "0",     true,  Values(EntryRules::checkQuantity)},
-    {"vc_jyds",    Text,     Plain,  32,    Client,   "jyds",   "交易对手编号", Fallback,     "-1",    true,  {}},
-    {"vc_bfzh",    Text,     Plain,  64,    Client,   "bfzh",   "本方账号",     Fallback,     "",      true,  {}},
-    {"vc_memo",    Text,     Plain,  400,   Client,   "memo",   "备注",         Fallback,     "",      true,  {}},
-    {"vc_creator", Text,     Plain,  32,    Creator,  "",       "",             Required,     "",      false, {}},
-    {"d_created",  DateTime, Stamp,  0,     Creator,  "",       "",             Required,     "",      false, {}},
-    {"vc_changer", Text,     Plain,  32,    Changer,  "",       "",             Required,     "",      false, {}},
-    {"d_changed",  DateTime, Stamp,  0,     Changer,  "",       "",             Required,     "",      false, {}},
-    {"l_batch",    Integer,  Plain,  0,     Batch,    "",       "",             Null,         "",      false, {}},
-    {"l_revision", Integer,  Plain,  0,     Revision, "",       "",             Required,     "",      true,  {}},
+//   name          type      storage length source    attribute label           absent        fallback rule
+    {"L_ID",       Integer,  Plain,  0,     Key,      "",       "",             Required,     "",      {}},
+    {"l_ztbh",     Integer,  Plain,  0,     Client,   "ztbh",   "账套",         Required,     "",      {}},
+    {"d_rq",       DateTime, Day,    0,     Client,   "date",   "日期",         Required,     "",      {}},
+    {"l_zqnm",     Integer,  Plain,  0,     Client,   "zqnm",   "证券内码",     Required,     "",      {}},
+    {"vc_zqdm",    Text,     Plain,  32,    Security, "zqdm",   "证券代码",     Required,     "",      {}},
+    {"vc_zqmc",    Text,     Plain,  100,   Client,   "zqmc",   "证券名称",     SecurityName, "",      {}},
+    {"l_sclb",     Integer,  Plain,  0,     Security, "sclb",   "市场",         Required,     "",      Codes(EntryRules::checkMarket)},
+    {"l_cxs",      Integer,  Plain,  0,     Client,   "cxs",    "承销商类别",   Required,     "",      Codes(EntryRules::checkRole)},
+    {"l_ywlb",     Integer,  Plain,  0,     Client,   "ywlb",   "业务类型",     Required,     "",      Codes(EntryRules::checkBusinessType)},
+    {"l_tj",       Integer,  Plain,  0,     Client,   "tj",     "途径",         Required,     "",      Codes(EntryRules::checkChannel)},
+    {"l_jsfs",     Integer,  Plain,  0,     Client,   "jsfs",   "交收方式",     Null,         "",      Codes(EntryRules::checkSettlement)},
+    {"en_je",      Currency, Plain,  0,     Client,   "je",     "金额",         Required,     "",      Values(EntryRules::checkAmount)},
+    {"en_fy",      Currency, Plain,  0,     Client,   "fy",     "费用",         Fallback,     "0",     Values(EntryRules::checkFee)},
+    {"l_sl",       Double,   Plain,  0,     Client,   "sl",     "数量",         Fallback,     "0",     Values(EntryRules::checkQuantity)},
+    {"vc_jyds",    Text,     Plain,  32,    Client,   "jyds",   "交易对手编号", Fallback,     "-1",    {}},
+    {"vc_bfzh",    Text,     Plain,  64,    Client,   "bfzh",   "本方账号",     Fallback,     "",      {}},
+    {"vc_memo",    Text,     Plain,  400,   Client,   "memo",   "备注",         Fallback,     "",      {}},
+    {"vc_creator", Text,     Plain,  32,    Creator,  "",       "",             Required,     "",      {}},
+    {"d_created",  DateTime, Stamp,  0,     Creator,  "",       "",             Required,     "",      {}},
+    {"vc_changer", Text,     Plain,  32,    Changer,  "",       "",             Required,     "",      {}},
+    {"d_changed",  DateTime, Stamp,  0,     Changer,  "",       "",             Required,     "",      {}},
+    {"l_batch",    Integer,  Plain,  0,     Batch,    "",       "",             Null,         "",      {}},
+    {"l_revision", Integer,  Plain,  0,     Revision, "",       "",             Required,     "",      {}},
 };
 // clang-format on
 
@@ -166,6 +166,9 @@ struct OwnedRow
 // The text of each column's attribute in an element, by column; null when absent.
 using Attributes = std::array<const char *, kColumnCount>;
 
+// The columns a change leaves as they are stored, by column.
+using Kept = std::array<bool, kColumnCount>;
+
 // How a refusal names a value: as a parameter of one call, or as an item of an import.
 enum class Voice { Parameter, Item };
 
@@ -180,20 +183,26 @@ SERVICES_EXPORT QString select(Selection which, const QStringList &conditions, c
 SERVICES_EXPORT QStringList insertColumns();
 // INSERT of a whole row; with `returningKey` it answers the new key.
 SERVICES_EXPORT QString insertStatement(bool returningKey);
-// UPDATE of what a change writes (client, security and changer columns, the revision
-// counted up) of the entry whose key is bound after them; with `atRevision` only while
-// its revision is still the one bound last.
-SERVICES_EXPORT QString updateStatement(bool atRevision);
+// UPDATE of what a change writes (client, security and changer columns but the `kept`
+// ones, the revision counted up) of the entry whose key is bound after them; with
+// `atRevision` only while its revision is still the one bound last.
+SERVICES_EXPORT QString updateStatement(bool atRevision, const Kept &kept);
 SERVICES_EXPORT void bindInsert(RowStatement &statement, const Row &row);
-SERVICES_EXPORT void bindUpdate(RowStatement &statement, const Row &row, qint64 key, std::optional<qint64> revision);
+SERVICES_EXPORT void bindUpdate(RowStatement &statement, const Row &row, const Kept &kept, qint64 key,
+                                std::optional<qint64> revision);
 
 // Takes the attributes of an element into `attributes`. Raises ServiceError when one
 // is given twice.
 SERVICES_EXPORT void collect(pugi::xml_node element, Attributes &attributes);
 // The client columns from their attributes: each parsed by its type, made what its
 // absence gives, and checked by its rule. The security's name stays Null where it
-// is to be filled in. Raises ServiceError with the reason, in the voice given.
-SERVICES_EXPORT void readClient(const Attributes &attributes, Row &row, Voice voice);
+// is to be filled in. With `kept` (a change), a column whose attribute is left out
+// and that may be absent keeps what is stored instead: it is set in `kept` and its
+// cell stays Null. Raises ServiceError with the reason, in the voice given.
+SERVICES_EXPORT void readClient(const Attributes &attributes, Row &row, Voice voice, Kept *kept = nullptr);
+// Every client column as its absence leaves it: the fallback, else Null. Rows made by
+// the services themselves start so, and a column they know nothing of gets its due.
+SERVICES_EXPORT void setAbsent(Row &row);
 // Raises ServiceError for a client text longer than its column.
 SERVICES_EXPORT void checkLengths(const Row &row);
 // The creator, changer and revision columns of a new row, and its batch.

@@ -16,17 +16,10 @@
 #include <QHash>
 #include <QSet>
 
-#include <condition_variable>
 #include <cstring>
-#include <deque>
-#include <exception>
 #include <future>
-#include <mutex>
 #include <optional>
-#include <span>
 #include <string_view>
-#include <thread>
-#include <vector>
 
 using namespace Qt::StringLiterals;
 using EntryTable::Cell;
@@ -164,179 +157,26 @@ bool hasItems(pugi::xml_node request)
     return false;
 }
 
-// The items of a request checked in order on a thread of their own, handed over as
-// rows in chunks while the rows before them are written: checking an item costs about
-// a third of writing it. The first bad item ends the checking; its reason comes out
-// once every row before it has been taken, as it would have item by item.
-class CheckedItems
+// Calls `each` with every element of the request in order and its number from 1 (an
+// element of another name than Item too); raises for text between them.
+template <typename Each>
+void forEachItem(pugi::xml_node request, Each each)
 {
-public:
-    CheckedItems(pugi::xml_node request, const Lookups &lookups, qint64 book, std::string_view user,
-                 std::string_view now, std::optional<qint64> batch)
-        : m_request(request)
-        , m_lookups(lookups)
-        , m_book(book)
-        , m_user(user)
-        , m_now(now)
-        , m_batch(batch)
-        , m_thread([this] { check(); })
-    {
-    }
-    CheckedItems(const CheckedItems &) = delete;
-    CheckedItems &operator=(const CheckedItems &) = delete;
-
-    // Stops the checking when the writing ended first.
-    ~CheckedItems()
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_stopped = true;
+    int number = 0;
+    for (pugi::xml_node item = request.first_child(); item; item = item.next_sibling()) {
+        if (item.type() != pugi::node_element) {
+            if ((item.type() == pugi::node_pcdata || item.type() == pugi::node_cdata) && !blank(item.value()))
+                throw ServiceError(u"导入数据的Item元素之间只能有空白，未导入任何数据"_s);
+            continue;
         }
-        m_changed.notify_all();
-        m_thread.join();
+        each(++number, item);
     }
+}
 
-    // The next rows in order, valid until the next call; none once every item was
-    // taken. Raises the reason of the first bad item when its turn comes.
-    std::span<const EntryTable::Row> next()
-    {
-        std::unique_lock lock(m_mutex);
-        if (m_taken) {
-            m_free.push_back(std::move(*m_taken));
-            m_taken.reset();
-            m_changed.notify_all();
-        }
-        m_changed.wait(lock, [this] { return !m_ready.empty() || m_done; });
-        if (m_ready.empty()) {
-            if (m_failure)
-                std::rethrow_exception(m_failure);
-            return {};
-        }
-        m_taken = std::move(m_ready.front());
-        m_ready.pop_front();
-        m_changed.notify_all();
-        return std::span<const EntryTable::Row>(m_taken->rows.data(), m_taken->used);
-    }
-
-    // The items checked; once next() has answered none, every item of the request.
-    int count()
-    {
-        const std::lock_guard lock(m_mutex);
-        return m_count;
-    }
-
-private:
-    static constexpr size_t kChunkRows = 1024;
-    static constexpr size_t kChunksAhead = 4;
-
-    // Rows of a chunk that a former chunk may have filled: each item sets every
-    // column it writes, so the rows are reused as they are.
-    struct Chunk
-    {
-        std::vector<EntryTable::Row> rows;
-        size_t used = 0;
-    };
-
-    void check()
-    {
-        try {
-            checkAll();
-        } catch (...) {
-            const std::lock_guard lock(m_mutex);
-            m_failure = std::current_exception();
-        }
-        {
-            const std::lock_guard lock(m_mutex);
-            m_done = true;
-        }
-        m_changed.notify_all();
-    }
-
-    void checkAll()
-    {
-        const char *bookText = m_request.attribute("ztbh").value();
-        Chunk chunk = freeChunk();
-        int number = 0;
-        // The rows before a refusal are handed over first.
-        const auto refuse = [&](const QString &reason, int checked) {
-            hand(std::move(chunk), checked);
-            return ServiceError(reason);
-        };
-        for (pugi::xml_node item = m_request.first_child(); item; item = item.next_sibling()) {
-            if (item.type() != pugi::node_element) {
-                if ((item.type() == pugi::node_pcdata || item.type() == pugi::node_cdata) && !blank(item.value()))
-                    throw refuse(u"导入数据的Item元素之间只能有空白，未导入任何数据"_s, number);
-                continue;
-            }
-            ++number;
-            if (qstricmp(item.name(), "item") != 0)
-                throw refuse(u"第%1条导入数据不是Item元素，未导入任何数据"_s.arg(number), number - 1);
-            EntryTable::Row &row = chunk.rows[chunk.used];
-            try {
-                readItem(item, m_lookups, m_book, bookText, row);
-            } catch (const ServiceError &e) {
-                const char *code = item.attribute("zqdm").value();
-                const QString which = *code ? u"第%1条导入数据（证券代码%2）"_s.arg(number).arg(
-                                          ServiceError::excerpt(std::string_view(code)))
-                                            : u"第%1条导入数据"_s.arg(number);
-                throw refuse(which + u"不正确："_s + e.message() + u"，未导入任何数据"_s, number - 1);
-            }
-            EntryTable::stampNew(row, m_user, m_now, m_batch);
-            if (++chunk.used == kChunkRows) {
-                if (!hand(std::move(chunk), number))
-                    return;
-                chunk = freeChunk();
-            }
-        }
-        hand(std::move(chunk), number);
-    }
-
-    Chunk freeChunk()
-    {
-        const std::lock_guard lock(m_mutex);
-        Chunk chunk;
-        if (!m_free.empty()) {
-            chunk = std::move(m_free.back());
-            m_free.pop_back();
-        } else {
-            chunk.rows.resize(kChunkRows);
-        }
-        chunk.used = 0;
-        return chunk;
-    }
-
-    // Hands the rows over once there is room ahead; false when the writing stopped.
-    bool hand(Chunk &&chunk, int checked)
-    {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_ready.size() < kChunksAhead || m_stopped; });
-        if (m_stopped)
-            return false;
-        if (chunk.used > 0)
-            m_ready.push_back(std::move(chunk));
-        m_count = checked;
-        m_changed.notify_all();
-        return true;
-    }
-
-    const pugi::xml_node m_request;
-    const Lookups &m_lookups;
-    const qint64 m_book;
-    const std::string_view m_user;
-    const std::string_view m_now;
-    const std::optional<qint64> m_batch;
-
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::deque<Chunk> m_ready;
-    std::vector<Chunk> m_free;
-    std::optional<Chunk> m_taken;
-    std::exception_ptr m_failure;
-    int m_count = 0;
-    bool m_done = false;
-    bool m_stopped = false;
-    std::thread m_thread; // last: it starts once everything above is there
-};
+bool isItem(pugi::xml_node element)
+{
+    return qstricmp(element.name(), "item") == 0;
+}
 
 // Each item is written once checked, in order: the first bad one raises, and the
 // transaction then takes back every row written before it.
@@ -353,7 +193,7 @@ int import(ServiceCall &call)
     const Lookups lookups = loadLookups(call.session, book);
     const ImportBatches::Batch batch = ImportBatches::open(call.session, book, file);
     // The digest of a large request takes as long as checking its items: it is worked
-    // out beside the writing too.
+    // out beside the writing.
     std::future<QByteArray> digest = std::async(
         std::launch::async, [&params = call.params] { return ImportContentDigest(params.sourceText()); });
     const QByteArray user = call.session.userName().toUtf8();
@@ -361,14 +201,26 @@ int import(ServiceCall &call)
     const auto insert =
         RowStatement::insertMany(call.session, QLatin1StringView(EntryTable::kTable), EntryTable::insertColumns());
 
-    CheckedItems items(request, lookups, book, viewOf(user), viewOf(now), batch.id);
-    for (std::span<const EntryTable::Row> rows = items.next(); !rows.empty(); rows = items.next()) {
-        for (const EntryTable::Row &row : rows) {
-            EntryTable::bindInsert(*insert, row);
-            insert->step();
+    const char *bookText = request.attribute("ztbh").value();
+    EntryTable::Row row;
+    int number = 0;
+    forEachItem(request, [&](int n, pugi::xml_node item) {
+        number = n;
+        if (!isItem(item))
+            throw ServiceError(u"第%1条导入数据不是Item元素，未导入任何数据"_s.arg(number));
+        try {
+            readItem(item, lookups, book, bookText, row);
+        } catch (const ServiceError &e) {
+            const char *code = item.attribute("zqdm").value();
+            const QString which = *code ? u"第%1条导入数据（证券代码%2）"_s.arg(number).arg(
+                                      ServiceError::excerpt(std::string_view(code)))
+                                        : u"第%1条导入数据"_s.arg(number);
+            throw ServiceError(which + u"不正确："_s + e.message() + u"，未导入任何数据"_s);
         }
-    }
-    const int number = items.count();
+        EntryTable::stampNew(row, viewOf(user), viewOf(now), batch.id);
+        EntryTable::bindInsert(*insert, row);
+        insert->step();
+    });
     insert->finish();
     ImportBatches::close(call.session, batch, number, digest.get());
     call.rows = countRowset(number, batch.id);
@@ -399,24 +251,17 @@ int checkImport(ServiceCall &call)
         const Lookups lookups = loadLookups(call.session, book);
         const char *bookText = request.attribute("ztbh").value();
         EntryTable::Row row;
-        int number = 0;
-        for (pugi::xml_node item = request.first_child(); item; item = item.next_sibling()) {
-            if (item.type() != pugi::node_element) {
-                if ((item.type() == pugi::node_pcdata || item.type() == pugi::node_cdata) && !blank(item.value()))
-                    throw ServiceError(u"导入数据的Item元素之间只能有空白"_s);
-                continue;
-            }
-            ++number;
-            if (qstricmp(item.name(), "item") != 0) {
+        forEachItem(request, [&](int number, pugi::xml_node item) {
+            if (!isItem(item)) {
                 refuse(number, QString(), u"不是Item元素"_s);
-                continue;
+                return;
             }
             try {
                 readItem(item, lookups, book, bookText, row);
             } catch (const ServiceError &e) {
                 refuse(number, e.attribute(), e.message());
             }
-        }
+        });
     }
     call.rows = refusals.build();
     return refused;

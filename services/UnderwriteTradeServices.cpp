@@ -28,13 +28,14 @@ QString textOf(std::string_view utf8)
     return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }
 
-// The entry as the editor saves it, its codes checked.
-EntryTable::OwnedRow readEntry(const ServiceParams &p)
+// The entry as the editor saves it, its codes checked. With `kept` (a change), what
+// the text leaves out stays as stored.
+EntryTable::OwnedRow readEntry(const ServiceParams &p, EntryTable::Kept *kept = nullptr)
 {
     EntryTable::OwnedRow entry;
     EntryTable::Attributes attributes;
     EntryTable::collect(p.root(), attributes);
-    EntryTable::readClient(attributes, entry.cells, EntryTable::Voice::Parameter);
+    EntryTable::readClient(attributes, entry.cells, EntryTable::Voice::Parameter, kept);
     Cell &name = entry.cells[EntryTable::kName];
     // The editor doubles every apostrophe of the name; keep it as the user typed it.
     if (!name.isNull() && name.text.find("''") != std::string_view::npos)
@@ -43,8 +44,9 @@ EntryTable::OwnedRow readEntry(const ServiceParams &p)
 }
 
 // Checks the security, counterparty and own account against the database once the
-// book's grant is known, and takes code, market and (when not sent) name from the security.
-void completeEntry(const Session &session, EntryTable::OwnedRow &entry)
+// book's grant is known, and takes code, market and (when not sent nor kept) name
+// from the security.
+void completeEntry(const Session &session, EntryTable::OwnedRow &entry, const EntryTable::Kept *kept = nullptr)
 {
     EntryTable::Row &row = entry.cells;
     const qint64 book = row[EntryTable::kBook].integer;
@@ -56,7 +58,7 @@ void completeEntry(const Session &session, EntryTable::OwnedRow &entry)
         throw ServiceError(u"证券内码“%1”不存在"_s.arg(security));
     row[EntryTable::kCode] = Cell::of(entry.keep(s.value(0).toString().toUtf8()));
     row[EntryTable::kMarket] = Cell::of(s.value(2).toLongLong());
-    if (row[EntryTable::kName].isNull())
+    if (row[EntryTable::kName].isNull() && !(kept && (*kept)[EntryTable::kName]))
         row[EntryTable::kName] = Cell::of(entry.keep(s.value(1).toString().toUtf8()));
     EntryTable::checkLengths(row);
 
@@ -92,15 +94,26 @@ ServiceError entryGone(qint64 id)
     return ServiceError(u"承分销业务条目“%1”不存在"_s.arg(id), ServiceError::Kind::Stale);
 }
 
-// The book of a stored entry; raises ServiceError when there is no such entry.
-qint64 bookOfEntry(const Session &session, qint64 id)
+// The book and the security of a stored entry; raises ServiceError when there is no
+// such entry.
+struct StoredEntry
 {
-    const auto q = session.cached(u"SELECT l_ztbh FROM underwrite_trades WHERE L_ID = ?"_s);
+    qint64 book = 0;
+    qint64 security = 0;
+};
+StoredEntry storedEntry(const Session &session, qint64 id)
+{
+    const auto q = session.cached(u"SELECT l_ztbh, l_zqnm FROM underwrite_trades WHERE L_ID = ?"_s);
     q->bindValue(0, id);
     Session::exec(*q);
     if (!q->next())
         throw entryGone(id);
-    return q->value(0).toLongLong();
+    return {q->value(0).toLongLong(), q->value(1).toLongLong()};
+}
+
+qint64 bookOfEntry(const Session &session, qint64 id)
+{
+    return storedEntry(session, id).book;
 }
 
 int list(ServiceCall &call)
@@ -185,19 +198,23 @@ int edit(ServiceCall &call)
     // The revision the editor loaded: a change made since by another desk is not
     // overwritten. Older clients send none.
     const std::optional<qint64> loaded = call.params.optionalInteger("revision");
-    EntryTable::OwnedRow entry = readEntry(call.params);
+    EntryTable::Kept kept;
+    EntryTable::OwnedRow entry = readEntry(call.params, &kept);
     const qint64 book = entry.cells[EntryTable::kBook].integer;
-    const qint64 oldBook = bookOfEntry(call.session, id);
-    BookAccess::requireWrite(call.session, oldBook);
-    if (book != oldBook)
+    const StoredEntry stored = storedEntry(call.session, id);
+    BookAccess::requireWrite(call.session, stored.book);
+    if (book != stored.book)
         BookAccess::requireWrite(call.session, book);
     requirePossibleRevision(call.session, id, loaded, Change::Edit);
-    completeEntry(call.session, entry);
+    // A stored name is kept only with the security it names.
+    if (entry.cells[EntryTable::kSecurity].integer != stored.security)
+        kept[EntryTable::kName] = false;
+    completeEntry(call.session, entry, &kept);
     const QByteArray user = call.session.userName().toUtf8();
     const QByteArray now = call.session.databaseNowText().toUtf8();
     EntryTable::stampChange(entry.cells, viewOf(user), viewOf(now));
-    const auto update = RowStatement::prepare(call.session, EntryTable::updateStatement(loaded.has_value()));
-    EntryTable::bindUpdate(*update, entry.cells, id, loaded);
+    const auto update = RowStatement::prepare(call.session, EntryTable::updateStatement(loaded.has_value(), kept));
+    EntryTable::bindUpdate(*update, entry.cells, kept, id, loaded);
     // Another desk may have removed or changed it meanwhile.
     if (update->step() == 0)
         throw notChanged(call.session, id, loaded, Change::Edit);

@@ -1058,32 +1058,20 @@ public:
 
     void appendDecimal(const Decimal &value) { commit(value.format(reserve(Decimal::kMaxTextLength))); }
 
+    // ISO 8601 as ADO writes it; milliseconds only when there are any. A year outside
+    // 0 to 9999 is written as its number.
     void appendDateTime(DateTime value)
     {
         const QDate date = value.date();
         const QTime time = value.time();
-        char *out = reserve(32);
         const int year = date.year();
-        if (year >= 0 && year <= 9999) {
-            out = digits(out, year, 4);
-        } else {
-            out = std::to_chars(out, out + 12, year).ptr;
-        }
-        *out++ = '-';
-        out = digits(out, date.month(), 2);
-        *out++ = '-';
-        out = digits(out, date.day(), 2);
-        *out++ = 'T';
-        out = digits(out, time.hour(), 2);
-        *out++ = ':';
-        out = digits(out, time.minute(), 2);
-        *out++ = ':';
-        out = digits(out, time.second(), 2);
-        if (const int msec = time.msec()) {
-            *out++ = '.';
-            out = digits(out, msec, 3);
-        }
-        commit(out);
+        const QString text = (year >= 0 && year <= 9999 ? date.toString(u"yyyy-MM-dd")
+                                                        : QString::number(year) + date.toString(u"-MM-dd"))
+                             + time.toString(time.msec() ? u"'T'HH:mm:ss.zzz" : u"'T'HH:mm:ss");
+        const QByteArray latin1 = text.toLatin1();
+        char *out = reserve(latin1.size());
+        std::memcpy(out, latin1.constData(), size_t(latin1.size()));
+        commit(out + latin1.size());
     }
 
     QByteArray take()
@@ -1093,15 +1081,6 @@ public:
     }
 
 private:
-    static char *digits(char *out, int value, int count)
-    {
-        for (int i = count - 1; i >= 0; --i) {
-            out[i] = char('0' + value % 10);
-            value /= 10;
-        }
-        return out + count;
-    }
-
     static char *appendReference(char *out, char16_t c)
     {
         switch (c) {

@@ -239,11 +239,6 @@ void TDBGridEh::setFlat(bool flat)
     viewport()->update();
 }
 
-QFont TDBGridEh::TitleFont() const
-{
-    return m_titles->font();
-}
-
 void TDBGridEh::setTitleFont(const QFont &font)
 {
     m_titles->setFont(font);

@@ -72,7 +72,6 @@ public:
     bool Flat() const { return m_flat; }
     void setFlat(bool flat);
 
-    QFont TitleFont() const;
     void setTitleFont(const QFont &font);
 
     // Whether titles of columns that do not say otherwise act as buttons.

@@ -17,7 +17,6 @@ public:
     // Answers false with the reason in errorText() when either fails; a second call
     // after a failure tries again.
     bool load(const QString &path);
-    bool isLoaded() const { return m_entry != nullptr; }
     QString errorText() const { return m_error; }
     QString path() const { return m_path; }
 

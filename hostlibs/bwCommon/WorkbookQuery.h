@@ -23,7 +23,6 @@ public:
 
     QString sheet() const { return m_sheet; }
     bool wholeSheet() const { return m_wholeSheet; }
-    QString rangeText() const { return m_rangeText; }
 
     // The range on a sheet of that many rows and columns; a range reaching past
     // them raises WorkbookError::rangeOutsideSheet.

@@ -64,11 +64,6 @@ int TbwComboBook::GetBookGrant(int book) const
     return 0;
 }
 
-QList<TbwComboBook::Book> TbwComboBook::Books() const
-{
-    return m_books;
-}
-
 QStringList TbwComboBook::OfferedBooks() const
 {
     QStringList numbers;

@@ -53,8 +53,6 @@ public:
     // The user's grant on a book they may see; 0 for any other book.
     int GetBookGrant(int book) const;
 
-    // Every book the user may see, offered or not, in number order.
-    QList<Book> Books() const;
     // Numbers of the offered books, in list order.
     QStringList OfferedBooks() const;
 

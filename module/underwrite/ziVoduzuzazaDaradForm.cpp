@@ -28,6 +28,7 @@
 #include "ListFrameImages.h"
 #include "bwExportUtils_NEW.h"
 #include "bwPubUtils.h"
+#include "EntryColumns.h"
 #include "UnderwriteListRules.h"
 #include "bwUnderwriteImportMemo.h"
 #include "UnderwriteImport.h"
@@ -41,22 +42,6 @@ using namespace Qt::StringLiterals;
 namespace Rules = UnderwriteListRules;
 
 namespace {
-
-struct GridColumn
-{
-    const char16_t *field;
-    const char16_t *title;
-    int width;
-};
-
-// The grid columns of the form resource, in order.
-constexpr GridColumn kColumns[] = {
-    {u"d_rq", u"日期", 80},         {u"vc_zqdm", u"证券代码", 80}, {u"vc_zqmc", u"证券名称", 120},
-    {u"l_sclb", u"市场", 100},      {u"l_cxs", u"承分销", 80},     {u"l_ywlb", u"业务类型", 200},
-    {u"l_tj", u"途径", 80},         {u"l_jsfs", u"交收方式", 80},  {u"en_je", u"金额", 120},
-    {u"en_fy", u"费用", 100},       {u"l_sl", u"数量", 100},       {u"vc_jyds", u"交易对手", 120},
-    {u"vc_bfzh", u"本方帐号", 120}, {u"vc_memo", u"备注", 120},
-};
 
 // The grid column of a field, ignoring case; null when the grid has none.
 TColumnEh *columnOf(TDBGridEh *grid, QStringView field)
@@ -156,10 +141,10 @@ TBaseListFrame *TUnderwriteTradeForm::ListFrameUnderwriteTrade() const
 void TUnderwriteTradeForm::CreateColumns()
 {
     TDBGridEh *grid = ListFrameUnderwriteTrade()->DBGridEh1;
-    for (const GridColumn &c : kColumns) {
+    for (const EntryColumns::ListColumn &c : EntryColumns::kListColumns) {
         TColumnEh *column = grid->Columns().Add();
-        column->setFieldName(QString::fromUtf16(c.field));
-        column->Title()->setCaption(QString::fromUtf16(c.title));
+        column->setFieldName(c.field.toString());
+        column->Title()->setCaption(c.title.toString());
         column->Title()->setAlignment(Qt::AlignCenter);
         column->setWidth(ScaledPixels(this, c.width));
     }
@@ -206,10 +191,10 @@ void TUnderwriteTradeForm::FormCreate(QObject *)
             column->setPickList(list.labels);
         }
     }
-    if (TColumnEh *column = columnOf(grid, u"l_sclb")) {
+    if (TColumnEh *column = columnOf(grid, Rules::MarketColumn())) {
         QStringList keys;
         QStringList labels;
-        LoadDictionary(u"交易市场"_s, &keys, &labels);
+        LoadDictionary(EntryColumns::kMarketDictionary.toString(), &keys, &labels);
         column->setKeyList(keys);
         column->setPickList(labels);
     }
@@ -217,7 +202,7 @@ void TUnderwriteTradeForm::FormCreate(QObject *)
         if (TColumnEh *column = columnOf(grid, field))
             column->setAlignment(Qt::AlignLeft);
     }
-    if (TColumnEh *column = columnOf(grid, u"vc_jyds")) {
+    if (TColumnEh *column = columnOf(grid, Rules::CounterpartyColumn())) {
         QStringList keys = column->KeyList();
         QStringList labels = column->PickList();
         LoadCounterparties(&keys, &labels);
@@ -327,9 +312,9 @@ void TUnderwriteTradeForm::ListFrameUnderwriteTradeRefresh(DataSet *&)
         return;
     m_adoUnderwriteTrade->setRecordset(rows);
     m_adoUnderwriteTrade->setSort(u"d_rq"_s);
-    for (const char16_t *name : {u"en_je", u"en_fy"}) {
+    for (const QString &name : Rules::MoneyColumns()) {
         if (Field *field = m_adoUnderwriteTrade->findField(name); field && field->isNumeric())
-            field->setDisplayFormat(u"#####,0.00"_s);
+            field->setDisplayFormat(EntryColumns::kMoneyFormat.toString());
     }
     ShowTotals();
 }

@@ -1,5 +1,6 @@
 #include "UnderwriteFormFixture.h"
 
+#include "EntryColumns.h"
 #include "ExternalReaders.h"
 
 #include "DataSet.h"
@@ -116,7 +117,7 @@ TEST_F(ListScreenExport, exportWritesTheListAsShown)
     EXPECT_EQ(sheet.at(1, 0)->value.toString(), filters.join(u"    "_s));
 
     const TDBGridColumnsEh &columns = form.ListFrameUnderwriteTrade()->DBGridEh1->Columns();
-    ASSERT_EQ(columns.Count(), 14);
+    ASSERT_EQ(columns.Count(), qsizetype(std::size(EntryColumns::kListColumns)));
     const RecordsetPtr rs = data.recordset();
     for (int c = 0; c < columns.Count(); ++c)
         EXPECT_EQ(sheet.at(2, c)->value.toString(), columns.Items(c)->Title()->Caption());

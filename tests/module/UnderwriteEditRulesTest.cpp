@@ -24,7 +24,6 @@ struct TypeCase
     int type;
     int mode;
     FieldRules rules;
-    int height;
 };
 
 std::string typeCaseName(const testing::TestParamInfo<TypeCase> &info)
@@ -57,19 +56,18 @@ TEST_P(BusinessTypeRules, showLockAndForceTheFieldsOfTheType)
     EXPECT_EQ(rules.counterpartyBand, c.rules.counterpartyBand);
     EXPECT_EQ(rules.feeLocked, c.rules.feeLocked);
     EXPECT_EQ(rules.lockForView, c.rules.lockForView);
-    EXPECT_EQ(DesignClientHeight(rules), c.height);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     EveryTypeAndMode, BusinessTypeRules,
-    testing::Values(TypeCase{4100, emNew, kPayment, 466}, TypeCase{4101, emNew, kTraded, 466},
-                    TypeCase{4102, emNew, kFees, 434}, TypeCase{4103, emNew, kFees, 434},
-                    TypeCase{4104, emNew, kIncome, 402}, TypeCase{4105, emNew, kFees, 434},
-                    TypeCase{4106, emNew, kFees, 434}, TypeCase{4107, emNew, kTraded, 466},
-                    TypeCase{4100, emEdit, kPayment, 466}, TypeCase{4101, emEdit, kTraded, 466},
-                    TypeCase{4104, emEdit, kIncome, 402}, TypeCase{4100, emView, viewed(kPayment), 466},
-                    TypeCase{4101, emView, viewed(kTraded), 466}, TypeCase{4102, emView, viewed(kFees), 434},
-                    TypeCase{4104, emView, viewed(kIncome), 402}, TypeCase{4107, emView, viewed(kTraded), 466}),
+    testing::Values(TypeCase{4100, emNew, kPayment}, TypeCase{4101, emNew, kTraded},
+                    TypeCase{4102, emNew, kFees}, TypeCase{4103, emNew, kFees},
+                    TypeCase{4104, emNew, kIncome}, TypeCase{4105, emNew, kFees},
+                    TypeCase{4106, emNew, kFees}, TypeCase{4107, emNew, kTraded},
+                    TypeCase{4100, emEdit, kPayment}, TypeCase{4101, emEdit, kTraded},
+                    TypeCase{4104, emEdit, kIncome}, TypeCase{4100, emView, viewed(kPayment)},
+                    TypeCase{4101, emView, viewed(kTraded)}, TypeCase{4102, emView, viewed(kFees)},
+                    TypeCase{4104, emView, viewed(kIncome)}, TypeCase{4107, emView, viewed(kTraded)}),
     typeCaseName);
 
 TEST(BusinessTypeRules, aCodeOutsideTheTableKeepsTheCounterpartyAndLocksTheChannel)

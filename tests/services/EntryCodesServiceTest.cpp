@@ -38,14 +38,6 @@ QStringList textsOf(std::span<const EntryCodes::Code> table)
     return texts;
 }
 
-QStringList businessTypes()
-{
-    QStringList texts;
-    for (const EntryCodes::BusinessType &type : EntryCodes::kBusinessTypes)
-        texts.append(type.code.text.toString());
-    return texts;
-}
-
 // Codes next to the table's: one below its least and one above its greatest.
 QStringList outside(const QStringList &codes)
 {
@@ -92,7 +84,8 @@ TEST_P(SavedCode, everyCodeOfTheTableIsTakenAndOneBesideItIsRefused)
 
 INSTANTIATE_TEST_SUITE_P(
     EveryTable, SavedCode,
-    ::testing::Values(SavedCodeCase{"BusinessType", "ywlb", businessTypes, u"业务类型“%1”不正确"_s},
+    ::testing::Values(SavedCodeCase{"BusinessType", "ywlb", [] { return textsOf(EntryCodes::kBusinessTypeCodes); },
+                                    u"业务类型“%1”不正确"_s},
                       SavedCodeCase{"Role", "cxs", [] { return textsOf(EntryCodes::kRoles); }, u"承销商类别“%1”不正确"_s},
                       SavedCodeCase{"Channel", "tj", [] { return textsOf(EntryCodes::kChannels); }, u"途径“%1”不正确"_s},
                       SavedCodeCase{"Settlement", "jsfs", [] { return textsOf(EntryCodes::kSettlements); },

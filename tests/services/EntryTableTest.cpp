@@ -199,3 +199,22 @@ std::vector<TooLong> clientTexts()
 }
 
 INSTANTIATE_TEST_SUITE_P(ClientTexts, TextLength, ::testing::ValuesIn(clientTexts()), caseName);
+
+TEST(EntryTableRows, startAsTheirAbsenceLeavesEveryClientColumn)
+{
+    EntryTable::Row row;
+    row[size_t(EntryTable::indexOf("en_fy"))] = EntryTable::Cell::of(qint64(7));
+    row[size_t(EntryTable::indexOf("l_jsfs"))] = EntryTable::Cell::of(qint64(2));
+    EntryTable::setAbsent(row);
+    for (int i = 0; i < EntryTable::kColumnCount; ++i) {
+        const EntryTable::Column &c = EntryTable::kColumns[i];
+        if (c.source != EntryTable::Client)
+            continue;
+        const EntryTable::Cell &cell = row[size_t(i)];
+        EXPECT_EQ(cell.isNull(), c.absent != EntryTable::Fallback) << c.name;
+    }
+    EXPECT_EQ(row[size_t(EntryTable::indexOf("en_fy"))].number, 0.0);
+    EXPECT_EQ(row[size_t(EntryTable::indexOf("vc_jyds"))].text, std::string_view("-1"));
+    EXPECT_EQ(row[size_t(EntryTable::indexOf("vc_memo"))].text, std::string_view());
+    EXPECT_TRUE(row[size_t(EntryTable::indexOf("l_jsfs"))].isNull());
+}

@@ -63,16 +63,6 @@ FieldRules RulesFor(int businessType, int mode)
     return rules;
 }
 
-int DesignClientHeight(const FieldRules &rules)
-{
-    int height = kHeadHeight + kFootHeight + kBandHeights[0] + kBandHeights[2] + kBandHeights[4];
-    if (rules.feeBand)
-        height += kBandHeights[1];
-    if (rules.counterpartyBand)
-        height += kBandHeights[3];
-    return height;
-}
-
 bool OffExchangeOnly(const SecurityDetails &details)
 {
     return EntryCodes::OffExchangeOnly(details.market, details.kind, details.detail);

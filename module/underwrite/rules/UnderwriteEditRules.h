@@ -43,13 +43,6 @@ struct FieldRules
 };
 FieldRules RulesFor(int businessType, int mode);
 
-// Heights of the dialog's parts at 96 dots per inch.
-inline constexpr int kHeadHeight = 48;
-inline constexpr int kFootHeight = 41;
-inline constexpr int kBandHeights[5] = {135, 32, 64, 32, 114};
-// The client height the rule gives at 96 dots per inch.
-int DesignClientHeight(const FieldRules &rules);
-
 // Details of a security as Stock_Info_Item gives them, as texts.
 struct SecurityDetails
 {

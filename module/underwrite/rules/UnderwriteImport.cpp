@@ -443,7 +443,7 @@ std::optional<UnderwriteImportFailure> UnderwriteImport::ProcessPass(const Recor
 
     // Each head closes the value before it.
     items += u"<Item date=\"";
-    AppendImportDate(items, *date);
+    items += date->toString(u"yyyyMMdd"_s);
     appendAttribute(items, u"\" zqnm=\"", security);
     appendAttribute(items, u"\" zqdm=\"", code);
     appendAttribute(items, u"\" zqmc=\"", name);

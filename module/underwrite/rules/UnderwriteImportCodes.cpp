@@ -61,13 +61,7 @@ QStringView GetMarketCode(QStringView label)
 
 QStringView GetBusinessTypeCode(QStringView label)
 {
-    if (!label.isEmpty()) {
-        for (const EntryCodes::BusinessType &type : EntryCodes::kBusinessTypes) {
-            if (type.code.importLabel == label)
-                return type.code.text;
-        }
-    }
-    return u"-1";
+    return codeOf(EntryCodes::kBusinessTypeCodes, label, u"-1");
 }
 
 QStringView GetUnderwriterRoleCode(QStringView label)
@@ -126,18 +120,4 @@ void AppendImportNumber(QString &out, double value)
     char text[32];
     const std::to_chars_result end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 15);
     out += QLatin1StringView(text, end.ptr);
-}
-
-void AppendImportDate(QString &out, QDate day)
-{
-    int year = 0;
-    int month = 0;
-    int dayOfMonth = 0;
-    day.getDate(&year, &month, &dayOfMonth);
-    const char16_t digits[8] = {
-        char16_t(u'0' + year / 1000 % 10), char16_t(u'0' + year / 100 % 10), char16_t(u'0' + year / 10 % 10),
-        char16_t(u'0' + year % 10),        char16_t(u'0' + month / 10),      char16_t(u'0' + month % 10),
-        char16_t(u'0' + dayOfMonth / 10),  char16_t(u'0' + dayOfMonth % 10),
-    };
-    out += QStringView(digits, 8);
 }

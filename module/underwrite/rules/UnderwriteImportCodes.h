@@ -37,8 +37,6 @@ std::optional<QDate> ImportDate(const QVariant &cell);
 QString ImportNumberText(double value);
 // The same, appended to a text being built.
 void AppendImportNumber(QString &out, double value);
-// A day as the request writes it: "yyyymmdd".
-void AppendImportDate(QString &out, QDate day);
 
 // The largest amount, fee and quantity an entry keeps: 999,999,999,999.99.
 inline constexpr double kImportMaxAmount = 999999999999.99;

@@ -1,9 +1,12 @@
 #include "UnderwriteListRules.h"
 
 #include "EntryCodes.h"
+#include "EntryColumns.h"
 #include "Variant.h"
 #include "XmlEscapeAttr.h"
 #include "bwDateToStr.h"
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -11,12 +14,10 @@ namespace UnderwriteListRules {
 
 namespace {
 
-template <typename Entry, std::size_t N, typename CodeOf>
-CodeLabels listLabels(const QString &field, const Entry (&table)[N], CodeOf codeOf)
+CodeLabels listLabels(const QString &field, std::span<const EntryCodes::Code> table)
 {
     CodeLabels list{field, {}, {}};
-    for (const Entry &entry : table) {
-        const EntryCodes::Code &code = codeOf(entry);
+    for (const EntryCodes::Code &code : table) {
         if (code.listLabel.isEmpty())
             continue;
         list.codes.append(code.text.toString());
@@ -25,28 +26,52 @@ CodeLabels listLabels(const QString &field, const Entry (&table)[N], CodeOf code
     return list;
 }
 
-const EntryCodes::Code &itself(const EntryCodes::Code &code)
-{
-    return code;
-}
-
 } // namespace
 
 const QList<CodeLabels> &FixedCodeLabels()
 {
     static const QList<CodeLabels> tables = {
-        listLabels(u"l_cxs"_s, EntryCodes::kRoles, itself),
-        listLabels(u"l_ywlb"_s, EntryCodes::kBusinessTypes,
-                   [](const EntryCodes::BusinessType &type) -> const EntryCodes::Code & { return type.code; }),
-        listLabels(u"l_tj"_s, EntryCodes::kChannels, itself),
-        listLabels(u"l_jsfs"_s, EntryCodes::kSettlements, itself),
+        listLabels(u"l_cxs"_s, EntryCodes::kRoles),
+        listLabels(u"l_ywlb"_s, EntryCodes::kBusinessTypeCodes),
+        listLabels(u"l_tj"_s, EntryCodes::kChannels),
+        listLabels(u"l_jsfs"_s, EntryCodes::kSettlements),
     };
     return tables;
 }
 
+namespace {
+
+QStringList columnsShown(std::initializer_list<EntryColumns::Shown> shown)
+{
+    QStringList fields;
+    for (const EntryColumns::ListColumn &column : EntryColumns::kListColumns) {
+        if (std::find(shown.begin(), shown.end(), column.shown) != shown.end())
+            fields.append(column.field.toString());
+    }
+    return fields;
+}
+
+} // namespace
+
 const QStringList &LabelColumns()
 {
-    static const QStringList columns = {u"l_cxs"_s, u"l_ywlb"_s, u"l_tj"_s, u"l_jsfs"_s, u"l_sclb"_s};
+    static const QStringList columns = columnsShown({EntryColumns::Code}) + columnsShown({EntryColumns::Market});
+    return columns;
+}
+
+QString MarketColumn()
+{
+    return columnsShown({EntryColumns::Market}).value(0);
+}
+
+QString CounterpartyColumn()
+{
+    return columnsShown({EntryColumns::Counterparty}).value(0);
+}
+
+const QStringList &MoneyColumns()
+{
+    static const QStringList columns = columnsShown({EntryColumns::Money});
     return columns;
 }
 

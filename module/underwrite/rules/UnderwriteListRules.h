@@ -26,8 +26,13 @@ struct CodeLabels
 // The fixed tables: underwriter role l_cxs, business type l_ywlb, channel l_tj and
 // settlement method l_jsfs.
 const QList<CodeLabels> &FixedCodeLabels();
-// The coded columns shown left-aligned: the fixed ones and the market l_sclb.
+// The columns shown left-aligned: those of a code's label (the fixed ones and the market).
 const QStringList &LabelColumns();
+// The column of the market's label, of the counterparty's name, and the amounts'
+// columns, as the list's description names them.
+QString MarketColumn();
+QString CounterpartyColumn();
+const QStringList &MoneyColumns();
 // The counterparty number of an entry without counterparty; it shows as an empty cell.
 QString NoCounterparty();
 

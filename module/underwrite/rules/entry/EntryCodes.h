@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <array>
+#include <iterator>
 #include <span>
 
 // The codes of an entry's coded fields, each written once: business type, underwriter
@@ -56,6 +58,14 @@ inline constexpr BusinessType kBusinessTypes[] = {
     {{u"4106", u"分销手续费付款挂账", u"分销手续费付款挂账", u"分销手续费付款挂账"}, u"rdbKind7", {false, false, true,  false}, {}},
     {{u"4107", u"承销转入",         u"承销转入",         u"承销转入"},         u"rdbKind8", {true,  true,  true,  true},  {}},
 };
+
+// The codes of the business types alone, in the same order.
+inline constexpr auto kBusinessTypeCodes = [] {
+    std::array<Code, std::size(kBusinessTypes)> codes{};
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        codes[i] = kBusinessTypes[i].code;
+    return codes;
+}();
 
 inline constexpr Code kRoles[] = {
     {u"1", u"主承销商",   u"主承销商",   u"1 主承销商"},
