@@ -574,7 +574,7 @@ TEST_F(Bwhost, checkFileListsEveryBadRowOfAWorkbookToCopyAndExportAndWritesNothi
     const QStringList expected{u"3|G 类型|第3行[类型]列不正确，请先检查[类型]列内容"_s,
                                u"5|D 证券名称|第5行[证券名称]列为空，请检查[证券名称]"_s,
                                u"6|O 备注|第6行[备注]列不正确：备注不能超过400个字符"_s,
-                               u"7||第7行：无法将String类型的值“1,000.00”转换为浮点数"_s};
+                               u"7|J 金额|第7行：无法将String类型的值“1,000.00”转换为浮点数"_s};
     EXPECT_EQ(shown, expected);
     QString all = u"行\t列\t说明\n"_s;
     for (const QString &line : expected)

@@ -44,7 +44,8 @@ void PrintTo(const QDate &date, std::ostream *os)
 
 void PrintTo(const UnderwriteImportFailure &f, std::ostream *os)
 {
-    *os << "{row " << f.row << ": " << f.text.toStdString() << " | " << f.title.toStdString() << '}';
+    *os << "{row " << f.row << ", column " << f.column << ": " << f.text.toStdString() << " | "
+        << f.title.toStdString() << '}';
 }
 
 namespace {
@@ -693,7 +694,10 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"QuantityTooLarge",
                  {row({{11, 1e12}})},
                  stop(2, 'L', u"第2行[数量]列应在0到999,999,999,999.99之间，请检查[数量]列内容"_s)},
-        StopCase{"AmountThatIsNoNumber", {row({{9, u"一千"_s}})}, stop(2, ' ', u"第2行：无法将String类型的值“一千”转换为浮点数"_s)},
+        StopCase{"AmountThatIsNoNumber", {row({{9, u"一千"_s}})}, stop(2, 'J', u"第2行：无法将String类型的值“一千”转换为浮点数"_s)},
+        StopCase{"QuantityThatIsNoNumber",
+                 {row({{11, u"一百张"_s}})},
+                 stop(2, 'L', u"第2行：无法将String类型的值“一百张”转换为浮点数"_s)},
         StopCase{"BeijingDirectedOnAnExchange",
                  {row({{2, u"810001"_s}, {4, u"北交所"_s}, {7, u"上交所"_s}})},
                  stop(2, 'H', u"第2行[途径]列不正确，北交所目前只支持网下分销"_s)},
@@ -731,7 +735,7 @@ TEST_F(UnderwriteImportTest, rowsWithTooFewColumnsStopWithTheReadersFailure)
     UnderwriteImport import(host, m_lookups);
     const UnderwriteImportRequest request =
         import.BuildRequest(*workbook, u"1001"_s, UnderwriteImport::Checking::StopAtFirst);
-    EXPECT_EQ(request.failures, (QList<UnderwriteImportFailure>{stop(2, ' ', u"第2行：导入文件的数据只有10列，缺少第11列"_s)}));
+    EXPECT_EQ(request.failures, (QList<UnderwriteImportFailure>{stop(2, 'K', u"第2行：导入文件的数据只有10列，缺少第11列"_s)}));
     EXPECT_EQ(host.messages, (QList<Shown>{{u"第2行：导入文件的数据只有10列，缺少第11列"_s, kTitle, 48}}));
 }
 
@@ -755,7 +759,7 @@ TEST_F(UnderwriteImportTest, everyRowCheckGoesOnPastTheFirstAndShowsNothing)
                                     stop(5, 'D', u"第5行[证券名称]列为空，请检查[证券名称]"_s, u"校验是否为空"_s),
                                     stop(7, 'J', u"第7行[金额]列应大于0，请检查[金额]列内容"_s),
                                     stop(8, 'B', u"第8行[到账日期]列不正确，请检查[到账日期]列内容"_s),
-                                    stop(9, ' ', u"第9行：无法将String类型的值“abc”转换为浮点数"_s),
+                                    stop(9, 'J', u"第9行：无法将String类型的值“abc”转换为浮点数"_s),
                                 }));
     EXPECT_TRUE(host.messages.isEmpty());
     EXPECT_EQ(request.items, 3) << "the rows that pass still make their items";

@@ -89,6 +89,23 @@ QString lookup(const RecordsetPtr &list, const QString &criteria, QStringView fi
     return Variant::toText(list->value(field));
 }
 
+// A failure raised while a cell's value was converted, with the cell's column.
+struct CellFailure
+{
+    int column;
+    QString message;
+};
+
+template <typename Read>
+auto readCell(int column, Read read)
+{
+    try {
+        return read();
+    } catch (const DataError &e) {
+        throw CellFailure{column, e.message()};
+    }
+}
+
 // The title a message gives a column.
 QStringView columnTitle(int column)
 {
@@ -420,9 +437,9 @@ std::optional<UnderwriteImportFailure> UnderwriteImport::ProcessPass(const Recor
     if (IsOffExchangeOnly(market, channel, security))
         return rowFailure(n, u"途径", u"不正确，北交所目前只支持网下分销");
 
-    const double amount = record.number(ColJ);
-    const double fee = record.number(ColK);
-    const double quantity = record.number(ColL);
+    const double amount = readCell(ColJ, [&] { return record.number(ColJ); });
+    const double fee = readCell(ColK, [&] { return record.number(ColK); });
+    const double quantity = readCell(ColL, [&] { return record.number(ColL); });
     const QString counterparty = GetCounterpartyNo(text(ColM));
     const QString account = GetOwnAccount(text(ColN));
     const QStringView memo = text(ColO);
@@ -512,6 +529,8 @@ UnderwriteImportRequest UnderwriteImport::BuildRequest(Recordset &workbook, cons
                     break;
                 ++added;
             }
+        } catch (const CellFailure &e) {
+            stop = rowFailure(counter + 1, e.column, e.message);
         } catch (const DataError &e) {
             stop = rowFailure(counter + 1, -1, e.message());
         } catch (const std::exception &e) {
