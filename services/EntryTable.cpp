@@ -370,7 +370,7 @@ void checkLengths(const Row &row)
         // A text of bytes no more than its length cannot be longer in characters.
         if (c.length > 0 && cell.kind == Cell::Kind::Text && cell.text.size() > size_t(c.length)
             && characters(cell.text) > c.length)
-            throw ServiceError(u"%1不能超过%2个字符"_s.arg(label(i)).arg(c.length)).about(attributeOf(i));
+            throw ServiceError(u"%1不能超过%2个字符"_s.arg(label(i)).arg(c.length), attributeOf(i));
     }
 }
 

@@ -19,6 +19,8 @@ public:
     };
 
     explicit ServiceError(const QString &message, Kind kind = Kind::Refused);
+    // A refusal of the value of `attribute`.
+    ServiceError(const QString &message, const QString &attribute);
 
     QString message() const { return m_message; }
     Kind kind() const { return m_kind; }

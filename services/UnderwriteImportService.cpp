@@ -79,11 +79,10 @@ qint64 integerOf(const EntryTable::Attributes &values, int column)
     const QString attribute = QString::fromLatin1(EntryTable::kColumns[column].attribute.data(),
                                                   qsizetype(EntryTable::kColumns[column].attribute.size()));
     if (!text)
-        throw ServiceError(u"缺少属性“%1”"_s.arg(attribute)).about(attribute);
+        throw ServiceError(u"缺少属性“%1”"_s.arg(attribute), attribute);
     const auto v = ServiceParams::parseInteger(text);
     if (!v)
-        throw ServiceError(u"“%1”的值“%2”不是整数"_s.arg(attribute, ServiceError::excerpt(std::string_view(text))))
-            .about(attribute);
+        throw ServiceError(u"“%1”的值“%2”不是整数"_s.arg(attribute, ServiceError::excerpt(std::string_view(text))), attribute);
     return *v;
 }
 
@@ -98,21 +97,20 @@ void readItem(pugi::xml_node item, const Lookups &lookups, qint64 book, const ch
 
     const qint64 market = integerOf(values, EntryTable::kMarket);
     if (const QString reason = EntryRules::checkMarket(market); !reason.isEmpty())
-        throw ServiceError(reason).about(u"sclb"_s);
+        throw ServiceError(reason, u"sclb"_s);
     const qint64 security = row[EntryTable::kSecurity].integer;
     const auto sec = lookups.securities.constFind(security);
     if (sec == lookups.securities.cend())
-        throw ServiceError(u"证券内码“%1”不存在"_s.arg(security)).about(u"zqnm"_s);
+        throw ServiceError(u"证券内码“%1”不存在"_s.arg(security), u"zqnm"_s);
     const char *code = values[EntryTable::kCode];
     if (!code)
-        throw ServiceError(u"缺少属性“zqdm”"_s).about(u"zqdm"_s);
+        throw ServiceError(u"缺少属性“zqdm”"_s, u"zqdm"_s);
     // The screen finds the security by this code ignoring case, so compare the same way.
     if (qstricmp(code, sec->userCode.constData()) != 0)
         throw ServiceError(
-            u"证券代码“%1”与证券内码“%2”不符"_s.arg(ServiceError::excerpt(std::string_view(code))).arg(security))
-            .about(u"zqdm"_s);
+            u"证券代码“%1”与证券内码“%2”不符"_s.arg(ServiceError::excerpt(std::string_view(code))).arg(security), u"zqdm"_s);
     if (sec->market != market)
-        throw ServiceError(u"市场“%1”与证券内码“%2”不符"_s.arg(market).arg(security)).about(u"sclb"_s);
+        throw ServiceError(u"市场“%1”与证券内码“%2”不符"_s.arg(market).arg(security), u"sclb"_s);
     row[EntryTable::kCode] = Cell::of(viewOf(sec->code));
     row[EntryTable::kMarket] = Cell::of(market);
     if (row[EntryTable::kName].isNull())
@@ -121,11 +119,10 @@ void readItem(pugi::xml_node item, const Lookups &lookups, qint64 book, const ch
 
     const std::string_view counterparty = row[EntryTable::kCounterparty].text;
     if (!counterparty.empty() && counterparty != "-1" && !contains(lookups.counterparties, counterparty))
-        throw ServiceError(u"交易对手“%1”不存在"_s.arg(ServiceError::excerpt(counterparty))).about(u"jyds"_s);
+        throw ServiceError(u"交易对手“%1”不存在"_s.arg(ServiceError::excerpt(counterparty)), u"jyds"_s);
     const std::string_view account = row[EntryTable::kOwnAccount].text;
     if (!account.empty() && !contains(lookups.ownAccounts, account))
-        throw ServiceError(u"本方账号“%1”不是账套%2的账号"_s.arg(ServiceError::excerpt(account)).arg(book))
-            .about(u"bfzh"_s);
+        throw ServiceError(u"本方账号“%1”不是账套%2的账号"_s.arg(ServiceError::excerpt(account)).arg(book), u"bfzh"_s);
 }
 
 RecordsetPtr countRowset(qint64 count, std::optional<qint64> batch)
