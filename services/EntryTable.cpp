@@ -96,18 +96,22 @@ struct Refusal
 {
     static ServiceError missing(int column, Voice voice)
     {
-        return ServiceError(prefix(voice) + u"缺少属性“%1”"_s.arg(attributeOf(column)));
+        return ServiceError(prefix(voice) + u"缺少属性“%1”"_s.arg(attributeOf(column)), attributeOf(column));
     }
     static ServiceError notA(int column, const char *text, Voice voice)
     {
+        return ServiceError(notAText(column, text, voice), attributeOf(column));
+    }
+    static QString notAText(int column, const char *text, Voice voice)
+    {
         const QString value = ServiceError::excerpt(std::string_view(text));
         switch (kColumns[column].type) {
-        case Integer: return ServiceError(prefix(voice) + u"“%1”的值“%2”不是整数"_s.arg(attributeOf(column), value));
+        case Integer: return prefix(voice) + u"“%1”的值“%2”不是整数"_s.arg(attributeOf(column), value);
         case DateTime:
             if (voice == Voice::Item)
-                return ServiceError(u"日期“%1”不正确"_s.arg(value));
-            return ServiceError(prefix(voice) + u"“%1”的值“%2”不是有效日期"_s.arg(attributeOf(column), value));
-        default: return ServiceError(prefix(voice) + u"“%1”的值“%2”不是数字"_s.arg(attributeOf(column), value));
+                return u"日期“%1”不正确"_s.arg(value);
+            return prefix(voice) + u"“%1”的值“%2”不是有效日期"_s.arg(attributeOf(column), value);
+        default: return prefix(voice) + u"“%1”的值“%2”不是数字"_s.arg(attributeOf(column), value);
         }
     }
     static QString prefix(Voice voice) { return voice == Voice::Parameter ? u"参数"_s : QString(); }
@@ -182,10 +186,11 @@ constexpr std::array<int, kClientCount> kClient = [] {
     return client;
 }();
 
-void check(const QString &reason)
+// A rule's refusal of a column's value.
+void check(const QString &reason, int column)
 {
     if (!reason.isEmpty())
-        throw ServiceError(reason);
+        throw ServiceError(reason, attributeOf(column));
 }
 
 // Characters of a UTF-8 text: bytes that do not continue a sequence.
@@ -317,8 +322,7 @@ void readClient(const Attributes &attributes, Row &row, Voice voice, Kept *kept)
 {
     if (kept)
         kept->fill(false);
-    // Each column's refusal names the attribute it is about.
-    for (const int i : kClient) try {
+    for (const int i : kClient) {
         const Column &c = kColumns[i];
         Cell &cell = row[size_t(i)];
         const char *text = attributes[size_t(i)];
@@ -339,17 +343,13 @@ void readClient(const Attributes &attributes, Row &row, Voice voice, Kept *kept)
             throw Refusal::notA(i, text, voice);
         }
         if (cell.kind == Cell::Kind::Integer && c.rule.code)
-            check(c.rule.code(cell.integer));
+            check(c.rule.code(cell.integer), i);
         if (cell.kind == Cell::Kind::Number) {
             if (c.rule.value)
-                check(c.rule.value(cell.number));
+                check(c.rule.value(cell.number), i);
             if (c.type == Currency)
                 cell.number = EntryRules::moneyValue(cell.number);
         }
-    } catch (ServiceError &e) {
-        if (e.attribute().isEmpty())
-            e.about(attributeOf(i));
-        throw;
     }
 }
 

@@ -27,11 +27,6 @@ public:
     // The attribute of the parameter text or item the refusal is about; empty when it
     // is about none in particular.
     const QString &attribute() const { return m_attribute; }
-    ServiceError &about(const QString &attribute)
-    {
-        m_attribute = attribute;
-        return *this;
-    }
 
     // A value as an error text quotes it: its first 50 characters, then "…" when it is
     // longer, so that a huge value gives a short line.

@@ -82,7 +82,8 @@ qint64 integerOf(const EntryTable::Attributes &values, int column)
         throw ServiceError(u"缺少属性“%1”"_s.arg(attribute), attribute);
     const auto v = ServiceParams::parseInteger(text);
     if (!v)
-        throw ServiceError(u"“%1”的值“%2”不是整数"_s.arg(attribute, ServiceError::excerpt(std::string_view(text))), attribute);
+        throw ServiceError(u"“%1”的值“%2”不是整数"_s.arg(attribute, ServiceError::excerpt(std::string_view(text))),
+                           attribute);
     return *v;
 }
 
@@ -108,7 +109,8 @@ void readItem(pugi::xml_node item, const Lookups &lookups, qint64 book, const ch
     // The screen finds the security by this code ignoring case, so compare the same way.
     if (qstricmp(code, sec->userCode.constData()) != 0)
         throw ServiceError(
-            u"证券代码“%1”与证券内码“%2”不符"_s.arg(ServiceError::excerpt(std::string_view(code))).arg(security), u"zqdm"_s);
+            u"证券代码“%1”与证券内码“%2”不符"_s.arg(ServiceError::excerpt(std::string_view(code))).arg(security),
+            u"zqdm"_s);
     if (sec->market != market)
         throw ServiceError(u"市场“%1”与证券内码“%2”不符"_s.arg(market).arg(security), u"sclb"_s);
     row[EntryTable::kCode] = Cell::of(viewOf(sec->code));
@@ -191,8 +193,8 @@ int import(ServiceCall &call)
     const ImportBatches::Batch batch = ImportBatches::open(call.session, book, file);
     // The digest of a large request takes as long as checking its items: it is worked
     // out beside the writing.
-    std::future<QByteArray> digest = std::async(
-        std::launch::async, [&params = call.params] { return ImportContentDigest(params.sourceText()); });
+    std::future<QByteArray> digest =
+        std::async(std::launch::async, [&params = call.params] { return ImportContentDigest(params.sourceText()); });
     const QByteArray user = call.session.userName().toUtf8();
     const QByteArray now = call.session.databaseNowText().toUtf8();
     const auto insert =

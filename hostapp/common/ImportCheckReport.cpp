@@ -187,7 +187,8 @@ bool WriteImportCheckReport(const QString &fileName, const Recordset &workbook,
             }
             switch (workbook.cellTypeAt(record, c)) {
             case FieldType::Text:
-                out.check(worksheet_write_string(sheet, row, col, out.utf8(workbook.textAt(record, c)), formats[bad][0]));
+                out.check(
+                    worksheet_write_string(sheet, row, col, out.utf8(workbook.textAt(record, c)), formats[bad][0]));
                 break;
             case FieldType::Double:
                 out.check(worksheet_write_number(sheet, row, col, workbook.numberAt(record, c), formats[bad][0]));
@@ -205,8 +206,8 @@ bool WriteImportCheckReport(const QString &fileName, const Recordset &workbook,
                 break;
             }
             case FieldType::Boolean:
-                out.check(worksheet_write_boolean(sheet, row, col, workbook.valueAt(record, c).toBool(),
-                                                  formats[bad][0]));
+                out.check(
+                    worksheet_write_boolean(sheet, row, col, workbook.valueAt(record, c).toBool(), formats[bad][0]));
                 break;
             case FieldType::Variant:
                 out.check(worksheet_write_string(sheet, row, col, out.utf8(workbook.valueAt(record, c).toString()),

@@ -500,8 +500,9 @@ namespace {
 // A row of the import's sheet that book 1001 of the fixture takes.
 TestRow sheetRow(const std::map<int, QVariant> &changes = {})
 {
-    TestRow r = {QDate(2024, 3, 5), QVariant(), u"600000"_s, u"岚屿银行"_s, u"上海"_s, u"主承销商"_s, u"承销缴款"_s,
-                 u"网下"_s, QVariant(), 100.0, QVariant(), QVariant(), QVariant(), QVariant(), u"检查文件"_s};
+    TestRow r = {QDate(2024, 3, 5), QVariant(),    u"600000"_s, u"岚屿银行"_s, u"上海"_s,
+                 u"主承销商"_s,     u"承销缴款"_s, u"网下"_s,   QVariant(),    100.0,
+                 QVariant(),        QVariant(),    QVariant(),  QVariant(),    u"检查文件"_s};
     for (const auto &[column, value] : changes)
         r[column] = value;
     return r;
@@ -555,7 +556,8 @@ TEST_F(Bwhost, checkFileListsEveryBadRowOfAWorkbookToCopyAndExportAndWritesNothi
         summary = check->summaryLabel()->text();
         QTableWidget *table = check->table();
         for (int r = 0; r < table->rowCount(); ++r)
-            shown.append(table->item(r, 0)->text() + u'|' + table->item(r, 1)->text() + u'|' + table->item(r, 2)->text());
+            shown.append(table->item(r, 0)->text() + u'|' + table->item(r, 1)->text() + u'|'
+                         + table->item(r, 2)->text());
         check->copyButton()->click();
         copiedAll = QGuiApplication::clipboard()->text();
         table->selectRow(1);

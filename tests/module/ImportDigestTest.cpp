@@ -59,8 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
         DigestCase{"AnItemsFileStays", u"<Param ztbh=\"1\"><Item file=\"x\"/></Param>"_s,
                    u"<Param ztbh=\"1\"><Item file=\"x\"/></Param>"_s},
         DigestCase{"ALongerNameIsNoFile", u"<Param files=\"x\" ztbh=\"1\"/>"_s, u"<Param files=\"x\" ztbh=\"1\"/>"_s},
-        DigestCase{"NotAnElement", u"file=\"x\""_s, u"file=\"x\""_s},
-        DigestCase{"Empty", QString(), QString()},
+        DigestCase{"NotAnElement", u"file=\"x\""_s, u"file=\"x\""_s}, DigestCase{"Empty", QString(), QString()},
         // Texts longer than a part of the conversion, a pair on either side of a part's
         // end and across it.
         DigestCase{"PairBeforeAPartsEnd", requestWithPairAt(200000, 65534),
@@ -76,8 +75,10 @@ TEST(ImportDigest, theSameRowsUnderAnotherNameGiveTheSameDigestAndAnotherBookAno
     const auto request = [](const QString &book, const QString &file) {
         return QString(u"<Param ztbh=\""_s + book + u"\" file=\""_s + file + u"\" >"_s + kItem + u"</Param>"_s);
     };
-    EXPECT_EQ(ImportContentDigest(request(u"1001"_s, u"a.xlsx"_s)), ImportContentDigest(request(u"1001"_s, u"b.xls"_s)));
-    EXPECT_NE(ImportContentDigest(request(u"1001"_s, u"a.xlsx"_s)), ImportContentDigest(request(u"1002"_s, u"a.xlsx"_s)));
+    EXPECT_EQ(ImportContentDigest(request(u"1001"_s, u"a.xlsx"_s)),
+              ImportContentDigest(request(u"1001"_s, u"b.xls"_s)));
+    EXPECT_NE(ImportContentDigest(request(u"1001"_s, u"a.xlsx"_s)),
+              ImportContentDigest(request(u"1002"_s, u"a.xlsx"_s)));
     EXPECT_EQ(ImportContentDigest(u"<Param/>"_s).size(), 64);
 }
 

@@ -239,18 +239,20 @@ TEST_F(UnderwriteImportForm, importsAGoodFileInOneRequestAndShowsItsEntries)
     // The batch records the file's name.
     EXPECT_EQ(
         script.paramsOf(u"UnderwriteTrade_Import"_s),
-        QList<QString>{u"<Param ztbh=\"1001\" file=\""_s + QFileInfo(file).fileName() + u"\" >"
-                       "<Item date=\"20200615\" zqnm=\"1\" zqdm=\"600000\" zqmc=\"岚屿科技\" sclb=\"1\" cxs=\"1\" "
-                       "ywlb=\"4100\" tj=\"1\" jsfs=\"1\" je=\"150000\" fy=\"12.5\" sl=\"1000\" jyds=\"100001\" "
-                       "bfzh=\"B881001001\" memo=\"备注 &quot;甲&quot; &amp; 乙\"/>"
-                       "<Item date=\"20200622\" zqnm=\"1\" zqdm=\"600000\" zqmc=\"岚屿科技\" sclb=\"1\" cxs=\"1\" "
-                       "ywlb=\"4102\" tj=\"1\" jsfs=\"1\" je=\"150000\" fy=\"12.5\" sl=\"1000\" jyds=\"-1\" "
-                       "bfzh=\"\" memo=\"备注 &quot;甲&quot; &amp; 乙\"/>"
-                       "<Item date=\"20200620\" zqnm=\"1\" zqdm=\"600000\" zqmc=\"岚屿科技\" sclb=\"1\" cxs=\"1\" "
-                       "ywlb=\"4105\" tj=\"1\" jsfs=\"1\" je=\"150000\" fy=\"12.5\" sl=\"1000\" jyds=\"-1\" "
-                       "bfzh=\"\" memo=\"备注 &quot;甲&quot; &amp; 乙\"/>"
-                       "</Param>"_s});
-    EXPECT_EQ(scalar(u"SELECT vc_file FROM import_batches ORDER BY L_ID DESC"_s).toString(), QFileInfo(file).fileName());
+        QList<QString>{u"<Param ztbh=\"1001\" file=\""_s + QFileInfo(file).fileName()
+                       + u"\" >"
+                         "<Item date=\"20200615\" zqnm=\"1\" zqdm=\"600000\" zqmc=\"岚屿科技\" sclb=\"1\" cxs=\"1\" "
+                         "ywlb=\"4100\" tj=\"1\" jsfs=\"1\" je=\"150000\" fy=\"12.5\" sl=\"1000\" jyds=\"100001\" "
+                         "bfzh=\"B881001001\" memo=\"备注 &quot;甲&quot; &amp; 乙\"/>"
+                         "<Item date=\"20200622\" zqnm=\"1\" zqdm=\"600000\" zqmc=\"岚屿科技\" sclb=\"1\" cxs=\"1\" "
+                         "ywlb=\"4102\" tj=\"1\" jsfs=\"1\" je=\"150000\" fy=\"12.5\" sl=\"1000\" jyds=\"-1\" "
+                         "bfzh=\"\" memo=\"备注 &quot;甲&quot; &amp; 乙\"/>"
+                         "<Item date=\"20200620\" zqnm=\"1\" zqdm=\"600000\" zqmc=\"岚屿科技\" sclb=\"1\" cxs=\"1\" "
+                         "ywlb=\"4105\" tj=\"1\" jsfs=\"1\" je=\"150000\" fy=\"12.5\" sl=\"1000\" jyds=\"-1\" "
+                         "bfzh=\"\" memo=\"备注 &quot;甲&quot; &amp; 乙\"/>"
+                         "</Param>"_s});
+    EXPECT_EQ(scalar(u"SELECT vc_file FROM import_batches ORDER BY L_ID DESC"_s).toString(),
+              QFileInfo(file).fileName());
     EXPECT_TRUE(hourglassWhileSending);
     EXPECT_EQ(waitWhileSending, u"导入承分销数据开始，请稍候..."_s);
     EXPECT_EQ(progressWhileSending, u"2 / 2 行"_s) << "the rows checked, of the rows in the file";
@@ -493,9 +495,9 @@ TEST_F(UnderwriteImportForm, refusedImportShowsTheServicesTextWithoutTheDoneText
     Moments boxes(script);
     importOnce(form);
     // The check finds no item it refuses: the import's own text is shown.
-    EXPECT_EQ(boxes.moments, (QList<Moment>{{u"第1条导入数据不正确，未导入任何数据"_s, kTitle, 48, false,
-                                             u"导入承分销数据开始，请稍候..."_s, false,
-                                             u"UnderwriteTrade_Import_Check"_s}}));
+    EXPECT_EQ(boxes.moments,
+              (QList<Moment>{{u"第1条导入数据不正确，未导入任何数据"_s, kTitle, 48, false,
+                              u"导入承分销数据开始，请稍候..."_s, false, u"UnderwriteTrade_Import_Check"_s}}));
     EXPECT_EQ(services(script).last(), u"UnderwriteTrade_List"_s);
 }
 
@@ -512,8 +514,8 @@ TEST_F(UnderwriteImportForm, anItemTheServiceRefusesIsNamedByItsSheetRow)
               (QList<Moment>{{u"第4行[证券名称]列不正确：证券名称不能超过100个字符"_s, kTitle, 48, false,
                               u"导入承分销数据开始，请稍候..."_s, false, u"UnderwriteTrade_Import_Check"_s}}));
     EXPECT_EQ(services(script),
-              (QStringList{u"UnderwriteTrade_IsImported"_s, u"UnderwriteTrade_Batch_List"_s, u"UnderwriteTrade_Import"_s,
-                           u"UnderwriteTrade_Import_Check"_s, u"UnderwriteTrade_List"_s}));
+              (QStringList{u"UnderwriteTrade_IsImported"_s, u"UnderwriteTrade_Batch_List"_s,
+                           u"UnderwriteTrade_Import"_s, u"UnderwriteTrade_Import_Check"_s, u"UnderwriteTrade_List"_s}));
     EXPECT_EQ(entries(1001), before);
 }
 

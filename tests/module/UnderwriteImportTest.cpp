@@ -44,8 +44,8 @@ void PrintTo(const QDate &date, std::ostream *os)
 
 void PrintTo(const UnderwriteImportFailure &f, std::ostream *os)
 {
-    *os << "{row " << f.row << ", column " << f.column << ": " << f.text.toStdString() << " | "
-        << f.title.toStdString() << '}';
+    *os << "{row " << f.row << ", column " << f.column << ": " << f.text.toStdString() << " | " << f.title.toStdString()
+        << '}';
 }
 
 namespace {
@@ -654,31 +654,38 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"EmptyCode",
                  {row({{2, QVariant()}})},
                  stop(2, 'C', u"第2行[证券代码]列为空，请检查[证券代码]"_s, u"校验是否为空"_s)},
-        StopCase{
-            "EmptyMarket", {row({{4, QVariant()}})}, stop(2, 'E', u"第2行[市场]列为空，请检查[市场]"_s, u"校验是否为空"_s)},
+        StopCase{"EmptyMarket",
+                 {row({{4, QVariant()}})},
+                 stop(2, 'E', u"第2行[市场]列为空，请检查[市场]"_s, u"校验是否为空"_s)},
         StopCase{"EmptyRole",
                  {row({{5, QVariant()}})},
                  stop(2, 'F', u"第2行[承分销]列为空，请检查[承分销]"_s, u"校验是否为空"_s)},
-        StopCase{
-            "EmptyAmount", {row({{9, QVariant()}})}, stop(2, 'J', u"第2行[金额]列为空，请检查[金额]"_s, u"校验是否为空"_s)},
+        StopCase{"EmptyAmount",
+                 {row({{9, QVariant()}})},
+                 stop(2, 'J', u"第2行[金额]列为空，请检查[金额]"_s, u"校验是否为空"_s)},
         StopCase{"FirstEmptyColumnIsNamed",
                  {row({{9, QVariant()}, {3, QVariant()}})},
                  stop(2, 'D', u"第2行[证券名称]列为空，请检查[证券名称]"_s, u"校验是否为空"_s)},
-        StopCase{"UnlistedMarket", {row({{4, u"香港"_s}})}, stop(2, 'C', u"第2行[证券代码]列不正确，请先维护[证券代码]"_s)},
         StopCase{
-            "BlankInsideMarket", {row({{4, u"上 海"_s}})}, stop(2, 'C', u"第2行[证券代码]列不正确，请先维护[证券代码]"_s)},
+            "UnlistedMarket", {row({{4, u"香港"_s}})}, stop(2, 'C', u"第2行[证券代码]列不正确，请先维护[证券代码]"_s)},
+        StopCase{"BlankInsideMarket",
+                 {row({{4, u"上 海"_s}})},
+                 stop(2, 'C', u"第2行[证券代码]列不正确，请先维护[证券代码]"_s)},
         StopCase{"IdeographicSpaceIsNoBlank",
                  {row({{4, u"\u3000上海"_s}})},
                  stop(2, 'C', u"第2行[证券代码]列不正确，请先维护[证券代码]"_s)},
-        StopCase{
-            "UnknownSecurity", {row({{2, u"699999"_s}})}, stop(2, 'C', u"第2行[证券代码]列不正确，请先维护[证券代码]"_s)},
+        StopCase{"UnknownSecurity",
+                 {row({{2, u"699999"_s}})},
+                 stop(2, 'C', u"第2行[证券代码]列不正确，请先维护[证券代码]"_s)},
         StopCase{"SecurityOfAnotherMarket",
                  {row({{2, u"000001"_s}})},
                  stop(2, 'C', u"第2行[证券代码]列不正确，请先维护[证券代码]"_s)},
-        StopCase{"UnlistedRole", {row({{5, u"承销商"_s}})}, stop(2, 'F', u"第2行[承分销]列不正确，请检查[承分销]列内容"_s)},
+        StopCase{
+            "UnlistedRole", {row({{5, u"承销商"_s}})}, stop(2, 'F', u"第2行[承分销]列不正确，请检查[承分销]列内容"_s)},
         StopCase{"ZeroAmount", {row({{9, 0.0}})}, stop(2, 'J', u"第2行[金额]列应大于0，请检查[金额]列内容"_s)},
         StopCase{"NegativeAmount", {row({{9, -100.0}})}, stop(2, 'J', u"第2行[金额]列应大于0，请检查[金额]列内容"_s)},
-        StopCase{"AmountBelowHalfACent", {row({{9, 0.004}})}, stop(2, 'J', u"第2行[金额]列应大于0，请检查[金额]列内容"_s)},
+        StopCase{
+            "AmountBelowHalfACent", {row({{9, 0.004}})}, stop(2, 'J', u"第2行[金额]列应大于0，请检查[金额]列内容"_s)},
         StopCase{"AmountTooLarge",
                  {row({{9, 1e12}})},
                  stop(2, 'J', u"第2行[金额]列不能大于999,999,999,999.99，请检查[金额]列内容"_s)},
@@ -694,7 +701,9 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"QuantityTooLarge",
                  {row({{11, 1e12}})},
                  stop(2, 'L', u"第2行[数量]列应在0到999,999,999,999.99之间，请检查[数量]列内容"_s)},
-        StopCase{"AmountThatIsNoNumber", {row({{9, u"一千"_s}})}, stop(2, 'J', u"第2行：无法将String类型的值“一千”转换为浮点数"_s)},
+        StopCase{"AmountThatIsNoNumber",
+                 {row({{9, u"一千"_s}})},
+                 stop(2, 'J', u"第2行：无法将String类型的值“一千”转换为浮点数"_s)},
         StopCase{"QuantityThatIsNoNumber",
                  {row({{11, u"一百张"_s}})},
                  stop(2, 'L', u"第2行：无法将String类型的值“一百张”转换为浮点数"_s)},
@@ -735,7 +744,8 @@ TEST_F(UnderwriteImportTest, rowsWithTooFewColumnsStopWithTheReadersFailure)
     UnderwriteImport import(host, m_lookups);
     const UnderwriteImportRequest request =
         import.BuildRequest(*workbook, u"1001"_s, UnderwriteImport::Checking::StopAtFirst);
-    EXPECT_EQ(request.failures, (QList<UnderwriteImportFailure>{stop(2, 'K', u"第2行：导入文件的数据只有10列，缺少第11列"_s)}));
+    EXPECT_EQ(request.failures,
+              (QList<UnderwriteImportFailure>{stop(2, 'K', u"第2行：导入文件的数据只有10列，缺少第11列"_s)}));
     EXPECT_EQ(host.messages, (QList<Shown>{{u"第2行：导入文件的数据只有10列，缺少第11列"_s, kTitle, 48}}));
 }
 
@@ -771,12 +781,12 @@ TEST_F(UnderwriteImportTest, everyRowCheckGoesOnPastTheFirstAndShowsNothing)
 TEST_F(UnderwriteImportTest, theCheckAddsTheRowsOfTheItemsTheServiceRefusesInSheetOrder)
 {
     RecordsetPtr workbook = workbookOf(ImportSheet({
-        row(),                                  // row 2: item 1
-        row({{6, u"？"_s}}),                    // row 3: the walk stops it, no item
-        row({{1, kB}}),                         // row 4: items 2 and 3
-        row({{0, QVariant()}}),                 // row 5: skipped
+        row(),                                   // row 2: item 1
+        row({{6, u"？"_s}}),                     // row 3: the walk stops it, no item
+        row({{1, kB}}),                          // row 4: items 2 and 3
+        row({{0, QVariant()}}),                  // row 5: skipped
         row({{1, kB}, {14, u"两项都被拒绝"_s}}), // row 6: items 4 and 5
-        row(),                                  // row 7: item 6
+        row(),                                   // row 7: item 6
     }));
     ASSERT_TRUE(workbook);
     host.refusals = {{3, u"memo"_s, u"备注不能超过400个字符"_s},
@@ -872,8 +882,8 @@ protected:
         m_workbook = workbookOf(ImportSheet({row(), row({{1, kB}})}));
         ASSERT_TRUE(m_workbook);
         UnderwriteImport import(host, m_lookups);
-        m_digest = QString::fromLatin1(
-            ImportContentDigest(import.BuildRequest(*m_workbook, u"1001"_s, UnderwriteImport::Checking::StopAtFirst).text));
+        m_digest = QString::fromLatin1(ImportContentDigest(
+            import.BuildRequest(*m_workbook, u"1001"_s, UnderwriteImport::Checking::StopAtFirst).text));
     }
 
     // The book's batches as UnderwriteTrade_Batch_List answers them, newest first:
@@ -950,8 +960,9 @@ TEST_F(ImportSameRows, aRevokedBatchOrOtherRowsDoNotCount)
     batches({{u"7"_s, u"admin"_s, u"2024-03-01 08:00:00"_s, u"3"_s, QString(), m_digest, QString()}});
     host.answers = {2};
     EXPECT_FALSE(importAgain());
-    EXPECT_EQ(host.messages, (QList<Shown>{{u"该文件的内容已于2024-03-01 08:00:00由admin导入（导入批次7，3条），是否再次导入？"_s,
-                                            u"确认导入"_s, 289}}));
+    EXPECT_EQ(host.messages,
+              (QList<Shown>{{u"该文件的内容已于2024-03-01 08:00:00由admin导入（导入批次7，3条），是否再次导入？"_s,
+                             u"确认导入"_s, 289}}));
 }
 
 TEST_F(ImportSameRows, aFailedLookupShowsWhyAndGoesOn)
@@ -1035,7 +1046,8 @@ TEST_P(ImportFixtureFile, readsAsTheScreenWould)
     UnderwriteImport import(host, m_lookups);
     const UnderwriteImportRequest first =
         import.BuildRequest(*workbook, u"1001"_s, UnderwriteImport::Checking::StopAtFirst);
-    EXPECT_EQ(first.failures, (QList<UnderwriteImportFailure>{stop(4, 'J', u"第4行[金额]列应大于0，请检查[金额]列内容"_s)}));
+    EXPECT_EQ(first.failures,
+              (QList<UnderwriteImportFailure>{stop(4, 'J', u"第4行[金额]列应大于0，请检查[金额]列内容"_s)}));
 
     RecordingHost quiet;
     UnderwriteImport every(quiet, m_lookups);

@@ -5,7 +5,6 @@
 #include "CaseName.h"
 #include "ServiceFixture.h"
 
-
 using namespace Qt::StringLiterals;
 
 namespace {

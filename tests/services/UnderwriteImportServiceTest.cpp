@@ -188,21 +188,18 @@ QList<RefusedItem> refusedItems(const Answer &a)
 TEST_F(UnderwriteImportServiceTest, theCheckNamesEveryItemTheImportRefusesAndWritesNothing)
 {
     const qint64 before = countRows(u"underwrite_trades"_s);
-    const QString text = request({item(), item({{u"memo"_s, QString(401, u'备')}}), item(),
-                                  item({{u"zqmc"_s, QString(101, u'名')}, {u"memo"_s, QString(401, u'备')}}),
-                                  item({{u"jyds"_s, u"999999"_s}}), item({{u"bfzh"_s, u"B881002001"_s}}),
-                                  item({{u"zqnm"_s, u"77"_s}}), item({{u"ywlb"_s, u"4999"_s}}),
-                                  item({{u"je"_s, u"abc"_s}})});
+    const QString text =
+        request({item(), item({{u"memo"_s, QString(401, u'备')}}), item(),
+                 item({{u"zqmc"_s, QString(101, u'名')}, {u"memo"_s, QString(401, u'备')}}),
+                 item({{u"jyds"_s, u"999999"_s}}), item({{u"bfzh"_s, u"B881002001"_s}}), item({{u"zqnm"_s, u"77"_s}}),
+                 item({{u"ywlb"_s, u"4999"_s}}), item({{u"je"_s, u"abc"_s}})});
     const Answer check = call(u"UnderwriteTrade_Import_Check"_s, text, u"clerk"_s);
     ASSERT_EQ(check.error, QString());
     EXPECT_EQ(check.code, 7);
     const QList<RefusedItem> expected{
-        {2, u"memo"_s, u"备注不能超过400个字符"_s},
-        {4, u"zqmc"_s, u"证券名称不能超过100个字符"_s},
-        {5, u"jyds"_s, u"交易对手“999999”不存在"_s},
-        {6, u"bfzh"_s, u"本方账号“B881002001”不是账套1001的账号"_s},
-        {7, u"zqnm"_s, u"证券内码“77”不存在"_s},
-        {8, u"ywlb"_s, u"业务类型“4999”不正确"_s},
+        {2, u"memo"_s, u"备注不能超过400个字符"_s},  {4, u"zqmc"_s, u"证券名称不能超过100个字符"_s},
+        {5, u"jyds"_s, u"交易对手“999999”不存在"_s}, {6, u"bfzh"_s, u"本方账号“B881002001”不是账套1001的账号"_s},
+        {7, u"zqnm"_s, u"证券内码“77”不存在"_s},     {8, u"ywlb"_s, u"业务类型“4999”不正确"_s},
         {9, u"je"_s, u"“je”的值“abc”不是数字"_s},
     };
     EXPECT_EQ(refusedItems(check), expected);

@@ -119,10 +119,10 @@ QStringView columnTitle(int column)
 int columnOfTitle(QStringView title)
 {
     static const std::pair<QStringView, int> titles[] = {
-        {u"发生日期", ColA}, {u"到账日期", ColB}, {u"证券代码", ColC}, {u"证券名称", ColD}, {u"市场", ColE},
-        {u"承分销", ColF},   {u"业务类别", ColG}, {u"类型", ColG},     {u"途径", ColH},     {u"交收方式", ColI},
-        {u"金额", ColJ},     {u"手续费", ColK},   {u"数量", ColL},     {u"交易对手", ColM}, {u"本方账号", ColN},
-        {u"备注", ColO}};
+        {u"发生日期", ColA}, {u"到账日期", ColB}, {u"证券代码", ColC}, {u"证券名称", ColD},
+        {u"市场", ColE},     {u"承分销", ColF},   {u"业务类别", ColG}, {u"类型", ColG},
+        {u"途径", ColH},     {u"交收方式", ColI}, {u"金额", ColJ},     {u"手续费", ColK},
+        {u"数量", ColL},     {u"交易对手", ColM}, {u"本方账号", ColN}, {u"备注", ColO}};
     for (const auto &[name, column] : titles) {
         if (name == title)
             return column;
@@ -280,9 +280,8 @@ bool UnderwriteImport::ConfirmImport(const QString &book, const QString &date, c
     return m_host.MessageBox(kAlreadyImportedQuestion, kConfirmTitle, MsgBoxFlag::Confirm) == MsgBoxAnswer::Ok;
 }
 
-std::optional<UnderwriteImportBatch> UnderwriteImport::FindSameRows(const QString &book,
-                                                                    const UnderwriteImportRequest &request,
-                                                                    const QString &caption)
+std::optional<UnderwriteImportBatch>
+UnderwriteImport::FindSameRows(const QString &book, const UnderwriteImportRequest &request, const QString &caption)
 {
     RecordsetPtr batches;
     QString errorText;
@@ -321,7 +320,8 @@ std::optional<UnderwriteImportBatch> UnderwriteImport::FindSameRows(const QStrin
 QString UnderwriteImport::SameRowsQuestion(const UnderwriteImportBatch &batch)
 {
     const QString file = batch.file.isEmpty() ? QString() : u"，文件“"_s + batch.file + u"”"_s;
-    return u"该文件的内容已于%1由%2导入（导入批次%3%4，%5条），是否再次导入？"_s.arg(batch.time, batch.user, batch.id, file)
+    return u"该文件的内容已于%1由%2导入（导入批次%3%4，%5条），是否再次导入？"_s
+        .arg(batch.time, batch.user, batch.id, file)
         .arg(batch.count);
 }
 
@@ -555,8 +555,8 @@ UnderwriteImportRequest UnderwriteImport::BuildRequest(Recordset &workbook, cons
     return request;
 }
 
-bool UnderwriteImport::ServiceRefusals(const UnderwriteImportRequest &request,
-                                       QList<UnderwriteImportFailure> &refusals, QString &errorText)
+bool UnderwriteImport::ServiceRefusals(const UnderwriteImportRequest &request, QList<UnderwriteImportFailure> &refusals,
+                                       QString &errorText)
 {
     RecordsetPtr rows;
     if (m_host.CallService(u"UnderwriteTrade_Import_Check"_s, request.text, rows, errorText) < 0)
