@@ -13,13 +13,16 @@
 int importCommand(CommandContext &context);
 
 inline constexpr CommandLineOption kImportOptions[] = {
-    {u"book", CommandLineOption::Value}, {u"check"}, {u"report", CommandLineOption::Value}, {u"yes"}, {u"again"},
+    {u"book", CommandLineOption::Value},
+    {u"check"},
+    {u"report", CommandLineOption::Value},
+    {u"yes"},
+    {u"again"},
 };
-inline constexpr Command kImportCommand{
-    .name = "import",
-    .run = importCommand,
-    .usage = "import --book N FILE [--check [--report OUT.xlsx]] [--yes] [--again] [--database URL] "
-             "[--user NAME]",
-    .options = kImportOptions,
-    .arguments = 1,
-    .database = true};
+inline constexpr Command kImportCommand{.name = "import",
+                                        .run = importCommand,
+                                        .usage = "import --book N FILE [--check [--report OUT.xlsx]] [--yes] "
+                                                 "[--again] [--database URL] [--user NAME]",
+                                        .options = kImportOptions,
+                                        .arguments = 1,
+                                        .database = true};

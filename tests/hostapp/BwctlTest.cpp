@@ -418,22 +418,21 @@ TEST_P(BwctlHelp, printsTheUsageOnStandardOutputAndExitsZero)
     EXPECT_EQ(run.out.section(u'\n', 0, 0).toStdString(), GetParam().firstLine.toStdString());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Commands, BwctlHelp,
-    ::testing::ValuesIn(std::vector<HelpCase>{
-        {"helpCommand", {u"help"_s}, u"用法："_s},
-        {"longOption", {u"--help"_s}, u"用法："_s},
-        {"shortOption", {u"-h"_s}, u"用法："_s},
-        {"afterOtherOptions", {u"--user"_s, u"admin"_s, u"-?"_s}, u"用法："_s},
-        {"beforeACommand", {u"--help"_s, u"batches"_s}, u"用法："_s},
-        {"afterACommand",
-         {u"batches"_s, u"--help"_s},
-         u"用法：bwctl batches --book N [--database URL] [--user NAME]"_s},
-        {"amongACommandsOptions",
-         {u"import"_s, u"a.xlsx"_s, u"-h"_s, u"--check"_s},
-         u"用法：bwctl import --book N FILE [--check [--report OUT.xlsx]] [--yes] [--again] [--database URL] [--user NAME]"_s},
-    }),
-    caseName);
+INSTANTIATE_TEST_SUITE_P(Commands, BwctlHelp,
+                         ::testing::ValuesIn(std::vector<HelpCase>{
+                             {"helpCommand", {u"help"_s}, u"用法："_s},
+                             {"longOption", {u"--help"_s}, u"用法："_s},
+                             {"shortOption", {u"-h"_s}, u"用法："_s},
+                             {"afterOtherOptions", {u"--user"_s, u"admin"_s, u"-?"_s}, u"用法："_s},
+                             {"beforeACommand", {u"--help"_s, u"batches"_s}, u"用法："_s},
+                             {"afterACommand",
+                              {u"batches"_s, u"--help"_s},
+                              u"用法：bwctl batches --book N [--database URL] [--user NAME]"_s},
+                             {"amongACommandsOptions",
+                              {u"import"_s, u"a.xlsx"_s, u"-h"_s, u"--check"_s},
+                              u"用法：bwctl import --book N FILE [--check [--report OUT.xlsx]] [--yes] [--again] [--database URL] [--user NAME]"_s},
+                         }),
+                         caseName);
 
 TEST(BwctlUsage, withoutArgumentsGoesToStandardErrorAndExitsOne)
 {
