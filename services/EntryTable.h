@@ -130,6 +130,7 @@ inline constexpr int kSecurity = indexOf("l_zqnm");
 inline constexpr int kCode = indexOf("vc_zqdm");
 inline constexpr int kName = indexOf("vc_zqmc");
 inline constexpr int kMarket = indexOf("l_sclb");
+inline constexpr int kChannel = indexOf("l_tj");
 inline constexpr int kCounterparty = indexOf("vc_jyds");
 inline constexpr int kOwnAccount = indexOf("vc_bfzh");
 inline constexpr int kRevision = indexOf("l_revision");

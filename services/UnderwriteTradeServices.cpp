@@ -1,6 +1,7 @@
 #include "UnderwriteTradeServices.h"
 
 #include "BookAccess.h"
+#include "EntryCodes.h"
 #include "EntryTable.h"
 #include "RowStatement.h"
 #include "ServiceError.h"
@@ -51,13 +52,18 @@ void completeEntry(const Session &session, EntryTable::OwnedRow &entry, const En
     EntryTable::Row &row = entry.cells;
     const qint64 book = row[EntryTable::kBook].integer;
     const qint64 security = row[EntryTable::kSecurity].integer;
-    QSqlQuery s = session.prepare(u"SELECT vc_zqdm, vc_zqmc, l_sclb FROM securities WHERE l_zqnm = ?"_s);
+    QSqlQuery s =
+        session.prepare(u"SELECT vc_zqdm, vc_zqmc, l_sclb, l_zqlb, l_zqlbmx1 FROM securities WHERE l_zqnm = ?"_s);
     s.bindValue(0, security);
     Session::exec(s);
     if (!s.next())
         throw ServiceError(u"证券内码“%1”不存在"_s.arg(security));
     row[EntryTable::kCode] = Cell::of(entry.keep(s.value(0).toString().toUtf8()));
     row[EntryTable::kMarket] = Cell::of(s.value(2).toLongLong());
+    // The Beijing exchange's directed convertibles go off-exchange only, as the import has it.
+    if (EntryCodes::OffExchangeOnly(s.value(2).toString(), s.value(3).toString(), s.value(4).toString())
+        && QString::number(row[EntryTable::kChannel].integer) != EntryCodes::kOffExchange)
+        throw ServiceError(u"途径"_s + EntryCodes::kOffExchangeOnlyRefusal);
     if (row[EntryTable::kName].isNull() && !(kept && (*kept)[EntryTable::kName]))
         row[EntryTable::kName] = Cell::of(entry.keep(s.value(1).toString().toUtf8()));
     EntryTable::checkLengths(row);

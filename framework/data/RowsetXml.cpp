@@ -17,6 +17,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -1062,16 +1063,21 @@ public:
     // 0 to 9999 is written as its number.
     void appendDateTime(DateTime value)
     {
-        const QDate date = value.date();
         const QTime time = value.time();
-        const int year = date.year();
-        const QString text = (year >= 0 && year <= 9999 ? date.toString(u"yyyy-MM-dd")
-                                                        : QString::number(year) + date.toString(u"-MM-dd"))
-                             + time.toString(time.msec() ? u"'T'HH:mm:ss.zzz" : u"'T'HH:mm:ss");
-        const QByteArray latin1 = text.toLatin1();
-        char *out = reserve(latin1.size());
-        std::memcpy(out, latin1.constData(), size_t(latin1.size()));
-        commit(out + latin1.size());
+        int year = 0;
+        int month = 0;
+        int day = 0;
+        value.date().getDate(&year, &month, &day);
+        // Not Qt's pattern conversions: they parse the pattern at every call, which tripled
+        // the cost of writing a list.
+        char *out = reserve(48);
+        const int length = std::snprintf(
+            out, 48, year >= 0 && year <= 9999 ? "%04d-%02d-%02dT%02d:%02d:%02d" : "%d-%02d-%02dT%02d:%02d:%02d", year,
+            month, day, time.hour(), time.minute(), time.second());
+        out += length;
+        if (time.msec())
+            out += std::snprintf(out, 8, ".%03d", time.msec());
+        commit(out);
     }
 
     QByteArray take()

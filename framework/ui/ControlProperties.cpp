@@ -246,6 +246,18 @@ void ApplyTabOrder(QWidget *window)
         QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
+QWidget *FirstTabStop(const QWidget *window)
+{
+    QList<QWidget *> chain;
+    collectFocusChain(window, chain);
+    for (QWidget *control : chain) {
+        if (!IsContainerControl(control) && TabStop(control) && control->isVisibleTo(window)
+            && control->isEnabled())
+            return control;
+    }
+    return nullptr;
+}
+
 QPixmap TransparentBitmap(const QString &resource)
 {
     // Resources do not change: each is decoded and masked once.

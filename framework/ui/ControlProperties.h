@@ -58,6 +58,9 @@ FRAMEWORKUI_EXPORT QList<QWidget *> ChildrenInTabOrder(const QWidget *parent);
 // Makes the window's focus chain follow the tab orders: each container's children
 // in their order, depth first.
 FRAMEWORKUI_EXPORT void ApplyTabOrder(QWidget *window);
+// The first control in that order that Tab reaches (a tab stop, shown and enabled);
+// null when there is none.
+FRAMEWORKUI_EXPORT QWidget *FirstTabStop(const QWidget *window);
 
 // A bitmap of the resources drawn as transparent image controls and glyphs draw it:
 // the colour of its bottom-left pixel is left out.

@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QStringListModel>
 #include <QScrollBar>
@@ -46,8 +47,10 @@ void TbwComboBoxValue::setComboStyle(TComboStyle style)
         else
             setEditable(false);
         applyReadOnlyToEdit();
-        if (QLineEdit *edit = QComboBox::lineEdit())
+        if (QLineEdit *edit = QComboBox::lineEdit()) {
             connect(edit, &QLineEdit::textEdited, this, &TbwComboBoxValue::userEdited);
+            connect(edit, &QLineEdit::returnPressed, this, &TbwComboBoxValue::ChooseTypedCode);
+        }
     } else if (first && !testAttribute(Qt::WA_Resized)) {
         // Sized as a box that had changed its style would be.
         adjustSize();
@@ -227,6 +230,50 @@ QCompleter *TbwComboBoxValue::reserveCompleter()
         m_reserveCompleter->popup()->installEventFilter(this);
     }
     return m_reserveCompleter;
+}
+
+void TbwComboBoxValue::focusOutEvent(QFocusEvent *event)
+{
+    // Its own offers dropping down leave the typing as it is.
+    if (QLineEdit *edit = QComboBox::lineEdit(); edit && event->reason() != Qt::PopupFocusReason) {
+        ChooseTypedCode();
+        if (m_reserveCompleter)
+            m_reserveCompleter->popup()->hide();
+        edit->setCursorPosition(0);
+    }
+    HostComboBox::focusOutEvent(event);
+}
+
+bool TbwComboBoxValue::ChooseTypedCode()
+{
+    const QString text = currentText();
+    if (text.isEmpty() || findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0)
+        return !text.isEmpty();
+    const QString code = text.trimmed();
+    if (code.isEmpty() || code.contains(u' '))
+        return false;
+    // The full list, also when code narrowed the shown one.
+    const QStringList &captions = m_reserveItems.isEmpty() ? Items() : m_reserveItems;
+    QString named;
+    for (const QString &caption : captions) {
+        const qsizetype blank = caption.indexOf(u' ');
+        if (blank == code.size() && caption.startsWith(code, Qt::CaseInsensitive)) {
+            if (!named.isEmpty())
+                return false; // two securities of that code: the user chooses
+            named = caption;
+        }
+    }
+    if (named.isEmpty())
+        return false;
+    if (m_reserveCompleter)
+        m_reserveCompleter->popup()->hide();
+    if (m_reserveItems.isEmpty()) {
+        setCurrentIndex(findText(named, Qt::MatchExactly | Qt::MatchCaseSensitive));
+        raiseChange();
+    } else {
+        reserveChosen(named);
+    }
+    return true;
 }
 
 bool TbwComboBoxValue::eventFilter(QObject *watched, QEvent *event)

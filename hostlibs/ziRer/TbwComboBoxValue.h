@@ -19,6 +19,11 @@ class QStringListModel;
 // OnChange is raised by the user's changes only (choosing an entry, typing), not by
 // changes from code, so that filling or setting the box raises nothing.
 //
+// In a box the user may type into, a typed text that is the first word of exactly one
+// caption (a security's full code, "600413" of "600413  名称(SH)") chooses that entry
+// when typing ends: on Enter, when the focus leaves, or when code asks
+// (ChooseTypedCode). A box that loses the focus shows the start of its text.
+//
 // The style takes effect when it is set, or else when the box is first polished (before
 // it shows) or asked for its line edit: a box that code makes a choose-from-list box
 // right after creating it never builds the line edit of the default style.
@@ -80,6 +85,10 @@ public:
     // The line edit of a box the user may type into; null for a choose-from-list box.
     QLineEdit *lineEdit() const;
 
+    // Chooses the one entry whose caption's first word is the typed text, as the user's
+    // change, when the text is no caption itself. True when the text is a caption now.
+    bool ChooseTypedCode();
+
     bool MatchText() const { return m_matchText; }
     void setMatchText(bool matchText) { m_matchText = matchText; }
     // The inline completion of a typed prefix from Items; off leaves the typed text alone.
@@ -96,6 +105,7 @@ signals:
 
 protected:
     bool event(QEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -1,6 +1,8 @@
 #include "TbwvDateTimePicker.h"
 
 #include "HandleException.h"
+#include "MsgBoxFlags.h"
+#include "bwMsgBox.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -9,11 +11,11 @@
 #include <QRegularExpression>
 #include <QSignalBlocker>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr int kLongestTyping = 10; // "yyyy-MM-dd"
 
 bool isDateCharacter(QChar c)
 {
@@ -63,6 +65,16 @@ QDate TbwvDateTimePicker::ParseTypedDate(const QString &text)
     return QDate(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
 }
 
+QString TbwvDateTimePicker::RefusalText(const QString &typed)
+{
+    return u"“%1”不是有效的日期，请按20261231、2026-12-31或2026/12/31的格式输入"_s.arg(typed);
+}
+
+QString TbwvDateTimePicker::RefusalTitle()
+{
+    return u"输入日期"_s;
+}
+
 QValidator::State TbwvDateTimePicker::validate(QString &input, int &pos) const
 {
     if (!m_typing)
@@ -101,7 +113,11 @@ void TbwvDateTimePicker::keyPressEvent(QKeyEvent *event)
             return;
         QString text = edit->text();
         int at = edit->cursorPosition();
-        if (edit->hasSelectedText()) {
+        if (character && !m_typing) {
+            // The first character typed starts a new date, wherever the cursor stood.
+            text.clear();
+            at = 0;
+        } else if (edit->hasSelectedText()) {
             at = edit->selectionStart();
             text.remove(at, edit->selectedText().size());
         } else if (event->key() == Qt::Key_Backspace && at > 0) {
@@ -109,11 +125,8 @@ void TbwvDateTimePicker::keyPressEvent(QKeyEvent *event)
         } else if (event->key() == Qt::Key_Delete) {
             text.remove(at, 1);
         }
-        if (character) {
-            if (text.size() >= kLongestTyping)
-                return;
+        if (character)
             text.insert(at++, typed);
-        }
         m_typing = true;
         const QSignalBlocker quiet(edit);
         edit->setText(text);
@@ -139,8 +152,15 @@ void TbwvDateTimePicker::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        takeTyping();
+    if (m_typing
+        && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Up
+            || event->key() == Qt::Key_Down || event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown)) {
+        // The typed text first; a refused one goes no further.
+        if (!takeTyping(false)) {
+            event->accept();
+            return;
+        }
+    }
     QDateEdit::keyPressEvent(event);
 }
 
@@ -153,8 +173,9 @@ bool TbwvDateTimePicker::event(QEvent *event)
         const bool editing = plain
                              && ((key->text().size() == 1 && isDateCharacter(key->text().front()))
                                  || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete);
-        const bool taking =
-            m_typing && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape);
+        const bool taking = m_typing && plain
+                            && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter
+                                || key->key() == Qt::Key_Escape);
         if (!isReadOnly() && (editing || taking)) {
             event->accept();
             return true;
@@ -165,19 +186,62 @@ bool TbwvDateTimePicker::event(QEvent *event)
 
 void TbwvDateTimePicker::focusOutEvent(QFocusEvent *event)
 {
-    takeTyping();
+    // The calendar dropping down, or another window in front (a message box, another
+    // program), leaves the text as it is: the user comes back to it.
+    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
+        takeTyping(true);
     QDateEdit::focusOutEvent(event);
 }
 
-void TbwvDateTimePicker::takeTyping()
+bool TbwvDateTimePicker::focusNextPrevChild(bool next)
+{
+    return QWidget::focusNextPrevChild(next); // NOLINT(bugprone-parent-virtual-call): not QDateTimeEdit's parts
+}
+
+bool TbwvDateTimePicker::TakeTyping()
+{
+    if (!m_refused.isEmpty())
+        return false; // its message is on its way
+    return takeTyping(false);
+}
+
+bool TbwvDateTimePicker::takeTyping(bool later)
 {
     if (!m_typing)
-        return;
-    const QDate date = ParseTypedDate(lineEdit()->text());
+        return true;
+    const QString typed = lineEdit()->text().trimmed();
+    const QDate date = ParseTypedDate(typed);
     m_typing = false;
-    if (date.isValid() && date >= minimumDate() && date <= maximumDate())
+    const bool taken = date.isValid() && date >= minimumDate() && date <= maximumDate();
+    if (taken)
         QDateEdit::setDate(date); // raises the change as the user's
     endTyping();
+    if (taken || typed.isEmpty())
+        return true;
+    if (!later) {
+        refuse(typed);
+        return false;
+    }
+    // A message box now would come in the middle of the focus moving on.
+    m_refused = typed;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const QString refused = std::exchange(m_refused, QString());
+            if (!refused.isEmpty())
+                refuse(refused);
+        },
+        Qt::QueuedConnection);
+    return false;
+}
+
+void TbwvDateTimePicker::refuse(const QString &typed)
+{
+    bwMsgBox(RefusalText(typed), RefusalTitle(), MsgBoxFlag::IconWarning);
+    if (isVisible() && isEnabled()) {
+        setFocus(Qt::OtherFocusReason);
+        selectAll();
+    }
 }
 
 void TbwvDateTimePicker::endTyping()

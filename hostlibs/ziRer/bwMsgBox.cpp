@@ -3,8 +3,11 @@
 #include "HandleException.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
+#include <QStyle>
 
 #include <utility>
 
@@ -52,6 +55,23 @@ QMessageBox::Icon iconFor(int flags)
     }
 }
 
+// The window manager draws the title in a font of its own, beside an icon and the
+// window's buttons: the box leaves room for all of it, so that no title is cut.
+void leaveRoomForTitle(QMessageBox &box, const QString &caption)
+{
+    QFont font = box.font();
+    font.setBold(true);
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * 1.25);
+    else
+        font.setPixelSize(font.pixelSize() * 5 / 4);
+    const int decorations = 4 * box.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &box);
+    const int wanted = QFontMetrics(font).horizontalAdvance(caption) + decorations;
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Fixed, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+}
+
 int showMessageBox(const QString &text, const QString &caption, int flags)
 {
     QMessageBox box(QApplication::activeWindow());
@@ -70,6 +90,7 @@ int showMessageBox(const QString &text, const QString &caption, int flags)
             box.setEscapeButton(buttons[i]);
     }
 
+    leaveRoomForTitle(box, caption);
     box.exec();
     const int index = static_cast<int>(buttons.indexOf(box.clickedButton()));
     if (index >= 0)

@@ -275,6 +275,15 @@ void TBaseDialogForm::AddBands(QWidget *holder)
     delete holder;
 }
 
+void TBaseDialogForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (QWidget *current = focusWidget(); current && current->isVisibleTo(this) && current->isEnabled())
+        return;
+    if (QWidget *first = FirstTabStop(this))
+        first->setFocus(Qt::TabFocusReason);
+}
+
 bool TBaseDialogForm::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {

@@ -94,6 +94,9 @@ protected:
     void AddBands(QWidget *holder);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The dialog opens with the focus on the first field of its tab order, unless code
+    // put it somewhere already.
+    void showEvent(QShowEvent *event) override;
 
 private:
     bool previewKey(QWidget *target, QKeyEvent *event);

@@ -23,6 +23,7 @@
 #include "bwPubUtils.h"
 #include "EntryCodes.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -160,6 +161,8 @@ TUnderwriteTradeEditForm::TUnderwriteTradeEditForm(QWidget *owner, StockChoices 
     cbZqdm->setMatchText(true);
     cbZqdm->setDropDownCount(16);
     SetControlColor(edtZqmc, ColorFromTColor(ReadOnlyColor));
+    // A box nobody can type into is no stop of Tab or Enter.
+    SetTabStop(edtZqmc, false);
     for (TCurrencyEdit *edit : {edtFY, edtSL, edtJE})
         setUpNumber(edit);
     for (TbwComboBoxValue *combo : {cbCxs, cbTj, cbJsfs, cbBfzh})
@@ -186,17 +189,51 @@ TUnderwriteTradeEditForm::TUnderwriteTradeEditForm(QWidget *owner, StockChoices 
     edtJYDS->OnButtonClick = [this](QObject *sender) { RunHandler([&] { edtJYDSButtonClick(sender); }); };
     for (QRadioButton *button : kindButtons()) {
         // Checking a button that was not checked, by the user or by code, is its click.
+        // Tab reaches the group on its checked button, where the arrow keys choose the type.
         connect(button, &QRadioButton::toggled, this, [this, button](bool checked) {
+            SetTabStop(button, checked);
             if (checked)
                 RunHandler([&] { rdbKind1Click(button); });
         });
+        SetTabStop(button, button->isChecked());
     }
     connect(BBtnOK, &QPushButton::clicked, this, [this] { RunHandler([&] { BBtnOKClick(BBtnOK); }); });
 
+    // Repeat entry: a button left of 确定, first of the footer's tab order, and Ctrl+Enter.
+    BBtnSaveNew = new QPushButton(u"保存并新增"_s, PanelFoot);
+    BBtnSaveNew->setObjectName(u"BBtnSaveNew"_s);
+    BBtnSaveNew->setAutoDefault(false);
+    BBtnSaveNew->resize(ScaledPixels(this, 90), BBtnOK->height());
+    SetTabOrder(BBtnSaveNew, 0);
+    BBtnOK->installEventFilter(this);
+    connect(BBtnSaveNew, &QPushButton::clicked, this, [this] { RunHandler([&] { BBtnSaveNewClick(BBtnSaveNew); }); });
+    FSaveNewKey = new QAction(this);
+    FSaveNewKey->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    FSaveNewKey->setShortcutContext(Qt::WindowShortcut);
+    connect(FSaveNewKey, &QAction::triggered, this, [this] {
+        if (BBtnSaveNew->isVisible() && BBtnSaveNew->isEnabled())
+            BBtnSaveNew->click();
+    });
+    addAction(FSaveNewKey);
+
     FormCreate(this);
+    placeSaveNew();
 }
 
 TUnderwriteTradeEditForm::~TUnderwriteTradeEditForm() = default;
+
+bool TUnderwriteTradeEditForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == BBtnOK && event->type() == QEvent::Move)
+        placeSaveNew();
+    return TBaseDialogForm::eventFilter(watched, event);
+}
+
+void TUnderwriteTradeEditForm::placeSaveNew()
+{
+    const int gap = BBtnCancel->x() - BBtnOK->x() - BBtnOK->width();
+    BBtnSaveNew->move(BBtnOK->x() - gap - BBtnSaveNew->width(), BBtnOK->y());
+}
 
 QList<QRadioButton *> TUnderwriteTradeEditForm::kindButtons() const
 {
@@ -225,6 +262,7 @@ void TUnderwriteTradeEditForm::FormCreate(QObject *Sender)
 void TUnderwriteTradeEditForm::SetEditMode(int mode)
 {
     FEditMode = mode;
+    BBtnSaveNew->setVisible(mode == emNew);
     if (const QString caption = ModeCaption(mode); !caption.isEmpty())
         setWindowTitle(caption);
     LabelTitle->setText(windowTitle());
@@ -263,8 +301,11 @@ void TUnderwriteTradeEditForm::ApplyBusinessType(QRadioButton *button)
     panel_2->setVisible(rules.feeBand);
     cbJsfs->setVisible(rules.feeBand);
     lblJsfs->setVisible(rules.feeBand);
-    // 2. Channel.
-    applyChannelRule(rules);
+    // 2. Channel; a security sold off-exchange only keeps it locked under every type.
+    if (FOffExchangeOnly)
+        lockChannelOffExchange();
+    else
+        applyChannelRule(rules);
     // 3. Counterparty band.
     panel_4->setVisible(rules.counterpartyBand);
     // 4. Fee.
@@ -290,6 +331,7 @@ void TUnderwriteTradeEditForm::applyChannelRule(const FieldRules &rules)
 {
     if (rules.channelFree) {
         cbTj->setReadOnly(false);
+        SetTabStop(cbTj, true);
         SetControlColor(cbTj, SystemWindowColor());
     } else {
         lockChannelOffExchange();
@@ -300,6 +342,7 @@ void TUnderwriteTradeEditForm::lockChannelOffExchange()
 {
     cbTj->setValue(EntryCodes::kOffExchange.toString());
     cbTj->setReadOnly(true);
+    SetTabStop(cbTj, false);
     SetControlColor(cbTj, ColorFromTColor(ReadOnlyColor));
 }
 
@@ -314,6 +357,11 @@ void TUnderwriteTradeEditForm::cbZqdmChange(QObject *)
     }
 
     // 2. Its details may restrict the channel.
+    followSecurity();
+}
+
+void TUnderwriteTradeEditForm::followSecurity()
+{
     QVariant result;
     QString errorText;
     const QString params = u"<param ItemID=\"%1\"/>"_s.arg(Variant::toIntDef(cbZqdm->Value(), 0));
@@ -328,13 +376,12 @@ void TUnderwriteTradeEditForm::cbZqdmChange(QObject *)
     const SecurityDetails security{Variant::toText(details->value(u"l_sclb")),
                                    Variant::toText(details->value(u"l_zqlb")),
                                    Variant::toText(details->value(u"l_zqlbmx1"))};
-    if (OffExchangeOnly(security)) {
-        lockChannelOffExchange();
-        return;
-    }
-    // Any other security leaves the channel to the business type's rule.
+    FOffExchangeOnly = OffExchangeOnly(security);
     const FieldRules rules = RulesFor(GetBusinessType(), FEditMode);
-    applyChannelRule(rules);
+    if (FOffExchangeOnly && !rules.lockForView)
+        lockChannelOffExchange();
+    else if (!FOffExchangeOnly)
+        applyChannelRule(rules); // any other security leaves the channel to the type's rule
     if (rules.lockForView)
         SetControlReadOnly(cbTj, true);
 }
@@ -407,12 +454,48 @@ QString TUnderwriteTradeEditForm::QuoteText(const QString &text) const
 
 void TUnderwriteTradeEditForm::BBtnOKClick(QObject *)
 {
-    if (!CheckInput())
+    if (!TakeTyping() || !CheckInput())
         return;
     if (FEditMode == emNew)
         setModalResult(SaveNew() ? mrOk : mrNone);
     else if (FEditMode == emEdit)
         setModalResult(SaveEdit() ? mrOk : mrNone);
+}
+
+void TUnderwriteTradeEditForm::BBtnSaveNewClick(QObject *)
+{
+    if (FEditMode != emNew || !TakeTyping() || !CheckInput() || !SaveNew())
+        return;
+    ++FSavedCount;
+    StartNextEntry();
+}
+
+void TUnderwriteTradeEditForm::StartNextEntry()
+{
+    cbZqdm->setItemIndex(-1);
+    cbZqdm->setText(QString());
+    edtZqmc->clear();
+    for (TCurrencyEdit *edit : {edtFY, edtSL, edtJE})
+        edit->setValue(0);
+    FJydsID.clear();
+    edtJYDS->setText(QString());
+    memNote->setText(QString());
+    // No security yet: the channel follows the business type alone, keeping its value.
+    FOffExchangeOnly = false;
+    const FieldRules rules = RulesFor(GetBusinessType(), FEditMode);
+    if (rules.channelFree)
+        applyChannelRule(rules);
+    LabelDesc->setText(u"%1（本次已保存%2条）"_s.arg(QString::fromUtf16(kDescription)).arg(FSavedCount));
+    cbZqdm->setFocus(Qt::OtherFocusReason);
+}
+
+bool TUnderwriteTradeEditForm::TakeTyping()
+{
+    // A save by a key leaves the focus where it was: what is being typed counts first.
+    if (!dtpDate->TakeTyping())
+        return false;
+    cbZqdm->ChooseTypedCode();
+    return true;
 }
 
 bool TUnderwriteTradeEditForm::CheckInput()
@@ -423,11 +506,51 @@ bool TUnderwriteTradeEditForm::CheckInput()
     if (!problem)
         return true;
     bwMsgBox(problem->message, QString::fromUtf16(kCheckTitle), kWarning);
-    if (problem->focus == InputField::Amount)
-        edtJE->setFocus();
-    else
-        cbZqdm->setFocus();
+    focusField(problem->focus);
     return false;
+}
+
+QWidget *TUnderwriteTradeEditForm::controlOf(InputField field) const
+{
+    switch (field) {
+    case InputField::Amount: return edtJE;
+    case InputField::Security: return cbZqdm;
+    case InputField::Fee: return edtFY;
+    case InputField::Quantity: return edtSL;
+    case InputField::Book: return cbZT;
+    case InputField::Date: return dtpDate;
+    case InputField::BusinessType: {
+        const int type = GetBusinessType();
+        for (QRadioButton *button : kindButtons()) {
+            if (button->property("Tag").toInt() == type)
+                return button;
+        }
+        return nullptr;
+    }
+    case InputField::Role: return cbCxs;
+    case InputField::Channel: return cbTj;
+    case InputField::Settlement: return cbJsfs;
+    case InputField::Counterparty: return edtJYDS;
+    case InputField::OwnAccount: return cbBfzh;
+    case InputField::Memo: return memNote;
+    }
+    return nullptr;
+}
+
+void TUnderwriteTradeEditForm::focusField(InputField field)
+{
+    QWidget *control = controlOf(field);
+    if (control && control->isVisibleTo(this) && control->isEnabled())
+        control->setFocus(Qt::OtherFocusReason);
+}
+
+void TUnderwriteTradeEditForm::showSaveRefusal(const QString &errorText)
+{
+    if (errorText.isEmpty())
+        return;
+    bwMsgBox(errorText, u"提示"_s, kWarning);
+    if (const std::optional<InputField> field = FieldNamedBy(errorText))
+        focusField(*field);
 }
 
 UnderwriteEditRules::EntryValues TUnderwriteTradeEditForm::Entry() const
@@ -459,8 +582,7 @@ bool TUnderwriteTradeEditForm::SaveNew()
     QString errorText;
     const int answer = BussinessMethod(u"UnderwriteTrade_Add"_s, SaveDocument(Entry()), result, errorText);
     if (answer < 0) {
-        if (!errorText.isEmpty())
-            bwMsgBox(errorText, u"提示"_s, kWarning);
+        showSaveRefusal(errorText);
         return false;
     }
     FID = answer;
@@ -474,9 +596,10 @@ bool TUnderwriteTradeEditForm::SaveEdit()
     entry.revision = FRevision;
     QVariant result;
     QString errorText;
-    if (BussinessMethod(u"UnderwriteTrade_Edit"_s, SaveDocument(entry), result, errorText) < 0) {
-        if (!errorText.isEmpty())
-            bwMsgBox(errorText, u"提示"_s, kWarning);
+    const int code = BussinessMethod(u"UnderwriteTrade_Edit"_s, SaveDocument(entry), result, errorText);
+    if (code < 0) {
+        showSaveRefusal(errorText);
+        FChangedMeanwhile = FChangedMeanwhile || code == kBussinessChangedMeanwhile;
         return false;
     }
     return true;
@@ -511,6 +634,9 @@ bool TUnderwriteTradeEditForm::LoadEntry()
     cbCxs->setValue(text(u"l_cxs"));
     cbTj->setValue(text(u"l_tj"));
     cbJsfs->setValue(text(u"l_jsfs"));
+    // The stored security decides the channel's lock as a chosen one does.
+    if (!cbZqdm->Value().isEmpty())
+        followSecurity();
     SetCounterparty(text(u"vc_jyds"));
     cbBfzh->setValue(text(u"vc_bfzh"));
     memNote->setText(text(u"vc_memo"));
@@ -528,7 +654,7 @@ std::unique_ptr<TUnderwriteTradeEditForm> createDialog(StockChoices *stocks)
     return std::make_unique<TUnderwriteTradeEditForm>(QApplication::activeWindow(), stocks);
 }
 
-bool openEntry(const QVariant &NodeID, int mode, StockChoices *stocks)
+bool openEntry(const QVariant &NodeID, int mode, StockChoices *stocks, bool *changedMeanwhile = nullptr)
 {
     const std::unique_ptr<TUnderwriteTradeEditForm> dialog = createDialog(stocks);
     TUnderwriteTradeEditForm &form = *dialog;
@@ -546,7 +672,10 @@ bool openEntry(const QVariant &NodeID, int mode, StockChoices *stocks)
     }
     if (!form.LoadEntry())
         return false;
-    return bwExecModal(form) == QDialog::Accepted;
+    const bool saved = bwExecModal(form) == QDialog::Accepted;
+    if (changedMeanwhile)
+        *changedMeanwhile = form.ChangedMeanwhile();
+    return saved;
 }
 
 } // namespace
@@ -555,17 +684,22 @@ bool NewUnderwriteTrade(QVariant &NodeID, const QString &AccountBook, StockChoic
 {
     const std::unique_ptr<TUnderwriteTradeEditForm> dialog = createDialog(Stocks);
     dialog->cbZT->setEntryID(1);
-    dialog->cbZT->SelectBook(AccountBook);
+    // The entry starts in the list's book or not at all: never silently in another one.
+    if (!dialog->cbZT->SelectBook(AccountBook)) {
+        bwMsgBox(NoWriteGrantText(AccountBook), u"提示"_s, kWarning);
+        return false;
+    }
     dialog->SetEditMode(emNew);
-    if (bwExecModal(*dialog) != QDialog::Accepted)
+    // Ended with Esc after entries saved one after another: the last one saved counts.
+    if (bwExecModal(*dialog) != QDialog::Accepted && dialog->SavedCount() == 0)
         return false;
     NodeID = dialog->ID();
     return true;
 }
 
-bool EditUnderwriteTrade(const QVariant &NodeID, StockChoices *Stocks)
+bool EditUnderwriteTrade(const QVariant &NodeID, StockChoices *Stocks, bool *ChangedMeanwhile)
 {
-    return openEntry(NodeID, emEdit, Stocks);
+    return openEntry(NodeID, emEdit, Stocks, ChangedMeanwhile);
 }
 
 bool ViewUnderwriteTrade(const QVariant &NodeID, StockChoices *Stocks)

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class QAction;
 class QGroupBox;
 class QLineEdit;
 class QRadioButton;
@@ -79,6 +80,8 @@ public:
     QRadioButton *rdbKind6;
     QRadioButton *rdbKind7;
     QRadioButton *rdbKind8;
+    // "保存并新增" beside 确定, shown for a new entry; Ctrl+Enter presses it.
+    QPushButton *BBtnSaveNew;
 
     // Published handlers.
     void FormCreate(QObject *Sender);
@@ -87,6 +90,10 @@ public:
     void cbZTChange(QObject *Sender);
     void rdbKind1Click(QObject *Sender);
     void BBtnOKClick(QObject *Sender);
+    // Repeat entry: saves the new entry and starts the next one in the same dialog, with
+    // the same book, date, business type, role, channel, settlement method and own
+    // account, the cursor on the security.
+    void BBtnSaveNewClick(QObject *Sender);
 
     // Operations of the entry points.
     void SetEditMode(int mode);
@@ -97,6 +104,8 @@ public:
     void SetCounterparty(const QString &number);
     QString GetCounterpartyValue() const;
     QString QuoteText(const QString &text) const;
+    // Takes what the date and the security boxes hold typed; false when the date was refused.
+    bool TakeTyping();
     bool CheckInput();
     bool SaveNew();
     bool SaveEdit();
@@ -107,15 +116,35 @@ public:
     // The entry as it would be saved now.
     UnderwriteEditRules::EntryValues Entry() const;
 
+    // Clears what differs from one entry to the next; the rest stays for the next one.
+    void StartNextEntry();
+    // The entries this dialog saved so far, and the key of the last one.
+    int SavedCount() const { return FSavedCount; }
+    // A save was refused because another desk changed or removed the entry since it was loaded.
+    bool ChangedMeanwhile() const { return FChangedMeanwhile; }
+
     QVariant ID() const { return FID; }
     void setID(const QVariant &id) { FID = id; }
     QString CounterpartyID() const { return FJydsID; }
     int EditMode() const { return FEditMode; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QList<QRadioButton *> kindButtons() const;
+    // The footer's buttons right to left: 取消, 确定, 保存并新增.
+    void placeSaveNew();
+    // The control of a field the checks or a service's refusal name; the focus goes there.
+    QWidget *controlOf(UnderwriteEditRules::InputField field) const;
+    void focusField(UnderwriteEditRules::InputField field);
+    // A save the service refused: its reason, and the focus on the field it names.
+    void showSaveRefusal(const QString &errorText);
     void applyChannelRule(const UnderwriteEditRules::FieldRules &rules);
     void lockChannelOffExchange();
+    // The chosen security's details (Stock_Info_Item) lock the channel at 网下 or give it
+    // back to the business type's rule; no details change nothing.
+    void followSecurity();
 
     std::unique_ptr<Ui::TUnderwriteTradeEditForm> m_ui;
     StockChoices m_ownStocks;
@@ -124,6 +153,10 @@ private:
     QString FJydsID;
     QString FRevision; // the loaded entry's l_revision; empty: none loaded
     int FEditMode = emNew;
+    int FSavedCount = 0;
+    bool FChangedMeanwhile = false;
+    bool FOffExchangeOnly = false; // the chosen security goes off-exchange only
+    QAction *FSaveNewKey; // Owned (Qt parent).
     // The business types' buttons in the order of their codes. Not owned.
     QList<QRadioButton *> FKindButtons;
     // Own names of the securities, at the places of the combo's reserve values.
@@ -134,5 +167,7 @@ private:
 // every path; true when the user confirmed and the save succeeded. `Stocks`: the list
 // window's securities, shared with the dialog (not owned).
 bool NewUnderwriteTrade(QVariant &NodeID, const QString &AccountBook, StockChoices *Stocks = nullptr);
-bool EditUnderwriteTrade(const QVariant &NodeID, StockChoices *Stocks = nullptr);
+// `ChangedMeanwhile` (may be null) tells whether a save was refused because the stored
+// entry had changed since it was loaded: the list no longer shows what is stored.
+bool EditUnderwriteTrade(const QVariant &NodeID, StockChoices *Stocks = nullptr, bool *ChangedMeanwhile = nullptr);
 bool ViewUnderwriteTrade(const QVariant &NodeID, StockChoices *Stocks = nullptr);

@@ -332,12 +332,22 @@ QString TUnderwriteTradeForm::TotalsText() const
 
 bool TUnderwriteTradeForm::ListFrameUnderwriteTradeAddNode(QVariant &NodeID)
 {
-    return NewUnderwriteTrade(NodeID, cbZT()->Value(), &FStockChoices);
+    if (NewUnderwriteTrade(NodeID, cbZT()->Value(), &FStockChoices))
+        return true;
+    // The grants may have changed since the list was loaded: 新建 follows them again.
+    cbZT()->Refresh();
+    return false;
 }
 
 bool TUnderwriteTradeForm::ListFrameUnderwriteTradeEditNode(const QVariant &NodeID)
 {
-    return EditUnderwriteTrade(NodeID, &FStockChoices);
+    bool changedMeanwhile = false;
+    if (EditUnderwriteTrade(NodeID, &FStockChoices, &changedMeanwhile))
+        return true;
+    // A save refused because another desk changed the entry: the list shows what is stored.
+    if (changedMeanwhile)
+        ListFrameUnderwriteTrade()->RefreshNode(NodeID);
+    return false;
 }
 
 bool TUnderwriteTradeForm::ListFrameUnderwriteTradeOpenNode(const QVariant &NodeID)

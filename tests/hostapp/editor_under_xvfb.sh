@@ -90,6 +90,145 @@ opens_and_closes "编辑－承分销业务" editor-edit \
     xdotool mousemove --window "$host" "$(scaled 110)" "$(scaled 92)" click 1
 opens_and_closes "确认删除" confirm-delete xdotool key Delete
 
+# Keys as a user presses them, counted: `press KEY...` one key (or chord) each,
+# `typed TEXT` one key per character. Each is echoed, so that the log shows what was pressed.
+keys=0
+press() {
+    local k
+    for k in "$@"; do
+        xdotool key --clearmodifiers "$k"
+        keys=$((keys + 1))
+        sleep 0.15
+    done
+    echo "keys: $*"
+}
+typed() {
+    xdotool type --delay 60 "$1"
+    keys=$((keys + ${#1}))
+    sleep 0.2
+    echo "typed: $1"
+}
+
+# The stored entries of book 1001 on a day, one line each: date, code, type, channel, own
+# account, amount, fee, quantity.
+stored() {
+    "$bin/bwctl" call UnderwriteTrade_List "<Param fundid=\"1001\" ksrq=\"$1\" jsrq=\"$1\" zqnm=\"\"/>" --rows \
+        --database "$database" --user admin 2>/dev/null | awk -F'\t' 'NR > 1 { print $2, $3, $7, $8, $14, $10, $11, $12 }'
+}
+
+expect_stored() {
+    local day=$1 want=$2 got
+    got=$(stored "$day")
+    echo "stored on $day:"
+    echo "$got" | sed 's/^/    /'
+    [ "$got" = "$want" ] || fail "stored on $day: wanted [$want]"
+}
+
+# The editor by keys: it opens on the checked business type (a first Enter saves nothing),
+# dates are typed whole after Tab and after Shift+Tab, a date that does not exist is refused
+# and the former one kept, a full security code and Enter choose the security, Ctrl+Enter
+# saves and starts the next entry on 证券代码, Esc ends the series.
+press Insert
+if editor=$(window_named "新建－承分销业务"); then
+    press Return            # on 分销卖出: moves on to 选择账套
+    window_named "新建－承分销业务" >/dev/null || fail "a first Enter closed the new entry"
+    press Tab               # 日期
+    typed 20250618
+    press Return            # 证券代码
+    typed 600413
+    press Return Return     # chosen, then on to 数量
+    typed 5000
+    press Return            # 金额
+    typed 1234567.89
+    shoot "$editor" editor-keys-typed
+    press ctrl+Return
+    sleep 0.5
+    expect_stored 2025-06-18 "2025-06-18 600413 4101 3  1234567.89 0 5000"
+    # The next entry: the cursor on 证券代码; Shift+Tab back to the date.
+    press shift+Tab
+    typed 2025-06-17
+    press Return
+    typed 9000012
+    press Return Return Return # chosen; the read-only name and fee are passed: 数量, 金额
+    typed 88
+    press Tab Tab Tab Tab      # 承销商, 途径, 交收方式, 交易对手
+    shoot "$editor" editor-keys-long-label
+    press ctrl+Return
+    sleep 0.5
+    expect_stored 2025-06-17 "2025-06-17 9000012 4101 3  88 0 0"
+    # A day that does not exist: refused, the former date kept, the focus back on it.
+    press shift+Tab
+    typed 2025-06-31
+    press Return
+    if box=$(window_named "输入日期"); then
+        shoot "$box" editor-keys-date-refused
+        press Return
+    else
+        fail "2025-06-31 was not refused"
+    fi
+    typed 20250618
+    press Return
+    typed 600414
+    press Return Return
+    typed 1
+    press Return
+    # No amount yet: the check says so in a box whose title shows whole, then the
+    # focus is on 金额.
+    press ctrl+Return
+    if box=$(window_named "保存承分销业务条目"); then
+        command -v import >/dev/null && import -window root -crop 900x500+350+300 "$out/check-amount-box.png"
+        eval "$(xdotool getwindowgeometry --shell "$box")"
+        [ "$WIDTH" -ge "$(scaled 240)" ] || fail "the box titled 保存承分销业务条目 is only $WIDTH wide"
+        press Return
+    else
+        fail "Ctrl+Enter without an amount showed no 保存承分销业务条目"
+    fi
+    typed 7
+    press ctrl+Return
+    sleep 0.5
+    expect_stored 2025-06-18 "2025-06-18 600413 4101 3  1234567.89 0 5000
+2025-06-18 600414 4101 3  7 0 1"
+    press Escape
+    window_gone "新建－承分销业务" || fail "Esc did not end the series"
+else
+    fail "Insert opened no 新建－承分销业务"
+fi
+
+# A day's entries at speed: ten sales of one day by repeat entry, the first with its date
+# and own account, each further one its code, quantity and amount.
+sleep 0.5
+keys=0
+started=$(date +%s.%N)
+press Insert
+if editor=$(window_named "新建－承分销业务"); then
+    press Tab Tab             # 选择账套, 日期
+    typed 20250620
+    press Return
+    for i in 0 1 2 3 4 5 6 7 8 9; do
+        typed $((600100 + i))
+        press Return Return
+        typed $((1000 * (i + 1)))
+        press Return
+        typed "$((100000 + i)).5"
+        if [ "$i" -eq 0 ]; then
+            press Return Return Return Return Return Down # 承销商, 途径, 交收方式, 交易对手, 本方账号: the first
+        fi
+        press ctrl+Return
+    done
+    press Escape
+    window_gone "新建－承分销业务" || fail "Esc did not end the day's series"
+else
+    fail "Insert opened no 新建－承分销业务"
+fi
+ended=$(date +%s.%N)
+echo "ten entries of one day: $keys keys, $(echo "$ended - $started" | bc) s"
+want=""
+for i in 0 1 2 3 4 5 6 7 8 9; do
+    want+="2025-06-20 $((600100 + i)) 4101 3 08991001002 $((100000 + i)).5 0 $((1000 * (i + 1)))"$'\n'
+done
+expect_stored 2025-06-20 "${want%$'\n'}"
+shoot "$host" list-after-series
+
 kill -0 "${pids[2]}" 2>/dev/null || fail "bwhost ended"
 command -v import >/dev/null && echo "screenshots in $out"
 [ "$failures" -eq 0 ]

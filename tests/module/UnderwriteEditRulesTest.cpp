@@ -330,4 +330,46 @@ TEST(InputChecks, areTitledAsTheSave)
     EXPECT_EQ(QString::fromUtf16(kCheckTitle), u"保存承分销业务条目"_s);
 }
 
+struct RefusalCase
+{
+    const char *name;
+    QString refusal;
+    std::optional<InputField> field;
+};
+
+class SaveRefusals : public testing::TestWithParam<RefusalCase>
+{};
+
+TEST_P(SaveRefusals, nameTheFieldTheyAreAbout)
+{
+    const std::optional<InputField> field = FieldNamedBy(GetParam().refusal);
+    ASSERT_EQ(field.has_value(), GetParam().field.has_value());
+    if (field) {
+        EXPECT_EQ(int(*field), int(*GetParam().field));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ServiceTexts, SaveRefusals,
+    testing::Values(
+        RefusalCase{"AmountRounded", u"金额保留四位小数后为0，应大于0"_s, InputField::Amount},
+        RefusalCase{"FeeTooLarge", u"费用不能超过999,999,999,999.99"_s, InputField::Fee},
+        RefusalCase{"QuantityNegative", u"数量不能小于0"_s, InputField::Quantity},
+        RefusalCase{"SecurityGone", u"证券内码“4711”不存在"_s, InputField::Security},
+        RefusalCase{"NameTooLong", u"证券名称不能超过100个字符"_s, InputField::Security},
+        RefusalCase{"CounterpartyGone", u"交易对手“100099”不存在"_s, InputField::Counterparty},
+        RefusalCase{"AccountOfAnotherBook", u"本方账号“B881002001”不是账套1001的账号"_s, InputField::OwnAccount},
+        RefusalCase{"MemoTooLong", u"备注不能超过400个字符"_s, InputField::Memo},
+        RefusalCase{"BeijingChannel", u"途径不正确，北交所目前只支持网下分销"_s, InputField::Channel},
+        RefusalCase{"Role", u"承销商类别“4”不正确"_s, InputField::Role},
+        RefusalCase{"Settlement", u"交收方式“5”不正确"_s, InputField::Settlement},
+        RefusalCase{"Type", u"业务类型“4108”不正确"_s, InputField::BusinessType},
+        RefusalCase{"Date", u"日期“2026-02-30”不正确"_s, InputField::Date},
+        RefusalCase{"BookGone", u"账套“9999”不存在"_s, InputField::Book},
+        RefusalCase{"NoWriteGrant", u"用户“clerk”没有账套1001的修改权限"_s, InputField::Book},
+        RefusalCase{"ChangedMeanwhile", u"承分销业务条目“5”在打开后已由用户“clerk”于2026-12-01 09:30:00修改"_s,
+                    std::nullopt},
+        RefusalCase{"DatabaseBusy", u"数据库正忙，请稍后重试"_s, std::nullopt}),
+    caseName);
+
 } // namespace

@@ -114,6 +114,63 @@ TEST_F(EntryCommands, aNewEntryStartsInTheListsBookAndTheCursorLandsOnIt)
     EXPECT_EQ(list(form).fieldByName(u"vc_zqmc")->asString(), securityName(u"600005"_s));
 }
 
+TEST_F(EntryCommands, aNewEntryInABookNoLongerWritableIsRefusedAndNothingStartsElsewhere)
+{
+    signInAs(u"clerk"_s);
+    TUnderwriteTradeForm form;
+    ASSERT_EQ(form.cbZT()->Value(), u"1001"_s);
+    TAction *add = form.ListFrameUnderwriteTrade()->acAdd;
+    ASSERT_TRUE(enabled(add));
+    // Another desk takes the write grant on 1001 while the list is open.
+    execSql(u"UPDATE book_grants SET l_grant = 0 WHERE vc_user = 'clerk' AND l_ztbh = 1001"_s);
+    ASSERT_TRUE(enabled(add));
+    const int before = entryCount();
+    GatewayScript script;
+    MsgBoxRecorder boxes;
+    EditorRun run([&](TUnderwriteTradeEditForm &editor) {
+        ADD_FAILURE() << "opened in book " << editor.cbZT->Value().toStdString();
+        click(editor.BBtnCancel);
+    });
+    add->Execute();
+    EXPECT_EQ(run.editors(), 0);
+    EXPECT_EQ(boxes.calls(),
+              (QList<MsgBoxCall>{{u"没有账套1001的写入权限，不能在该账套新建承分销业务条目；请刷新后选择可以写入的账套"_s,
+                                  u"提示"_s, 48}}));
+    EXPECT_EQ(entryCount(), before);
+    EXPECT_EQ(servicesAfter(script).count(u"UnderwriteTrade_Add"_s), 0);
+    // The list now knows: 新建 is off for 1001, the list still shows 1001.
+    EXPECT_EQ(form.cbZT()->Value(), u"1001"_s);
+    EXPECT_EQ(form.SelectedBookGrant(), 0);
+    EXPECT_FALSE(enabled(add));
+}
+
+TEST_F(EntryCommands, aSeriesOfNewEntriesReloadsOnceWithTheCursorOnTheLastSaved)
+{
+    TUnderwriteTradeForm form;
+    const qsizetype before = list(form).recordCount();
+    GatewayScript script;
+    QList<int> saved;
+    EditorRun run([&](TUnderwriteTradeEditForm &editor) {
+        for (const QString &code : {u"600005"_s, u"600006"_s, u"600007"_s}) {
+            chooseSecurity(editor.cbZqdm, code);
+            editor.edtJE->setValue(100);
+            click(editor.BBtnSaveNew);
+            saved.append(editor.ID().toInt());
+        }
+        // The series reloads nothing until it ends.
+        EXPECT_EQ(servicesAfter(script).count(u"UnderwriteTrade_List"_s), 0);
+        click(editor.BBtnCancel);
+    });
+    ASSERT_TRUE(form.ListFrameUnderwriteTrade()->acAdd->Execute());
+    EXPECT_EQ(run.editors(), 1);
+    ASSERT_EQ(saved.size(), 3);
+    EXPECT_EQ(servicesAfter(script).count(u"UnderwriteTrade_Add"_s), 3);
+    EXPECT_EQ(servicesAfter(script).count(u"UnderwriteTrade_List"_s), 1);
+    EXPECT_EQ(servicesAfter(script).last(), u"UnderwriteTrade_List"_s);
+    EXPECT_EQ(list(form).recordCount(), before + 3);
+    EXPECT_EQ(currentKey(form), saved[2]);
+}
+
 TEST_F(EntryCommands, theEditorsShareTheScreensSecuritiesUntilTheSecuritiesChange)
 {
     TUnderwriteTradeForm form;
@@ -349,6 +406,47 @@ TEST_F(EntryCommands, aDeleteOfAnEntryAnotherDeskChangedSinceItWasListedIsRefuse
     form.ListFrameUnderwriteTrade()->acDel->Execute();
     EXPECT_EQ(script.paramsOf(u"UnderwriteTrade_Del"_s).last(), u"<Param id=\"%1\" revision=\"1\" />"_s.arg(key));
     EXPECT_EQ(storedEntry(key), QString());
+}
+
+TEST_F(EntryCommands, aSaveRefusedAsStaleReloadsTheListOnTheEntryOnceTheEditorCloses)
+{
+    TUnderwriteTradeForm form;
+    const int key = pickRow(form, 3);
+    GatewayScript script;
+    MsgBoxRecorder boxes(MsgBoxAnswer::Ok);
+    EditorRun run([&](TUnderwriteTradeEditForm &editor) {
+        editor.memNote->setText(u"本机的修改"_s);
+        // Another desk changes the entry while this editor has it open.
+        execSql(u"UPDATE underwrite_trades SET vc_memo = '另一台改过', l_revision = l_revision + 1, "
+                "vc_changer = 'clerk', d_changed = '2026-12-01 09:30:00' WHERE L_ID = %1"_s.arg(key));
+        click(editor.BBtnOK);
+        EXPECT_TRUE(editor.isVisible());
+        EXPECT_FALSE(servicesAfter(script).contains(u"UnderwriteTrade_List"_s));
+        click(editor.BBtnCancel);
+    });
+    form.ListFrameUnderwriteTrade()->acEdit->Execute();
+    EXPECT_EQ(run.editors(), 1);
+    EXPECT_EQ(boxes.calls(),
+              (QList<MsgBoxCall>{{u"承分销业务条目“%1”在打开后已由用户“clerk”于2026-12-01 09:30:00修改，本次修改没有保存；"
+                                  "请重新打开该条目后再修改"_s.arg(key),
+                                  u"提示"_s, 48}}));
+    EXPECT_EQ(servicesAfter(script).last(), u"UnderwriteTrade_List"_s);
+    EXPECT_EQ(currentKey(form), key);
+    EXPECT_EQ(list(form).fieldByName(u"vc_memo")->asString(), u"另一台改过"_s);
+
+    // Refused for another reason, or cancelled: no reload.
+    script.clear();
+    boxes.clear();
+    EditorRun refused([&](TUnderwriteTradeEditForm &editor) {
+        execSql(u"DELETE FROM book_grants WHERE vc_user = 'admin' AND l_ztbh = 1001"_s);
+        click(editor.BBtnOK);
+        execSql(u"INSERT INTO book_grants (vc_user, l_ztbh, l_grant, vc_creator, d_created, vc_changer, d_changed) "
+                "VALUES ('admin', 1001, 3, 'admin', '2027-01-04 09:00:00', 'admin', '2027-01-04 09:00:00')"_s);
+        click(editor.BBtnCancel);
+    });
+    form.ListFrameUnderwriteTrade()->acEdit->Execute();
+    EXPECT_EQ(boxes.calls().size(), 1);
+    EXPECT_FALSE(servicesAfter(script).contains(u"UnderwriteTrade_List"_s));
 }
 
 TEST_F(EntryCommands, aDeleteOfAnEntryAnotherDeskDeletedSaysSoAndTheListDropsIt)

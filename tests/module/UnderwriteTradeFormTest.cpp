@@ -25,6 +25,7 @@
 #include "Base_ListFrame.h"
 #include "ziVoduzuzazaDaradForm.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QImage>
@@ -452,12 +453,17 @@ TEST_F(UnderwriteTradeForm, aTypedDateReloadsOnEnterOnlyWhenWhole)
     QTest::keyClick(begin, Qt::Key_Return);
     EXPECT_EQ(viewed, 1);
     GatewayScript script;
-    // Keystrokes reload nothing, an incomplete date not even on Enter.
+    MsgBoxRecorder boxes;
+    // Keystrokes reload nothing, an incomplete date not even on Enter: it is refused.
     QTest::keyClick(begin, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(begin, u"2024-1"_s);
     QTest::keyClick(begin, Qt::Key_Return);
     EXPECT_TRUE(script.paramsOf(u"UnderwriteTrade_List"_s).isEmpty());
     EXPECT_EQ(begin->Date(), before);
+    EXPECT_EQ(boxes.calls(), (QList<MsgBoxCall>{{u"“2024-1”不是有效的日期，请按20261231、2026-12-31或2026/12/31的格式输入"_s,
+                                                  u"输入日期"_s, 48}}));
+    EXPECT_EQ(viewed, 1);
+    boxes.clear();
     // A whole date on Enter: one reload with it.
     QTest::keyClick(begin, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(begin, u"2023-12-20"_s);
@@ -467,4 +473,42 @@ TEST_F(UnderwriteTradeForm, aTypedDateReloadsOnEnterOnlyWhenWhole)
     EXPECT_EQ(script.paramsOf(u"UnderwriteTrade_List"_s),
               QList<QString>{u"<Param fundid=\"1001\" ksrq=\"2023-12-20\" jsrq=\"%1\" zqnm=\"\"/>"_s.arg(
                   bwDateToStr(accountDate()))});
+}
+
+TEST_F(UnderwriteTradeForm, datesTypedAfterTabReloadOncePerDateTaken)
+{
+    TUnderwriteTradeForm form;
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    GatewayScript script;
+    MsgBoxRecorder boxes;
+    const auto focused = [] { return QApplication::focusWidget(); };
+    // From the book, Tab reaches the begin date: typing replaces it whole.
+    form.cbZT()->setFocus();
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    QTest::keyClicks(focused(), u"20231201"_s);
+    EXPECT_TRUE(script.paramsOf(u"UnderwriteTrade_List"_s).isEmpty());
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    EXPECT_EQ(form.dtpBegin()->Date(), DateTime::fromDate({2023, 12, 1}));
+    // Now on the end date: the slashes of another form.
+    QTest::keyClicks(focused(), u"2023/12/31"_s);
+    QTest::keyClick(focused(), Qt::Key_Return);
+    EXPECT_EQ(form.dtpEnd()->Date(), DateTime::fromDate({2023, 12, 31}));
+    EXPECT_EQ(script.paramsOf(u"UnderwriteTrade_List"_s),
+              (QList<QString>{u"<Param fundid=\"1001\" ksrq=\"2023-12-01\" jsrq=\"%1\" zqnm=\"\"/>"_s.arg(
+                                  bwDateToStr(accountDate())),
+                              u"<Param fundid=\"1001\" ksrq=\"2023-12-01\" jsrq=\"2023-12-31\" zqnm=\"\"/>"_s}));
+    // Shift+Tab back into the begin date: a day that does not exist is refused, nothing reloads.
+    script.clear();
+    form.dtpEnd()->setFocus();
+    QTest::keyClick(focused(), Qt::Key_Backtab);
+    QTest::keyClicks(focused(), u"2023-11-31"_s);
+    QTest::keyClick(focused(), Qt::Key_Backtab);
+    QTRY_COMPARE(boxes.calls().size(), 1);
+    EXPECT_EQ(boxes.calls(), (QList<MsgBoxCall>{{u"“2023-11-31”不是有效的日期，请按20261231、2026-12-31或2026/12/31的格式输入"_s,
+                                                  u"输入日期"_s, 48}}));
+    EXPECT_EQ(form.dtpBegin()->Date(), DateTime::fromDate({2023, 12, 1}));
+    EXPECT_TRUE(script.paramsOf(u"UnderwriteTrade_List"_s).isEmpty());
+    EXPECT_TRUE(form.dtpBegin()->isAncestorOf(focused()) || focused() == form.dtpBegin());
 }

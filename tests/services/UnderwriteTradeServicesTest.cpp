@@ -207,6 +207,10 @@ std::vector<RefusedAdd> refusedAdds()
         {"noGrantOnTheManagementBook", with(u"ztbh=\"1001\""_s, u"ztbh=\"1003\""_s), u"admin"_s,
          u"用户“admin”没有账套1003的权限"_s},
         {"unregisteredUser", good, u"nobody"_s, u"用户“nobody”未登记，不能使用业务服务"_s},
+        {"beijingDirectedConvertibleOnAnExchange", with(u"zqnm=\"1\""_s, u"zqnm=\"4\""_s).replace(u"tj=\"3\""_s, u"tj=\"1\""_s),
+         u"admin"_s, u"途径不正确，北交所目前只支持网下分销"_s},
+        {"beijingDirectedConvertibleInShenzhen", with(u"zqnm=\"1\""_s, u"zqnm=\"4\""_s).replace(u"tj=\"3\""_s, u"tj=\"2\""_s),
+         u"admin"_s, u"途径不正确，北交所目前只支持网下分销"_s},
     };
 }
 
@@ -226,6 +230,25 @@ TEST_P(RefusedAddTest, answersWhyAndWritesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, RefusedAddTest, ::testing::ValuesIn(refusedAdds()), caseName);
+
+TEST_F(UnderwriteTradeServicesTest, onlyTheBeijingDirectedConvertiblesAreHeldOffExchange)
+{
+    const auto with = [](const QString &security, const QString &channel) {
+        return addParams().replace(u"zqnm=\"1\""_s, u"zqnm=\"%1\""_s.arg(security))
+            .replace(u"tj=\"3\""_s, u"tj=\"%1\""_s.arg(channel));
+    };
+    // Off-exchange it is stored; a Beijing share of another kind, and any other security, on any channel.
+    EXPECT_GT(addEntry(with(u"4"_s, u"3"_s)), 0);
+    EXPECT_GT(addEntry(with(u"5"_s, u"1"_s)), 0);
+    EXPECT_GT(addEntry(with(u"1"_s, u"2"_s)), 0);
+    // A change to another channel is refused as the new entry is.
+    const qint64 id = addEntry(with(u"4"_s, u"3"_s));
+    const Answer e = call(u"UnderwriteTrade_Edit"_s,
+                          with(u"4"_s, u"1"_s).replace(u"<Param "_s, u"<Param id=\"%1\" "_s.arg(id)));
+    EXPECT_LT(e.code, 0);
+    EXPECT_EQ(e.error, u"途径不正确，北交所目前只支持网下分销"_s);
+    EXPECT_EQ(call(u"UnderwriteTrade_Item"_s, u"<Param id=\"%1\"/>"_s.arg(id)).text(0, "l_tj"), u"3"_s);
+}
 
 TEST_F(UnderwriteTradeServicesTest, theElementNameMayBeLowerCase)
 {

@@ -4,6 +4,8 @@
 #include "CaseName.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QStyle>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -153,3 +155,56 @@ INSTANTIATE_TEST_SUITE_P(
                       RealBoxCase{"YesNoNoClicked", 36, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
                                   QMessageBox::Yes, 0, QMessageBox::No, 7}),
     caseName);
+
+namespace {
+
+struct WidthCase
+{
+    const char *name;
+    QString text;
+    QString title;
+};
+
+class MessageBoxWidth : public ::testing::TestWithParam<WidthCase>
+{};
+
+} // namespace
+
+TEST_P(MessageBoxWidth, leavesRoomForTheWholeTitleAndText)
+{
+    int width = 0;
+    int titleWidth = 0;
+    int textWidth = 0;
+    int labelWidth = 0;
+    whenBoxShows([&](QMessageBox *box) {
+        width = box->width();
+        // A title bar's face: bold and a quarter larger than the box's; beside it the
+        // window's icon and three buttons, each as wide as the bar is high.
+        QFont bar = box->font();
+        bar.setBold(true);
+        if (bar.pointSizeF() > 0)
+            bar.setPointSizeF(bar.pointSizeF() * 1.25);
+        else
+            bar.setPixelSize(bar.pixelSize() * 5 / 4);
+        titleWidth = QFontMetrics(bar).horizontalAdvance(GetParam().title)
+                     + 4 * box->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, box);
+        for (QLabel *label : box->findChildren<QLabel *>()) {
+            if (label->text() == GetParam().text) {
+                textWidth = label->fontMetrics().horizontalAdvance(GetParam().text);
+                labelWidth = label->width();
+            }
+        }
+        box->button(QMessageBox::Ok)->click();
+    });
+    bwMsgBox(GetParam().text, GetParam().title, MsgBoxFlag::IconWarning);
+    EXPECT_GE(width, titleWidth);
+    // A short text stands on one line, whole.
+    EXPECT_GE(labelWidth, textWidth);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, MessageBoxWidth,
+                         ::testing::Values(WidthCase{"checkOfTheSave", u"金额应大于0"_s, u"保存承分销业务条目"_s},
+                                           WidthCase{"shortTitle", u"证券代码不存在"_s, u"提示"_s},
+                                           WidthCase{"dateTyped", u"“2026-13-01”不是有效的日期"_s, u"输入日期"_s},
+                                           WidthCase{"longTitle", u"已删除"_s, u"承分销业务删除条目承分销业务删除条目"_s}),
+                         caseName);

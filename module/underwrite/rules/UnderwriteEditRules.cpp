@@ -115,6 +115,11 @@ QString SaveDocument(const EntryValues &entry)
     return QString::fromStdString(text.str());
 }
 
+QString NoWriteGrantText(const QString &book)
+{
+    return u"没有账套%1的写入权限，不能在该账套新建承分销业务条目；请刷新后选择可以写入的账套"_s.arg(book);
+}
+
 std::optional<InputProblem> CheckInput(double amount, const QString &securityText, bool securityListed)
 {
     if (!(amount > 0))
@@ -123,6 +128,33 @@ std::optional<InputProblem> CheckInput(double amount, const QString &securityTex
         return InputProblem{InputField::Security, u"请选择证券代码"_s};
     if (!securityListed)
         return InputProblem{InputField::Security, u"证券代码不存在"_s};
+    return std::nullopt;
+}
+
+std::optional<InputField> FieldNamedBy(const QString &refusal)
+{
+    struct Named
+    {
+        QStringView name;
+        InputField field;
+    };
+    // The names the services' refusals begin with; a longer name before its start.
+    static constexpr Named kNames[] = {
+        {u"金额", InputField::Amount},        {u"费用", InputField::Fee},
+        {u"数量", InputField::Quantity},      {u"证券", InputField::Security},
+        {u"交易对手", InputField::Counterparty}, {u"本方账号", InputField::OwnAccount},
+        {u"备注", InputField::Memo},          {u"途径", InputField::Channel},
+        {u"承销商", InputField::Role},        {u"交收方式", InputField::Settlement},
+        {u"业务类型", InputField::BusinessType}, {u"日期", InputField::Date},
+        {u"账套", InputField::Book},
+    };
+    for (const Named &named : kNames) {
+        if (refusal.startsWith(named.name))
+            return named.field;
+    }
+    // "用户“NAME”没有账套N的…权限": the book.
+    if (refusal.startsWith(u"用户“") && refusal.contains(u"”没有账套"))
+        return InputField::Book;
     return std::nullopt;
 }
 

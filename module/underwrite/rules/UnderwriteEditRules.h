@@ -93,8 +93,25 @@ struct EntryValues
 // element Param with its attributes in their fixed order, a change's `revision` last.
 QString SaveDocument(const EntryValues &entry);
 
+// Why a new entry cannot start in a book the user may not write (any more).
+QString NoWriteGrantText(const QString &book);
+
 // The checks of OK, in their order; the first that fails is answered.
-enum class InputField { Amount, Security };
+enum class InputField {
+    Amount,
+    Security,
+    Fee,
+    Quantity,
+    Book,
+    Date,
+    BusinessType,
+    Role,
+    Channel,
+    Settlement,
+    Counterparty,
+    OwnAccount,
+    Memo,
+};
 struct InputProblem
 {
     InputField focus;
@@ -104,5 +121,10 @@ struct InputProblem
 };
 inline constexpr char16_t kCheckTitle[] = u"保存承分销业务条目";
 std::optional<InputProblem> CheckInput(double amount, const QString &securityText, bool securityListed);
+
+// The field a service's refusal of a save is about, by the name it starts with
+// ("备注不能超过400个字符", "交易对手“…”不存在", "用户“…”没有账套1001的修改权限"); none
+// when it names no field (an entry changed meanwhile).
+std::optional<InputField> FieldNamedBy(const QString &refusal);
 
 } // namespace UnderwriteEditRules

@@ -435,7 +435,7 @@ std::optional<UnderwriteImportFailure> UnderwriteImport::ProcessPass(const Recor
     const QStringView settlement = GetSettlementCode(text(ColI));
 
     if (IsOffExchangeOnly(market, channel, security))
-        return rowFailure(n, u"途径", u"不正确，北交所目前只支持网下分销");
+        return rowFailure(n, u"途径", EntryCodes::kOffExchangeOnlyRefusal);
 
     const double amount = readCell(ColJ, [&] { return record.number(ColJ); });
     const double fee = readCell(ColK, [&] { return record.number(ColK); });

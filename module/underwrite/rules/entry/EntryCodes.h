@@ -118,5 +118,7 @@ const Code *FindByLabel(std::span<const Code> table, QStringView Code::*label, Q
 bool OffExchangeOnly(QStringView market, QStringView kind, QStringView detail);
 // Whether a security of `market` may be one of them, before its details are asked for.
 bool MayBeOffExchangeOnly(QStringView market);
+// What a refusal of another channel for such a security says after the channel's name.
+inline constexpr QStringView kOffExchangeOnlyRefusal = u"不正确，北交所目前只支持网下分销";
 
 } // namespace EntryCodes
