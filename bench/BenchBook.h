@@ -1,7 +1,20 @@
 #pragma once
 
+#include <QString>
+
 class Session;
+struct sqlite3;
 
 // The user "bench" with full grants on book 1001, its own account, one counterparty and
 // securities 1..count coded 600001.., each in its own transaction.
 void InsertBenchBook(Session &session, int securities);
+
+// On a connection of the bench's own: bw_user() and bw_now() as a session registers
+// them (the user "bench"), so that the database's triggers run on its writes as well.
+void RegisterStampFunctions(sqlite3 *db);
+// Empties the entries and their history of a SQLite file between runs, writing no
+// history of that (the history's triggers are dropped for it and made again).
+void EmptyEntries(const QString &file);
+// Drops the triggers that write the entries' history: a database without it, for the
+// measure of what the history costs. On SQLite or PostgreSQL, through `session`.
+void DropHistoryTriggers(Session &session);

@@ -3,7 +3,9 @@
 // commits it; against the floor of the same work: reading the same workbook and the
 // import service storing the same rows. Prints `ratio import_65534 VALUE` and
 // `peak_mib import_65534 VALUE`, the peak resident memory of a process that imports
-// the sheet once.
+// the sheet once; and `ratio import_history_65534 VALUE`, the same import against
+// itself on a database that keeps no history of the entries: what the history costs
+// (target: at most 1.2).
 #include "Recordset.h"
 #include "BussinessMethod.h"
 #include "GatewaySession.h"
@@ -53,6 +55,10 @@ QString oursFile()
 QString floorFile()
 {
     return folder().filePath(u"floor.sqlite"_s);
+}
+QString plainFile()
+{
+    return folder().filePath(u"plain.sqlite"_s);
 }
 
 // A sheet as an accountant gets it: every row one entry of the bench book, labels of
@@ -154,10 +160,7 @@ UnderwriteImportLookups loadLookups()
 
 void clearEntries(const QString &file)
 {
-    sqlite3 *db = nullptr;
-    sqlite3_open(QFile::encodeName(file).constData(), &db);
-    sqlite3_exec(db, "DELETE FROM underwrite_trades; PRAGMA wal_checkpoint(TRUNCATE);", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    EmptyEntries(file);
 }
 
 // The request of the sheet's rows, made once for the floor.
@@ -183,10 +186,11 @@ const QString &floorRequest()
     return request;
 }
 
-void import_65534_ours(benchmark::State &state)
+// The screen's import of the sheet into `file`.
+void importSheet(benchmark::State &state, const QString &file)
 {
     QString error;
-    if (!OpenGatewaySession(u"sqlite:"_s + oursFile(), u"bench"_s, &error)) {
+    if (!OpenGatewaySession(u"sqlite:"_s + file, u"bench"_s, &error)) {
         state.SkipWithError(error.toStdString().c_str());
         return;
     }
@@ -201,10 +205,20 @@ void import_65534_ours(benchmark::State &state)
             state.SkipWithError(QString(error + host.shown).toStdString().c_str());
             break;
         }
-        clearEntries(oursFile());
+        clearEntries(file);
         state.ResumeTiming();
     }
     CloseGatewaySession();
+}
+
+void import_65534_ours(benchmark::State &state)
+{
+    importSheet(state, oursFile());
+}
+
+void import_65534_without_history(benchmark::State &state)
+{
+    importSheet(state, plainFile());
 }
 
 void import_65534_floor(benchmark::State &state)
@@ -274,9 +288,11 @@ int main(int argc, char **argv)
         return 1;
     }
     try {
-        for (const QString &file : {oursFile(), floorFile()}) {
+        for (const QString &file : {oursFile(), floorFile(), plainFile()}) {
             Session s(DatabaseUrl::sqlite(file), u"bench"_s, Session::Open::Create);
             InsertBenchBook(s, kSecurities);
+            if (file == plainFile())
+                DropHistoryTriggers(s);
         }
     } catch (const ServiceError &e) {
         std::fprintf(stderr, "%s\n", e.message().toStdString().c_str());
@@ -289,11 +305,15 @@ int main(int argc, char **argv)
 
     benchmark::RegisterBenchmark("import_65534_ours", import_65534_ours)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("import_65534_floor", import_65534_floor)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("import_65534_without_history", import_65534_without_history)
+        ->Unit(benchmark::kMillisecond);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
     reporter.printRatio("import_65534", "import_65534_ours", "import_65534_floor");
+    // What each entry's history costs the import (target: at most 1.2).
+    reporter.printRatio("import_history_65534", "import_65534_ours", "import_65534_without_history");
     std::printf("peak_mib import_65534 %.1f\n", peakMib());
     return reporter.failed() ? 1 : 0;
 }

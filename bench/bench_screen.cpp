@@ -56,8 +56,8 @@ void prepareDatabase(const QString &file)
     QSqlQuery e = s.prepare(
         u"INSERT INTO underwrite_trades (l_ztbh, d_rq, l_zqnm, vc_zqdm, vc_zqmc, l_sclb, l_cxs, l_ywlb, l_tj, "
         "l_jsfs, en_je, en_fy, l_sl, vc_jyds, vc_bfzh, vc_memo, vc_creator, d_created, vc_changer, d_changed) "
-        "VALUES (1001, ?, ?, ?, ?, 1, 1, ?, 3, 1, ?, ?, ?, '100001', 'B881001001', ?, 'bench', "
-        "'2023-01-01 00:00:00', 'bench', '2023-01-01 00:00:00')"_s);
+        "VALUES (1001, ?, ?, ?, ?, 1, 1, ?, 3, 1, ?, ?, ?, '100001', 'B881001001', ?, bw_user(), bw_now(), "
+        "bw_user(), bw_now())"_s);
     for (int i = 0; i < kEntries; ++i) {
         const QDate d = QDate(2023, 12, 1).addDays(i % 31);
         const int security = 1 + i % kSecurities;

@@ -3,9 +3,11 @@
 // SELECT with the sqlite3 C API, the bulk import against plain prepared inserts in
 // one transaction, and the import on PostgreSQL against COPY of the same rows through
 // libpq; `bwctl call UnderwriteTrade_List --rows` against the sqlite3 shell and psql
-// printing the same rows. Prints `ratio NAME VALUE` (our median time over the floor's).
+// printing the same rows; and the import against itself on a database that keeps no
+// history of the entries. Prints `ratio NAME VALUE` (our median time over the floor's).
 //
-// Targets: list_service <= 1.5, list_rows_vs_shell <= 1.3, list_rows_vs_psql <= 1.3.
+// Targets: list_service <= 1.5, list_rows_vs_shell <= 1.3, list_rows_vs_psql <= 1.3,
+// import_history <= 1.2, import_history_pg <= 1.2.
 
 #include "EntryCodes.h"
 #include "BussinessMethod.h"
@@ -67,6 +69,10 @@ QString floorFile()
 {
     return folder().filePath(u"floor.sqlite"_s);
 }
+QString plainFile()
+{
+    return folder().filePath(u"plain.sqlite"_s);
+}
 
 // The items of the bulk import: the same rows for our side and the floor's.
 struct Item
@@ -122,7 +128,8 @@ void insertListEntries(Session &s)
 {
     using EntryTable::Cell;
     s.begin();
-    const auto insert = RowStatement::insertMany(s, QLatin1StringView(EntryTable::kTable), EntryTable::insertColumns());
+    const auto insert = RowStatement::insertMany(s, QLatin1StringView(EntryTable::kTable), EntryTable::insertColumns(),
+                                                 EntryTable::insertStatement(s.dialect(), false));
     std::vector<QByteArray> texts;
     auto text = [&texts](const QString &value) {
         texts.push_back(value.toUtf8());
@@ -149,7 +156,7 @@ void insertListEntries(Session &s)
         set("vc_jyds", Cell::of(std::string_view("100001")));
         set("vc_bfzh", Cell::of(std::string_view("B881001001")));
         set("vc_memo", text(it.memo.isNull() ? u""_s : it.memo));
-        EntryTable::stampNew(row, "bench", "2023-01-01 00:00:00", std::nullopt);
+        EntryTable::markBatch(row, std::nullopt);
         EntryTable::bindInsert(*insert, row);
         insert->step();
     }
@@ -164,9 +171,11 @@ void prepareDatabases()
         InsertBenchBook(s, kSecurities);
         insertListEntries(s);
     }
-    for (const QString &file : {importFile(), floorFile()}) {
+    for (const QString &file : {importFile(), floorFile(), plainFile()}) {
         Session s(DatabaseUrl::sqlite(file), u"bench"_s, Session::Open::Create);
         InsertBenchBook(s, kSecurities);
+        if (file == plainFile())
+            DropHistoryTriggers(s);
     }
 }
 
@@ -182,9 +191,7 @@ sqlite3 *openRaw(const QString &file)
 
 void clearEntries(const QString &file)
 {
-    sqlite3 *db = openRaw(file);
-    sqlite3_exec(db, "DELETE FROM underwrite_trades", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    EmptyEntries(file);
 }
 
 void list_service_ours(benchmark::State &state)
@@ -340,13 +347,15 @@ void import_service_floor(benchmark::State &state)
         raw.push_back(Raw{std::to_string(600000 + it.security), u"证券名称%1号"_s.arg(it.security).toStdString(),
                           it.memo.toStdString()});
     sqlite3 *db = openRaw(floorFile());
+    // The database stamps and records the floor's rows as it does ours.
+    RegisterStampFunctions(db);
     // The rows as the import stores them, stamped with a batch as its rows are.
     sqlite3_exec(db,
                  "INSERT INTO import_batches (l_ztbh, vc_user, d_imported, l_count, vc_hash) "
-                 "VALUES (1001, 'bench', '2023-01-01 00:00:00', 0, '')",
+                 "VALUES (1001, bw_user(), bw_now(), 0, '')",
                  nullptr, nullptr, nullptr);
     const qint64 batch = sqlite3_last_insert_rowid(db);
-    const QByteArray sql = EntryTable::insertStatement(false).toUtf8();
+    const QByteArray sql = EntryTable::insertStatement(SqlDialect(DatabaseUrl::Kind::Sqlite), false).toUtf8();
     sqlite3_stmt *stmt = nullptr;
     sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr);
     for (auto _ : state) {
@@ -371,12 +380,7 @@ void import_service_floor(benchmark::State &state)
             sqlite3_bind_text(stmt, 14, "100001", 6, SQLITE_STATIC);
             sqlite3_bind_text(stmt, 15, "B881001001", 10, SQLITE_STATIC);
             sqlite3_bind_text(stmt, 16, r.memo.c_str(), int(r.memo.size()), SQLITE_STATIC);
-            sqlite3_bind_text(stmt, 17, "bench", 5, SQLITE_STATIC);
-            sqlite3_bind_text(stmt, 18, "2023-01-01 00:00:00", 19, SQLITE_STATIC);
-            sqlite3_bind_text(stmt, 19, "bench", 5, SQLITE_STATIC);
-            sqlite3_bind_text(stmt, 20, "2023-01-01 00:00:00", 19, SQLITE_STATIC);
-            sqlite3_bind_int64(stmt, 21, batch);
-            sqlite3_bind_int64(stmt, 22, 0);
+            sqlite3_bind_int64(stmt, 17, batch);
             ok = ok && sqlite3_step(stmt) == SQLITE_DONE;
             sqlite3_reset(stmt);
         }
@@ -386,7 +390,12 @@ void import_service_floor(benchmark::State &state)
             state.SkipWithError(sqlite3_errmsg(db));
             break;
         }
-        sqlite3_exec(db, "DELETE FROM underwrite_trades", nullptr, nullptr, nullptr);
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        EmptyEntries(floorFile());
+        db = openRaw(floorFile());
+        RegisterStampFunctions(db);
+        sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr);
         state.ResumeTiming();
     }
     sqlite3_finalize(stmt);
@@ -397,21 +406,43 @@ void import_service_floor(benchmark::State &state)
 TemporaryPostgres *postgres = nullptr;
 QString postgresSkipped;
 
-// Empties the entries between runs, outside the timing.
+// Empties the entries and their history between runs, outside the timing (the
+// superuser may set the history's guard aside).
 void truncateEntries(PGconn *connection)
 {
-    PQclear(PQexec(connection, "TRUNCATE underwrite_trades"));
+    PQclear(PQexec(connection, "TRUNCATE underwrite_trades; "
+                               "ALTER TABLE entry_history DISABLE TRIGGER entry_history_kept_truncate; "
+                               "TRUNCATE entry_history; "
+                               "ALTER TABLE entry_history ENABLE TRIGGER entry_history_kept_truncate"));
 }
 
-void import_service_pg_ours(benchmark::State &state)
+// The import on the database `database` of the run's server.
+void runImportOnPostgres(benchmark::State &state, const QString &database)
 {
     if (!postgres) {
         state.SkipWithError(postgresSkipped.toStdString().c_str());
         return;
     }
-    PGconn *raw = PQconnectdb(postgres->url().toUtf8().constData());
-    runImport(state, postgres->url(u"bench"_s), [raw] { truncateEntries(raw); });
+    PGconn *raw = PQconnectdb(postgres->url(u"bw"_s, database).toUtf8().constData());
+    runImport(state, postgres->url(u"bench"_s, database), [raw] { truncateEntries(raw); });
     PQfinish(raw);
+}
+
+void import_service_pg_ours(benchmark::State &state)
+{
+    runImportOnPostgres(state, QString());
+}
+
+// The same import on a database whose triggers write no history: what the history
+// costs (target: ours at most 1.2 times this).
+void import_service_pg_without_history(benchmark::State &state)
+{
+    runImportOnPostgres(state, u"bwbenchplain"_s);
+}
+
+void import_service_without_history(benchmark::State &state)
+{
+    runImport(state, u"sqlite:"_s + plainFile(), [] { clearEntries(plainFile()); });
 }
 
 // The COPY text of one field.
@@ -436,8 +467,8 @@ void import_service_pg_floor(benchmark::State &state)
     }
     PGconn *connection = PQconnectdb(postgres->url().toUtf8().constData());
     // A batch for the rows to name, as the import's rows name theirs.
-    PGresult *made = PQexec(connection, "INSERT INTO import_batches (l_ztbh, vc_user, d_imported, l_count, vc_hash) "
-                                        "VALUES (1001, 'bench', '2023-01-01 00:00:00', 0, '') RETURNING L_ID");
+    PGresult *made = PQexec(connection, "INSERT INTO import_batches (l_ztbh, l_count, vc_hash) "
+                                        "VALUES (1001, 0, '') RETURNING L_ID");
     const std::string batch = PQntuples(made) == 1 ? PQgetvalue(made, 0, 0) : "1";
     PQclear(made);
     // The rows as COPY takes them, made before the timing: the floor is sending them.
@@ -460,9 +491,7 @@ void import_service_pg_floor(benchmark::State &state)
             auto *const end = std::to_chars(text, text + sizeof text, value).ptr;
             field(std::string_view(text, size_t(end - text)));
         }
-        for (const std::string &value : {std::string("100001"), std::string("B881001001"), it.memo.toStdString(),
-                                         std::string("bench"), std::string("2023-01-01 00:00:00"), std::string("bench"),
-                                         std::string("2023-01-01 00:00:00"), batch, std::string("0")})
+        for (const std::string &value : {std::string("100001"), std::string("B881001001"), it.memo.toStdString(), batch})
             field(value);
         data += line;
         data += '\n';
@@ -528,9 +557,14 @@ void preparePostgres()
     postgresSkipped = server.exec(u"CREATE ROLE bench LOGIN SUPERUSER"_s);
     if (!postgresSkipped.isEmpty())
         return;
-    {
-        Session s(DatabaseUrl::parse(server.url(u"bench"_s)), u"bench"_s, Session::Open::Create);
+    postgresSkipped = server.exec(u"CREATE DATABASE bwbenchplain"_s);
+    if (!postgresSkipped.isEmpty())
+        return;
+    for (const QString &database : {QString(), u"bwbenchplain"_s}) {
+        Session s(DatabaseUrl::parse(server.url(u"bench"_s, database)), u"bench"_s, Session::Open::Create);
         InsertBenchBook(s, kSecurities);
+        if (!database.isEmpty())
+            DropHistoryTriggers(s);
     }
     // The list's entries in a database of their own: the import's runs empty theirs.
     postgresSkipped = server.exec(u"CREATE DATABASE bwlist OWNER bench"_s);
@@ -552,7 +586,9 @@ BENCHMARK(list_rows_pg_ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(list_rows_pg_psql)->Unit(benchmark::kMillisecond);
 BENCHMARK(import_service_ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(import_service_floor)->Unit(benchmark::kMillisecond);
+BENCHMARK(import_service_without_history)->Unit(benchmark::kMillisecond);
 BENCHMARK(import_service_pg_ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(import_service_pg_without_history)->Unit(benchmark::kMillisecond);
 BENCHMARK(import_service_pg_floor)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
@@ -577,11 +613,14 @@ int main(int argc, char **argv)
     reporter.printRatio("list_service", "list_service_ours", "list_service_floor");
     reporter.printRatio("list_rows_vs_shell", "list_rows_sqlite_ours", "list_rows_sqlite_shell");
     reporter.printRatio("import_service", "import_service_ours", "import_service_floor");
+    // What each entry's history costs the import.
+    reporter.printRatio("import_history", "import_service_ours", "import_service_without_history");
     if (postgres) {
         reporter.printRatio("list_rows_vs_psql", "list_rows_pg_ours", "list_rows_pg_psql");
         reporter.printRatio("import_service_pg", "import_service_pg_ours", "import_service_pg_floor");
+        reporter.printRatio("import_history_pg", "import_service_pg_ours", "import_service_pg_without_history");
     } else {
-        for (const char *name : {"list_rows_vs_psql", "import_service_pg"})
+        for (const char *name : {"list_rows_vs_psql", "import_service_pg", "import_history_pg"})
             std::printf("skipped %s: %s\n", name, postgresSkipped.toStdString().c_str());
     }
     return reporter.failed() ? 1 : 0;

@@ -152,17 +152,17 @@ int add(ServiceCall &call)
             throw ServiceError(u"交易对手的自动编号（%1到%2）已经用完，请给出编号"_s.arg(kFirstNumber).arg(kLastNumber));
         number = QString::number(*next);
     }
-    const QString now = call.session.databaseNowText();
+    // Who added it and when are the database's (SqlDialect).
+    const SqlDialect &dialect = call.session.dialect();
+    const QString stamps = dialect.stampsInStatements() ? u", vc_creator, d_created, vc_changer, d_changed"_s : QString();
+    const QString values = dialect.stampsInStatements()
+                               ? u", %1, %2, %1, %2"_s.arg(dialect.userStamp(), dialect.timeStamp())
+                               : QString();
     QSqlQuery q = call.session.prepare(
-        u"INSERT INTO counterparties (vc_dsbh, vc_name, l_lb, vc_creator, d_created, vc_changer, d_changed) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?)"_s);
+        u"INSERT INTO counterparties (vc_dsbh, vc_name, l_lb%1) VALUES (?, ?, ?%2)"_s.arg(stamps, values));
     q.bindValue(0, number);
     q.bindValue(1, name);
     q.bindValue(2, kind);
-    q.bindValue(3, call.session.userName());
-    q.bindValue(4, now);
-    q.bindValue(5, call.session.userName());
-    q.bindValue(6, now);
     Session::exec(q);
     call.rows = partyRowset({Party{number, name, kind}}, u"vc_dsbh"_s, u"vc_name"_s);
     bool numeric = false;

@@ -186,8 +186,6 @@ int loadEntries(Writer &w, const std::vector<DemoSecurity> &secs, const std::vec
     using EntryTable::Cell;
     Sequence seq(20240917);
     const QDate today = w.session.databaseNow().date();
-    const QByteArray user = w.user.toUtf8();
-    const QByteArray now = w.now.toUtf8();
     const auto view = [](const QByteArray &utf8) { return std::string_view(utf8.constData(), size_t(utf8.size())); };
     std::vector<QByteArray> codes, names;
     for (const DemoSecurity &s : secs) {
@@ -199,7 +197,8 @@ int loadEntries(Writer &w, const std::vector<DemoSecurity> &secs, const std::vec
         partyNumbers.push_back(p.number.toUtf8());
     static const std::vector<QByteArray> memos = {"", "", "首次承销", "按合同约定交收", "费用含印花税", "分两期到账"};
     const auto insert =
-        RowStatement::insertMany(w.session, QLatin1StringView(EntryTable::kTable), EntryTable::insertColumns());
+        RowStatement::insertMany(w.session, QLatin1StringView(EntryTable::kTable), EntryTable::insertColumns(),
+                                 EntryTable::insertStatement(w.session.dialect(), false));
     int count = 0;
     for (const Book &book : kBooks) {
         std::vector<QByteArray> accounts;
@@ -241,7 +240,7 @@ int loadEntries(Writer &w, const std::vector<DemoSecurity> &secs, const std::vec
                 set("vc_bfzh",
                     Cell::of(hasParty ? view(accounts[size_t(seq.below(int(accounts.size())))]) : std::string_view()));
                 set("vc_memo", Cell::of(view(memos[size_t(seq.below(int(memos.size())))])));
-                EntryTable::stampNew(row, view(user), view(now), std::nullopt);
+                EntryTable::markBatch(row, std::nullopt);
                 EntryTable::bindInsert(*insert, row);
                 insert->step();
                 ++count;

@@ -4,6 +4,7 @@
 #include "RowStatement.h"
 #include "ServiceError.h"
 #include "ServiceParams.h"
+#include "SqlDialect.h"
 
 #include <pugixml.hpp>
 
@@ -41,15 +42,29 @@ static_assert([] {
     return found == int(std::size(EntryColumns::kListColumns));
 }());
 
+// What a write binds: the change columns and the revision are the database's.
 bool written(const Column &c)
 {
-    return c.source != Key;
+    return c.source == Client || c.source == Security || c.source == Batch;
 }
 
-// What a change writes; the revision is counted up by the statement itself.
 bool changed(const Column &c)
 {
-    return c.source == Client || c.source == Security || c.source == Changer;
+    return c.source == Client || c.source == Security;
+}
+
+// The change columns as a statement on this database names them, with their values.
+QStringList stampsOf(const SqlDialect &dialect, bool creator)
+{
+    QStringList stamps;
+    if (!dialect.stampsInStatements())
+        return stamps;
+    for (int i = 0; i < kColumnCount; ++i) {
+        const Column &c = kColumns[i];
+        if (c.source == Changer || (creator && c.source == Creator))
+            stamps.append(nameOf(i) + u'\t' + (c.type == Text ? dialect.userStamp() : dialect.timeStamp()));
+    }
+    return stamps;
 }
 
 QList<SqlColumn> sqlColumns(Selection which)
@@ -237,12 +252,16 @@ QStringList insertColumns()
     return names;
 }
 
-QString insertStatement(bool returningKey)
+QString insertStatement(const SqlDialect &dialect, bool returningKey)
 {
-    const QStringList names = insertColumns();
+    QStringList names = insertColumns();
     QStringList marks;
     for (qsizetype i = 0; i < names.size(); ++i)
         marks.append(u"?"_s);
+    for (const QString &stamp : stampsOf(dialect, true)) {
+        names.append(stamp.section(u'\t', 0, 0));
+        marks.append(stamp.section(u'\t', 1));
+    }
     QString sql =
         u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(QLatin1StringView(kTable), names.join(u", "_s), marks.join(u", "_s));
     if (returningKey)
@@ -250,7 +269,7 @@ QString insertStatement(bool returningKey)
     return sql;
 }
 
-QString updateStatement(bool atRevision, const Kept &kept)
+QString updateStatement(const SqlDialect &dialect, bool atRevision, const Kept &kept)
 {
     QStringList sets;
     const QString revision = nameOf(kRevision);
@@ -258,7 +277,10 @@ QString updateStatement(bool atRevision, const Kept &kept)
         if (changed(kColumns[i]) && !kept[size_t(i)])
             sets.append(nameOf(i) + u" = ?"_s);
     }
-    sets.append(revision + u" = "_s + revision + u" + 1"_s);
+    for (const QString &stamp : stampsOf(dialect, false))
+        sets.append(stamp.section(u'\t', 0, 0) + u" = "_s + stamp.section(u'\t', 1));
+    if (dialect.stampsInStatements())
+        sets.append(revision + u" = "_s + revision + u" + 1"_s);
     QString sql = u"UPDATE %1 SET %2 WHERE %3 = ?"_s.arg(QLatin1StringView(kTable), sets.join(u", "_s), nameOf(kKey));
     if (atRevision)
         sql += u" AND "_s + revision + u" = ?"_s;
@@ -374,27 +396,9 @@ void checkLengths(const Row &row)
     }
 }
 
-void stampNew(Row &row, std::string_view user, std::string_view now, std::optional<qint64> batch)
+void markBatch(Row &row, std::optional<qint64> batch)
 {
-    for (int i = 0; i < kColumnCount; ++i) {
-        const Column &c = kColumns[i];
-        Cell &cell = row[size_t(i)];
-        switch (c.source) {
-        case Creator:
-        case Changer: cell = Cell::of(c.type == Text ? user : now); break;
-        case Batch: cell = batch ? Cell::of(*batch) : Cell(); break;
-        case Revision: cell = Cell::of(qint64(0)); break;
-        default: break;
-        }
-    }
-}
-
-void stampChange(Row &row, std::string_view user, std::string_view now)
-{
-    for (int i = 0; i < kColumnCount; ++i) {
-        if (kColumns[i].source == Changer)
-            row[size_t(i)] = Cell::of(kColumns[i].type == Text ? user : now);
-    }
+    row[size_t(kBatch)] = batch ? Cell::of(*batch) : Cell();
 }
 
 QString label(int column)

@@ -15,6 +15,7 @@
 #include <string_view>
 
 class RowStatement;
+class SqlDialect;
 
 namespace pugi {
 class xml_node;
@@ -33,10 +34,10 @@ enum class Source : quint8 {
     Key,      // the database numbers the entry
     Client,   // the attribute of the save and import texts
     Security, // the entry's security; the import sends it too, to be checked
-    Creator,  // who wrote the entry first and when
-    Changer,  // who wrote it last and when
+    Creator,  // who wrote the entry first and when: the database's
+    Changer,  // who wrote it last and when: the database's
     Batch,    // the import batch that wrote it; Null for entries saved one by one
-    Revision, // 0 when written, one more at every change
+    Revision, // 0 when written, one more at every change: the database's
 };
 
 // What a client column becomes when its attribute is absent (a number or a code also
@@ -134,8 +135,9 @@ inline constexpr int kChannel = indexOf("l_tj");
 inline constexpr int kCounterparty = indexOf("vc_jyds");
 inline constexpr int kOwnAccount = indexOf("vc_bfzh");
 inline constexpr int kRevision = indexOf("l_revision");
+inline constexpr int kBatch = indexOf("l_batch");
 static_assert(kKey >= 0 && kBook >= 0 && kSecurity >= 0 && kCode >= 0 && kName >= 0 && kMarket >= 0
-              && kCounterparty >= 0 && kOwnAccount >= 0 && kRevision >= 0);
+              && kCounterparty >= 0 && kOwnAccount >= 0 && kRevision >= 0 && kBatch >= 0);
 
 // One value of a row as it is bound.
 struct Cell
@@ -180,14 +182,15 @@ enum class Selection { All, Listed };
 SERVICES_EXPORT const QList<SqlColumn> &answerColumns(Selection which);
 // SELECT of the columns of `which` with the conditions joined by AND, in `order`.
 SERVICES_EXPORT QString select(Selection which, const QStringList &conditions, const QString &order = QString());
-// The columns an INSERT writes (all but the key), in the order of bindInsert.
+// The columns an INSERT binds (client, security, batch), in the order of bindInsert.
+// The key, the change columns and the revision are the database's (SqlDialect).
 SERVICES_EXPORT QStringList insertColumns();
 // INSERT of a whole row; with `returningKey` it answers the new key.
-SERVICES_EXPORT QString insertStatement(bool returningKey);
-// UPDATE of what a change writes (client, security and changer columns but the `kept`
-// ones, the revision counted up) of the entry whose key is bound after them; with
-// `atRevision` only while its revision is still the one bound last.
-SERVICES_EXPORT QString updateStatement(bool atRevision, const Kept &kept);
+SERVICES_EXPORT QString insertStatement(const SqlDialect &dialect, bool returningKey);
+// UPDATE of what a change writes (client and security columns but the `kept` ones; the
+// database stamps it and counts its revision up) of the entry whose key is bound after
+// them; with `atRevision` only while its revision is still the one bound last.
+SERVICES_EXPORT QString updateStatement(const SqlDialect &dialect, bool atRevision, const Kept &kept);
 SERVICES_EXPORT void bindInsert(RowStatement &statement, const Row &row);
 SERVICES_EXPORT void bindUpdate(RowStatement &statement, const Row &row, const Kept &kept, qint64 key,
                                 std::optional<qint64> revision);
@@ -206,10 +209,8 @@ SERVICES_EXPORT void readClient(const Attributes &attributes, Row &row, Voice vo
 SERVICES_EXPORT void setAbsent(Row &row);
 // Raises ServiceError for a client text longer than its column.
 SERVICES_EXPORT void checkLengths(const Row &row);
-// The creator, changer and revision columns of a new row, and its batch.
-SERVICES_EXPORT void stampNew(Row &row, std::string_view user, std::string_view now, std::optional<qint64> batch);
-// The changer columns of a changed row.
-SERVICES_EXPORT void stampChange(Row &row, std::string_view user, std::string_view now);
+// The batch of a new row; none for an entry saved on its own.
+SERVICES_EXPORT void markBatch(Row &row, std::optional<qint64> batch);
 
 // The label of a column as a message shows it.
 SERVICES_EXPORT QString label(int column);

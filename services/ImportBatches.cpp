@@ -82,6 +82,12 @@ int revokeBatch(ServiceCall &call)
     };
     if (const qint64 changed = count(call.session, u" AND l_revision <> 0"_s, id, first, last); changed > 0)
         throw refuse(changed);
+    // Marked first, so that the history of each entry removed names the revoke.
+    const SqlDialect &dialect = call.session.dialect();
+    const auto mark = RowStatement::prepare(call.session, u"UPDATE import_batches SET vc_revoker = %1, d_revoked = %2 "
+                                                          "WHERE L_ID = ?"_s.arg(dialect.userStamp(), dialect.timeStamp()));
+    mark->bindInt(0, id);
+    mark->step();
     const auto remove = RowStatement::prepare(
         call.session, u"DELETE FROM underwrite_trades WHERE L_ID BETWEEN ? AND ? AND l_batch = ? AND l_revision = 0"_s);
     remove->bindInt(0, first);
@@ -91,15 +97,6 @@ int revokeBatch(ServiceCall &call)
     // An entry changed by another desk meanwhile stays behind: then nothing is removed.
     if (const qint64 left = count(call.session, QString(), id, first, last); left > 0)
         throw refuse(left);
-
-    const QByteArray user = call.session.userName().toUtf8();
-    const QByteArray now = call.session.databaseNowText().toUtf8();
-    const auto mark = RowStatement::prepare(
-        call.session, u"UPDATE import_batches SET vc_revoker = ?, d_revoked = ? WHERE L_ID = ?"_s);
-    mark->bindText(0, std::string_view(user.constData(), size_t(user.size())));
-    mark->bindText(1, std::string_view(now.constData(), size_t(now.size())));
-    mark->bindInt(2, id);
-    mark->step();
 
     RecordsetBuilder b(
         {SqlRowset::field(u"L_ID"_s, FieldType::Integer, 0, true), SqlRowset::field(u"l_count"_s, FieldType::Integer)});
@@ -122,22 +119,23 @@ ImportBatches::Batch ImportBatches::open(const Session &session, qint64 book, co
 {
     if (file.size() > kFileLength)
         throw ServiceError(u"导入文件名不能超过%1个字符"_s.arg(kFileLength));
-    const QByteArray user = session.userName().toUtf8();
-    const QByteArray now = session.databaseNowText().toUtf8();
     const QByteArray name = file.toUtf8();
-    const auto insert =
-        RowStatement::prepare(session, u"INSERT INTO import_batches (l_ztbh, vc_user, d_imported, l_count, vc_file, "
-                                       "vc_hash) VALUES (?, ?, ?, ?, ?, ?) RETURNING L_ID"_s);
+    // Who imported and when are the database's (SqlDialect).
+    const SqlDialect &dialect = session.dialect();
+    const QString stamps = dialect.stampsInStatements() ? u", vc_user, d_imported"_s : QString();
+    const QString values =
+        dialect.stampsInStatements() ? u", %1, %2"_s.arg(dialect.userStamp(), dialect.timeStamp()) : QString();
+    const auto insert = RowStatement::prepare(
+        session, u"INSERT INTO import_batches (l_ztbh, l_count, vc_file, vc_hash%1) VALUES (?, ?, ?, ?%2) RETURNING L_ID"_s
+                     .arg(stamps, values));
     insert->bindInt(0, book);
-    insert->bindText(1, std::string_view(user.constData(), size_t(user.size())));
-    insert->bindText(2, std::string_view(now.constData(), size_t(now.size())));
-    insert->bindInt(3, 0);
+    insert->bindInt(1, 0);
     if (file.isEmpty())
-        insert->bindNull(4);
+        insert->bindNull(2);
     else
-        insert->bindText(4, std::string_view(name.constData(), size_t(name.size())));
+        insert->bindText(2, std::string_view(name.constData(), size_t(name.size())));
     // The digest comes with the count, in the same transaction.
-    insert->bindText(5, std::string_view());
+    insert->bindText(3, std::string_view());
     Batch batch;
     batch.id = insert->stepReturningKey();
     batch.lastKeyBefore = highestKey(session);

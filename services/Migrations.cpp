@@ -27,6 +27,232 @@ struct Migration
 const QString kAudit = u"vc_creator VARCHAR(32) NOT NULL, d_created VARCHAR(19) NOT NULL, "
                        "vc_changer VARCHAR(32) NOT NULL, d_changed VARCHAR(19) NOT NULL"_s;
 
+// The fields of an entry that its history records, as its step wrote them.
+const QStringList kHistoryFields = {u"l_ztbh"_s, u"d_rq"_s,  u"l_zqnm"_s, u"vc_zqdm"_s, u"vc_zqmc"_s, u"l_sclb"_s,
+                                    u"l_cxs"_s,  u"l_ywlb"_s, u"l_tj"_s,   u"l_jsfs"_s,  u"en_je"_s,   u"en_fy"_s,
+                                    u"l_sl"_s,   u"vc_jyds"_s, u"vc_bfzh"_s, u"vc_memo"_s};
+
+// A JSON object of the fields of row `row`, each value as its text (Null stays null),
+// in the form of `build` ("json_object" on SQLite, "json_build_object" on PostgreSQL).
+QString fieldsObject(const QString &build, const QString &row, bool sqlite)
+{
+    QStringList pairs;
+    for (const QString &f : kHistoryFields)
+        pairs.append(sqlite ? u"'%1', CAST(%2.%1 AS TEXT)"_s.arg(f, row) : u"'%1', %2.%1::text"_s.arg(f, row));
+    return build + u"("_s + pairs.join(u", "_s) + u")"_s;
+}
+
+// The fields whose value differs between rows `before` and `after`, as (f, o, n)
+// with o and n the raw values (SQLite) or their texts (PostgreSQL).
+QString changedFields(const QString &before, const QString &after, bool sqlite)
+{
+    QStringList rows;
+    for (const QString &f : kHistoryFields) {
+        if (sqlite)
+            rows.append(u"SELECT '%1' AS f, %2.%1 AS o, %3.%1 AS n"_s.arg(f, before, after));
+        else
+            rows.append(u"('%1', %2.%1::text, %3.%1::text)"_s.arg(f, before, after));
+    }
+    if (sqlite)
+        return u"("_s + rows.join(u" UNION ALL "_s) + u") WHERE o IS NOT n"_s;
+    return u"(VALUES "_s + rows.join(u", "_s) + u") AS v (f, o, n) WHERE o IS DISTINCT FROM n"_s;
+}
+
+// The history's step on SQLite: the session registers bw_user() (who is signed in) and bw_now()
+// (the time of its transaction) on its connection; the statements give the change
+// columns those values and the triggers refuse any other, so a plain sqlite3 shell,
+// which has neither function, can read but not write entries or batches.
+QStringList sqliteStampsAndHistory()
+{
+    const QString stamps = u"承分销业务条目的创建人、修改人、时间和版本由数据库记录，不能另行指定"_s;
+    const QString batchStamps = u"导入批次的导入人、撤销人和时间由数据库记录，导入完成后不能修改"_s;
+    const QString kept = u"修改记录不能修改或删除"_s;
+    const QString hasDelete = u"EXISTS (SELECT 1 FROM book_grants g WHERE g.vc_user = bw_user() "
+                              "AND g.l_ztbh = OLD.l_ztbh AND (g.l_grant & 2) <> 0)"_s;
+    return {
+        u"CREATE TRIGGER underwrite_trades_stamp_new BEFORE INSERT ON underwrite_trades "
+        "WHEN NEW.vc_creator IS NOT bw_user() OR NEW.d_created IS NOT bw_now() OR NEW.vc_changer IS NOT bw_user() "
+        "OR NEW.d_changed IS NOT bw_now() OR NEW.l_revision IS NOT 0 "
+        "BEGIN SELECT RAISE(ABORT, '%1'); END"_s.arg(stamps),
+        u"CREATE TRIGGER underwrite_trades_stamp_change BEFORE UPDATE ON underwrite_trades "
+        "WHEN NEW.L_ID IS NOT OLD.L_ID OR NEW.vc_creator IS NOT OLD.vc_creator OR NEW.d_created IS NOT OLD.d_created "
+        "OR NEW.vc_changer IS NOT bw_user() OR NEW.d_changed IS NOT bw_now() "
+        "OR NEW.l_revision IS NOT OLD.l_revision + 1 OR NEW.l_batch IS NOT OLD.l_batch "
+        "BEGIN SELECT RAISE(ABORT, '%1'); END"_s.arg(stamps),
+        u"CREATE TRIGGER underwrite_trades_history_new AFTER INSERT ON underwrite_trades BEGIN "
+        "INSERT INTO entry_history (l_entry, l_ztbh, d_time, vc_user, l_action, l_batch) VALUES "
+        "(NEW.L_ID, NEW.l_ztbh, NEW.d_created, NEW.vc_creator, CASE WHEN NEW.l_batch IS NULL THEN 1 ELSE 4 END, "
+        "NEW.l_batch); END"_s,
+        u"CREATE TRIGGER underwrite_trades_history_change AFTER UPDATE ON underwrite_trades BEGIN "
+        "INSERT INTO entry_history (l_entry, l_ztbh, d_time, vc_user, l_action, l_batch, vc_old, vc_new) SELECT "
+        "NEW.L_ID, NEW.l_ztbh, NEW.d_changed, NEW.vc_changer, 2, NEW.l_batch, "
+        "(SELECT json_group_object(f, CAST(o AS TEXT)) FROM "_s
+            + changedFields(u"OLD"_s, u"NEW"_s, true) + u"), (SELECT json_group_object(f, CAST(n AS TEXT)) FROM "_s
+            + changedFields(u"OLD"_s, u"NEW"_s, true) + u"); END"_s,
+        // A delete of an entry whose batch is being revoked is the revoke's.
+        u"CREATE TRIGGER underwrite_trades_history_remove AFTER DELETE ON underwrite_trades BEGIN "
+        "INSERT INTO entry_history (l_entry, l_ztbh, d_time, vc_user, l_action, l_batch, vc_old) VALUES "
+        "(OLD.L_ID, OLD.l_ztbh, bw_now(), bw_user(), CASE WHEN EXISTS (SELECT 1 FROM import_batches b "
+        "WHERE b.L_ID = OLD.l_batch AND b.vc_revoker IS NOT NULL) THEN 5 ELSE 3 END, OLD.l_batch, "_s
+            + fieldsObject(u"json_object"_s, u"OLD"_s, true) + u"); END"_s,
+        u"CREATE TRIGGER entry_history_kept_change BEFORE UPDATE ON entry_history "
+        "BEGIN SELECT RAISE(ABORT, '%1'); END"_s.arg(kept),
+        u"CREATE TRIGGER entry_history_kept_remove BEFORE DELETE ON entry_history "
+        "BEGIN SELECT RAISE(ABORT, '%1'); END"_s.arg(kept),
+        u"CREATE TRIGGER import_batches_stamp_new BEFORE INSERT ON import_batches "
+        "WHEN NEW.vc_user IS NOT bw_user() OR NEW.d_imported IS NOT bw_now() OR NEW.vc_revoker IS NOT NULL "
+        "OR NEW.d_revoked IS NOT NULL BEGIN SELECT RAISE(ABORT, '%1'); END"_s.arg(batchStamps),
+        // The import notes its count, key range and digest once; a revoke is noted
+        // once, by a user with the delete grant.
+        u"CREATE TRIGGER import_batches_stamp_change BEFORE UPDATE ON import_batches "
+        "WHEN NEW.L_ID IS NOT OLD.L_ID OR NEW.l_ztbh IS NOT OLD.l_ztbh OR NEW.vc_user IS NOT OLD.vc_user "
+        "OR NEW.d_imported IS NOT OLD.d_imported OR NEW.vc_file IS NOT OLD.vc_file "
+        "OR (OLD.l_last IS NOT NULL AND (NEW.l_count IS NOT OLD.l_count OR NEW.l_first IS NOT OLD.l_first "
+        "OR NEW.l_last IS NOT OLD.l_last OR NEW.vc_hash IS NOT OLD.vc_hash)) "
+        "OR (OLD.vc_revoker IS NOT NULL AND (NEW.vc_revoker IS NOT OLD.vc_revoker OR NEW.d_revoked IS NOT OLD.d_revoked)) "
+        "OR (OLD.vc_revoker IS NULL AND NEW.vc_revoker IS NULL AND NEW.d_revoked IS NOT NULL) "
+        "OR (OLD.vc_revoker IS NULL AND NEW.vc_revoker IS NOT NULL AND (NEW.vc_revoker IS NOT bw_user() "
+        "OR NEW.d_revoked IS NOT bw_now() OR NOT "_s
+            + hasDelete + u")) BEGIN SELECT RAISE(ABORT, '%1'); END"_s.arg(batchStamps),
+    };
+}
+
+// The history's step on PostgreSQL: the change columns are the server's (defaults and triggers
+// from session_user and the transaction's time); each entry's history is written by
+// statement triggers of the owner's (SECURITY DEFINER), which desks may read but not
+// write; rows are read, written and deleted only as book_grants allows the role the
+// server authenticated, with the services' bits (1 write, 2 delete).
+QStringList postgresStampsAndHistory()
+{
+    const QString now = u"to_char(LOCALTIMESTAMP, 'YYYY-MM-DD HH24:MI:SS')"_s;
+    const auto grant = [](const QString &table, const QString &bits) {
+        const QString condition = bits.isEmpty() ? QString() : u" AND (g.l_grant & %1) <> 0"_s.arg(bits);
+        return u"EXISTS (SELECT 1 FROM book_grants g WHERE g.vc_user = session_user AND g.l_ztbh = %1.l_ztbh%2)"_s.arg(
+            table, condition);
+    };
+    QStringList s = {
+        u"ALTER TABLE underwrite_trades ALTER COLUMN vc_creator SET DEFAULT session_user, "
+        "ALTER COLUMN d_created SET DEFAULT %1, ALTER COLUMN vc_changer SET DEFAULT session_user, "
+        "ALTER COLUMN d_changed SET DEFAULT %1"_s.arg(now),
+        u"ALTER TABLE import_batches ALTER COLUMN vc_user SET DEFAULT session_user, "
+        "ALTER COLUMN d_imported SET DEFAULT %1"_s.arg(now),
+        u"ALTER TABLE counterparties ALTER COLUMN vc_creator SET DEFAULT session_user, "
+        "ALTER COLUMN d_created SET DEFAULT %1, ALTER COLUMN vc_changer SET DEFAULT session_user, "
+        "ALTER COLUMN d_changed SET DEFAULT %1"_s.arg(now),
+        // Who and when for the tables with the four change columns.
+        u"CREATE FUNCTION bw_row_stamps() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+        "IF TG_OP = 'INSERT' THEN NEW.vc_creator := session_user; NEW.d_created := %1; "
+        "ELSE NEW.vc_creator := OLD.vc_creator; NEW.d_created := OLD.d_created; END IF; "
+        "NEW.vc_changer := session_user; NEW.d_changed := %1; RETURN NEW; END $$"_s.arg(now),
+        u"CREATE FUNCTION bw_entry_stamps() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+        "IF TG_OP = 'INSERT' THEN NEW.vc_creator := session_user; NEW.d_created := %1; NEW.l_revision := 0; "
+        "ELSE NEW.l_id := OLD.l_id; NEW.vc_creator := OLD.vc_creator; NEW.d_created := OLD.d_created; "
+        "NEW.l_batch := OLD.l_batch; NEW.l_revision := OLD.l_revision + 1; END IF; "
+        "NEW.vc_changer := session_user; NEW.d_changed := %1; RETURN NEW; END $$"_s.arg(now),
+        // The defaults give an insert its stamps: the function runs only for a row
+        // that names others, so that a bulk import pays a comparison per row.
+        u"CREATE TRIGGER underwrite_trades_stamp_new BEFORE INSERT ON underwrite_trades FOR EACH ROW "
+        "WHEN (NEW.vc_creator IS DISTINCT FROM session_user::text OR NEW.d_created IS DISTINCT FROM %1 "
+        "OR NEW.vc_changer IS DISTINCT FROM session_user::text OR NEW.d_changed IS DISTINCT FROM %1 "
+        "OR NEW.l_revision IS DISTINCT FROM 0) EXECUTE FUNCTION bw_entry_stamps()"_s.arg(now),
+        u"CREATE TRIGGER underwrite_trades_stamp_change BEFORE UPDATE ON underwrite_trades FOR EACH ROW "
+        "EXECUTE FUNCTION bw_entry_stamps()"_s,
+        u"CREATE TRIGGER counterparties_stamps BEFORE INSERT OR UPDATE ON counterparties FOR EACH ROW "
+        "EXECUTE FUNCTION bw_row_stamps()"_s,
+        u"CREATE FUNCTION bw_batch_stamps() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+        "IF TG_OP = 'INSERT' THEN NEW.vc_user := session_user; NEW.d_imported := %1; NEW.vc_revoker := NULL; "
+        "NEW.d_revoked := NULL; RETURN NEW; END IF; "
+        "NEW.l_id := OLD.l_id; NEW.l_ztbh := OLD.l_ztbh; NEW.vc_user := OLD.vc_user; "
+        "NEW.d_imported := OLD.d_imported; NEW.vc_file := OLD.vc_file; "
+        "IF OLD.l_last IS NOT NULL THEN NEW.l_count := OLD.l_count; NEW.l_first := OLD.l_first; "
+        "NEW.l_last := OLD.l_last; NEW.vc_hash := OLD.vc_hash; END IF; "
+        "IF OLD.vc_revoker IS NOT NULL THEN NEW.vc_revoker := OLD.vc_revoker; NEW.d_revoked := OLD.d_revoked; "
+        "ELSIF NEW.vc_revoker IS NOT NULL THEN "
+        "IF NOT EXISTS (SELECT 1 FROM book_grants g WHERE g.vc_user = session_user AND g.l_ztbh = OLD.l_ztbh "
+        "AND (g.l_grant & 2) <> 0) THEN "
+        "RAISE EXCEPTION '用户“%”没有账套%的删除权限', session_user, OLD.l_ztbh; END IF; "
+        "NEW.vc_revoker := session_user; NEW.d_revoked := %1; "
+        "ELSE NEW.d_revoked := NULL; END IF; RETURN NEW; END $$"_s.arg(now),
+        u"CREATE TRIGGER import_batches_stamps BEFORE INSERT OR UPDATE ON import_batches FOR EACH ROW "
+        "EXECUTE FUNCTION bw_batch_stamps()"_s,
+        // The history, one set-based statement per write however many rows it wrote.
+        u"CREATE FUNCTION bw_entry_history() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER "
+        "SET search_path = public, pg_temp AS $$ BEGIN "
+        "IF TG_OP = 'INSERT' THEN "
+        // Only the import that opened a batch, while it is open, stamps entries with it.
+        "IF EXISTS (SELECT 1 FROM new_rows n LEFT JOIN import_batches b ON b.l_id = n.l_batch "
+        "WHERE n.l_batch IS NOT NULL AND (b.l_id IS NULL OR b.l_last IS NOT NULL OR b.l_ztbh <> n.l_ztbh "
+        "OR b.vc_user <> session_user::text)) THEN "
+        "RAISE EXCEPTION '承分销业务条目只能由导入它们的导入批次标记'; END IF; "
+        "INSERT INTO entry_history (l_entry, l_ztbh, d_time, vc_user, l_action, l_batch) "
+        "SELECT n.l_id, n.l_ztbh, n.d_created, n.vc_creator, CASE WHEN n.l_batch IS NULL THEN 1 ELSE 4 END, "
+        "n.l_batch FROM new_rows n ORDER BY n.l_id; "
+        "ELSIF TG_OP = 'UPDATE' THEN "
+        "INSERT INTO entry_history (l_entry, l_ztbh, d_time, vc_user, l_action, l_batch, vc_old, vc_new) "
+        "SELECT n.l_id, n.l_ztbh, n.d_changed, n.vc_changer, 2, n.l_batch, c.o, c.n "
+        "FROM new_rows n JOIN old_rows r ON r.l_id = n.l_id CROSS JOIN LATERAL "
+        "(SELECT json_object_agg(f, o)::text AS o, json_object_agg(f, n)::text AS n FROM "_s
+            + changedFields(u"r"_s, u"n"_s, false)
+            + u") c ORDER BY n.l_id; "
+              "ELSE "
+              "INSERT INTO entry_history (l_entry, l_ztbh, d_time, vc_user, l_action, l_batch, vc_old) "
+              "SELECT r.l_id, r.l_ztbh, "_s
+            + now
+            + u", session_user, CASE WHEN b.vc_revoker IS NOT NULL THEN 5 ELSE 3 END, r.l_batch, "_s
+            + fieldsObject(u"json_build_object"_s, u"r"_s, false)
+            + u"::text FROM old_rows r LEFT JOIN import_batches b ON b.l_id = r.l_batch ORDER BY r.l_id; "
+              "END IF; RETURN NULL; END $$"_s,
+        u"REVOKE ALL ON FUNCTION bw_entry_history() FROM PUBLIC"_s,
+        u"CREATE TRIGGER underwrite_trades_history_new AFTER INSERT ON underwrite_trades "
+        "REFERENCING NEW TABLE AS new_rows FOR EACH STATEMENT EXECUTE FUNCTION bw_entry_history()"_s,
+        u"CREATE TRIGGER underwrite_trades_history_change AFTER UPDATE ON underwrite_trades "
+        "REFERENCING OLD TABLE AS old_rows NEW TABLE AS new_rows FOR EACH STATEMENT "
+        "EXECUTE FUNCTION bw_entry_history()"_s,
+        u"CREATE TRIGGER underwrite_trades_history_remove AFTER DELETE ON underwrite_trades "
+        "REFERENCING OLD TABLE AS old_rows FOR EACH STATEMENT EXECUTE FUNCTION bw_entry_history()"_s,
+        u"CREATE FUNCTION bw_history_kept() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+        "RAISE EXCEPTION '修改记录不能修改或删除'; END $$"_s,
+        u"CREATE TRIGGER entry_history_kept BEFORE UPDATE OR DELETE ON entry_history FOR EACH ROW "
+        "EXECUTE FUNCTION bw_history_kept()"_s,
+        u"CREATE TRIGGER entry_history_kept_truncate BEFORE TRUNCATE ON entry_history FOR EACH STATEMENT "
+        "EXECUTE FUNCTION bw_history_kept()"_s,
+        // The book and security of an entry whichever book it is in, for the services'
+        // refusals.
+        u"CREATE FUNCTION bw_stored_entry(entry bigint) RETURNS TABLE (l_ztbh integer, l_zqnm integer) "
+        "LANGUAGE sql STABLE SECURITY DEFINER SET search_path = public, pg_temp AS "
+        "$$ SELECT t.l_ztbh, t.l_zqnm FROM underwrite_trades t WHERE t.l_id = entry $$"_s,
+    };
+    for (const QString &table :
+         {u"underwrite_trades"_s, u"import_batches"_s, u"entry_history"_s, u"counterparties"_s})
+        s.append(u"ALTER TABLE %1 ENABLE ROW LEVEL SECURITY"_s.arg(table));
+    s += {
+        u"CREATE POLICY entries_read ON underwrite_trades FOR SELECT USING (%1)"_s.arg(
+            grant(u"underwrite_trades"_s, QString())),
+        u"CREATE POLICY entries_add ON underwrite_trades FOR INSERT WITH CHECK (%1)"_s.arg(
+            grant(u"underwrite_trades"_s, u"1"_s)),
+        u"CREATE POLICY entries_change ON underwrite_trades FOR UPDATE USING (%1) WITH CHECK (%1)"_s.arg(
+            grant(u"underwrite_trades"_s, u"1"_s)),
+        u"CREATE POLICY entries_remove ON underwrite_trades FOR DELETE USING (%1)"_s.arg(
+            grant(u"underwrite_trades"_s, u"2"_s)),
+        u"CREATE POLICY batches_read ON import_batches FOR SELECT USING (%1)"_s.arg(
+            grant(u"import_batches"_s, QString())),
+        u"CREATE POLICY batches_add ON import_batches FOR INSERT WITH CHECK (%1)"_s.arg(
+            grant(u"import_batches"_s, u"1"_s)),
+        // The import notes its count (write), a revoke its revoker (delete, which the
+        // trigger checks).
+        u"CREATE POLICY batches_note ON import_batches FOR UPDATE USING (%1) WITH CHECK (%1)"_s.arg(
+            grant(u"import_batches"_s, u"3"_s)),
+        u"CREATE POLICY history_read ON entry_history FOR SELECT USING (%1)"_s.arg(
+            grant(u"entry_history"_s, QString())),
+        // Counterparties belong to no book: everyone reads them, a role with the write
+        // grant on some book adds one; changing or removing them is the owner's.
+        u"CREATE POLICY parties_read ON counterparties FOR SELECT USING (true)"_s,
+        u"CREATE POLICY parties_add ON counterparties FOR INSERT WITH CHECK (EXISTS (SELECT 1 FROM book_grants g "
+        "WHERE g.vc_user = session_user AND (g.l_grant & 1) <> 0))"_s,
+    };
+    return s;
+}
+
 const std::vector<Migration> &migrations()
 {
     static const std::vector<Migration> list = {
@@ -100,6 +326,23 @@ const std::vector<Migration> &migrations()
          [](const SqlDialect &dialect) {
              return dialect.changeCounterTriggers(u"securities"_s, u"securities_version"_s);
          }},
+        {6,
+         u"change stamps, history and row security by the database"_s,
+         {// l_action: 1 saved new, 2 changed, 3 deleted, 4 imported, 5 deleted by the revoke of
+          // its batch; vc_old, vc_new: JSON objects of the fields the event changed, each
+          // value the text of the stored value (null for Null); a delete has every old
+          // value. An insert has none: what it stored is the entry's own until its first
+          // change, which keeps each old value (a full sheet's import would otherwise
+          // write its rows twice). d_time and vc_user as the entry's stamps.
+          u"CREATE TABLE entry_history (L_ID {KEY}, l_entry INTEGER NOT NULL, l_ztbh INTEGER NOT NULL, "
+          "d_time VARCHAR(19) NOT NULL, vc_user VARCHAR(32) NOT NULL, l_action INTEGER NOT NULL, "
+          "l_batch INTEGER, vc_old TEXT, vc_new TEXT)"_s,
+          // A book's history and an entry's; one index only: a second costs an import of a
+          // full sheet more than the rest of the history does.
+          u"CREATE INDEX entry_history_book ON entry_history (l_ztbh, l_entry)"_s},
+         [](const SqlDialect &dialect) {
+             return dialect.kind() == DatabaseUrl::Kind::Sqlite ? sqliteStampsAndHistory() : postgresStampsAndHistory();
+         }},
     };
     return list;
 }
@@ -116,6 +359,15 @@ int Migrations::latestVersion()
     return migrations().back().version;
 }
 
+int Migrations::versionNamed(const QString &name)
+{
+    for (const Migration &m : migrations()) {
+        if (m.name == name)
+            return m.version;
+    }
+    return 0;
+}
+
 int Migrations::currentVersion(const Session &session)
 {
     QSqlQuery q = session.prepare(u"SELECT MAX(l_version) FROM schema_migrations"_s);
@@ -123,8 +375,10 @@ int Migrations::currentVersion(const Session &session)
     return q.next() ? q.value(0).toInt() : 0;
 }
 
-int Migrations::apply(Session &session)
+int Migrations::apply(Session &session, int upTo)
 {
+    if (upTo <= 0)
+        upTo = latestVersion();
     if (!session.database().tables().contains(u"schema_migrations"_s)) {
         session.begin(Session::Access::Write);
         try {
@@ -151,7 +405,7 @@ int Migrations::apply(Session &session)
 
     int applied = 0;
     for (const Migration &m : migrations()) {
-        if (m.version <= current)
+        if (m.version <= current || m.version > upTo)
             continue;
         session.begin(Session::Access::Write);
         try {

@@ -101,15 +101,23 @@ private:
 };
 
 // COPY ... FROM STDIN in text form: a line per row, tab between the fields, \N for
-// Null, and backslash, tab, line feed and carriage return escaped inside texts.
+// Null, and backslash, tab, line feed and carriage return escaped inside texts. The
+// server takes no COPY into a table under row security from a role it binds, so the
+// rows go into a table of the transaction's own and from there into the table in one
+// INSERT, which the policies and triggers see as any other.
 class PostgresCopy final : public RowStatement
 {
 public:
     PostgresCopy(PGconn *connection, const QString &table, const QStringList &columns)
         : m_connection(connection)
         , m_fields(size_t(columns.size()))
+        , m_insert(u"INSERT INTO %1 (%2) SELECT %2 FROM pg_temp.bw_copy_rows"_s.arg(table, columns.join(u", "_s))
+                       .toUtf8())
     {
-        const QByteArray sql = u"COPY %1 (%2) FROM STDIN"_s.arg(table, columns.join(u", "_s)).toUtf8();
+        const QString list = columns.join(u", "_s);
+        command(u"CREATE TEMPORARY TABLE bw_copy_rows ON COMMIT DROP AS SELECT %1 FROM %2 WITH NO DATA"_s.arg(list, table)
+                    .toUtf8());
+        const QByteArray sql = u"COPY pg_temp.bw_copy_rows (%1) FROM STDIN"_s.arg(list).toUtf8();
         PGresult *result = PQexec(m_connection, sql.constData());
         const bool started = PQresultStatus(result) == PGRES_COPY_IN;
         if (!started)
@@ -166,10 +174,24 @@ public:
             throw failure();
         if (!drainResults())
             throw failure(m_error);
+        command(m_insert);
+        command("DROP TABLE pg_temp.bw_copy_rows");
     }
 
 private:
     static constexpr size_t kChunk = 1 << 20;
+
+    // Runs a statement of no rows; raises with the server's reason.
+    void command(const QByteArray &sql)
+    {
+        PGresult *result = PQexec(m_connection, sql.constData());
+        const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK || PQresultStatus(result) == PGRES_TUPLES_OK;
+        if (!ok)
+            keepError(result);
+        PQclear(result);
+        if (!ok)
+            throw failure(m_error);
+    }
 
     template <typename T>
     void number(int column, T value)
@@ -218,19 +240,12 @@ private:
 
     PGconn *m_connection;
     std::vector<std::string> m_fields;
+    QByteArray m_insert;
     std::string m_buffer;
     QString m_error;
     QString m_state; // the SQLSTATE of m_error
     bool m_copying = false;
 };
-
-QString insertText(const QString &table, const QStringList &columns)
-{
-    QStringList marks;
-    for (qsizetype i = 0; i < columns.size(); ++i)
-        marks.append(u"?"_s);
-    return u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(table, columns.join(u", "_s), marks.join(u", "_s));
-}
 
 } // namespace
 
@@ -246,9 +261,9 @@ std::unique_ptr<RowStatement> RowStatement::prepare(const Session &session, cons
 }
 
 std::unique_ptr<RowStatement> RowStatement::insertMany(const Session &session, const QString &table,
-                                                       const QStringList &columns)
+                                                       const QStringList &columns, const QString &insert)
 {
     if (PGconn *connection = session.postgresHandle())
         return std::make_unique<PostgresCopy>(connection, table, columns);
-    return prepare(session, insertText(table, columns));
+    return prepare(session, insert);
 }

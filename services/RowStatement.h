@@ -19,10 +19,11 @@ class SERVICES_EXPORT RowStatement
 public:
     // The statement `sql`; raises ServiceError when it does not prepare.
     static std::unique_ptr<RowStatement> prepare(const Session &session, const QString &sql);
-    // Rows into the columns of a table, many at a time: COPY on PostgreSQL, a prepared
-    // INSERT elsewhere. The rows are in the table once finish() has returned.
+    // Rows into the columns of a table, many at a time: COPY of `columns` on
+    // PostgreSQL, the prepared `insert` of the same columns elsewhere. The rows are in
+    // the table once finish() has returned.
     static std::unique_ptr<RowStatement> insertMany(const Session &session, const QString &table,
-                                                    const QStringList &columns);
+                                                    const QStringList &columns, const QString &insert);
     virtual ~RowStatement();
 
     virtual void bindInt(int column, qint64 value) = 0;

@@ -1,6 +1,7 @@
 #include "ServiceRegistry.h"
 
 #include "CounterpartyServices.h"
+#include "EntryHistory.h"
 #include "ImportBatches.h"
 #include "ServiceError.h"
 #include "ServiceParams.h"
@@ -79,6 +80,7 @@ const ServiceRegistry &ServiceRegistry::standard()
         UnderwriteTradeServices::registerAll(r);
         UnderwriteImportService::registerAll(r);
         ImportBatches::registerAll(r);
+        EntryHistory::registerAll(r);
         SystemServices::registerAll(r);
         return r;
     }();

@@ -156,6 +156,32 @@ void createOwnersOnly(const QString &path)
     }
 }
 
+void stampUser(sqlite3_context *context, int, sqlite3_value **)
+{
+    const auto *stamps = static_cast<const Session::Stamps *>(sqlite3_user_data(context));
+    sqlite3_result_text(context, stamps->user.constData(), int(stamps->user.size()), SQLITE_TRANSIENT);
+}
+
+void stampTime(sqlite3_context *context, int, sqlite3_value **)
+{
+    auto *stamps = static_cast<Session::Stamps *>(sqlite3_user_data(context));
+    if (stamps->time.isEmpty())
+        stamps->time = QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s).toLatin1();
+    sqlite3_result_text(context, stamps->time.constData(), int(stamps->time.size()), SQLITE_TRANSIENT);
+}
+
+// A transaction's end ends its time.
+int clearTimeOnCommit(void *stamps)
+{
+    static_cast<Session::Stamps *>(stamps)->time.clear();
+    return 0;
+}
+
+void clearTimeOnRollback(void *stamps)
+{
+    static_cast<Session::Stamps *>(stamps)->time.clear();
+}
+
 } // namespace
 
 Session::Session(const DatabaseUrl &url, const QString &userName, Open open)
@@ -164,6 +190,7 @@ Session::Session(const DatabaseUrl &url, const QString &userName, Open open)
     , m_userName(userName.trimmed())
     , m_connection(nextConnectionName())
     , m_statements(std::make_unique<StatementCache>())
+    , m_stamps(std::make_unique<Stamps>())
 {
     if (!QSqlDatabase::isDriverAvailable(m_dialect.driverName()))
         throw ServiceError(u"缺少数据库驱动%1"_s.arg(m_dialect.driverName()));
@@ -212,7 +239,8 @@ Session::Session(const DatabaseUrl &url, const QString &userName, Open open)
         }
         if (open == Open::Existing && !db.tables().contains(u"schema_migrations"_s))
             throw ServiceError(u"数据库%1中没有承分销业务的数据，请先用 bwctl init-db 建立"_s.arg(url.redacted()));
-        Migrations::apply(*this);
+        if (open != Open::Bare)
+            Migrations::apply(*this);
     } catch (...) {
         m_statements->clear();
         db.close();
@@ -227,6 +255,7 @@ void Session::signIn()
     if (m_url.kind == DatabaseUrl::Kind::Sqlite) {
         if (m_userName.isEmpty())
             m_userName = loginName();
+        registerStampFunctions();
         return;
     }
     // A shared server: the name is the role it authenticated, never one the desk claims.
@@ -240,6 +269,23 @@ void Session::signIn()
                            "请在数据库地址中写明用户名，不要另给用户"_s.arg(ServiceError::excerpt(m_userName),
                                                                             ServiceError::excerpt(role)));
     }
+}
+
+void Session::registerStampFunctions()
+{
+    sqlite3 *db = sqliteHandle();
+    if (!db)
+        throw ServiceError(u"无法取得SQLite数据库连接"_s);
+    m_stamps->user = m_userName.toUtf8();
+    // Innocuous: the triggers may call them whatever trusted_schema says.
+    const int flags = SQLITE_UTF8 | SQLITE_INNOCUOUS;
+    if (sqlite3_create_function_v2(db, "bw_user", 0, flags, m_stamps.get(), stampUser, nullptr, nullptr, nullptr)
+            != SQLITE_OK
+        || sqlite3_create_function_v2(db, "bw_now", 0, flags, m_stamps.get(), stampTime, nullptr, nullptr, nullptr)
+               != SQLITE_OK)
+        throw ServiceError(u"无法在SQLite数据库连接上登记函数：%1"_s.arg(QString::fromUtf8(sqlite3_errmsg(db))));
+    sqlite3_commit_hook(db, clearTimeOnCommit, m_stamps.get());
+    sqlite3_rollback_hook(db, clearTimeOnRollback, m_stamps.get());
 }
 
 QString Session::loginName()
@@ -258,7 +304,7 @@ void Session::openSqlite(QSqlDatabase &db, Open open)
 {
     const QFileInfo file(m_url.path);
     QString options = u"QSQLITE_BUSY_TIMEOUT=%1"_s.arg(kBusyTimeoutMs);
-    if (open == Open::Create) {
+    if (open != Open::Existing) {
         createOwnersOnly(file.absoluteFilePath());
         db.setDatabaseName(file.absoluteFilePath());
     } else {
@@ -315,8 +361,13 @@ Session::~Session()
     m_statements.reset();
     {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-        if (db.isOpen())
+        if (db.isOpen()) {
+            if (sqlite3 *handle = sqliteHandle()) {
+                sqlite3_commit_hook(handle, nullptr, nullptr);
+                sqlite3_rollback_hook(handle, nullptr, nullptr);
+            }
             db.close();
+        }
     }
     QSqlDatabase::removeDatabase(m_connection);
 }
@@ -451,6 +502,7 @@ bool Session::control(const QString &sql, const std::function<void(const QSqlQue
 
 void Session::begin(Access access)
 {
+    m_stamps->time.clear();
     if (access == Access::Write && readOnly())
         throw ServiceError(u"数据库文件“%1”是只读的（%2），只能查看，不能保存修改"_s.arg(
             QFileInfo(m_url.path).absoluteFilePath(), m_readOnly));

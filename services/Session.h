@@ -26,6 +26,7 @@ public:
     enum class Open {
         Existing, // the database must be there, with its schema (older steps are applied)
         Create,   // a missing SQLite file (and its folder) is made, and the schema in it
+        Bare,     // as Create, but no schema step is applied (for the tests of the steps)
     };
     // Whether a transaction will write: on SQLite a writer takes the write lock when
     // it begins, so that a second writer waits for it instead of failing.
@@ -114,6 +115,8 @@ private:
     // Raises ServiceError unless the SQLite file opened is still the one at its path.
     void requireSameFile() const;
     void signIn();
+    // bw_user() and bw_now() on a SQLite connection, which the triggers read.
+    void registerStampFunctions();
     // Runs BEGIN, COMMIT or ROLLBACK; `failed` is told of a failure (and may raise).
     bool control(const QString &sql, const std::function<void(const QSqlQuery &)> &failed) const;
 
@@ -125,4 +128,17 @@ private:
     QString m_readOnly;                 // why the SQLite file cannot be written; empty when it can
     std::optional<FileIdentity> m_file; // SQLite, open for writing
     bool m_writing = false;             // a writing transaction is open
+
+public:
+    // What bw_user() and bw_now() answer on SQLite: the user signed in, and the local
+    // time of the transaction's first stamp, kept until it ends (as PostgreSQL's
+    // LOCALTIMESTAMP is the time its transaction began).
+    struct Stamps
+    {
+        QByteArray user;
+        QByteArray time;
+    };
+
+private:
+    std::unique_ptr<Stamps> m_stamps;
 };

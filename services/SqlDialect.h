@@ -19,8 +19,8 @@ public:
     DatabaseUrl::Kind kind() const { return m_kind; }
     QString driverName() const;
 
-    // Schema text with {ID} (a generated integer key column), {MONEY} and {REAL}
-    // replaced by this database's types.
+    // Schema text with {ID} (a generated integer key column), {KEY} (the same for rows
+    // never removed), {MONEY} and {REAL} replaced by this database's types.
     QString schemaText(QString ddl) const;
 
     // The statement that begins a transaction: a SQLite writer takes the write lock at
@@ -29,6 +29,24 @@ public:
 
     // A SELECT answering the database's local date and time as "yyyy-MM-dd hh:mm:ss".
     QString nowQuery() const;
+
+    // Who writes and when is the database's to say. On PostgreSQL a write names no
+    // change column: the server's defaults and triggers fill them from session_user
+    // and the transaction's time, and desks may not name them. On SQLite, whose
+    // triggers cannot change a row, a write gives them these expressions, the
+    // functions the session registers on its connection, and the triggers refuse any
+    // other value.
+    bool stampsInStatements() const { return m_kind == DatabaseUrl::Kind::Sqlite; }
+    // Who is signed in and the time of the transaction as "yyyy-MM-dd hh:mm:ss", as
+    // SQL expressions.
+    QString userStamp() const;
+    QString timeStamp() const;
+
+    // The SELECT of the book and the security (l_ztbh, l_zqnm) of entry `?`, whichever
+    // book it is in; no row when there is no such entry. A desk without a grant on that
+    // book is then told so, rather than that the entry is missing (on PostgreSQL row
+    // security hides the entry itself).
+    QString storedEntryQuery() const;
 
     // Triggers that count every change of `table` (rows added, changed, removed) up in
     // the one row of `counter`'s column l_version, within the changing transaction.

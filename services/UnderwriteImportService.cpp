@@ -195,10 +195,9 @@ int import(ServiceCall &call)
     // out beside the writing.
     std::future<QByteArray> digest =
         std::async(std::launch::async, [&params = call.params] { return ImportContentDigest(params.sourceText()); });
-    const QByteArray user = call.session.userName().toUtf8();
-    const QByteArray now = call.session.databaseNowText().toUtf8();
     const auto insert =
-        RowStatement::insertMany(call.session, QLatin1StringView(EntryTable::kTable), EntryTable::insertColumns());
+        RowStatement::insertMany(call.session, QLatin1StringView(EntryTable::kTable), EntryTable::insertColumns(),
+                                 EntryTable::insertStatement(call.session.dialect(), false));
 
     const char *bookText = request.attribute("ztbh").value();
     EntryTable::Row row;
@@ -216,7 +215,7 @@ int import(ServiceCall &call)
                                         : u"第%1条导入数据"_s.arg(number);
             throw ServiceError(which + u"不正确："_s + e.message() + u"，未导入任何数据"_s);
         }
-        EntryTable::stampNew(row, viewOf(user), viewOf(now), batch.id);
+        EntryTable::markBatch(row, batch.id);
         EntryTable::bindInsert(*insert, row);
         insert->step();
     });

@@ -19,11 +19,6 @@ using SqlRowset::field;
 
 namespace {
 
-std::string_view viewOf(const QByteArray &utf8)
-{
-    return std::string_view(utf8.constData(), size_t(utf8.size()));
-}
-
 QString textOf(std::string_view utf8)
 {
     return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
@@ -109,7 +104,7 @@ struct StoredEntry
 };
 StoredEntry storedEntry(const Session &session, qint64 id)
 {
-    const auto q = session.cached(u"SELECT l_ztbh, l_zqnm FROM underwrite_trades WHERE L_ID = ?"_s);
+    const auto q = session.cached(session.dialect().storedEntryQuery());
     q->bindValue(0, id);
     Session::exec(*q);
     if (!q->next())
@@ -153,10 +148,8 @@ int add(ServiceCall &call)
     EntryTable::OwnedRow entry = readEntry(call.params);
     BookAccess::requireWrite(call.session, entry.cells[EntryTable::kBook].integer);
     completeEntry(call.session, entry);
-    const QByteArray user = call.session.userName().toUtf8();
-    const QByteArray now = call.session.databaseNowText().toUtf8();
-    EntryTable::stampNew(entry.cells, viewOf(user), viewOf(now), std::nullopt);
-    const auto insert = RowStatement::prepare(call.session, EntryTable::insertStatement(true));
+    EntryTable::markBatch(entry.cells, std::nullopt);
+    const auto insert = RowStatement::prepare(call.session, EntryTable::insertStatement(call.session.dialect(), true));
     EntryTable::bindInsert(*insert, entry.cells);
     const qint64 id = insert->stepReturningKey();
     call.rows = keyRowset(id);
@@ -216,10 +209,8 @@ int edit(ServiceCall &call)
     if (entry.cells[EntryTable::kSecurity].integer != stored.security)
         kept[EntryTable::kName] = false;
     completeEntry(call.session, entry, &kept);
-    const QByteArray user = call.session.userName().toUtf8();
-    const QByteArray now = call.session.databaseNowText().toUtf8();
-    EntryTable::stampChange(entry.cells, viewOf(user), viewOf(now));
-    const auto update = RowStatement::prepare(call.session, EntryTable::updateStatement(loaded.has_value(), kept));
+    const auto update = RowStatement::prepare(
+        call.session, EntryTable::updateStatement(call.session.dialect(), loaded.has_value(), kept));
     EntryTable::bindUpdate(*update, entry.cells, kept, id, loaded);
     // Another desk may have removed or changed it meanwhile.
     if (update->step() == 0)

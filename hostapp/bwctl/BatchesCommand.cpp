@@ -1,10 +1,10 @@
 #include "BatchesCommand.h"
 
+#include "CellText.h"
 #include "DatabaseOptions.h"
 
 #include "BussinessMethod.h"
 #include "DataError.h"
-#include "DateTime.h"
 #include "GatewaySession.h"
 #include "Recordset.h"
 #include "XmlToRecordSet.h"
@@ -19,22 +19,6 @@ const std::pair<const char16_t *, const char16_t *> kColumns[] = {
     {u"d_imported", u"导入时间"}, {u"l_count", u"条数"},        {u"vc_file", u"文件"},
     {u"vc_hash", u"请求摘要"},    {u"vc_revoker", u"撤销用户"}, {u"d_revoked", u"撤销时间"},
 };
-
-// A value on one line: Null is empty, tab and line ends become blanks.
-QString cellText(const Recordset &rows, Bookmark row, int column)
-{
-    if (rows.isNullAt(row, column))
-        return QString();
-    const QVariant value = rows.valueAt(row, column);
-    if (value.metaType() == QMetaType::fromType<DateTime>())
-        return value.value<DateTime>().toQDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
-    QString text = value.toString();
-    for (QChar &c : text) {
-        if (c == u'\t' || c == u'\n' || c == u'\r')
-            c = u' ';
-    }
-    return text;
-}
 
 } // namespace
 
@@ -70,7 +54,7 @@ int batchesCommand(CommandContext &context)
             const Bookmark row = rows->rowAt(i);
             QStringList line;
             for (int column : columns)
-                line.append(cellText(*rows, row, column));
+                line.append(CellText(*rows, row, column));
             context.out << line.join(u'\t') << '\n';
         }
     } catch (const DataError &e) {

@@ -3,6 +3,7 @@
 #include "DatabaseOptions.h"
 
 #include "DatabaseUrl.h"
+#include "GatewaySession.h"
 #include "DemoData.h"
 #include "Migrations.h"
 #include "ServiceError.h"
@@ -14,9 +15,15 @@ int initDbCommand(CommandContext &context)
 {
     const DatabaseOptions options = DatabaseOptions::from(context.line);
     const bool demo = context.line.isSet(u"demo");
+    // The password as every other command finds it (BW_DATABASE_PASSWORD, the ini file).
+    QString error;
+    if (!OpenGatewaySession(options.databaseUrl, options.user, &error, GatewayOpen::Create)) {
+        context.err << "error: " << error << '\n';
+        return 1;
+    }
+    Session &session = *CurrentGatewaySession();
     try {
-        const DatabaseUrl url = DatabaseUrl::parse(options.databaseUrl);
-        Session session(url, options.user, Session::Open::Create);
+        const DatabaseUrl &url = session.url();
         context.out << "数据库 " << url.redacted() << " 的结构版本为 " << Migrations::currentVersion(session) << '\n';
         if (demo) {
             // Whoever made the database may work in it at once, as the role it signed in as.
@@ -26,7 +33,9 @@ int initDbCommand(CommandContext &context)
         }
     } catch (const ServiceError &e) {
         context.err << "error: " << e.message() << '\n';
+        CloseGatewaySession();
         return 1;
     }
+    CloseGatewaySession();
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "CommandLine.h"
 #include "DatabaseOptions.h"
 #include "ExportCommand.h"
+#include "HistoryCommand.h"
 #include "ImportCommand.h"
 #include "InitDbCommand.h"
 #include "ReadWorkbookCommand.h"
@@ -26,7 +27,7 @@ namespace {
 // header describes it (name, usage, options, arguments).
 const Command kCommands[] = {
     kRowsetCommand, kInitDbCommand, kCallCommand,    kReadWorkbookCommand,
-    kImportCommand, kExportCommand, kBatchesCommand, kRevokeBatchCommand,
+    kImportCommand, kExportCommand, kBatchesCommand, kRevokeBatchCommand, kHistoryCommand,
 };
 
 void printUsage(QTextStream &stream)

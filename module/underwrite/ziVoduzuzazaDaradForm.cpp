@@ -34,6 +34,9 @@
 #include "UnderwriteImport.h"
 #include "UnderwriteImportScreen.h"
 #include "ziVoduzuzazaDaradEditForm.h"
+#include "UnderwriteHistoryForm.h"
+#include "DisplayFormat.h"
+#include "TPopupMenu.h"
 
 #include <QFileInfo>
 #include <QMouseEvent>
@@ -62,6 +65,7 @@ TUnderwriteTradeForm::TUnderwriteTradeForm(QWidget *owner)
     , m_adoUnderwriteTrade(new DataSet(this))
     , m_actionList(new TActionList(this))
     , m_acImp_Excel(new TAction(m_actionList))
+    , m_acHistory(new TAction(m_actionList))
 {
     m_ui->setupUi(this);
     ScaleFormResource(this, ScreenScale(this));
@@ -86,6 +90,18 @@ TUnderwriteTradeForm::TUnderwriteTradeForm(QWidget *owner)
     m_acImp_Excel->setImageIndex(ListFrameImage::Import);
     m_acImp_Excel->OnUpdate = [this](QObject *sender) { acImp_ExcelUpdate(sender); };
     m_acImp_Excel->OnExecute = [this](QObject *sender) { acImp_ExcelExecute(sender); };
+    m_acHistory->setObjectName(u"acHistory"_s);
+    m_acHistory->setCaption(u"修改记录"_s);
+    m_acHistory->setHint(u"查看所选条目的修改记录"_s);
+    m_acHistory->setImageIndex(ListFrameImage::View);
+    m_acHistory->setShortCut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    m_acHistory->OnUpdate = [this](QObject *sender) { acHistoryUpdate(sender); };
+    m_acHistory->OnExecute = [this](QObject *sender) { acHistoryExecute(sender); };
+    // In the grid's menu, after the frame's own commands.
+    auto *historyItem = new QAction(frame->PopupMenu1);
+    historyItem->setObjectName(u"NacHistory"_s);
+    frame->PopupMenu1->addAction(historyItem);
+    TActionLink::bind(historyItem, m_acHistory, frame->ImageList);
     m_actionList->setImages(frame->ImageList);
     BindToolButtons();
 
@@ -487,6 +503,46 @@ void TUnderwriteTradeForm::ImportFromExcel()
     const ImportWaitGuard guard;
     // The batch records the file's name, as bwctl's do.
     import.ImportRecords(*rows, cbZT()->Value(), QFileInfo(fileName).fileName(), windowTitle());
+}
+
+void TUnderwriteTradeForm::acHistoryUpdate(QObject *Sender)
+{
+    if (auto *action = qobject_cast<TAction *>(Sender))
+        action->setEnabled(ListState() == Rules::ListState::WithRows);
+}
+
+void TUnderwriteTradeForm::acHistoryExecute(QObject *)
+{
+    QVariant NodeID;
+    ListFrameUnderwriteTrade()->GetNodeID(NodeID);
+    ShowUnderwriteHistory(cbZT()->Value(), NodeID, HistoryDisplay());
+}
+
+UnderwriteHistoryRules::FieldDisplay TUnderwriteTradeForm::HistoryDisplay() const
+{
+    TDBGridEh *grid = ListFrameUnderwriteTrade()->DBGridEh1;
+    UnderwriteHistoryRules::FieldDisplay display;
+    display.title = [grid](const QString &field) {
+        const TColumnEh *column = columnOf(grid, field);
+        return column ? column->Title()->Caption() : QString();
+    };
+    const DataSet *rows = m_adoUnderwriteTrade;
+    display.text = [grid, rows](const QString &field, const QString &value) {
+        const TColumnEh *column = columnOf(grid, field);
+        if (!column || value.isEmpty())
+            return value;
+        const qsizetype at = column->KeyList().indexOf(value);
+        if (at >= 0 && at < column->PickList().size())
+            return column->PickList().at(at);
+        if (const Field *f = rows->findField(field); f && f->isNumeric() && !f->displayFormat().isEmpty()) {
+            bool ok = false;
+            const double number = value.toDouble(&ok);
+            if (ok)
+                return DisplayFormat::formatFloat(f->displayFormat(), number);
+        }
+        return value;
+    };
+    return display;
 }
 
 void TUnderwriteTradeForm::Label2Click(QObject *)

@@ -3,6 +3,7 @@
 #include "Recordset.h"
 #include "StockChoices.h"
 #include "TForm.h"
+#include "UnderwriteHistoryRules.h"
 #include "UnderwriteListRules.h"
 
 #include <QStringList>
@@ -48,6 +49,8 @@ public:
     DataSet *adoUnderwriteTrade() const { return m_adoUnderwriteTrade; }
     TActionList *ActionList() const { return m_actionList; }
     TAction *acImp_Excel() const { return m_acImp_Excel; }
+    // 修改记录 (Ctrl+H, and in the grid's menu): the selected entry's history.
+    TAction *acHistory() const { return m_acHistory; }
 
     // Lookup record sets of the import; null when not loaded.
     RecordsetPtr StockList() const { return FStockList; }
@@ -65,6 +68,8 @@ public:
     void acImp_ExcelUpdate(QObject *Sender);
     void acImp_ExcelExecute(QObject *Sender);
     void Label2Click(QObject *Sender);
+    void acHistoryExecute(QObject *Sender);
+    void acHistoryUpdate(QObject *Sender);
     void ListFrameUnderwriteTradeRefresh(DataSet *&ADataSet);
     bool ListFrameUnderwriteTradeAddNode(QVariant &NodeID);
     bool ListFrameUnderwriteTradeEditNode(const QVariant &NodeID);
@@ -76,6 +81,10 @@ public:
 
     // "账套：…", "日期：… 至 …", "证券代码：…".
     QStringList ReportFilters() const;
+
+    // How the list shows each field, for the history: the grid column's title, a code
+    // as its label, an amount in the list's format.
+    UnderwriteHistoryRules::FieldDisplay HistoryDisplay() const;
 
 protected:
     bool event(QEvent *event) override;
@@ -97,6 +106,7 @@ private:
     DataSet *m_adoUnderwriteTrade; // Owned (Qt parent).
     TActionList *m_actionList;     // Owned (Qt parent).
     TAction *m_acImp_Excel;        // Owned by the action list's owner.
+    TAction *m_acHistory;          // Owned by the action list's owner.
 
     RecordsetPtr FCounterpartyList;
     RecordsetPtr FStockList;

@@ -682,7 +682,7 @@ protected:
         bool copying = false;
         look([&copying](QSqlDatabase &db) {
             copying = value(db, u"SELECT COUNT(*) FROM pg_stat_activity WHERE state = 'active' "
-                                "AND query LIKE 'COPY underwrite_trades%'"_s)
+                                "AND query LIKE 'COPY pg_temp.bw_copy_rows%'"_s)
                           .toInt()
                       > 0;
         });

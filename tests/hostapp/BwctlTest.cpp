@@ -360,6 +360,14 @@ INSTANTIATE_TEST_SUITE_P(
         {"exportUnknownOption",
          {u"export"_s, u"--book=1001"_s, u"--from=2024-01-01"_s, u"--to=2024-01-31"_s, u"--rows"_s, u"a.xlsx"_s},
          u"bwctl export：未知的选项“--rows”"_s},
+        {"historyWithoutBook", {u"history"_s, u"--entry"_s, u"5"_s}, u"bwctl history：缺少 --book 账套"_s},
+        {"historyEntryNotAnInteger",
+         {u"history"_s, u"--book=1001"_s, u"--entry=x"_s},
+         u"bwctl history：条目“x”不是整数"_s},
+        {"historyFromWithoutValue", {u"history"_s, u"--book=1001"_s, u"--from"_s}, u"bwctl history：选项 --from 缺少取值"_s},
+        {"historyExtraArgument",
+         {u"history"_s, u"--book"_s, u"1001"_s, u"5"_s},
+         u"bwctl history：多余的参数“5”"_s},
     }),
     caseName);
 
@@ -440,10 +448,11 @@ TEST(BwctlUsage, withoutArgumentsGoesToStandardErrorAndExitsOne)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out.toStdString(), "");
     const QStringList lines = run.err.split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 9) << run.err.toStdString();
+    ASSERT_EQ(lines.size(), 10) << run.err.toStdString();
     EXPECT_EQ(lines[0], u"用法："_s);
     EXPECT_EQ(lines[1], u"  bwctl rowset FILE [--filter CRITERIA] [--sort SORT] [--schema]"_s);
     EXPECT_EQ(lines[8], u"  bwctl revoke-batch ID [--database URL] [--user NAME]"_s);
+    EXPECT_EQ(lines[9], u"  bwctl history --book N [--entry ID] [--from D --to D] [--database URL] [--user NAME]"_s);
     EXPECT_EQ(bwctl({u"help"_s}).out, run.err);
 }
 
@@ -688,6 +697,54 @@ TEST_F(BwctlDatabase, theReadmeExampleRunsAsWritten)
     const Outcome run = bwctl(words + QStringList{u"--database"_s, url()});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.startsWith(u"L_ID\td_rq\tvc_zqdm"_s)) << run.out.left(200).toStdString();
+}
+
+TEST_F(BwctlDatabase, historyPrintsEachChangedFieldAlsoOfADeletedEntry)
+{
+    const QString batch = import(1);
+    ASSERT_FALSE(batch.isEmpty());
+    const Outcome all = bwctl({u"history"_s, u"--book"_s, u"1001"_s, u"--database"_s, url(), u"--user"_s, u"admin"_s});
+    ASSERT_EQ(all.exitCode, 0) << all.err.toStdString();
+    const QStringList lines = all.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_GT(lines.size(), 1);
+    EXPECT_EQ(lines[0], u"时间\t用户\t操作\t条目\t账套\t批次\t项目\t原值\t新值"_s);
+    // The import's entry is the newest: its amount is the last amount printed.
+    QStringList amount;
+    for (qsizetype i = lines.size() - 1; i > 0 && amount.isEmpty(); --i) {
+        if (lines[i].section(u'\t', 6, 6) == u"金额"_s)
+            amount = lines[i].split(u'\t');
+    }
+    ASSERT_EQ(amount.size(), 9) << all.out.right(2000).toStdString();
+    const QString entry = amount[3];
+    EXPECT_EQ((QStringList{amount[1], amount[2], amount[4], amount[5], amount[6], amount[7], amount[8]}),
+              (QStringList{u"admin"_s, u"导入"_s, u"1001"_s, batch, u"金额"_s, QString(), u"1"_s}));
+
+    ASSERT_EQ(bwctl({u"call"_s, u"UnderwriteTrade_Del"_s, u"<Param id=\"%1\" />"_s.arg(entry), u"--database"_s, url(),
+                     u"--user"_s, u"admin"_s})
+                  .exitCode,
+              0);
+    const QString today = QDate::currentDate().toString(u"yyyy-MM-dd"_s);
+    const Outcome one = bwctl({u"history"_s, u"--book=1001"_s, u"--entry"_s, entry, u"--from"_s, today, u"--to"_s,
+                               today, u"--database"_s, url(), u"--user"_s, u"auditor"_s});
+    ASSERT_EQ(one.exitCode, 0) << one.err.toStdString();
+    const QStringList rows = one.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_GT(rows.size(), 2);
+    QStringList deleted;
+    for (const QString &row : rows.mid(1)) {
+        const QStringList cells = row.split(u'\t');
+        EXPECT_EQ(cells.value(3), entry);
+        if (cells.value(2) == u"删除"_s)
+            deleted.append(cells.value(6) + u'=' + cells.value(7));
+    }
+    EXPECT_TRUE(deleted.contains(u"金额=1"_s)) << one.out.toStdString();
+    EXPECT_TRUE(deleted.contains(u"证券代码=600000"_s)) << one.out.toStdString();
+    // Days without a change print the title alone.
+    const Outcome none = bwctl({u"history"_s, u"--book=1001"_s, u"--entry"_s, entry, u"--from=2001-01-01"_s,
+                                u"--to=2001-01-31"_s, u"--database"_s, url(), u"--user"_s, u"admin"_s});
+    EXPECT_EQ(none.out, u"时间\t用户\t操作\t条目\t账套\t批次\t项目\t原值\t新值\n"_s);
+    const Outcome refused = bwctl({u"history"_s, u"--book=1003"_s, u"--database"_s, url(), u"--user"_s, u"clerk"_s});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err, u"error: 用户“clerk”没有账套1003的权限\n"_s);
 }
 
 TEST_F(BwctlDatabase, batchesListTheImportsAndRevokeBatchTakesOneBack)

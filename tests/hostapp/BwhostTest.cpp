@@ -468,7 +468,9 @@ TEST_F(Bwhost, aRefusedRevokeShowsWhyAndReloadsNothing)
         u"INSERT INTO securities VALUES (1, '600000', '岚屿银行', 1, 1, 1, '600000', NULL, 't', 't', 't', 't')"_s);
     Session::exec(security);
     const QString batch = importEntries(2);
-    QSqlQuery edit = CurrentGatewaySession()->prepare(u"UPDATE underwrite_trades SET l_revision = 1"_s);
+    // A change of the entries as the database stamps it.
+    QSqlQuery edit = CurrentGatewaySession()->prepare(
+        u"UPDATE underwrite_trades SET l_revision = l_revision + 1, vc_changer = bw_user(), d_changed = bw_now()"_s);
     Session::exec(edit);
 
     HostWindow window(binFile(u"bwhostTestScreen.so"_s), session);

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The entry editor in a real bwhost on a virtual display, driven by keys and clicks as a
 # user drives it: Insert opens the new entry and Esc closes it, Enter views the current
-# row, the 编辑 button edits it, Delete asks before deleting. Screenshots of the editor
-# in each mode and for three business types go to the output folder, to be looked at.
+# row, the 编辑 button edits it, Delete asks before deleting, Ctrl+H shows its history.
+# Screenshots of the editor in each mode and for three business types, and of the
+# history, go to the output folder, to be looked at.
 #
 #   editor_under_xvfb.sh BIN_DIR OUT_DIR [DPI]
 #
@@ -89,6 +90,24 @@ opens_and_closes "查看－承分销业务" editor-view xdotool key Return
 opens_and_closes "编辑－承分销业务" editor-edit \
     xdotool mousemove --window "$host" "$(scaled 110)" "$(scaled 92)" click 1
 opens_and_closes "确认删除" confirm-delete xdotool key Delete
+
+# Ctrl+H: the current row's history, named after its entry; Esc closes it.
+xdotool key ctrl+h
+history=""
+for _ in $(seq 100); do
+    history=$(xdotool search --onlyvisible --name "^修改记录 - 承分销业务条目[0-9]+\$" 2>/dev/null | head -1)
+    [ -n "$history" ] && break
+    sleep 0.1
+done
+if [ -n "$history" ]; then
+    sleep 0.3
+    shoot "$history" history
+    xdotool key Escape
+    sleep 0.5
+    xdotool search --onlyvisible --name "^修改记录 - " >/dev/null 2>&1 && fail "Esc did not close the history"
+else
+    fail "Ctrl+H opened no 修改记录"
+fi
 
 # Keys as a user presses them, counted: `press KEY...` one key (or chord) each,
 # `typed TEXT` one key per character. Each is echoed, so that the log shows what was pressed.

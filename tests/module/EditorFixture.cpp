@@ -8,6 +8,7 @@
 #include "bwMsgBox.h"
 #include "TbwComboBoxValue.h"
 #include "ziVoduzuzazaDaradEditForm.h"
+#include "DatabaseUrl.h"
 #include "Session.h"
 
 #include <QApplication>
@@ -91,6 +92,20 @@ int EditorFixture::entryCount()
 void EditorFixture::execSql(const QString &statement)
 {
     CurrentGatewaySession()->execDirect(statement);
+}
+
+QString EditorFixture::changeMemoAs(const QString &user, int id, const QString &memo) const
+{
+    Session desk(DatabaseUrl::sqlite(m_dir.filePath(u"demo.sqlite"_s)), user);
+    QSqlQuery change = desk.prepare(u"UPDATE underwrite_trades SET vc_memo = ?, l_revision = l_revision + 1, "
+                                    "vc_changer = bw_user(), d_changed = bw_now() WHERE L_ID = ?"_s);
+    change.bindValue(0, memo);
+    change.bindValue(1, id);
+    Session::exec(change);
+    QSqlQuery q = desk.prepare(u"SELECT d_changed FROM underwrite_trades WHERE L_ID = ?"_s);
+    q.bindValue(0, id);
+    Session::exec(q);
+    return q.next() ? q.value(0).toString() : QString();
 }
 
 void EditorFixture::signInAs(const QString &user)

@@ -46,6 +46,9 @@ protected:
     // Who changed an entry last and when, as stored.
     static std::pair<QString, QString> lastChange(int id);
     static void execSql(const QString &statement);
+    // Another desk, `user`, changes the memo of entry `id` as the database stamps it;
+    // answers the time it stamped.
+    QString changeMemoAs(const QString &user, int id, const QString &memo) const;
     // Opens the same database again as another user.
     void signInAs(const QString &user);
 };

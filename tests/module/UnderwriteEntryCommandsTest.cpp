@@ -383,17 +383,16 @@ TEST_F(EntryCommands, aDeleteOfAnEntryAnotherDeskChangedSinceItWasListedIsRefuse
     TUnderwriteTradeForm form;
     const int key = pickRow(form, 3);
     const qsizetype rows = list(form).recordCount();
-    // Another desk's change, made after the list was loaded.
-    execSql(u"UPDATE underwrite_trades SET vc_memo = '另一台改过', l_revision = l_revision + 1, vc_changer = 'clerk', "
-            "d_changed = '2026-12-01 09:30:00' WHERE L_ID = %1"_s.arg(key));
+    // Another desk's change, made after the list was loaded: the database stamps it.
+    const QString changed = changeMemoAs(u"clerk"_s, key, u"另一台改过"_s);
     GatewayScript script;
     MsgBoxRecorder boxes(MsgBoxAnswer::Ok);
     form.ListFrameUnderwriteTrade()->acDel->Execute();
     EXPECT_EQ(script.paramsOf(u"UnderwriteTrade_Del"_s), QList<QString>{u"<Param id=\"%1\" revision=\"0\" />"_s.arg(key)});
     EXPECT_EQ(boxes.calls(),
               (QList<MsgBoxCall>{kConfirmDelete,
-                                 {u"承分销业务条目“%1”在列出后已由用户“clerk”于2026-12-01 09:30:00修改，本次删除没有执行；"
-                                  "请核对最新内容后再决定是否删除"_s.arg(key),
+                                 {u"承分销业务条目“%1”在列出后已由用户“clerk”于%2修改，本次删除没有执行；"
+                                  "请核对最新内容后再决定是否删除"_s.arg(key).arg(changed),
                                   u"承分销业务删除条目"_s, 48}}));
     EXPECT_EQ(servicesAfter(script).last(), u"UnderwriteTrade_List"_s);
     EXPECT_NE(storedEntry(key), QString());
@@ -414,11 +413,11 @@ TEST_F(EntryCommands, aSaveRefusedAsStaleReloadsTheListOnTheEntryOnceTheEditorCl
     const int key = pickRow(form, 3);
     GatewayScript script;
     MsgBoxRecorder boxes(MsgBoxAnswer::Ok);
+    QString changed;
     EditorRun run([&](TUnderwriteTradeEditForm &editor) {
         editor.memNote->setText(u"本机的修改"_s);
-        // Another desk changes the entry while this editor has it open.
-        execSql(u"UPDATE underwrite_trades SET vc_memo = '另一台改过', l_revision = l_revision + 1, "
-                "vc_changer = 'clerk', d_changed = '2026-12-01 09:30:00' WHERE L_ID = %1"_s.arg(key));
+        // Another desk changes the entry while this editor has it open; the database stamps it.
+        changed = changeMemoAs(u"clerk"_s, key, u"另一台改过"_s);
         click(editor.BBtnOK);
         EXPECT_TRUE(editor.isVisible());
         EXPECT_FALSE(servicesAfter(script).contains(u"UnderwriteTrade_List"_s));
@@ -427,8 +426,8 @@ TEST_F(EntryCommands, aSaveRefusedAsStaleReloadsTheListOnTheEntryOnceTheEditorCl
     form.ListFrameUnderwriteTrade()->acEdit->Execute();
     EXPECT_EQ(run.editors(), 1);
     EXPECT_EQ(boxes.calls(),
-              (QList<MsgBoxCall>{{u"承分销业务条目“%1”在打开后已由用户“clerk”于2026-12-01 09:30:00修改，本次修改没有保存；"
-                                  "请重新打开该条目后再修改"_s.arg(key),
+              (QList<MsgBoxCall>{{u"承分销业务条目“%1”在打开后已由用户“clerk”于%2修改，本次修改没有保存；"
+                                  "请重新打开该条目后再修改"_s.arg(key).arg(changed),
                                   u"提示"_s, 48}}));
     EXPECT_EQ(servicesAfter(script).last(), u"UnderwriteTrade_List"_s);
     EXPECT_EQ(currentKey(form), key);

@@ -351,14 +351,17 @@ TEST_F(UnderwriteImportForm, theSameRowsAgainAreAskedForWithCancelTheDefaultAndA
     EXPECT_EQ(scalar(u"SELECT vc_file FROM import_batches ORDER BY L_ID DESC"_s).toString(), u"六月 副本.xlsx"_s);
 
     // With both batches revoked, nothing is asked.
-    QSqlQuery revoked = CurrentGatewaySession()->prepare(
-        u"UPDATE import_batches SET vc_revoker = 'admin', d_revoked = '2020-06-30 10:00:00'"_s);
-    Session::exec(revoked);
+    for (const QString &id : {batch, scalar(u"SELECT MAX(L_ID) FROM import_batches"_s).toString()}) {
+        QVariant result;
+        QString error;
+        ASSERT_EQ(BussinessMethod(u"UnderwriteTrade_Batch_Revoke"_s, u"<Param id=\"%1\"/>"_s.arg(id), result, error), 2)
+            << error.toStdString();
+    }
     boxes.moments.clear();
     dialogs.queueFile(file);
     importOnce(form);
     EXPECT_TRUE(boxes.moments.isEmpty());
-    EXPECT_EQ(entries(1001), before + 4);
+    EXPECT_EQ(entries(1001), before);
 }
 
 TEST_F(UnderwriteImportForm, failedAlreadyImportedCheckShowsItsTextAndGoesOn)

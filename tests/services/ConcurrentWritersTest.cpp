@@ -141,7 +141,8 @@ TEST_P(PostgresWriters, aLockHeldLongerThanTheTimeoutSaysTheDatabaseIsBusy)
     desk.join();
     EXPECT_EQ(error, QString());
     EXPECT_GE(elapsed, 300);
-    EXPECT_EQ(scalar(u"SELECT l_revision FROM underwrite_trades WHERE L_ID = %1"_s.arg(id)).toInt(), 1);
+    // The other connection's change counts as one too: the database counts them.
+    EXPECT_EQ(scalar(u"SELECT l_revision FROM underwrite_trades WHERE L_ID = %1"_s.arg(id)).toInt(), 2);
 }
 
 TEST_P(PostgresWriters, aRefusalOfTheServerIsNotTakenForABusyDatabase)

@@ -71,9 +71,11 @@ class StoredValues : public ServiceFixture
 
 TEST_F(StoredValues, aValueNoAnswerCanHoldStillListsAsNull)
 {
-    // As an older database or another client may have written them.
+    // As an older database or another client may have written them: before the
+    // database stamped its entries itself.
     const QString audit = u"'x', '2024-01-01 00:00:00', 'x', '2024-01-01 00:00:00'"_s;
-    exec({u"INSERT INTO underwrite_trades (l_ztbh, d_rq, l_zqnm, vc_zqdm, vc_zqmc, l_sclb, l_cxs, l_ywlb, l_tj, "
+    exec({u"DROP TRIGGER underwrite_trades_stamp_new"_s,
+          u"INSERT INTO underwrite_trades (l_ztbh, d_rq, l_zqnm, vc_zqdm, vc_zqmc, l_sclb, l_cxs, l_ywlb, l_tj, "
           "en_je, en_fy, l_sl, vc_jyds, vc_bfzh, vc_memo, vc_creator, d_created, vc_changer, d_changed) VALUES "
           "(1001, 20240305, 1, '600000', '大额', 1, 1, 4100, 3, 1e15, 1e16, 1e400, '-1', '', '', "_s
               + audit + u")"_s,

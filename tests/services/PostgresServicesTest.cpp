@@ -220,7 +220,9 @@ TEST_F(PostgresServicesTest, anImportTravelsAsOneCopyAndKeepsEveryCharacter)
     ASSERT_EQ(a.error, QString());
     EXPECT_EQ(a.code, 300);
     const QByteArray log = server->log().mid(logged);
-    EXPECT_EQ(log.count("COPY underwrite_trades"), 1);
+    // One COPY into the transaction's own table, one INSERT from it.
+    EXPECT_EQ(log.count("COPY pg_temp.bw_copy_rows"), 1);
+    EXPECT_EQ(log.count("INSERT INTO underwrite_trades"), 1);
     // Not a round trip per row: as many statements for 300 items as for 10.
     EXPECT_EQ(statementsOf(log), forFew);
 
