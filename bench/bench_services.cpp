@@ -11,6 +11,7 @@
 
 #include "EntryCodes.h"
 #include "BussinessMethod.h"
+#include "Decimal.h"
 #include "EntryTable.h"
 #include "Recordset.h"
 #include "RowStatement.h"
@@ -80,9 +81,10 @@ struct Item
     int date;
     int security;
     int type;
-    double amount;
-    double fee;
-    double quantity;
+    // Money in ten-thousandths, as the entries keep it.
+    qint64 amount;
+    qint64 fee;
+    qint64 quantity;
     QString memo;
 };
 
@@ -95,7 +97,7 @@ const std::vector<Item> &items()
             const QDate d = QDate(2023, 1, 1).addDays(i % 365);
             v.push_back(Item{d.year() * 10000 + d.month() * 100 + d.day(), 1 + i % kSecurities,
                              EntryCodes::kBusinessTypes[size_t(i) % std::size(EntryCodes::kBusinessTypes)].code.number(),
-                             1000.0 + i * 1.25, (i % 7) * 0.5, double(i % 1000 * 100),
+                             10000000 + qint64(i) * 12500, qint64(i % 7) * 5000, qint64(i % 1000 * 100) * 10000,
                              i % 3 == 0 ? u"导入备注 <%1> & \"x\""_s.arg(i) : QString()});
         }
         return v;
@@ -114,8 +116,9 @@ const QString &importRequest()
                 u"<Item date=\"%1\" zqnm=\"%2\" zqdm=\"%3\" zqmc=\"%4\" sclb=\"1\" cxs=\"1\" ywlb=\"%5\" tj=\"3\" "
                 "jsfs=\"\" je=\"%6\" fy=\"%7\" sl=\"%8\" jyds=\"100001\" bfzh=\"B881001001\" memo=\"%9\"/>"_s.arg(
                     QString::number(it.date), QString::number(it.security), code, u"证券名称%1号"_s.arg(it.security),
-                    QString::number(it.type), QString::number(it.amount, 'g', 15), QString::number(it.fee, 'g', 15),
-                    QString::number(it.quantity, 'g', 15), XmlEscapeAttr(it.memo));
+                    QString::number(it.type), Decimal::fromCurrencyUnits(it.amount).toString(),
+                    Decimal::fromCurrencyUnits(it.fee).toString(), Decimal::fromCurrencyUnits(it.quantity).toString(),
+                    XmlEscapeAttr(it.memo));
         }
         text += u"</Param>"_s;
         return text;
@@ -150,9 +153,9 @@ void insertListEntries(Session &s)
         set("l_ywlb", Cell::of(qint64(it.type)));
         set("l_tj", Cell::of(qint64(3)));
         set("l_jsfs", i % 2 ? Cell::of(qint64(1 + i % 4)) : Cell());
-        set("en_je", Cell::of(it.amount));
-        set("en_fy", Cell::of(it.fee));
-        set("l_sl", Cell::of(it.quantity));
+        set("en_je", Cell::money(it.amount));
+        set("en_fy", Cell::money(it.fee));
+        set("l_sl", Cell::money(it.quantity));
         set("vc_jyds", Cell::of(std::string_view("100001")));
         set("vc_bfzh", Cell::of(std::string_view("B881001001")));
         set("vc_memo", text(it.memo.isNull() ? u""_s : it.memo));
@@ -374,9 +377,9 @@ void import_service_floor(benchmark::State &state)
             sqlite3_bind_int64(stmt, 8, it.type);
             sqlite3_bind_int64(stmt, 9, 3);
             sqlite3_bind_null(stmt, 10);
-            sqlite3_bind_double(stmt, 11, it.amount);
-            sqlite3_bind_double(stmt, 12, it.fee);
-            sqlite3_bind_double(stmt, 13, it.quantity);
+            sqlite3_bind_int64(stmt, 11, it.amount);
+            sqlite3_bind_int64(stmt, 12, it.fee);
+            sqlite3_bind_int64(stmt, 13, it.quantity);
             sqlite3_bind_text(stmt, 14, "100001", 6, SQLITE_STATIC);
             sqlite3_bind_text(stmt, 15, "B881001001", 10, SQLITE_STATIC);
             sqlite3_bind_text(stmt, 16, r.memo.c_str(), int(r.memo.size()), SQLITE_STATIC);
@@ -486,9 +489,9 @@ void import_service_pg_floor(benchmark::State &state)
               std::string("1"), std::to_string(it.type), std::string("3")})
             field(value);
         line += "\t\\N";
-        for (double value : {it.amount, it.fee, it.quantity}) {
-            char text[32];
-            auto *const end = std::to_chars(text, text + sizeof text, value).ptr;
+        for (qint64 units : {it.amount, it.fee, it.quantity}) {
+            char text[Decimal::kMaxTextLength];
+            char *const end = Decimal::fromCurrencyUnits(units).format(text);
             field(std::string_view(text, size_t(end - text)));
         }
         for (const std::string &value : {std::string("100001"), std::string("B881001001"), it.memo.toStdString(), batch})

@@ -214,9 +214,10 @@ int loadEntries(Writer &w, const std::vector<DemoSecurity> &secs, const std::vec
                 const bool trade = rules.feeBand;
                 const bool freeChannel = rules.channelFree && !s.offExchangeOnly();
                 const bool hasParty = rules.counterpartyBand;
-                const double amount = double(100000 + seq.below(50000000)) / 100.0 * 10;
-                const double fee = rules.feeBand && !rules.feeLocked ? double(seq.below(500000)) / 100.0 : 0.0;
-                const double quantity = trade ? double((1 + seq.below(5000)) * 100) : 0.0;
+                // In ten-thousandths: amounts of whole tenths, fees of whole cents.
+                const qint64 amount = qint64(100000 + seq.below(50000000)) * 1000;
+                const qint64 fee = rules.feeBand && !rules.feeLocked ? qint64(seq.below(500000)) * 100 : 0;
+                const qint64 quantity = trade ? qint64((1 + seq.below(5000)) * 100) * 10000 : 0;
                 const int party = seq.below(int(parties.size()) + 10);
                 EntryTable::Row row;
                 EntryTable::setAbsent(row);
@@ -231,9 +232,9 @@ int loadEntries(Writer &w, const std::vector<DemoSecurity> &secs, const std::vec
                 set("l_ywlb", Cell::of(qint64(type)));
                 set("l_tj", Cell::of(qint64(freeChannel ? 1 + seq.below(3) : 3)));
                 set("l_jsfs", trade ? Cell::of(qint64(1 + seq.below(4))) : Cell());
-                set("en_je", Cell::of(amount));
-                set("en_fy", Cell::of(fee));
-                set("l_sl", Cell::of(quantity));
+                set("en_je", Cell::money(amount));
+                set("en_fy", Cell::money(fee));
+                set("l_sl", Cell::money(quantity));
                 set("vc_jyds", Cell::of(hasParty && party < int(parties.size()) && parties[size_t(party)].kind == 1
                                             ? view(partyNumbers[size_t(party)])
                                             : std::string_view("-1")));

@@ -30,9 +30,10 @@ QJsonObject objectOf(const QVariant &stored)
     return QJsonDocument::fromJson(stored.toString().toUtf8()).object();
 }
 
-// A stored value as the answer gives it: numbers exact and without trailing zeros,
-// a business date as yyyy-MM-dd, the rest as stored.
-QString valueText(const EntryTable::Column &column, const QJsonValue &stored)
+// A stored value as the answer gives it: numbers exact and without trailing zeros
+// (money from SQLite's ten-thousandths when `moneyInUnits`), a business date as
+// yyyy-MM-dd, the rest as stored.
+QString valueText(const EntryTable::Column &column, const QJsonValue &stored, bool moneyInUnits)
 {
     if (!stored.isString())
         return QString();
@@ -42,10 +43,16 @@ QString valueText(const EntryTable::Column &column, const QJsonValue &stored)
         const QDate date = SqlRowset::fromDayNumber(text.toLongLong(&ok));
         return ok && date.isValid() ? date.toString(u"yyyy-MM-dd"_s) : text;
     }
-    if (column.type == FieldType::Currency || column.type == FieldType::Double) {
+    if (column.storage == SqlStorage::Money || column.type == FieldType::Double) {
         Decimal value;
-        if (ValueParser::parseDecimal(QStringView(text), value) == ValueParser::Status::Ok)
+        if (ValueParser::parseDecimal(QStringView(text), value) == ValueParser::Status::Ok) {
+            if (moneyInUnits && column.storage == SqlStorage::Money) {
+                if (const std::optional<qint64> units = value.toInt64())
+                    return Decimal::fromCurrencyUnits(*units).toString();
+                return text;
+            }
             return value.toString();
+        }
     }
     return text;
 }
@@ -152,6 +159,7 @@ int history(ServiceCall &call)
                         field(u"l_batch"_s, FieldType::Integer), field(u"vc_field"_s, FieldType::Text, 32),
                         field(u"vc_label"_s, FieldType::Text, 32), field(u"vc_old"_s, FieldType::Text, 400),
                         field(u"vc_new"_s, FieldType::Text, 400)});
+    const bool moneyInUnits = call.session.dialect().kind() == DatabaseUrl::Kind::Sqlite;
     int events = 0;
     while (q.next()) {
         ++events;
@@ -176,8 +184,8 @@ int history(ServiceCall &call)
             const QString name = QString::fromLatin1(c.name.data(), qsizetype(c.name.size()));
             if (!before.contains(name) && !after.contains(name))
                 continue;
-            const QString old = valueText(c, before.value(name));
-            const QString now = valueText(c, after.value(name));
+            const QString old = valueText(c, before.value(name), moneyInUnits);
+            const QString now = valueText(c, after.value(name), moneyInUnits);
             // An insert or delete names every field; those it leaves Null say nothing.
             if (old.isEmpty() && now.isEmpty() && (before.isEmpty() || after.isEmpty()))
                 continue;

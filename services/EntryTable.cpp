@@ -78,6 +78,11 @@ QList<SqlColumn> sqlColumns(Selection which)
         field.type = c.type;
         field.size = c.length;
         field.key = c.source == Key;
+        if (c.type == Numeric) {
+            // What the money columns hold: NUMERIC(19,4).
+            field.precision = 19;
+            field.scale = 4;
+        }
         // The list carries each row's revision for a delete to send, as no field of
         // the screen's.
         field.hidden = which == Selection::Listed && c.source == Revision;
@@ -101,7 +106,7 @@ void bind(RowStatement &statement, int position, const Cell &cell)
     switch (cell.kind) {
     case Cell::Kind::Null: statement.bindNull(position); break;
     case Cell::Kind::Integer: statement.bindInt(position, cell.integer); break;
-    case Cell::Kind::Number: statement.bindDouble(position, cell.number); break;
+    case Cell::Kind::Money: statement.bindMoney(position, cell.integer); break;
     case Cell::Kind::Text: statement.bindText(position, cell.text); break;
     }
 }
@@ -132,10 +137,23 @@ struct Refusal
     static QString prefix(Voice voice) { return voice == Voice::Parameter ? u"参数"_s : QString(); }
 };
 
-// The cell a text gives in a column of that type; false when it does not parse.
+// The cell a text gives in a column of that type, checked by the money rule for a
+// money column; false when it does not parse. Raises ServiceError when the rule
+// refuses the value.
 bool parse(int column, std::string_view text, Cell &cell)
 {
     const Column &c = kColumns[column];
+    if (c.rule.money) {
+        qint64 units = 0;
+        bool isNumber = false;
+        const QString reason = EntryRules::readMoney(c.rule.which, text, units, isNumber);
+        if (!isNumber)
+            return false;
+        if (!reason.isEmpty())
+            throw ServiceError(reason, attributeOf(column));
+        cell = Cell::money(units);
+        return true;
+    }
     switch (c.type) {
     case Integer:
         if (const auto v = ServiceParams::parseInteger(text)) {
@@ -146,13 +164,6 @@ bool parse(int column, std::string_view text, Cell &cell)
     case DateTime:
         if (const auto v = ServiceParams::parseDate(text)) {
             cell = Cell::of(qint64(SqlRowset::dayNumber(*v)));
-            return true;
-        }
-        return false;
-    case Currency:
-    case Double:
-        if (const auto v = ServiceParams::parseNumber(text)) {
-            cell = Cell::of(*v);
             return true;
         }
         return false;
@@ -366,12 +377,6 @@ void readClient(const Attributes &attributes, Row &row, Voice voice, Kept *kept)
         }
         if (cell.kind == Cell::Kind::Integer && c.rule.code)
             check(c.rule.code(cell.integer), i);
-        if (cell.kind == Cell::Kind::Number) {
-            if (c.rule.value)
-                check(c.rule.value(cell.number), i);
-            if (c.type == Currency)
-                cell.number = EntryRules::moneyValue(cell.number);
-        }
     }
 }
 

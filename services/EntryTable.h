@@ -51,8 +51,9 @@ enum class Absent : quint8 {
 
 struct Rule
 {
-    QString (*code)(qint64) = nullptr;  // for an integer column
-    QString (*value)(double) = nullptr; // for a number column
+    QString (*code)(qint64) = nullptr; // for an integer column
+    bool money = false;                // a money column, read by the money rule
+    EntryRules::Money which = EntryRules::Money::Amount;
 };
 
 struct Column
@@ -75,13 +76,14 @@ using enum Absent;
 inline constexpr SqlStorage Day = SqlStorage::DayNumber;
 inline constexpr SqlStorage Stamp = SqlStorage::DateTimeText;
 inline constexpr SqlStorage Plain = SqlStorage::Plain;
+inline constexpr SqlStorage Money = SqlStorage::Money;
 inline constexpr Rule Codes(QString (*check)(qint64))
 {
-    return Rule{check, nullptr};
+    return Rule{check, false, {}};
 }
-inline constexpr Rule Values(QString (*check)(double))
+inline constexpr Rule MoneyOf(EntryRules::Money which)
 {
-    return Rule{nullptr, check};
+    return Rule{nullptr, true, which};
 }
 
 // clang-format off
@@ -98,9 +100,9 @@ inline constexpr Column kColumns[] = {
     {"l_ywlb",     Integer,  Plain,  0,     Client,   "ywlb",   "业务类型",     Required,     "",      Codes(EntryRules::checkBusinessType)},
     {"l_tj",       Integer,  Plain,  0,     Client,   "tj",     "途径",         Required,     "",      Codes(EntryRules::checkChannel)},
     {"l_jsfs",     Integer,  Plain,  0,     Client,   "jsfs",   "交收方式",     Null,         "",      Codes(EntryRules::checkSettlement)},
-    {"en_je",      Currency, Plain,  0,     Client,   "je",     "金额",         Required,     "",      Values(EntryRules::checkAmount)},
-    {"en_fy",      Currency, Plain,  0,     Client,   "fy",     "费用",         Fallback,     "0",     Values(EntryRules::checkFee)},
-    {"l_sl",       Double,   Plain,  0,     Client,   "sl",     "数量",         Fallback,     "0",     Values(EntryRules::checkQuantity)},
+    {"en_je",      Currency, Money,  0,     Client,   "je",     "金额",         Required,     "",      MoneyOf(EntryRules::Money::Amount)},
+    {"en_fy",      Currency, Money,  0,     Client,   "fy",     "费用",         Fallback,     "0",     MoneyOf(EntryRules::Money::Fee)},
+    {"l_sl",       Numeric,  Money,  0,     Client,   "sl",     "数量",         Fallback,     "0",     MoneyOf(EntryRules::Money::Quantity)},
     {"vc_jyds",    Text,     Plain,  32,    Client,   "jyds",   "交易对手编号", Fallback,     "-1",    {}},
     {"vc_bfzh",    Text,     Plain,  64,    Client,   "bfzh",   "本方账号",     Fallback,     "",      {}},
     {"vc_memo",    Text,     Plain,  400,   Client,   "memo",   "备注",         Fallback,     "",      {}},
@@ -142,16 +144,16 @@ static_assert(kKey >= 0 && kBook >= 0 && kSecurity >= 0 && kCode >= 0 && kName >
 // One value of a row as it is bound.
 struct Cell
 {
-    enum class Kind : quint8 { Null, Integer, Number, Text };
+    enum class Kind : quint8 { Null, Integer, Money, Text };
     Kind kind = Kind::Null;
-    qint64 integer = 0;
-    double number = 0;
+    qint64 integer = 0;    // an integer, or money in ten-thousandths
     std::string_view text; // UTF-8 that someone else keeps
 
     bool isNull() const { return kind == Kind::Null; }
-    static Cell of(qint64 value) { return {Kind::Integer, value, 0, {}}; }
-    static Cell of(double value) { return {Kind::Number, 0, value, {}}; }
-    static Cell of(std::string_view utf8) { return {Kind::Text, 0, 0, utf8}; }
+    static Cell of(qint64 value) { return {Kind::Integer, value, {}}; }
+    static Cell of(std::string_view utf8) { return {Kind::Text, 0, utf8}; }
+    // Money in ten-thousandths: 1 is 0.0001.
+    static Cell money(qint64 units) { return {Kind::Money, units, {}}; }
 };
 
 using Row = std::array<Cell, kColumnCount>;

@@ -4,9 +4,15 @@
 #include "Session.h"
 #include "SqlDialect.h"
 
+#include "Decimal.h"
+#include "ValueParser.h"
+
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStringList>
 
+#include <array>
+#include <optional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -20,7 +26,14 @@ struct Migration
     QStringList statements;
     // Statements that differ by database, run after the others.
     QStringList (*dialectStatements)(const SqlDialect &dialect) = nullptr;
+    // What the statements cannot say, run after them in the same transaction.
+    void (*change)(Session &) = nullptr;
+    // On SQLite the step runs with the foreign keys off (as a table is rebuilt) and
+    // checks them before it commits.
+    bool rebuildsTable = false;
 };
+
+void exactMoney(Session &session);
 
 // Change columns that every table carries: who created the row and when, who
 // changed it last and when.
@@ -343,6 +356,7 @@ const std::vector<Migration> &migrations()
          [](const SqlDialect &dialect) {
              return dialect.kind() == DatabaseUrl::Kind::Sqlite ? sqliteStampsAndHistory() : postgresStampsAndHistory();
          }},
+        {7, u"amounts, fees and quantities kept exactly"_s, {}, nullptr, exactMoney, true},
     };
     return list;
 }
@@ -350,6 +364,170 @@ const std::vector<Migration> &migrations()
 void run(Session &session, const QString &sql)
 {
     session.execDirect(session.dialect().schemaText(sql));
+}
+
+// The money columns of the entries, in the order of their rebuilt definitions.
+struct MoneyColumn
+{
+    const char16_t *name;
+    const char16_t *label;
+    const char16_t *oldType; // as step 3 made it on SQLite
+};
+constexpr std::array<MoneyColumn, 3> kMoneyColumns = {
+    MoneyColumn{u"en_je", u"金额", u"NUMERIC(19,4)"},
+    MoneyColumn{u"en_fy", u"费用", u"NUMERIC(19,4)"},
+    MoneyColumn{u"l_sl", u"数量", u"REAL"},
+};
+
+// The exact value of a stored money value: a number the database kept as such (a
+// binary floating-point value by the shortest decimal that reads back as it), or a
+// NUMERIC's text.
+std::optional<Decimal> storedDecimal(const QVariant &v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong: return Decimal::fromInteger(v.toLongLong());
+    case QMetaType::Double: return Decimal::fromDouble(v.toDouble());
+    case QMetaType::QString: {
+        Decimal d;
+        if (ValueParser::parseDecimal(v.toString(), d) == ValueParser::Status::Ok)
+            return d;
+        return std::nullopt;
+    }
+    default: return std::nullopt;
+    }
+}
+
+struct EntryMoney
+{
+    qint64 key;
+    std::array<qint64, 3> units;
+};
+
+// Every entry's money in ten-thousandths. A value with more than four decimals (an
+// older program stored the quantity as it came) or beyond a 64-bit count of them
+// cannot be kept exactly: the step is refused and names them, and the database stays as it was.
+std::vector<EntryMoney> readEntryMoney(Session &session)
+{
+    QSqlQuery q = session.prepare(u"SELECT L_ID, en_je, en_fy, l_sl FROM underwrite_trades ORDER BY L_ID"_s);
+    Session::exec(q);
+    std::vector<EntryMoney> entries;
+    QStringList refused;
+    while (q.next()) {
+        EntryMoney entry{q.value(0).toLongLong(), {}};
+        for (size_t c = 0; c < kMoneyColumns.size(); ++c) {
+            const QVariant v = q.value(int(c) + 1);
+            const std::optional<Decimal> d = storedDecimal(v);
+            const std::optional<qint64> units =
+                d && d->exponent() >= -4 ? d->toCurrencyUnits() : std::optional<qint64>();
+            if (units) {
+                entry.units[c] = *units;
+            } else if (refused.size() < 10) {
+                refused.append(u"条目%1的%2“%3”"_s.arg(entry.key).arg(QString::fromUtf16(kMoneyColumns[c].label),
+                                                         ServiceError::excerpt(v.toString())));
+            } else {
+                refused.append(u"……"_s);
+                break;
+            }
+        }
+        if (refused.size() > 10)
+            break;
+        entries.push_back(entry);
+    }
+    if (!refused.isEmpty())
+        throw ServiceError(u"承分销业务的金额、费用和数量最多保留四位小数，以下数值无法原样保存，请先在旧版程序中改正："_s
+                           + refused.join(u"、"_s));
+    return entries;
+}
+
+QVariant firstValue(Session &session, const QString &sql)
+{
+    QSqlQuery q = session.prepare(sql);
+    Session::exec(q);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+// SQLite keeps the column types a table was made with: the table is made again with
+// integer columns of ten-thousandths, its rows, indexes, triggers and key sequence
+// kept.
+void rebuildWithExactMoney(Session &session, const std::vector<EntryMoney> &entries)
+{
+    QString table = firstValue(session, u"SELECT sql FROM sqlite_master WHERE type = 'table' "
+                                        "AND name = 'underwrite_trades'"_s)
+                        .toString();
+    const QString exact = session.dialect().schemaText(u"{EXACT_MONEY}"_s);
+    for (const MoneyColumn &c : kMoneyColumns) {
+        const QString name = QString::fromUtf16(c.name);
+        const QString before = name + u' ' + QString::fromUtf16(c.oldType) + u" NOT NULL"_s;
+        if (table.count(before) != 1)
+            throw ServiceError(u"承分销业务表的结构与预期不同：没有列定义“%1”"_s.arg(before));
+        table.replace(before, name + u' ' + exact + u" NOT NULL"_s);
+    }
+    const QString head = u"CREATE TABLE underwrite_trades ("_s;
+    if (!table.startsWith(head))
+        throw ServiceError(u"承分销业务表的结构与预期不同"_s);
+    table.replace(0, head.size(), u"CREATE TABLE underwrite_trades_exact ("_s);
+
+    // What goes with the table, made again afterwards in the order it was made.
+    QStringList dependents;
+    QSqlQuery objects = session.prepare(u"SELECT sql FROM sqlite_master WHERE tbl_name = 'underwrite_trades' "
+                                        "AND type IN ('index', 'trigger') AND sql IS NOT NULL ORDER BY rowid"_s);
+    Session::exec(objects);
+    while (objects.next())
+        dependents.append(objects.value(0).toString());
+    QStringList views;
+    QStringList viewNames;
+    QSqlQuery v = session.prepare(u"SELECT name, sql FROM sqlite_master WHERE type = 'view' ORDER BY rowid"_s);
+    Session::exec(v);
+    while (v.next()) {
+        viewNames.append(v.value(0).toString());
+        views.append(v.value(1).toString());
+    }
+    const QVariant sequence = firstValue(session, u"SELECT seq FROM sqlite_sequence WHERE name = 'underwrite_trades'"_s);
+
+    for (qsizetype i = viewNames.size() - 1; i >= 0; --i)
+        session.execDirect(u"DROP VIEW \"%1\""_s.arg(QString(viewNames[i]).replace(u'"', u"\"\""_s)));
+    session.execDirect(table);
+    session.execDirect(u"INSERT INTO underwrite_trades_exact SELECT * FROM underwrite_trades"_s);
+    QSqlQuery update =
+        session.prepare(u"UPDATE underwrite_trades_exact SET en_je = ?, en_fy = ?, l_sl = ? WHERE L_ID = ?"_s);
+    for (const EntryMoney &e : entries) {
+        for (int c = 0; c < 3; ++c)
+            update.bindValue(c, e.units[size_t(c)]);
+        update.bindValue(3, e.key);
+        Session::exec(update);
+    }
+    session.execDirect(u"DROP TABLE underwrite_trades"_s);
+    session.execDirect(u"ALTER TABLE underwrite_trades_exact RENAME TO underwrite_trades"_s);
+    for (const QString &sql : std::as_const(dependents))
+        session.execDirect(sql);
+    for (const QString &sql : std::as_const(views))
+        session.execDirect(sql);
+    // Keys of removed entries are never given again.
+    session.execDirect(u"DELETE FROM sqlite_sequence WHERE name = 'underwrite_trades'"_s);
+    QSqlQuery seq = session.prepare(u"INSERT INTO sqlite_sequence (name, seq) SELECT 'underwrite_trades', "
+                                    "MAX(COALESCE(MAX(L_ID), 0), ?) FROM underwrite_trades"_s);
+    seq.bindValue(0, sequence.isValid() ? sequence.toLongLong() : qint64(0));
+    Session::exec(seq);
+
+    QSqlQuery check = session.prepare(u"PRAGMA foreign_key_check"_s);
+    Session::exec(check);
+    if (check.next())
+        throw ServiceError(u"重建承分销业务表后外键不一致：%1"_s.arg(check.value(0).toString()));
+}
+
+void exactMoney(Session &session)
+{
+    const std::vector<EntryMoney> entries = readEntryMoney(session);
+    if (session.dialect().kind() == DatabaseUrl::Kind::Sqlite) {
+        rebuildWithExactMoney(session, entries);
+        return;
+    }
+    // PostgreSQL kept amounts and fees in NUMERIC already; the quantity follows, each
+    // value by the shortest decimal that reads back as the stored one.
+    session.execDirect(u"SET LOCAL extra_float_digits = 1"_s);
+    session.execDirect(session.dialect().schemaText(
+        u"ALTER TABLE underwrite_trades ALTER COLUMN l_sl TYPE {EXACT_MONEY} USING l_sl::text::numeric"_s));
 }
 
 } // namespace
@@ -407,6 +585,19 @@ int Migrations::apply(Session &session, int upTo)
     for (const Migration &m : migrations()) {
         if (m.version <= current || m.version > upTo)
             continue;
+        const bool keysOff = m.rebuildsTable && session.dialect().kind() == DatabaseUrl::Kind::Sqlite;
+        // Outside a transaction: SQLite ignores the setting inside one.
+        if (keysOff)
+            session.execDirect(u"PRAGMA foreign_keys = OFF"_s);
+        const auto keysOn = qScopeGuard([&] {
+            if (!keysOff)
+                return;
+            try {
+                session.execDirect(u"PRAGMA foreign_keys = ON"_s);
+            } catch (const ServiceError &) {
+                // The connection is failing anyway; its next statement says why.
+            }
+        });
         session.begin(Session::Access::Write);
         try {
             // Another desk may have applied it while this one waited for the lock.
@@ -420,6 +611,8 @@ int Migrations::apply(Session &session, int upTo)
                 for (const QString &statement : m.dialectStatements(session.dialect()))
                     session.execDirect(statement);
             }
+            if (m.change)
+                m.change(session);
             QSqlQuery q =
                 session.prepare(u"INSERT INTO schema_migrations (l_version, vc_name, d_applied) VALUES (?, ?, ?)"_s);
             q.bindValue(0, m.version);

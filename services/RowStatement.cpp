@@ -3,6 +3,8 @@
 #include "ServiceError.h"
 #include "Session.h"
 
+#include "Decimal.h"
+
 #include <QSqlQuery>
 
 #include <libpq-fe.h>
@@ -20,11 +22,18 @@ class QtStatement final : public RowStatement
 public:
     QtStatement(const Session &session, const QString &sql)
         : m_query(session.prepare(sql))
+        , m_moneyAsUnits(session.dialect().kind() == DatabaseUrl::Kind::Sqlite)
     {
     }
 
     void bindInt(int column, qint64 value) override { m_query.bindValue(column, value); }
-    void bindDouble(int column, double value) override { m_query.bindValue(column, value); }
+    void bindMoney(int column, qint64 units) override
+    {
+        if (m_moneyAsUnits)
+            m_query.bindValue(column, units);
+        else
+            m_query.bindValue(column, Decimal::fromCurrencyUnits(units).toString());
+    }
     void bindText(int column, std::string_view utf8) override
     {
         QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
@@ -50,6 +59,7 @@ public:
 
 private:
     QSqlQuery m_query;
+    bool m_moneyAsUnits;
 };
 
 class SqliteStatement final : public RowStatement
@@ -65,7 +75,7 @@ public:
     ~SqliteStatement() override { sqlite3_finalize(m_statement); }
 
     void bindInt(int column, qint64 value) override { sqlite3_bind_int64(m_statement, column + 1, value); }
-    void bindDouble(int column, double value) override { sqlite3_bind_double(m_statement, column + 1, value); }
+    void bindMoney(int column, qint64 units) override { sqlite3_bind_int64(m_statement, column + 1, units); }
     void bindText(int column, std::string_view utf8) override
     {
         // An empty text still needs a non-null pointer, or SQLite stores Null.
@@ -137,7 +147,11 @@ public:
     }
 
     void bindInt(int column, qint64 value) override { number(column, value); }
-    void bindDouble(int column, double value) override { number(column, value); }
+    void bindMoney(int column, qint64 units) override
+    {
+        char text[Decimal::kMaxTextLength];
+        m_fields[size_t(column)].assign(text, Decimal::fromCurrencyUnits(units).format(text));
+    }
     void bindText(int column, std::string_view utf8) override
     {
         std::string &field = m_fields[size_t(column)];
@@ -193,8 +207,7 @@ private:
             throw failure(m_error);
     }
 
-    template <typename T>
-    void number(int column, T value)
+    void number(int column, qint64 value)
     {
         char text[32];
         const auto [end, ec] = std::to_chars(text, text + sizeof text, value);

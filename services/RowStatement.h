@@ -27,7 +27,9 @@ public:
     virtual ~RowStatement();
 
     virtual void bindInt(int column, qint64 value) = 0;
-    virtual void bindDouble(int column, double value) = 0;
+    // Money in ten-thousandths, stored exactly: as that integer on SQLite, as the
+    // decimal it stands for in PostgreSQL's NUMERIC.
+    virtual void bindMoney(int column, qint64 units) = 0;
     // UTF-8 that must stay valid until step() returns; never Null.
     virtual void bindText(int column, std::string_view utf8) = 0;
     virtual void bindNull(int column) = 0;

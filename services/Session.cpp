@@ -423,7 +423,9 @@ QSqlQuery Session::prepare(const QString &sql) const
 {
     QSqlQuery query(database());
     query.setForwardOnly(true);
-    query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    // PostgreSQL's NUMERIC comes as its text, every digit of it (the money columns).
+    query.setNumericalPrecisionPolicy(m_dialect.kind() == DatabaseUrl::Kind::Postgres ? QSql::HighPrecision
+                                                                                       : QSql::LowPrecisionDouble);
     if (!query.prepare(sql))
         throw failureOf(query);
     return query;

@@ -20,7 +20,10 @@ public:
     QString driverName() const;
 
     // Schema text with {ID} (a generated integer key column), {KEY} (the same for rows
-    // never removed), {MONEY} and {REAL} replaced by this database's types.
+    // never removed), {MONEY} and {REAL} replaced by this database's types, and
+    // {EXACT_MONEY}: a money column as the money rule keeps it (SqlStorage::Money), an
+    // integer of ten-thousandths on SQLite and NUMERIC(19,4) on PostgreSQL. The older
+    // steps' {MONEY} and {REAL} are not exact on SQLite.
     QString schemaText(QString ddl) const;
 
     // The statement that begins a transaction: a SQLite writer takes the write lock at

@@ -3,9 +3,11 @@
 #include "ServiceError.h"
 #include "Session.h"
 
+#include "DataError.h"
 #include "DateTime.h"
 
 #include <QScopeGuard>
+#include <QSqlDriver>
 #include <QSqlResult>
 #include <QStringDecoder>
 #include <QVarLengthArray>
@@ -82,6 +84,10 @@ namespace {
 
 enum class Kind { Integer, Number, Money, Text, Bool, DayNumber, DateTimeText, DateTimeValue, Any };
 
+// How the money columns (SqlStorage::Money) come: ten-thousandths on SQLite, a
+// NUMERIC's text elsewhere.
+enum class Money { Units, Decimal };
+
 std::vector<Kind> kindsOf(const QList<SqlColumn> &columns)
 {
     std::vector<Kind> kinds;
@@ -91,13 +97,15 @@ std::vector<Kind> kindsOf(const QList<SqlColumn> &columns)
             kinds.push_back(Kind::DayNumber);
         else if (c.storage == SqlStorage::DateTimeText)
             kinds.push_back(Kind::DateTimeText);
+        else if (c.storage == SqlStorage::Money)
+            kinds.push_back(Kind::Money);
         else {
             switch (c.field.type) {
             case FieldType::Integer:
             case FieldType::BigInt: kinds.push_back(Kind::Integer); break;
             case FieldType::Double:
             case FieldType::Numeric: kinds.push_back(Kind::Number); break;
-            case FieldType::Currency: kinds.push_back(Kind::Money); break;
+            case FieldType::Currency: kinds.push_back(Kind::Number); break;
             case FieldType::Text: kinds.push_back(Kind::Text); break;
             case FieldType::Boolean: kinds.push_back(Kind::Bool); break;
             case FieldType::DateTime: kinds.push_back(Kind::DateTimeValue); break;
@@ -113,15 +121,31 @@ std::vector<Kind> kindsOf(const QList<SqlColumn> &columns)
 
 void setNumber(RecordsetBuilder &builder, int column, double value)
 {
-    if (std::isfinite(value))
+    if (!std::isfinite(value))
+        return;
+    try {
         builder.setDouble(column, value);
+    } catch (const DataError &) {
+        // Beyond what the field's type holds.
+    }
 }
 
-// Currency holds ±922,337,203,685,477.5807.
-void setMoney(RecordsetBuilder &builder, int column, double value)
+void setMoney(RecordsetBuilder &builder, int column, qint64 units)
 {
-    if (std::fabs(value) < 922337203685477.0)
-        builder.setDouble(column, value);
+    builder.setCurrencyUnits(column, units);
+}
+
+// A NUMERIC's text; one a Currency field cannot hold (beyond ±922,337,203,685,477.5807)
+// stays Null.
+template <typename Text>
+void setMoneyText(RecordsetBuilder &builder, int column, Text text)
+{
+    Decimal value;
+    if (ValueParser::parseDecimal(text, value) != ValueParser::Status::Ok)
+        return;
+    if (const std::optional<qint64> units = value.toCurrencyUnits();
+        units && Decimal::fromCurrencyUnits(*units) == value)
+        builder.setCurrencyUnits(column, *units);
 }
 
 void setDay(RecordsetBuilder &builder, int column, qint64 number)
@@ -204,7 +228,11 @@ RecordsetPtr selectSqlite(sqlite3 *db, sqlite3_stmt *stmt, const QVariantList &v
             switch (kinds[size_t(i)]) {
             case Kind::Integer: builder.setInt(i, sqlite3_column_int64(stmt, i)); break;
             case Kind::Number: setNumber(builder, i, sqlite3_column_double(stmt, i)); break;
-            case Kind::Money: setMoney(builder, i, sqlite3_column_double(stmt, i)); break;
+            case Kind::Money:
+                // Anything but the integer of ten-thousandths is no amount of ours.
+                if (sqlite3_column_type(stmt, i) == SQLITE_INTEGER)
+                    setMoney(builder, i, sqlite3_column_int64(stmt, i));
+                break;
             case Kind::Text: break;
             case Kind::Bool: builder.setBool(i, sqlite3_column_int64(stmt, i) != 0); break;
             case Kind::DayNumber: setDay(builder, i, sqlite3_column_int64(stmt, i)); break;
@@ -334,10 +362,7 @@ RecordsetPtr selectPostgres(PGconn *connection, const QString &sql, const QVaria
                 if (const auto n = parsed<double>(value, length))
                     setNumber(builder, i, *n);
                 break;
-            case Kind::Money:
-                if (const auto n = parsed<double>(value, length))
-                    setMoney(builder, i, *n);
-                break;
+            case Kind::Money: setMoneyText(builder, i, std::string_view(value, size_t(length))); break;
             case Kind::Text: {
                 if (decoded.size() < length)
                     decoded.resize(length);
@@ -384,6 +409,8 @@ RecordsetPtr SqlRowset::read(QSqlQuery &query, const QList<SqlColumn> &columns)
     const std::vector<Kind> kinds = kindsOf(columns);
     RecordsetBuilder builder(fields(columns));
     const int count = int(kinds.size());
+    const Money money =
+        query.driver() && query.driver()->dbmsType() == QSqlDriver::SQLite ? Money::Units : Money::Decimal;
     while (query.next()) {
         builder.addRow();
         for (int i = 0; i < count; ++i) {
@@ -393,7 +420,14 @@ RecordsetPtr SqlRowset::read(QSqlQuery &query, const QList<SqlColumn> &columns)
             switch (kinds[size_t(i)]) {
             case Kind::Integer: builder.setInt(i, v.toLongLong()); break;
             case Kind::Number: setNumber(builder, i, v.toDouble()); break;
-            case Kind::Money: setMoney(builder, i, v.toDouble()); break;
+            case Kind::Money:
+                if (money == Money::Units) {
+                    if (v.metaType().id() == QMetaType::LongLong || v.metaType().id() == QMetaType::Int)
+                        setMoney(builder, i, v.toLongLong());
+                } else if (v.metaType().id() == QMetaType::QString) {
+                    setMoneyText(builder, i, QStringView(*static_cast<const QString *>(v.constData())));
+                }
+                break;
             case Kind::Text:
                 if (v.metaType().id() == QMetaType::QString)
                     builder.setText(i, *static_cast<const QString *>(v.constData()));

@@ -17,6 +17,8 @@ enum class SqlStorage {
     Plain,        // as the field type says
     DayNumber,    // a date as the integer yyyymmdd
     DateTimeText, // a date and time as "yyyy-MM-dd hh:mm:ss"
+    Money,        // an amount of at most four decimals: on SQLite an integer count of
+                  // 1/10000, on PostgreSQL NUMERIC(19,4)
 };
 
 struct SqlColumn

@@ -98,8 +98,17 @@ QString Field::asStringAt(Bookmark row) const
 QString Field::displayTextAt(Bookmark row) const
 {
     const Recordset &rs = *m_dataSet->recordset();
-    if (!m_displayFormat.isEmpty() && !rs.isNullAt(row, m_column) && isNumericType(rs.cellTypeAt(row, m_column))) {
-        return DisplayFormat::formatFloat(m_displayFormat, rs.numberAt(row, m_column));
+    if (!m_displayFormat.isEmpty() && !rs.isNullAt(row, m_column)) {
+        switch (rs.cellTypeAt(row, m_column)) {
+        case FieldType::Currency:
+        case FieldType::Numeric:
+        case FieldType::Integer:
+        case FieldType::BigInt:
+            // Every digit: a sixteen-digit amount is not rounded to fifteen.
+            return DisplayFormat::formatDecimal(m_displayFormat, rs.decimalAt(row, m_column));
+        case FieldType::Double: return DisplayFormat::formatFloat(m_displayFormat, rs.numberAt(row, m_column));
+        default: break;
+        }
     }
     return asStringAt(row);
 }

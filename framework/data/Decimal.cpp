@@ -132,6 +132,23 @@ std::optional<Decimal> Decimal::fromDouble(double value)
     return fromParts(negative ? -mantissa : mantissa, exponent - fraction);
 }
 
+std::optional<Decimal> Decimal::sum(const Decimal &a, const Decimal &b)
+{
+    if (a.isZero())
+        return b;
+    if (b.isZero())
+        return a;
+    // Both mantissas brought to the smaller exponent; each stays below 10^38 only while
+    // the shift and its digits fit.
+    const Decimal &fine = a.m_exponent <= b.m_exponent ? a : b;
+    const Decimal &coarse = &fine == &a ? b : a;
+    const int shift = coarse.m_exponent - fine.m_exponent;
+    if (shift + coarse.digitCount() > kMaxDigits)
+        return std::nullopt;
+    const DecimalMantissa total = coarse.m_mantissa * kPowers[shift] + fine.m_mantissa;
+    return fromParts(total, fine.m_exponent);
+}
+
 int Decimal::digitCount() const
 {
     return digitsOf(m_mantissa);

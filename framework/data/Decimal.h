@@ -33,6 +33,8 @@ public:
     static std::optional<Decimal> fromParts(DecimalMantissa mantissa, int exponent);
     // The shortest decimal that reads back as `value`; empty for NaN and infinities.
     static std::optional<Decimal> fromDouble(double value);
+    // The exact sum; empty when it needs more than 38 digits.
+    static std::optional<Decimal> sum(const Decimal &a, const Decimal &b);
 
     DecimalMantissa mantissa() const { return m_mantissa; }
     int exponent() const { return m_exponent; }

@@ -1,6 +1,7 @@
 #include "DisplayFormat.h"
 
 #include "DateTime.h"
+#include "Decimal.h"
 #include "DisplayFormatSection.h"
 
 #include <QStringList>
@@ -92,14 +93,11 @@ QString applySection(const DisplayFormatSection &s, const QString &intDigits, QS
     return out + s.suffix;
 }
 
-} // namespace
-
-QString formatFloat(QStringView format, double value)
+// The section of `format` that shows a value of that sign, applied to its digits;
+// `digits(decimals, intPart, fracPart)` rounds the value's magnitude to the places.
+template <typename Digits>
+QString formatDigits(QStringView format, bool negative, Digits &&digits)
 {
-    if (!std::isfinite(value))
-        return generalText(value);
-    if (format.isEmpty())
-        return generalText(value);
     const QList<QStringView> texts = DisplayFormatSection::split(format);
     const DisplayFormatSection positive = DisplayFormatSection::parse(texts[0]);
     if (!positive.hasPlaceholder && texts.size() == 1)
@@ -107,7 +105,7 @@ QString formatFloat(QStringView format, double value)
 
     QString intDigits;
     QString fracDigits;
-    roundedDigits(value, positive.maxDecimals, intDigits, fracDigits);
+    digits(positive.maxDecimals, intDigits, fracDigits);
     const bool zero =
         intDigits.isEmpty() && std::all_of(fracDigits.cbegin(), fracDigits.cend(), [](QChar c) { return c == u'0'; });
 
@@ -119,15 +117,66 @@ QString formatFloat(QStringView format, double value)
         }
         return applySection(positive, intDigits, fracDigits);
     }
-    if (value < 0) {
+    if (negative) {
         if (texts.size() >= 2 && !texts[1].isEmpty()) {
             const DisplayFormatSection s = DisplayFormatSection::parse(texts[1]);
-            roundedDigits(value, s.maxDecimals, intDigits, fracDigits);
+            digits(s.maxDecimals, intDigits, fracDigits);
             return applySection(s, intDigits, fracDigits);
         }
         return u'-' + applySection(positive, intDigits, fracDigits);
     }
     return applySection(positive, intDigits, fracDigits);
+}
+
+// Every digit of |value| rounded half away from zero to `decimals` places.
+void exactDigits(const Decimal &value, int decimals, QString &intPart, QString &fracPart)
+{
+    QString digits = value.toString();
+    if (digits.startsWith(u'-'))
+        digits.remove(0, 1);
+    const qsizetype point = digits.indexOf(u'.');
+    intPart = point < 0 ? digits : digits.left(point);
+    fracPart = point < 0 ? QString() : digits.mid(point + 1);
+    const bool up = fracPart.size() > decimals && fracPart[decimals] >= u'5';
+    fracPart = fracPart.left(decimals).leftJustified(decimals, u'0');
+    if (up) {
+        QString all = intPart + fracPart;
+        qsizetype i = all.size() - 1;
+        while (i >= 0 && all[i] == u'9')
+            all[i--] = u'0';
+        if (i >= 0)
+            all[i] = QChar(all[i].unicode() + 1);
+        else
+            all.prepend(u'1');
+        intPart = all.left(all.size() - decimals);
+        fracPart = all.right(decimals);
+    }
+    qsizetype lead = 0;
+    while (lead < intPart.size() && intPart[lead] == u'0')
+        ++lead;
+    intPart = intPart.mid(lead);
+}
+
+} // namespace
+
+QString formatFloat(QStringView format, double value)
+{
+    if (!std::isfinite(value))
+        return generalText(value);
+    if (format.isEmpty())
+        return generalText(value);
+    return formatDigits(format, value < 0, [value](int decimals, QString &intPart, QString &fracPart) {
+        roundedDigits(value, decimals, intPart, fracPart);
+    });
+}
+
+QString formatDecimal(QStringView format, const Decimal &value)
+{
+    if (format.isEmpty())
+        return value.toString();
+    return formatDigits(format, value.isNegative(), [&value](int decimals, QString &intPart, QString &fracPart) {
+        exactDigits(value, decimals, intPart, fracPart);
+    });
 }
 
 QString generalText(double value)
@@ -138,17 +187,6 @@ QString generalText(double value)
         return value > 0 ? u"INF"_s : u"-INF"_s;
     QString text = QString::number(value, 'g', 15);
     return text;
-}
-
-QString exactText(double value)
-{
-    if (value == 0 || !std::isfinite(value))
-        return u"0"_s;
-    char buffer[400]; // the longest fixed form of a double is 310 digits
-    const auto [last, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    if (error != std::errc())
-        return u"0"_s;
-    return QString::fromLatin1(buffer, last - buffer);
 }
 
 QString dateTimeText(double days)

@@ -62,7 +62,8 @@ bool isIntegerType(int id)
     }
 }
 
-// Integer text: leading blanks, an optional sign, then decimal digits or "$"/"0x" hex.
+// Integer text: leading blanks, an optional sign, then decimal digits. Hexadecimal
+// ("$1F", "0x1F") is no number here: a workbook's "$10" is not 16.
 bool parseIntegerText(QStringView text, qint64 &out)
 {
     qsizetype i = 0;
@@ -76,19 +77,11 @@ bool parseIntegerText(QStringView text, qint64 &out)
         negative = text[0] == u'-';
         text = text.mid(1);
     }
-    int base = 10;
-    if (text.startsWith(u'$')) {
-        base = 16;
-        text = text.mid(1);
-    } else if (text.startsWith(u"0x", Qt::CaseInsensitive)) {
-        base = 16;
-        text = text.mid(2);
-    }
-    if (text.isEmpty())
+    if (text.isEmpty() || !text[0].isDigit())
         return false;
     bool ok = false;
-    const qint64 value = text.toLongLong(&ok, base);
-    if (!ok || (base == 10 && !text[0].isDigit()))
+    const qint64 value = text.toLongLong(&ok, 10);
+    if (!ok)
         return false;
     out = negative ? -value : value;
     return true;
@@ -233,9 +226,6 @@ double toDouble(const QVariant &v)
     double real = 0;
     if (parseFloatText(v.toString(), real))
         return real;
-    qint64 integer = 0;
-    if (parseIntegerText(v.toString(), integer))
-        return static_cast<double>(integer);
     cannotConvert(v, u"浮点数"_s);
 }
 

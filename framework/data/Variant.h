@@ -25,14 +25,15 @@ FRAMEWORKDATA_EXPORT bool isDateTime(const QVariant &v);
 FRAMEWORKDATA_EXPORT QString toText(const QVariant &v);
 
 // 32-bit integer with the framework's rules: integers as they are, floats and
-// numeric texts rounded half to even, texts in decimal or hexadecimal ("$1F",
-// "0x1F") with leading blanks allowed, Booleans as -1 and 0. Null, an empty text,
+// numeric texts rounded half to even, texts in decimal (not hexadecimal: "$1F" and
+// "0x1F" are no numbers) with leading blanks allowed, Booleans as -1 and 0. Null, an empty text,
 // a text that is not a number and a value outside the 32-bit range raise DataError.
 FRAMEWORKDATA_EXPORT int toInt(const QVariant &v);
 // The same, answering `fallback` instead of raising.
 FRAMEWORKDATA_EXPORT int toIntDef(const QVariant &v, int fallback);
 
-// Double; Null, texts that are not numbers raise DataError. Dates give their day count.
+// Double; Null, texts that are not decimal numbers raise DataError. Dates give their
+// day count.
 FRAMEWORKDATA_EXPORT double toDouble(const QVariant &v);
 
 // Exact decimal: integers and decimals as they are, a double by its shortest decimal,

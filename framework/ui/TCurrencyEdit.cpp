@@ -1,26 +1,25 @@
 #include "TCurrencyEdit.h"
 
 #include "DisplayFormat.h"
+#include "ValueParser.h"
 
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QPointer>
 #include <QRegularExpressionValidator>
 
-#include <algorithm>
-#include <charconv>
-#include <cmath>
-
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// Digits with one point, a sign and thousands separators; one for every edit.
+// Digits with one point, a sign, thousands separators and an exponent; one for every
+// edit. Letters other than the exponent's never get in.
 QValidator *numberValidator()
 {
     static QPointer<QRegularExpressionValidator> validator;
     if (!validator) {
-        validator = new QRegularExpressionValidator(QRegularExpression(u"[-+]?[0-9,]*\\.?[0-9]*"_s));
+        validator =
+            new QRegularExpressionValidator(QRegularExpression(u"[-+]?[0-9,]*\\.?[0-9]*([eE][-+]?[0-9]*)?"_s));
         validator->setParent(QCoreApplication::instance());
     }
     return validator;
@@ -34,16 +33,14 @@ TCurrencyEdit::TCurrencyEdit(QWidget *parent)
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setValidator(numberValidator());
     connect(this, &QLineEdit::textEdited, this, &TCurrencyEdit::userEdited);
-    connect(this, &QLineEdit::editingFinished, this, &TCurrencyEdit::commitTyped);
     showValue();
 }
 
 TCurrencyEdit::~TCurrencyEdit() = default;
 
-void TCurrencyEdit::setValue(double value)
+void TCurrencyEdit::setValue(const Decimal &value)
 {
-    m_typed = false;
-    storeValue(CheckValue(value));
+    store(value, EditText(value));
     showValue();
 }
 
@@ -53,91 +50,62 @@ void TCurrencyEdit::setDisplayFormat(const QString &format)
     showValue();
 }
 
-void TCurrencyEdit::setMinValue(double value)
-{
-    m_minValue = value;
-    setValue(m_value);
-}
-
-void TCurrencyEdit::setMaxValue(double value)
-{
-    m_maxValue = value;
-    setValue(m_value);
-}
-
 void TCurrencyEdit::setText(const QString &text)
 {
-    setValue(ParseText(text).value_or(0));
+    store(ParseText(text), text);
+    showValue();
 }
 
-double TCurrencyEdit::CheckValue(double value) const
+std::optional<Decimal> TCurrencyEdit::ParseText(const QString &text)
 {
-    if (m_minValue == m_maxValue)
-        return value;
-    return std::clamp(value, m_minValue, m_maxValue);
-}
-
-std::optional<double> TCurrencyEdit::ParseText(const QString &text)
-{
-    QByteArray digits = text.trimmed().toLatin1();
-    digits.replace(',', QByteArray());
-    if (digits.startsWith('+'))
-        digits.remove(0, 1);
-    if (digits.isEmpty() || digits == "-" || digits == "." || digits == "-.")
-        return 0.0;
-    double value = 0;
-    const char *end = digits.constData() + digits.size();
-    const auto [last, error] = std::from_chars(digits.constData(), end, value, std::chars_format::fixed);
-    if (error != std::errc() || last != end || !std::isfinite(value))
+    QString digits = text.trimmed();
+    digits.remove(u',');
+    if (digits.isEmpty())
+        return Decimal();
+    Decimal value;
+    if (ValueParser::parseDecimal(QStringView(digits), value) != ValueParser::Status::Ok)
         return std::nullopt;
-    return value == 0 ? 0.0 : value; // no negative zero
+    return value;
 }
 
-QString TCurrencyEdit::EditText(double value)
+QString TCurrencyEdit::EditText(const Decimal &value)
 {
-    return DisplayFormat::exactText(value);
+    return value.toString();
 }
 
 void TCurrencyEdit::focusInEvent(QFocusEvent *event)
 {
     // The exact digits go in before the base class selects the text on Tab.
-    if (!isReadOnly() && event->reason() != Qt::PopupFocusReason) {
-        m_typed = false;
+    if (!isReadOnly() && event->reason() != Qt::PopupFocusReason)
         QLineEdit::setText(editingText());
-    }
     QLineEdit::focusInEvent(event);
 }
 
 void TCurrencyEdit::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
-    if (event->reason() != Qt::PopupFocusReason) {
-        commitTyped();
+    if (event->reason() != Qt::PopupFocusReason)
         showValue();
-    }
 }
 
 void TCurrencyEdit::userEdited(const QString &text)
 {
-    m_typed = true;
-    if (const std::optional<double> value = ParseText(text))
-        storeValue(*value);
-}
-
-void TCurrencyEdit::commitTyped()
-{
-    if (!m_typed)
-        return;
-    m_typed = false;
-    storeValue(CheckValue(m_value));
+    store(ParseText(text), text);
 }
 
 void TCurrencyEdit::showValue()
 {
-    const bool editing = hasFocus() && !isReadOnly();
-    const QString shown = editing                     ? editingText()
-                          : m_displayFormat.isEmpty() ? DisplayFormat::generalText(m_value)
-                                                      : DisplayFormat::formatFloat(m_displayFormat, m_value);
+    QString shown;
+    if (hasFocus() && !isReadOnly()) {
+        shown = editingText();
+    } else if (!m_value) {
+        shown = m_typed;
+    } else {
+        shown = m_displayFormat.isEmpty() ? EditText(*m_value) : DisplayFormat::formatDecimal(m_displayFormat, *m_value);
+        // A format that shows fewer decimals than the value has would show another value.
+        if (ParseText(shown) != m_value)
+            shown = EditText(*m_value);
+    }
     // The same text again would only redo the line's layout.
     if (shown != QLineEdit::text())
         QLineEdit::setText(shown);
@@ -145,11 +113,14 @@ void TCurrencyEdit::showValue()
 
 QString TCurrencyEdit::editingText() const
 {
-    return m_value == 0 ? QString() : EditText(m_value);
+    if (!m_value)
+        return m_typed;
+    return m_value->isZero() ? QString() : EditText(*m_value);
 }
 
-void TCurrencyEdit::storeValue(double value)
+void TCurrencyEdit::store(std::optional<Decimal> value, const QString &text)
 {
+    m_typed = text;
     if (value == m_value)
         return;
     m_value = value;

@@ -2,51 +2,47 @@
 
 #include "FrameworkUiGlobal.h"
 
+#include "Decimal.h"
+
 #include <QLineEdit>
 #include <QString>
 
 #include <functional>
 #include <optional>
 
-// A numeric edit holding its value as a double. Without the focus it shows the value
-// in its display format; with the focus it shows the value's exact digits for
-// editing. The value changes only when the user edits the text (or code sets it), so
-// a value that came in with more digits than the format shows goes out unchanged.
-// A range whose ends differ clamps every value into it.
+// A numeric edit that keeps what was typed: its value is the exact decimal of its
+// text, never rounded or clamped; whether the value is allowed is for the one who
+// saves it to say. Without the focus it shows the value in its display format, or
+// every digit of it where the format would show fewer; with the focus it shows the
+// value's exact digits for editing. A text that is no number ("1e", "-") stays as it
+// was typed and has no value.
 class FRAMEWORKUI_EXPORT TCurrencyEdit : public QLineEdit
 {
     Q_OBJECT
-    Q_PROPERTY(double Value READ Value WRITE setValue)
     Q_PROPERTY(QString DisplayFormat READ DisplayFormat WRITE setDisplayFormat)
-    Q_PROPERTY(double MinValue READ MinValue WRITE setMinValue)
-    Q_PROPERTY(double MaxValue READ MaxValue WRITE setMaxValue)
 
 public:
     explicit TCurrencyEdit(QWidget *parent = nullptr);
     ~TCurrencyEdit() override;
 
-    double Value() const { return m_value; }
-    void setValue(double value);
+    // The value of the text: 0 for an empty one, nothing for one that is no number.
+    std::optional<Decimal> Value() const { return m_value; }
+    void setValue(const Decimal &value);
 
     QString DisplayFormat() const { return m_displayFormat; }
     void setDisplayFormat(const QString &format);
-    double MinValue() const { return m_minValue; }
-    void setMinValue(double value);
-    double MaxValue() const { return m_maxValue; }
-    void setMaxValue(double value);
 
-    // The text shown. Setting it reads a number from it (thousands separators
-    // allowed; empty or not a number gives 0), as the value's text form.
+    // The text shown. Setting it takes it as typed: its value when it is a number
+    // (thousands separators allowed), otherwise it is kept with no value.
     QString Text() const { return text(); }
     void setText(const QString &text);
 
-    // The value clamped into the range when its ends differ.
-    double CheckValue(double value) const;
-    // The value of a typed text: digits with one point, an optional sign and
-    // thousands separators; nothing when it is not such a number.
-    static std::optional<double> ParseText(const QString &text);
+    // The value of a text: digits with one point, an optional sign, thousands
+    // separators and an exponent ("1,234.5", "-5", "1e15"); 0 when empty; nothing when
+    // it is no such number.
+    static std::optional<Decimal> ParseText(const QString &text);
     // The exact digits of a value, with no exponent and no separators.
-    static QString EditText(double value);
+    static QString EditText(const Decimal &value);
 
     // Raised when the value changes, by the user or by code. Sender is the edit.
     std::function<void(QObject *Sender)> OnChange;
@@ -57,14 +53,11 @@ protected:
 
 private:
     void userEdited(const QString &text);
-    void commitTyped();
     void showValue();
     QString editingText() const;
-    void storeValue(double value);
+    void store(std::optional<Decimal> value, const QString &text);
 
-    double m_value = 0;
-    double m_minValue = 0;
-    double m_maxValue = 0;
+    std::optional<Decimal> m_value = Decimal();
+    QString m_typed; // the text as it was given, shown while it is no number
     QString m_displayFormat;
-    bool m_typed = false; // the user edited the text since it showed the value
 };

@@ -42,7 +42,6 @@ static void initResources()
 namespace {
 
 constexpr int kWarning = MsgBoxFlag::IconWarning;
-constexpr double kMaxValue = 999999999999.99;
 
 void fillCodeItems(TbwComboBoxValue *combo, const QList<CodeItem> &items)
 {
@@ -50,11 +49,11 @@ void fillCodeItems(TbwComboBoxValue *combo, const QList<CodeItem> &items)
         combo->AddItem(item.caption, item.value);
 }
 
+// Two decimals at least, and every decimal that the money rule keeps. No range: what
+// was typed stays, and the save names what the rule refuses.
 void setUpNumber(TCurrencyEdit *edit)
 {
-    edit->setDisplayFormat(u",0.00;-,0.00"_s);
-    edit->setMinValue(0);
-    edit->setMaxValue(kMaxValue);
+    edit->setDisplayFormat(QString::fromUtf16(kMoneyFormat));
 }
 
 void setUpList(TbwComboBoxValue *combo)
@@ -311,7 +310,7 @@ void TUnderwriteTradeEditForm::ApplyBusinessType(QRadioButton *button)
     // 4. Fee.
     if (rules.feeLocked) {
         SetControlReadOnly(edtFY, true);
-        edtFY->setValue(0);
+        edtFY->setValue(Decimal());
     } else {
         SetControlReadOnly(edtFY, false);
     }
@@ -476,7 +475,7 @@ void TUnderwriteTradeEditForm::StartNextEntry()
     cbZqdm->setText(QString());
     edtZqmc->clear();
     for (TCurrencyEdit *edit : {edtFY, edtSL, edtJE})
-        edit->setValue(0);
+        edit->setValue(Decimal());
     FJydsID.clear();
     edtJYDS->setText(QString());
     memNote->setText(QString());
@@ -502,7 +501,8 @@ bool TUnderwriteTradeEditForm::CheckInput()
 {
     const QString text = cbZqdm->Text();
     const bool listed = cbZqdm->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0;
-    const std::optional<InputProblem> problem = UnderwriteEditRules::CheckInput(edtJE->Value(), text, listed);
+    const MoneyInput money{edtJE->Value(), edtFY->Value(), edtSL->Value(), !panel_2->isHidden()};
+    const std::optional<InputProblem> problem = UnderwriteEditRules::CheckInput(money, text, listed);
     if (!problem)
         return true;
     bwMsgBox(problem->message, QString::fromUtf16(kCheckTitle), kWarning);
@@ -561,9 +561,10 @@ UnderwriteEditRules::EntryValues TUnderwriteTradeEditForm::Entry() const
     entry.date = bwDateToStr(dtpDate->Date());
     entry.security = cbZqdm->Value();
     entry.securityName = edtZqmc->text();
-    entry.fee = edtFY->Value();
-    entry.quantity = edtSL->Value();
-    entry.amount = edtJE->Value();
+    // Checked before: a box that is shown holds a number.
+    entry.fee = edtFY->Value().value_or(Decimal());
+    entry.quantity = edtSL->Value().value_or(Decimal());
+    entry.amount = edtJE->Value().value_or(Decimal());
     entry.role = cbCxs->Value();
     entry.channel = cbTj->Value();
     entry.settlement = cbJsfs->Value();

@@ -1,6 +1,8 @@
 #include "CaseName.h"
 
+#include "Decimal.h"
 #include "DisplayFormat.h"
+#include "ValueParser.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +23,15 @@ TEST_P(DisplayFormatFloat, formatsFloatsAsTheFrameworkDoes)
 {
     const FloatCase &c = GetParam();
     EXPECT_EQ(DisplayFormat::formatFloat(c.format, c.value), c.expected) << c.format.toStdString() << " " << c.value;
+}
+
+// The exact value of the same number shows the same text.
+TEST_P(DisplayFormatFloat, formatsTheExactValueAlike)
+{
+    const FloatCase &c = GetParam();
+    const std::optional<Decimal> exact = Decimal::fromDouble(c.value);
+    ASSERT_TRUE(exact.has_value());
+    EXPECT_EQ(DisplayFormat::formatDecimal(c.format, *exact), c.expected) << c.format.toStdString() << " " << c.value;
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, DisplayFormatFloat,
@@ -56,3 +67,38 @@ TEST(DisplayFormat, writesPlainNumbersAndDates)
     EXPECT_EQ(DisplayFormat::dateTimeText(45382), u"2024-03-31"_s);
     EXPECT_EQ(DisplayFormat::dateTimeText(45382.5), u"2024-03-31 12:00:00"_s);
 }
+
+struct ExactCase
+{
+    const char *name;
+    QString format;
+    const char *value;
+    QString expected;
+};
+
+class DisplayFormatExact : public ::testing::TestWithParam<ExactCase>
+{};
+
+// Totals of many amounts have more digits than a double holds: every one is shown.
+TEST_P(DisplayFormatExact, showsEveryDigitOfTheValue)
+{
+    const ExactCase &c = GetParam();
+    Decimal value;
+    ASSERT_EQ(ValueParser::parseDecimal(c.value, value), ValueParser::Status::Ok);
+    EXPECT_EQ(DisplayFormat::formatDecimal(c.format, value), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, DisplayFormatExact,
+    ::testing::ValuesIn(std::vector<ExactCase>{
+        {"sixteenDigits", u"#####,0.00"_s, "999999999999.99", u"999,999,999,999.99"_s},
+        {"fourDecimalsRounded", u"#####,0.00"_s, "999999999999.9899", u"999,999,999,999.99"_s},
+        {"fourDecimalsShown", u"#,0.00##"_s, "999999999999.9899", u"999,999,999,999.9899"_s},
+        {"totalOfAMillionAmounts", u"#####,0.00"_s, "999999999999989900.01", u"999,999,999,999,989,900.01"_s},
+        {"roundsUpAcrossTheDigits", u"#####,0.00"_s, "99999999999999999.995", u"100,000,000,000,000,000.00"_s},
+        {"negativeTotal", u"#####,0.00"_s, "-12345678901234567.5", u"-12,345,678,901,234,567.50"_s},
+        {"negativeSection", u"0.00;(0.00)"_s, "-12345678901234567.5", u"(12345678901234567.50)"_s},
+        {"zeroSection", u"0.00;-0.00;'零'"_s, "0.001", u"零"_s},
+        {"noFormat", QString(), "1234567.891", u"1234567.891"_s},
+    }),
+    caseName);

@@ -3,7 +3,9 @@
 #include "ActiveWindow.h"
 #include "ControlProperties.h"
 #include "TComboEdit.h"
+#include "CaseName.h"
 #include "TCurrencyEdit.h"
+#include "ValueParser.h"
 #include "TMemo.h"
 
 #include <QApplication>
@@ -18,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ostream>
 
 using namespace Qt::StringLiterals;
@@ -25,6 +28,11 @@ using namespace Qt::StringLiterals;
 void PrintTo(const QString &text, std::ostream *os)
 {
     *os << '"' << text.toStdString() << '"';
+}
+
+void PrintTo(const Decimal &value, std::ostream *os)
+{
+    *os << value.toString().toStdString();
 }
 
 namespace {
@@ -37,9 +45,7 @@ struct CurrencyForm
     {
         edit = new TCurrencyEdit(&window);
         edit->setGeometry(10, 10, 200, 20);
-        edit->setDisplayFormat(u",0.00;-,0.00"_s);
-        edit->setMinValue(0);
-        edit->setMaxValue(999999999999.99);
+        edit->setDisplayFormat(u",0.00##;-,0.00##"_s);
         other = new QLineEdit(&window);
         other->setGeometry(10, 40, 200, 20);
     }
@@ -49,67 +55,96 @@ struct CurrencyForm
     QLineEdit *other;
 };
 
-TEST(CurrencyEdit, keepsAValueWithMoreDigitsThanItShowsThroughFocusInAndOut)
+// The cases' values, written as the texts they are.
+Decimal decimal(const char *text)
 {
-    CurrencyForm f;
-    activate(f.window);
-    f.other->setFocus();
-    f.edit->setText(u"0.125"_s);
-    EXPECT_EQ(f.edit->Value(), 0.125);
-    EXPECT_EQ(f.edit->Text(), u"0.13"_s);
-
-    f.edit->setFocus(Qt::TabFocusReason);
-    EXPECT_EQ(f.edit->Text(), u"0.125"_s);
-    f.other->setFocus(Qt::TabFocusReason);
-    EXPECT_EQ(f.edit->Value(), 0.125);
-    EXPECT_EQ(f.edit->Text(), u"0.13"_s);
+    Decimal d;
+    if (ValueParser::parseDecimal(text, d) != ValueParser::Status::Ok)
+        std::abort();
+    return d;
 }
 
-TEST(CurrencyEdit, showsThousandsSeparatorsWithoutFocusAndPlainDigitsWithIt)
+TEST(CurrencyEdit, showsEveryDigitOfItsValueWithAndWithoutFocus)
 {
     CurrencyForm f;
     activate(f.window);
     f.other->setFocus();
-    f.edit->setValue(1234567.891);
-    EXPECT_EQ(f.edit->Text(), u"1,234,567.89"_s);
+    f.edit->setText(u"1234567.891"_s);
+    EXPECT_EQ(f.edit->Value(), decimal("1234567.891"));
+    EXPECT_EQ(f.edit->Text(), u"1,234,567.891"_s);
+    f.edit->setValue(decimal("999999999999.9899"));
+    EXPECT_EQ(f.edit->Text(), u"999,999,999,999.9899"_s);
+    f.edit->setValue(decimal("1500000"));
+    EXPECT_EQ(f.edit->Text(), u"1,500,000.00"_s);
+    // More decimals than the format shows: the digits themselves, not another value.
+    f.edit->setText(u"0.123456"_s);
+    EXPECT_EQ(f.edit->Text(), u"0.123456"_s);
+
+    f.edit->setValue(decimal("1234567.891"));
     f.edit->setFocus(Qt::TabFocusReason);
     EXPECT_EQ(f.edit->Text(), u"1234567.891"_s);
+    f.other->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(f.edit->Value(), decimal("1234567.891"));
+    EXPECT_EQ(f.edit->Text(), u"1,234,567.891"_s);
 }
 
-TEST(CurrencyEdit, takesTheTypedValueAndClampsItIntoTheRangeWhenLeft)
+struct TypedCase
 {
+    const char *name;
+    QString keys;
+    std::optional<Decimal> value; // nothing: no number
+    QString shownAfter;           // without the focus
+};
+
+class CurrencyEditTyped : public ::testing::TestWithParam<TypedCase>
+{};
+
+TEST_P(CurrencyEditTyped, keepsWhatWasTypedNeverClampedOrRounded)
+{
+    const TypedCase &c = GetParam();
     CurrencyForm f;
     activate(f.window);
     int changes = 0;
     f.edit->OnChange = [&changes](QObject *) { ++changes; };
     f.edit->setFocus(Qt::TabFocusReason);
-    QTest::keyClicks(f.edit, u"1,500.5"_s);
-    EXPECT_EQ(f.edit->Value(), 1500.5);
+    QTest::keyClicks(f.edit, c.keys);
+    f.other->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(f.edit->Value(), c.value);
+    EXPECT_EQ(f.edit->Text(), c.shownAfter);
     EXPECT_GT(changes, 0);
-    f.other->setFocus(Qt::TabFocusReason);
-    EXPECT_EQ(f.edit->Text(), u"1,500.50"_s);
-
-    f.edit->setFocus(Qt::TabFocusReason);
-    QTest::keyClicks(f.edit, u"9999999999999"_s);
-    f.other->setFocus(Qt::TabFocusReason);
-    EXPECT_EQ(f.edit->Value(), 999999999999.99);
-    f.edit->setValue(-5);
-    EXPECT_EQ(f.edit->Value(), 0);
 }
 
-TEST(CurrencyEdit, refusesLettersAndReadsTextThatIsNoNumberAsZero)
+INSTANTIATE_TEST_SUITE_P(
+    Typed, CurrencyEditTyped,
+    ::testing::Values(
+        TypedCase{"GroupedAmount", u"1,500.5"_s, decimal("1500.5"), u"1,500.50"_s},
+        TypedCase{"BeyondTheLargestAmount", u"1000000000000000"_s, decimal("1000000000000000"),
+                  u"1,000,000,000,000,000.00"_s},
+        TypedCase{"Negative", u"-5"_s, decimal("-5"), u"-5.00"_s},
+        TypedCase{"Exponent", u"1e15"_s, decimal("1e15"), u"1,000,000,000,000,000.00"_s},
+        TypedCase{"ThreeDecimals", u"1234567.891"_s, decimal("1234567.891"), u"1,234,567.891"_s},
+        TypedCase{"FiveDecimals", u"0.00001"_s, decimal("0.00001"), u"0.00001"_s},
+        TypedCase{"SignAlone", u"-"_s, std::nullopt, u"-"_s},
+        TypedCase{"ExponentWithoutDigits", u"2e"_s, std::nullopt, u"2e"_s}),
+    caseName);
+
+TEST(CurrencyEdit, refusesLettersAndKeepsATextThatIsNoNumber)
 {
     CurrencyForm f;
     activate(f.window);
     f.edit->setFocus(Qt::TabFocusReason);
     EXPECT_EQ(f.edit->text(), QString()); // zero: nothing to type over
+    EXPECT_EQ(f.edit->Value(), Decimal());
     QTest::keyClicks(f.edit, u"12a<3"_s);
     EXPECT_EQ(f.edit->text(), u"123"_s);
-    EXPECT_EQ(f.edit->Value(), 123);
+    EXPECT_EQ(f.edit->Value(), decimal("123"));
     f.edit->setText(u"abc"_s);
-    EXPECT_EQ(f.edit->Value(), 0);
-    EXPECT_EQ(TCurrencyEdit::ParseText(u" 1,234.5 "_s), 1234.5);
+    EXPECT_EQ(f.edit->Value(), std::nullopt);
+    f.edit->setText(QString());
+    EXPECT_EQ(f.edit->Value(), Decimal());
+    EXPECT_EQ(TCurrencyEdit::ParseText(u" 1,234.5 "_s), decimal("1234.5"));
     EXPECT_EQ(TCurrencyEdit::ParseText(u"1.2.3"_s), std::nullopt);
+    EXPECT_EQ(TCurrencyEdit::ParseText(u"0x10"_s), std::nullopt);
 }
 
 // ---- TComboEdit ----

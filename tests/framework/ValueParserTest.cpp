@@ -244,6 +244,52 @@ INSTANTIATE_TEST_SUITE_P(
         DecimalCase{"infinity", "inf", Status::Invalid, ""}),
     caseName);
 
+struct DecimalSumCase
+{
+    std::string name;
+    const char *a;
+    const char *b;
+    const char *sum; // empty: more than 38 digits
+};
+
+class DecimalSum : public ::testing::TestWithParam<DecimalSumCase>
+{};
+
+// Totals are added exactly, in either order, or refused when they leave the 38 digits.
+TEST_P(DecimalSum, addsEveryDigitOrRefuses)
+{
+    const DecimalSumCase &c = GetParam();
+    Decimal a;
+    Decimal b;
+    ASSERT_EQ(ValueParser::parseDecimal(c.a, a), Status::Ok);
+    ASSERT_EQ(ValueParser::parseDecimal(c.b, b), Status::Ok);
+    const std::optional<Decimal> ab = Decimal::sum(a, b);
+    const std::optional<Decimal> ba = Decimal::sum(b, a);
+    if (*c.sum == 0) {
+        EXPECT_FALSE(ab.has_value()) << ab->toString().toStdString();
+        EXPECT_FALSE(ba.has_value());
+        return;
+    }
+    ASSERT_TRUE(ab.has_value());
+    ASSERT_TRUE(ba.has_value());
+    EXPECT_EQ(ab->toString(), QString::fromLatin1(c.sum));
+    EXPECT_EQ(*ba, *ab);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sums, DecimalSum,
+    ::testing::Values(DecimalSumCase{"cents", "0.1", "0.2", "0.3"},
+                      DecimalSumCase{"largestAmounts", "999999999999.9899", "999999999999.99", "1999999999999.9799"},
+                      DecimalSumCase{"mixedScales", "1500000", "0.0001", "1500000.0001"},
+                      DecimalSumCase{"toZero", "-12.34", "12.34", "0"},
+                      DecimalSumCase{"zeroKeepsTheOther", "0", "-0.0003", "-0.0003"},
+                      DecimalSumCase{"carryDropsTrailingZeros", "0.05", "0.95", "1"},
+                      DecimalSumCase{"thirtyEightDigits", "99999999999999999999999999999999999998", "1",
+                                     "99999999999999999999999999999999999999"},
+                      DecimalSumCase{"overflow", "99999999999999999999999999999999999999", "1", ""},
+                      DecimalSumCase{"scalesTooFarApart", "1e30", "0.0000000001", ""}),
+    caseName);
+
 TEST(Decimal, comparesOrdersAndConvertsExactly)
 {
     auto d = [](const char *text) {

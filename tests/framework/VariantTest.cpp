@@ -35,8 +35,6 @@ INSTANTIATE_TEST_SUITE_P(Values, VariantToInt,
                              {"text", QVariant(u"12"_s), 12},
                              {"textAfterSpaces", QVariant(u"  12"_s), 12},
                              {"negativeText", QVariant(u"-12"_s), -12},
-                             {"dollarHex", QVariant(u"$1F"_s), 31},
-                             {"cHex", QVariant(u"0x1f"_s), 31},
                              {"decimalText", QVariant(u"1.5"_s), 2},
                              {"halfTextToEven", QVariant(u"2.5"_s), 2},
                              {"true", QVariant(true), -1},
@@ -66,6 +64,8 @@ INSTANTIATE_TEST_SUITE_P(Values, VariantNoNumber,
                              {"emptyText", QVariant(u""_s)},
                              {"word", QVariant(u"abc"_s)},
                              {"digitsAndLetters", QVariant(u"12abc"_s)},
+                             {"dollarHex", QVariant(u"$1F"_s)},
+                             {"cHex", QVariant(u"0x1f"_s)},
                              {"beyondInt", QVariant(u"3000000000"_s)},
                              {"doubleBeyondInt", QVariant(1e12)},
                              {"list", QVariant(QVariantList{1})},
@@ -79,6 +79,20 @@ TEST(VariantToInt, rejectsWhatIsNoNumberSayingWhy)
         FAIL() << "no error";
     } catch (const DataError &e) {
         EXPECT_EQ(e.message(), u"无法将String类型的值“abc”转换为整数"_s);
+    }
+}
+
+TEST(VariantToDouble, takesDecimalTextOnlySayingWhatItRefuses)
+{
+    EXPECT_EQ(Variant::toDouble(QVariant(u" 16.5 "_s)), 16.5);
+    EXPECT_EQ(Variant::toDouble(QVariant(u"1e3"_s)), 1000.0);
+    for (const QString &text : {u"$10"_s, u"0x10"_s, u"$100"_s, u"-$1F"_s}) {
+        try {
+            Variant::toDouble(QVariant(text));
+            ADD_FAILURE() << text.toStdString() << " was read as a number";
+        } catch (const DataError &e) {
+            EXPECT_EQ(e.message(), u"无法将String类型的值“%1”转换为浮点数"_s.arg(text));
+        }
     }
 }
 

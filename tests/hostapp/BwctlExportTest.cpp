@@ -96,7 +96,7 @@ TEST_P(BwctlExportFormats, writesTheListOfTheBookAndRange)
         EXPECT_EQ(sheet.at(3 + r, 1)->type, u"text"_s);
         codes.insert(sheet.at(3 + r, 1)->value.toString());
         EXPECT_EQ(sheet.at(3 + r, 8)->type, u"number"_s);
-        EXPECT_EQ(sheet.at(3 + r, 8)->format, u"#,##0.00"_s);
+        EXPECT_EQ(sheet.at(3 + r, 8)->format, u"#,##0.00##"_s);
     }
     EXPECT_EQ(sheet.at(3 + int(entries.size()), 0), nullptr);
     QStringList sorted = dates;

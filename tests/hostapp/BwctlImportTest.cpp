@@ -320,6 +320,35 @@ TEST_F(BwctlImport, aReportOnlyComesWithACheckAndNeverOverTheFileChecked)
     EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(u"r.xlsx"_s)));
 }
 
+TEST_F(BwctlImport, moneyIsDecimalTextOrANumberAndLandsDigitForDigit)
+{
+    const Outcome check = bwctl(importArgs(workbook({
+                                               entry({{9, u"$10"_s}}),
+                                               entry({{10, u"0x10"_s}}),
+                                               entry({{11, u"$100"_s}}),
+                                               entry({{9, 0.00005}}),
+                                           }),
+                                           {u"--check"_s}));
+    EXPECT_EQ(check.exitCode, 1) << check.err.toStdString();
+    EXPECT_EQ(check.out, u"第2行：无法将String类型的值“$10”转换为浮点数\n"
+                         "第3行：无法将String类型的值“0x10”转换为浮点数\n"
+                         "第4行：无法将String类型的值“$100”转换为浮点数\n"
+                         "第5行[金额]列的小数不能超过四位，请检查[金额]列内容\n"_s);
+
+    const int before = entries();
+    const Outcome imported =
+        bwctl(importArgs(workbook({entry({{9, 0.003}, {11, 1234567.891}}),
+                                   entry({{9, u"999999999999.9899"_s}, {10, u" 0.0001 "_s}, {11, u"12.5"_s}})}),
+                         {u"--yes"_s}));
+    ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+    EXPECT_EQ(entries(), before + 2);
+    // Ten-thousandths, as the database keeps them.
+    EXPECT_EQ(scalar(u"SELECT GROUP_CONCAT(en_je || '/' || en_fy || '/' || l_sl, ' ') FROM (SELECT * FROM "
+                     "underwrite_trades ORDER BY L_ID DESC LIMIT 2)"_s)
+                  .toString(),
+              u"9999999999999899/1/125000 30/0/12345678910"_s);
+}
+
 TEST_F(BwctlImport, itsOptionsStandBeforeTheCommandToo)
 {
     const QString file = workbook({entry(), entry({{6, u"承销"_s}})});

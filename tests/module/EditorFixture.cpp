@@ -1,5 +1,7 @@
 #include "EditorFixture.h"
 
+#include "Decimal.h"
+
 #include "ActiveWindow.h"
 
 #include "BussinessMethod.h"
@@ -72,8 +74,13 @@ QString EditorFixture::storedEntry(int id)
     if (!q.next())
         return QString();
     QStringList columns;
-    for (int i = 0; i < q.record().count(); ++i)
-        columns.append(q.isNull(i) ? u"<null>"_s : q.value(i).toString());
+    for (int i = 0; i < q.record().count(); ++i) {
+        // The money columns hold ten-thousandths.
+        const bool money = i >= 8 && i <= 10 && !q.isNull(i);
+        columns.append(q.isNull(i) ? u"<null>"_s
+                       : money     ? Decimal::fromCurrencyUnits(q.value(i).toLongLong()).toString()
+                                   : q.value(i).toString());
+    }
     return columns.join(u'|');
 }
 

@@ -348,9 +348,9 @@ TEST_F(EditorKeys, saveAndNewKeepsTheDaysChoicesAndStartsAgainOnTheSecurity)
         EXPECT_EQ(form.cbZqdm->Text(), QString());
         EXPECT_EQ(form.cbZqdm->Value(), QString());
         EXPECT_EQ(form.edtZqmc->text(), QString());
-        EXPECT_EQ(form.edtJE->Value(), 0);
-        EXPECT_EQ(form.edtFY->Value(), 0);
-        EXPECT_EQ(form.edtSL->Value(), 0);
+        EXPECT_EQ(form.edtJE->Value(), Decimal());
+        EXPECT_EQ(form.edtFY->Value(), Decimal());
+        EXPECT_EQ(form.edtSL->Value(), Decimal());
         EXPECT_EQ(form.CounterpartyID(), QString());
         EXPECT_EQ(form.edtJYDS->Text(), QString());
         EXPECT_EQ(form.memNote->Text(), QString());
@@ -479,7 +479,7 @@ TEST_F(EditorKeys, aSaveTheServiceRefusesPutsTheFocusOnTheFieldItNames)
     QVariant key;
     EditorRun run([&](TUnderwriteTradeEditForm &form) {
         chooseSecurity(form.cbZqdm, u"600003"_s);
-        form.edtJE->setValue(10);
+        form.edtJE->setText(u"10"_s);
         form.SetCounterparty(u"100003"_s);
         // The counterparty goes while the dialog is open.
         execSql(u"DELETE FROM counterparties WHERE vc_dsbh = '100003'"_s);

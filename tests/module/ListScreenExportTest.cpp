@@ -140,7 +140,7 @@ TEST_F(ListScreenExport, exportWritesTheListAsShown)
                 EXPECT_EQ(cell->type, u"number"_s) << field.toStdString();
                 EXPECT_EQ(cell->value.toDouble(),
                           column->field()->dataSet()->recordset()->numberAt(row, column->field()->column()));
-                EXPECT_EQ(cell->format, field.startsWith(u"en_") ? u"#,##0.00"_s : u"General"_s);
+                EXPECT_EQ(cell->format, field.startsWith(u"en_") ? u"#,##0.00##"_s : u"General"_s);
             } else {
                 EXPECT_EQ(cell->type, u"text"_s) << field.toStdString();
                 EXPECT_EQ(cell->value.toString(), shown) << field.toStdString();

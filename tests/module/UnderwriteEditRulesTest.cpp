@@ -1,11 +1,14 @@
 // The editor's rules with no window: business types, save documents, input checks.
 
 #include "UnderwriteEditRules.h"
+#include "ValueParser.h"
 #include "CaseName.h"
 
 #include <QString>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include <ostream>
 
@@ -131,34 +134,24 @@ TEST(Quoting, doublesEveryApostropheAndNothingElse)
     EXPECT_EQ(QuoteText(QString()), QString());
 }
 
-struct NumberCase
+// A value written as the text it is.
+Decimal dec(const char *text)
 {
-    const char *name;
-    double value;
-    const char16_t *text;
-};
-
-void PrintTo(const NumberCase &c, std::ostream *os)
-{
-    *os << c.name;
+    Decimal d;
+    if (ValueParser::parseDecimal(text, d) != ValueParser::Status::Ok)
+        std::abort();
+    return d;
 }
 
-class NumberTexts : public testing::TestWithParam<NumberCase>
-{};
-
-TEST_P(NumberTexts, areTheExactDigitsInTheCLocale)
+std::optional<Decimal> typed(const QString &text)
 {
-    EXPECT_EQ(NumberText(GetParam().value), QString::fromUtf16(GetParam().text));
+    Decimal d;
+    if (text.isEmpty())
+        return Decimal();
+    if (ValueParser::parseDecimal(QStringView(text), d) != ValueParser::Status::Ok)
+        return std::nullopt;
+    return d;
 }
-
-INSTANTIATE_TEST_SUITE_P(Values, NumberTexts,
-                         testing::Values(NumberCase{"Zero", 0, u"0"}, NumberCase{"NegativeZero", -0.0, u"0"},
-                                         NumberCase{"ThreeDecimals", 0.125, u"0.125"},
-                                         NumberCase{"Millions", 1234567.89, u"1234567.89"},
-                                         NumberCase{"Whole", 1500000, u"1500000"},
-                                         NumberCase{"RangeEnd", 999999999999.99, u"999999999999.99"},
-                                         NumberCase{"Tiny", 1e-7, u"0.0000001"}),
-                         caseName);
 
 EntryValues sampleEntry()
 {
@@ -168,9 +161,9 @@ EntryValues sampleEntry()
     e.date = u"2026-12-01"_s;
     e.security = u"5"_s;
     e.securityName = u"甲债券"_s;
-    e.fee = 12.5;
-    e.quantity = 100;
-    e.amount = 1000;
+    e.fee = dec("12.5");
+    e.quantity = dec("100");
+    e.amount = dec("1000");
     e.role = u"1"_s;
     e.channel = u"3"_s;
     e.settlement = u"2"_s;
@@ -221,8 +214,8 @@ INSTANTIATE_TEST_SUITE_P(
         DocumentCase{"SaleSendsTheForcedFeeAndTheTypedQuantity",
                      [](EntryValues &e) {
                          e.businessType = 4101;
-                         e.fee = 0;
-                         e.quantity = 300;
+                         e.fee = Decimal();
+                         e.quantity = dec("300");
                          e.channel = u"1"_s;
                      },
                      u"<Param ywlb=\"4101\" ztbh=\"1001\" date=\"2026-12-01\" zqnm=\"5\" zqmc=\"甲债券\" fy=\"0\" "
@@ -255,12 +248,21 @@ INSTANTIATE_TEST_SUITE_P(
                      u"memo=\"第一行&#10;第二行\"/>"},
         DocumentCase{"AmountsWithoutSeparatorsOrExponent",
                      [](EntryValues &e) {
-                         e.amount = 1234567.89;
-                         e.fee = 0.125;
-                         e.quantity = 2500000;
+                         e.amount = dec("1234567.89");
+                         e.fee = dec("0.125");
+                         e.quantity = dec("2500000");
                      },
                      u"<Param ywlb=\"4100\" ztbh=\"1001\" date=\"2026-12-01\" zqnm=\"5\" zqmc=\"甲债券\" "
                      u"fy=\"0.125\" sl=\"2500000\" je=\"1234567.89\" cxs=\"1\" tj=\"3\" jsfs=\"2\" "
+                     u"bfzh=\"B881001001\" jyds=\"100001\" memo=\"备注\"/>"},
+        DocumentCase{"AmountsWithEveryDigit",
+                     [](EntryValues &e) {
+                         e.amount = dec("999999999999.9899");
+                         e.fee = dec("0.003");
+                         e.quantity = dec("1234567.891");
+                     },
+                     u"<Param ywlb=\"4100\" ztbh=\"1001\" date=\"2026-12-01\" zqnm=\"5\" zqmc=\"甲债券\" "
+                     u"fy=\"0.003\" sl=\"1234567.891\" je=\"999999999999.9899\" cxs=\"1\" tj=\"3\" jsfs=\"2\" "
                      u"bfzh=\"B881001001\" jyds=\"100001\" memo=\"备注\"/>"},
         DocumentCase{"EditSendsTheKeyFirst", [](EntryValues &e) { e.id = 57; },
                      u"<Param id=\"57\" ywlb=\"4100\" ztbh=\"1001\" date=\"2026-12-01\" zqnm=\"5\" zqmc=\"甲债券\" "
@@ -290,7 +292,8 @@ TEST(CounterpartyValue, isTheChosenNumberOnlyWhileItsBandShows)
 struct CheckCase
 {
     const char *name;
-    double amount;
+    QString amount, fee, quantity; // as typed
+    bool feeBand;
     QString security;
     bool listed;
     std::optional<InputProblem> problem;
@@ -307,7 +310,8 @@ class InputChecks : public testing::TestWithParam<CheckCase>
 TEST_P(InputChecks, answerTheFirstThatFailsWithItsTextAndField)
 {
     const CheckCase &c = GetParam();
-    const std::optional<InputProblem> problem = CheckInput(c.amount, c.security, c.listed);
+    const MoneyInput money{typed(c.amount), typed(c.fee), typed(c.quantity), c.feeBand};
+    const std::optional<InputProblem> problem = CheckInput(money, c.security, c.listed);
     ASSERT_EQ(problem.has_value(), c.problem.has_value());
     if (problem) {
         EXPECT_EQ(problem->message, c.problem->message);
@@ -318,11 +322,28 @@ TEST_P(InputChecks, answerTheFirstThatFailsWithItsTextAndField)
 INSTANTIATE_TEST_SUITE_P(
     Order, InputChecks,
     testing::Values(
-        CheckCase{"AmountZeroComesFirst", 0, QString(), false, InputProblem{InputField::Amount, u"金额应大于0"_s}},
-        CheckCase{"AmountNegative", -1, u"600000 x(SH)"_s, true, InputProblem{InputField::Amount, u"金额应大于0"_s}},
-        CheckCase{"NoSecurity", 0.01, QString(), false, InputProblem{InputField::Security, u"请选择证券代码"_s}},
-        CheckCase{"SecurityNotListed", 10, u"999999"_s, false, InputProblem{InputField::Security, u"证券代码不存在"_s}},
-        CheckCase{"AllGood", 10, u"600000 x(SH)"_s, true, std::nullopt}),
+        CheckCase{"AmountZeroComesFirst", u"0"_s, u"-1"_s, u""_s, true, QString(), false,
+                  InputProblem{InputField::Amount, u"金额应大于0"_s}},
+        CheckCase{"AmountNegative", u"-1"_s, u""_s, u""_s, true, u"600000 x(SH)"_s, true,
+                  InputProblem{InputField::Amount, u"金额应大于0"_s}},
+        CheckCase{"AmountTooLarge", u"1e15"_s, u""_s, u""_s, true, u"600000 x(SH)"_s, true,
+                  InputProblem{InputField::Amount, u"金额不能超过999,999,999,999.99"_s}},
+        CheckCase{"AmountOfFiveDecimals", u"0.00001"_s, u""_s, u""_s, true, u"600000 x(SH)"_s, true,
+                  InputProblem{InputField::Amount, u"金额的小数不能超过四位"_s}},
+        CheckCase{"AmountThatIsNoNumber", u"1e"_s, u""_s, u""_s, true, u"600000 x(SH)"_s, true,
+                  InputProblem{InputField::Amount, u"金额不是有效的数字"_s}},
+        CheckCase{"NoSecurity", u"0.01"_s, u""_s, u""_s, true, QString(), false,
+                  InputProblem{InputField::Security, u"请选择证券代码"_s}},
+        CheckCase{"SecurityNotListed", u"10"_s, u""_s, u""_s, true, u"999999"_s, false,
+                  InputProblem{InputField::Security, u"证券代码不存在"_s}},
+        CheckCase{"NegativeFeeAfterTheSecurity", u"10"_s, u"-5"_s, u"1.00001"_s, true, u"600000 x(SH)"_s, true,
+                  InputProblem{InputField::Fee, u"费用不能小于0"_s}},
+        CheckCase{"QuantityOfFiveDecimals", u"10"_s, u"0"_s, u"1.00001"_s, true, u"600000 x(SH)"_s, true,
+                  InputProblem{InputField::Quantity, u"数量的小数不能超过四位"_s}},
+        CheckCase{"HiddenFeeBandIsNotChecked", u"10"_s, u"-5"_s, u"x"_s, false, u"600000 x(SH)"_s, true,
+                  std::nullopt},
+        CheckCase{"AllGood", u"0.003"_s, u"0.0001"_s, u"1234567.891"_s, true, u"600000 x(SH)"_s, true,
+                  std::nullopt}),
     caseName);
 
 TEST(InputChecks, areTitledAsTheSave)

@@ -99,7 +99,7 @@ TEST_F(EntryCommands, aNewEntryStartsInTheListsBookAndTheCursorLandsOnIt)
         shownBook = editor.cbZT->Value();
         EXPECT_EQ(editor.cbBfzh->Values().value(2), u"B881002001"_s);
         chooseSecurity(editor.cbZqdm, u"600005"_s);
-        editor.edtJE->setValue(4321.5);
+        editor.edtJE->setText(u"4321.5"_s);
         click(editor.BBtnOK);
     });
     ASSERT_TRUE(form.ListFrameUnderwriteTrade()->acAdd->Execute());
@@ -153,7 +153,7 @@ TEST_F(EntryCommands, aSeriesOfNewEntriesReloadsOnceWithTheCursorOnTheLastSaved)
     EditorRun run([&](TUnderwriteTradeEditForm &editor) {
         for (const QString &code : {u"600005"_s, u"600006"_s, u"600007"_s}) {
             chooseSecurity(editor.cbZqdm, code);
-            editor.edtJE->setValue(100);
+            editor.edtJE->setText(u"100"_s);
             click(editor.BBtnSaveNew);
             saved.append(editor.ID().toInt());
         }
@@ -246,7 +246,7 @@ TEST_F(EntryCommands, everyCancelSendsNothingAndReloadsNothing)
     GatewayScript script;
     MsgBoxRecorder boxes(MsgBoxAnswer::Cancel);
     EditorRun run([&](TUnderwriteTradeEditForm &editor) {
-        editor.edtJE->setValue(77);
+        editor.edtJE->setText(u"77"_s);
         click(editor.BBtnCancel);
     });
     frame->acAdd->Execute();
@@ -274,7 +274,7 @@ TEST_F(EntryCommands, editingSavesAndReloadsOnTheSameEntry)
     EditorRun run([&](TUnderwriteTradeEditForm &editor) {
         EXPECT_EQ(editor.windowTitle(), u"编辑－承分销业务"_s);
         EXPECT_EQ(editor.ID(), QVariant(key));
-        editor.edtJE->setValue(98765.43);
+        editor.edtJE->setText(u"98765.43"_s);
         editor.memNote->setText(u"改过"_s);
         click(editor.BBtnOK);
     });
@@ -522,7 +522,7 @@ TEST_F(EntryCommands, aClerkCreatesAndEditsInHisBookButCannotDelete)
     EditorRun run([&](TUnderwriteTradeEditForm &editor) {
         if (editor.EditMode() == emNew)
             chooseSecurity(editor.cbZqdm, u"600006"_s);
-        editor.edtJE->setValue(editor.EditMode() == emNew ? 10 : 20);
+        editor.edtJE->setText(editor.EditMode() == emNew ? u"10"_s : u"20"_s);
         click(editor.BBtnOK);
     });
     ASSERT_TRUE(frame->acAdd->Execute());

@@ -23,6 +23,8 @@
 #include <QTime>
 
 #include <gtest/gtest.h>
+
+#include <limits>
 #include <pugixml.hpp>
 
 #include <array>
@@ -516,8 +518,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"sclb", "1"}, {"cxs", "1"}, {"ywlb", "4100"}, {"jyds", "100003"}}},
         PassCase{"EmptyFeeAndQuantityAreZero", {{10, QVariant()}, {11, QVariant()}}, {{"fy", "0"}, {"sl", "0"}}},
         PassCase{"NumbersWrittenPlainly",
-                 {{9, 0.1 + 0.2}, {10, 1e-5}, {11, 123456789012.0}},
-                 {{"je", "0.3"}, {"fy", "1e-05"}, {"sl", "123456789012"}}},
+                 {{9, 0.1 + 0.2}, {10, 1e-4}, {11, 123456789012.0}},
+                 {{"je", "0.3"}, {"fy", "0.0001"}, {"sl", "123456789012"}}},
+        PassCase{"AmountOfThreeDecimals", {{9, 0.003}}, {{"je", "0.003"}}},
+        PassCase{"QuantityOfThreeDecimals", {{11, 1234567.891}}, {{"sl", "1234567.891"}}},
+        PassCase{"TextsKeepEveryDigit",
+                 {{9, u"999999999999.9899"_s}, {11, u"1234567.891"_s}},
+                 {{"je", "999999999999.9899"}, {"sl", "1234567.891"}}},
         PassCase{"NumericTextsConvert", {{9, u" 2500.5 "_s}, {10, u"3"_s}}, {{"je", "2500.5"}, {"fy", "3"}}},
         PassCase{"LargestAmountAndFee",
                  {{9, 999999999999.99}, {10, 999999999999.99}},
@@ -680,30 +687,32 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"SecurityOfAnotherMarket",
                  {row({{2, u"000001"_s}})},
                  stop(2, 'C', u"第2行[证券代码]列不正确，请先维护[证券代码]"_s)},
-        StopCase{
-            "UnlistedRole", {row({{5, u"承销商"_s}})}, stop(2, 'F', u"第2行[承分销]列不正确，请检查[承分销]列内容"_s)},
+        StopCase{"UnlistedRole", {row({{5, u"承销商"_s}})}, stop(2, 'F', u"第2行[承分销]列不正确，请检查[承分销]列内容"_s)},
         StopCase{"ZeroAmount", {row({{9, 0.0}})}, stop(2, 'J', u"第2行[金额]列应大于0，请检查[金额]列内容"_s)},
         StopCase{"NegativeAmount", {row({{9, -100.0}})}, stop(2, 'J', u"第2行[金额]列应大于0，请检查[金额]列内容"_s)},
-        StopCase{
-            "AmountBelowHalfACent", {row({{9, 0.004}})}, stop(2, 'J', u"第2行[金额]列应大于0，请检查[金额]列内容"_s)},
+        StopCase{"AmountOfFiveDecimals",
+                 {row({{9, 0.00004}})},
+                 stop(2, 'J', u"第2行[金额]列的小数不能超过四位，请检查[金额]列内容"_s)},
         StopCase{"AmountTooLarge",
                  {row({{9, 1e12}})},
-                 stop(2, 'J', u"第2行[金额]列不能大于999,999,999,999.99，请检查[金额]列内容"_s)},
-        StopCase{"NegativeFee",
-                 {row({{10, -0.01}})},
-                 stop(2, 'K', u"第2行[手续费]列应在0到999,999,999,999.99之间，请检查[手续费]列内容"_s)},
+                 stop(2, 'J', u"第2行[金额]列不能超过999,999,999,999.99，请检查[金额]列内容"_s)},
+        StopCase{"NegativeFee", {row({{10, -0.01}})}, stop(2, 'K', u"第2行[手续费]列不能小于0，请检查[手续费]列内容"_s)},
         StopCase{"FeeTooLarge",
                  {row({{10, 1e13}})},
-                 stop(2, 'K', u"第2行[手续费]列应在0到999,999,999,999.99之间，请检查[手续费]列内容"_s)},
-        StopCase{"NegativeQuantity",
-                 {row({{11, -100.0}})},
-                 stop(2, 'L', u"第2行[数量]列应在0到999,999,999,999.99之间，请检查[数量]列内容"_s)},
+                 stop(2, 'K', u"第2行[手续费]列不能超过999,999,999,999.99，请检查[手续费]列内容"_s)},
+        StopCase{"FeeOfFiveDecimals",
+                 {row({{10, u"0.12345"_s}})},
+                 stop(2, 'K', u"第2行[手续费]列的小数不能超过四位，请检查[手续费]列内容"_s)},
+        StopCase{"NegativeQuantity", {row({{11, -100.0}})}, stop(2, 'L', u"第2行[数量]列不能小于0，请检查[数量]列内容"_s)},
         StopCase{"QuantityTooLarge",
                  {row({{11, 1e12}})},
-                 stop(2, 'L', u"第2行[数量]列应在0到999,999,999,999.99之间，请检查[数量]列内容"_s)},
-        StopCase{"AmountThatIsNoNumber",
-                 {row({{9, u"一千"_s}})},
-                 stop(2, 'J', u"第2行：无法将String类型的值“一千”转换为浮点数"_s)},
+                 stop(2, 'L', u"第2行[数量]列不能超过999,999,999,999.99，请检查[数量]列内容"_s)},
+        StopCase{"AmountInDollarHexadecimal", {row({{9, u"$10"_s}})}, stop(2, 'J', u"第2行：无法将String类型的值“$10”转换为浮点数"_s)},
+        StopCase{"FeeInCHexadecimal", {row({{10, u"0x10"_s}})}, stop(2, 'K', u"第2行：无法将String类型的值“0x10”转换为浮点数"_s)},
+        StopCase{"QuantityInDollarHexadecimal",
+                 {row({{11, u"$100"_s}})},
+                 stop(2, 'L', u"第2行：无法将String类型的值“$100”转换为浮点数"_s)},
+        StopCase{"AmountThatIsNoNumber", {row({{9, u"一千"_s}})}, stop(2, 'J', u"第2行：无法将String类型的值“一千”转换为浮点数"_s)},
         StopCase{"QuantityThatIsNoNumber",
                  {row({{11, u"一百张"_s}})},
                  stop(2, 'L', u"第2行：无法将String类型的值“一百张”转换为浮点数"_s)},
@@ -1124,14 +1133,18 @@ TEST(UnderwriteImportCodes, datesOfCells)
     EXPECT_EQ(ImportDate(QVariant(true)), std::nullopt);
 }
 
-TEST(UnderwriteImportCodes, numberTexts)
+TEST(UnderwriteImportCodes, numberCellsCountToFifteenDigits)
 {
-    EXPECT_EQ(ImportNumberText(100), u"100"_s);
-    EXPECT_EQ(ImportNumberText(0.25), u"0.25"_s);
-    EXPECT_EQ(ImportNumberText(-0.0), u"0"_s);
-    EXPECT_EQ(ImportNumberText(1234567.891234567), u"1234567.89123457"_s);
-    EXPECT_EQ(ImportNumberText(999999999999.99), u"999999999999.99"_s);
-    EXPECT_EQ(ImportNumberText(-2.5), u"-2.5"_s);
+    const auto text = [](double value) { return ImportNumber(value).value_or(Decimal::fromInteger(-999)).toString(); };
+    EXPECT_EQ(text(100), u"100"_s);
+    EXPECT_EQ(text(0.25), u"0.25"_s);
+    EXPECT_EQ(text(-0.0), u"0"_s);
+    EXPECT_EQ(text(0.003), u"0.003"_s);
+    EXPECT_EQ(text(0.1 + 0.2), u"0.3"_s);
+    EXPECT_EQ(text(1234567.891234567), u"1234567.89123457"_s);
+    EXPECT_EQ(text(999999999999.99), u"999999999999.99"_s);
+    EXPECT_EQ(text(-2.5), u"-2.5"_s);
+    EXPECT_EQ(ImportNumber(std::numeric_limits<double>::infinity()), std::nullopt);
 }
 
 } // namespace

@@ -81,7 +81,7 @@ TEST_F(Editor, opensAsASaleWithItsRuleApplied)
     EXPECT_EQ(form.cbTj->Value(), u"3"_s);
     EXPECT_EQ(form.cbTj->Text(), u"3 网下"_s);
     EXPECT_FALSE(form.cbTj->ReadOnly());
-    EXPECT_EQ(form.edtFY->Value(), 0);
+    EXPECT_EQ(form.edtFY->Value(), Decimal());
     EXPECT_TRUE(form.edtFY->isReadOnly());
     EXPECT_EQ(ControlColor(form.edtFY), kPaleBlue);
     for (QWidget *band : {form.panel_1, form.panel_2, form.panel_3, form.panel_4, form.panel_5})
@@ -192,15 +192,15 @@ TEST_F(Editor, switchingTypesLocksAndUnlocksTheFeeAndTheChannel)
     form.SetBusinessType(4100);
     EXPECT_EQ(form.ClientHeight(), scaled(form, 466));
     EXPECT_FALSE(form.edtFY->isReadOnly());
-    form.edtFY->setValue(25.5);
+    form.edtFY->setText(u"25.5"_s);
 
     form.SetBusinessType(4101);
-    EXPECT_EQ(form.edtFY->Value(), 0);
+    EXPECT_EQ(form.edtFY->Value(), Decimal());
     EXPECT_TRUE(form.edtFY->isReadOnly());
     form.cbTj->setValue(u"2"_s);
     form.SetBusinessType(4100);
     EXPECT_FALSE(form.edtFY->isReadOnly());
-    EXPECT_EQ(form.edtFY->Value(), 0);
+    EXPECT_EQ(form.edtFY->Value(), Decimal());
     EXPECT_EQ(form.cbTj->Value(), u"3"_s);
     form.SetBusinessType(4101);
     EXPECT_EQ(form.cbTj->Value(), u"3"_s);
@@ -411,7 +411,7 @@ TEST_F(Editor, setCounterpartyLooksTheNameUpOnlyForANewNumber)
 struct CheckCase
 {
     const char *name;
-    double amount;
+    QString amount; // as typed
     const char16_t *security; // a code to choose, or a text to type
     bool choose;
     MsgBoxCall message;
@@ -433,7 +433,7 @@ TEST_P(EditorChecks, stopOKAtTheFirstFailureWithItsMessageAndFocus)
     GatewayScript script;
     QVariant key;
     EditorRun run([&](TUnderwriteTradeEditForm &form) {
-        form.edtJE->setValue(c.amount);
+        form.edtJE->setText(c.amount);
         if (c.choose)
             chooseSecurity(form.cbZqdm, QString::fromUtf16(c.security));
         else if (*c.security)
@@ -455,10 +455,111 @@ TEST_P(EditorChecks, stopOKAtTheFirstFailureWithItsMessageAndFocus)
 INSTANTIATE_TEST_SUITE_P(
     Order, EditorChecks,
     testing::Values(
-        CheckCase{"AmountZeroAndNoSecurity", 0, u"", false, {u"金额应大于0"_s, u"保存承分销业务条目"_s, 48}, true},
-        CheckCase{"NoSecurity", 10, u"", false, {u"请选择证券代码"_s, u"保存承分销业务条目"_s, 48}, false},
-        CheckCase{"SecurityNotListed", 10, u"60000", false, {u"证券代码不存在"_s, u"保存承分销业务条目"_s, 48}, false}),
+        CheckCase{"AmountZeroAndNoSecurity", u"0"_s, u"", false, {u"金额应大于0"_s, u"保存承分销业务条目"_s, 48}, true},
+        CheckCase{"NoSecurity", u"10"_s, u"", false, {u"请选择证券代码"_s, u"保存承分销业务条目"_s, 48}, false},
+        CheckCase{"SecurityNotListed", u"10"_s, u"60000", false, {u"证券代码不存在"_s, u"保存承分销业务条目"_s, 48},
+                  false}),
     caseName);
+
+struct MoneyTyped
+{
+    const char *name;
+    int box; // 0 amount, 1 fee, 2 quantity
+    QString keys;
+    QString message;
+    QString shown; // the box's text once the focus left it: what was typed
+};
+
+class EditorMoney : public EditorFixture, public testing::WithParamInterface<MoneyTyped>
+{};
+
+TEST_P(EditorMoney, keepsWhatWasTypedAndRefusesTheSaveWithTheRulesMessage)
+{
+    const MoneyTyped &c = GetParam();
+    MsgBoxRecorder boxes;
+    GatewayScript script;
+    QVariant key;
+    const int before = entryCount();
+    EditorRun run([&](TUnderwriteTradeEditForm &form) {
+        click(form.rdbKind1); // fee and quantity shown and editable
+        chooseSecurity(form.cbZqdm, u"600001"_s);
+        TCurrencyEdit *boxes3[] = {form.edtJE, form.edtFY, form.edtSL};
+        form.edtJE->setText(u"100"_s);
+        TCurrencyEdit *box = boxes3[c.box];
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, c.keys);
+        form.memNote->setFocus();
+        EXPECT_EQ(box->Text(), c.shown);
+        script.clear();
+        click(form.BBtnOK);
+        EXPECT_EQ(boxes.calls(), (QList<MsgBoxCall>{{c.message, u"保存承分销业务条目"_s, 48}}));
+        EXPECT_EQ(QApplication::focusWidget(), box);
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_TRUE(script.calls().isEmpty());
+        click(form.BBtnCancel);
+    });
+    EXPECT_FALSE(NewUnderwriteTrade(key, u"1001"_s));
+    EXPECT_EQ(entryCount(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Typed, EditorMoney,
+    testing::Values(
+        MoneyTyped{"AmountOfAQuadrillion", 0, u"1000000000000000"_s, u"金额不能超过999,999,999,999.99"_s,
+                   u"1,000,000,000,000,000.00"_s},
+        MoneyTyped{"AmountWithAnExponent", 0, u"1e15"_s, u"金额不能超过999,999,999,999.99"_s,
+                   u"1,000,000,000,000,000.00"_s},
+        MoneyTyped{"NegativeAmount", 0, u"-5"_s, u"金额应大于0"_s, u"-5.00"_s},
+        MoneyTyped{"AmountOfFiveDecimals", 0, u"0.00001"_s, u"金额的小数不能超过四位"_s, u"0.00001"_s},
+        MoneyTyped{"AmountThatIsNoNumber", 0, u"-"_s, u"金额不是有效的数字"_s, u"-"_s},
+        MoneyTyped{"NegativeFee", 1, u"-5"_s, u"费用不能小于0"_s, u"-5.00"_s},
+        MoneyTyped{"FeeOfAQuadrillion", 1, u"1e15"_s, u"费用不能超过999,999,999,999.99"_s,
+                   u"1,000,000,000,000,000.00"_s},
+        MoneyTyped{"NegativeQuantity", 2, u"-5"_s, u"数量不能小于0"_s, u"-5.00"_s},
+        MoneyTyped{"QuantityOfAQuadrillion", 2, u"1000000000000000"_s, u"数量不能超过999,999,999,999.99"_s,
+                   u"1,000,000,000,000,000.00"_s},
+        MoneyTyped{"QuantityOfFiveDecimals", 2, u"1.23456"_s, u"数量的小数不能超过四位"_s, u"1.23456"_s}),
+    caseName);
+
+TEST_F(Editor, showsSavesAndLoadsEveryDigitOfAQuantity)
+{
+    GatewayScript script;
+    MsgBoxRecorder boxes;
+    QVariant key;
+    EditorRun run([&](TUnderwriteTradeEditForm &form) {
+        click(form.rdbKind1);
+        chooseSecurity(form.cbZqdm, u"600001"_s);
+        form.edtJE->setFocus();
+        QTest::keyClicks(form.edtJE, u"999999999999.9899"_s);
+        form.edtSL->setFocus();
+        QTest::keyClicks(form.edtSL, u"1234567.891"_s);
+        form.edtFY->setFocus();
+        QTest::keyClicks(form.edtFY, u"0.003"_s);
+        form.memNote->setFocus();
+        EXPECT_EQ(form.edtSL->Text(), u"1,234,567.891"_s);
+        EXPECT_EQ(form.edtJE->Text(), u"999,999,999,999.9899"_s);
+        EXPECT_EQ(form.edtFY->Text(), u"0.003"_s);
+        script.clear();
+        click(form.BBtnOK);
+        EXPECT_FALSE(form.isVisible());
+    });
+    ASSERT_TRUE(NewUnderwriteTrade(key, u"1001"_s));
+    EXPECT_TRUE(boxes.calls().isEmpty());
+    ASSERT_EQ(script.calls().size(), 1);
+    EXPECT_TRUE(script.calls()[0].params.contains(u"fy=\"0.003\" sl=\"1234567.891\" je=\"999999999999.9899\""_s))
+        << script.calls()[0].params.toStdString();
+    EXPECT_TRUE(storedEntry(key.toInt()).contains(u"|999999999999.9899|0.003|1234567.891|"_s))
+        << storedEntry(key.toInt()).toStdString();
+
+    EditorRun view([&](TUnderwriteTradeEditForm &form) {
+        EXPECT_EQ(form.edtSL->Text(), u"1,234,567.891"_s);
+        EXPECT_EQ(form.edtJE->Text(), u"999,999,999,999.9899"_s);
+        EXPECT_EQ(form.edtFY->Text(), u"0.003"_s);
+        click(form.BBtnCancel);
+    });
+    EXPECT_FALSE(ViewUnderwriteTrade(key));
+}
 
 TEST_F(Editor, savesANewEntryAndHandsItsKeyBack)
 {
@@ -508,14 +609,14 @@ TEST_F(Editor, savesAnIncomeEntryWithoutItsHiddenFields)
     QVariant key;
     EditorRun run([&](TUnderwriteTradeEditForm &form) {
         // Everything filled first, then the type that hides it.
-        form.edtFY->setValue(9);
-        form.edtSL->setValue(9);
+        form.edtFY->setText(u"9"_s);
+        form.edtSL->setText(u"9"_s);
         form.cbJsfs->setValue(u"2"_s);
         form.cbBfzh->setValue(u"B881001001"_s);
         form.SetCounterparty(u"100001"_s);
         click(form.rdbKind5);
         chooseSecurity(form.cbZqdm, u"600002"_s);
-        form.edtJE->setValue(500);
+        form.edtJE->setText(u"500"_s);
         script.clear();
         click(form.BBtnOK);
     });
@@ -536,16 +637,16 @@ TEST_F(Editor, aRefusedSaveShowsTheServicesReasonAndKeepsEveryInput)
     EditorRun run([&](TUnderwriteTradeEditForm &form) {
         EXPECT_EQ(form.cbZT->Value(), u"1001"_s);
         chooseSecurity(form.cbZqdm, u"600003"_s);
-        form.edtJE->setValue(88);
-        form.edtSL->setValue(7);
+        form.edtJE->setText(u"88"_s);
+        form.edtSL->setText(u"7"_s);
         form.memNote->setText(u"留着"_s);
         // The grant goes while the dialog is open: the service is the guard.
         execSql(u"DELETE FROM book_grants WHERE vc_user = 'clerk' AND l_ztbh = 1001"_s);
         click(form.BBtnOK);
         EXPECT_EQ(boxes.calls(), (QList<MsgBoxCall>{{u"用户“clerk”没有账套1001的权限"_s, u"提示"_s, 48}}));
         EXPECT_TRUE(form.isVisible());
-        EXPECT_EQ(form.edtJE->Value(), 88);
-        EXPECT_EQ(form.edtSL->Value(), 7);
+        EXPECT_EQ(form.edtJE->Value(), TCurrencyEdit::ParseText(u"88"_s));
+        EXPECT_EQ(form.edtSL->Value(), TCurrencyEdit::ParseText(u"7"_s));
         EXPECT_EQ(form.cbZqdm->Value(), securityNumber(u"600003"_s));
         EXPECT_EQ(form.edtZqmc->text(), securityName(u"600003"_s));
         EXPECT_EQ(form.memNote->Text(), u"留着"_s);
@@ -565,7 +666,7 @@ TEST_F(Editor, aSaveThatFailsSilentlyStaysOpenWithoutAMessage)
     QVariant key;
     EditorRun run([&](TUnderwriteTradeEditForm &form) {
         chooseSecurity(form.cbZqdm, u"600003"_s);
-        form.edtJE->setValue(88);
+        form.edtJE->setText(u"88"_s);
         click(form.BBtnOK);
         EXPECT_TRUE(form.isVisible());
         click(form.BBtnCancel);
@@ -581,7 +682,7 @@ TEST_F(Editor, aSuccessfulAddWithKeyZeroIsASuccess)
     QVariant key;
     EditorRun run([&](TUnderwriteTradeEditForm &form) {
         chooseSecurity(form.cbZqdm, u"600003"_s);
-        form.edtJE->setValue(1);
+        form.edtJE->setText(u"1"_s);
         click(form.BBtnOK);
     });
     EXPECT_TRUE(NewUnderwriteTrade(key, u"1001"_s));
@@ -604,9 +705,9 @@ TEST_F(Editor, loadsAStoredEntryWithItsTypeFirstAndSavesItUnchanged)
         EXPECT_EQ(form.dtpDate->Date(), accountDate());
         EXPECT_EQ(form.cbZqdm->Value(), number);
         EXPECT_EQ(form.edtZqmc->text(), securityName(u"600004"_s));
-        EXPECT_EQ(form.edtFY->Value(), 0.125);
-        EXPECT_EQ(form.edtFY->Text(), u"0.13"_s);
-        EXPECT_EQ(form.edtSL->Value(), 300);
+        EXPECT_EQ(form.edtFY->Value(), TCurrencyEdit::ParseText(u"0.125"_s));
+        EXPECT_EQ(form.edtFY->Text(), u"0.125"_s); // every stored digit
+        EXPECT_EQ(form.edtSL->Value(), TCurrencyEdit::ParseText(u"300"_s));
         EXPECT_EQ(form.edtJE->Text(), u"1,234,567.89"_s);
         EXPECT_EQ(form.cbCxs->Text(), u"2 分销商"_s);
         EXPECT_EQ(form.cbTj->Text(), u"3 网下"_s);
@@ -641,8 +742,8 @@ TEST_F(Editor, aChangeAnotherDeskSavedMeanwhileIsNotOverwrittenAndEveryInputStay
     std::pair<QString, QString> change;
     EditorRun run([&](TUnderwriteTradeEditForm &form) {
         chooseSecurity(form.cbZqdm, u"600003"_s);
-        form.edtJE->setValue(777);
-        form.edtSL->setValue(9);
+        form.edtJE->setText(u"777"_s);
+        form.edtSL->setText(u"9"_s);
         form.memNote->setText(u"本机的修改"_s);
         // Another desk opens the same entry, changes it and saves first.
         signInAs(u"clerk"_s);
@@ -667,8 +768,8 @@ TEST_F(Editor, aChangeAnotherDeskSavedMeanwhileIsNotOverwrittenAndEveryInputStay
         EXPECT_TRUE(form.isVisible());
         EXPECT_EQ(form.cbZqdm->Value(), securityNumber(u"600003"_s));
         EXPECT_EQ(form.edtZqmc->text(), securityName(u"600003"_s));
-        EXPECT_EQ(form.edtJE->Value(), 777);
-        EXPECT_EQ(form.edtSL->Value(), 9);
+        EXPECT_EQ(form.edtJE->Value(), TCurrencyEdit::ParseText(u"777"_s));
+        EXPECT_EQ(form.edtSL->Value(), TCurrencyEdit::ParseText(u"9"_s));
         EXPECT_EQ(form.memNote->Text(), u"本机的修改"_s);
         EXPECT_EQ(form.GetBusinessType(), 4100);
         click(form.BBtnCancel);
@@ -690,7 +791,7 @@ TEST_F(Editor, loadsASaleWithItsStoredChannelEditable)
     EditorRun run([&](TUnderwriteTradeEditForm &form) {
         EXPECT_EQ(form.cbTj->Text(), u"1 上交所"_s);
         EXPECT_FALSE(form.cbTj->ReadOnly());
-        EXPECT_EQ(form.edtFY->Value(), 0.125); // the stored fee comes after the rule
+        EXPECT_EQ(form.edtFY->Value(), TCurrencyEdit::ParseText(u"0.125"_s)); // the stored fee comes after the rule
         click(form.BBtnCancel);
     });
     GatewayScript script;
@@ -718,7 +819,7 @@ TEST_F(Editor, viewsAnEntryReadOnlyWithoutOK)
             EXPECT_EQ(ControlColor(field), kPaleBlue) << field->objectName().toStdString();
             EXPECT_FALSE(TabStop(field)) << field->objectName().toStdString();
         }
-        EXPECT_EQ(form.edtJE->Value(), 1234567.89);
+        EXPECT_EQ(form.edtJE->Value(), TCurrencyEdit::ParseText(u"1234567.89"_s));
         // A rule applied in view mode leaves channel and fee locked.
         form.ApplyBusinessType(form.rdbKind2);
         EXPECT_TRUE(form.cbTj->ReadOnly());

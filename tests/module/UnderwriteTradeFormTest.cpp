@@ -396,6 +396,27 @@ TEST_F(UnderwriteTradeForm, anEntryWithoutCounterpartyShowsAnEmptyCell)
     EXPECT_EQ(form.ListFrameUnderwriteTrade()->DBGridEh1->model()->index(0, col).data().toString(), QString());
 }
 
+TEST_F(UnderwriteTradeForm, listsEveryStoredDigitOfAmountFeeAndQuantity)
+{
+    // Through the real services: what the editor saved, as the list shows it.
+    QVariant result;
+    QString error;
+    const int id = BussinessMethod(
+        u"UnderwriteTrade_Add"_s,
+        uR"(<Param ywlb="4100" ztbh="1001" date="%1" zqnm="1" zqmc="" fy="0.003" sl="1234567.891" je="999999999999.9899" cxs="1" tj="3" jsfs="1" bfzh="" jyds="-1" memo=""/>)"_s
+            .arg(bwDateToStr(accountDate())),
+        result, error);
+    ASSERT_GT(id, 0) << error.toStdString();
+    TUnderwriteTradeForm form;
+    EXPECT_EQ(shown(form, u"en_je", id), u"999,999,999,999.9899"_s);
+    EXPECT_EQ(shown(form, u"en_fy", id), u"0.003"_s);
+    EXPECT_EQ(shown(form, u"l_sl", id), u"1234567.891"_s);
+    const int col = column(form, u"en_je")->Index();
+    const int row = int(list(form).recNo()) - 1;
+    EXPECT_EQ(form.ListFrameUnderwriteTrade()->DBGridEh1->model()->index(row, col).data().toString(),
+              u"999,999,999,999.9899"_s);
+}
+
 TEST_F(UnderwriteTradeForm, theInstructionsLinkIsBlueUnderlinedUnderAHandAndOpensOnAClick)
 {
     GatewayScript script;

@@ -3,6 +3,9 @@
 // sent; on SQLite and on PostgreSQL.
 #include "ServiceFixture.h"
 
+#include "Decimal.h"
+#include "ValueParser.h"
+
 #include <QStringList>
 
 using namespace Qt::StringLiterals;
@@ -42,6 +45,17 @@ protected:
         return scalar(u"SELECT %1 FROM underwrite_trades WHERE L_ID = %2"_s.arg(QLatin1StringView(column), id))
             .toString();
     }
+    // A money column's value as its decimal text: SQLite keeps ten-thousandths.
+    QString storedMoney(const QString &id, const char *column)
+    {
+        const QVariant v =
+            scalar(u"SELECT %1 FROM underwrite_trades WHERE L_ID = %2"_s.arg(QLatin1StringView(column), id));
+        if (backend() == Backend::Sqlite)
+            return Decimal::fromCurrencyUnits(v.toLongLong()).toString();
+        Decimal d;
+        ValueParser::parseDecimal(QStringView(v.toString()), d);
+        return d.toString();
+    }
     QString add()
     {
         return QString::number(addEntry(u"<Param "_s + kStoredAttributes.join(u' ') + u"/>"_s));
@@ -68,12 +82,9 @@ TEST_P(EditLeavesOut, aFieldWhoseAttributeIsLeftOutStaysAsStored)
         ASSERT_EQ(changed.error, QString()) << left.attribute;
         for (const Field &f : fields) {
             const QString expected = f.attribute == left.attribute ? f.stored : f.changed;
-            const QString value = stored(id, f.column);
-            // Numbers as numbers: a database may write 12.5 as 12.5000.
-            if (f.column[0] == 'e' || f.column[0] == 'l')
-                EXPECT_EQ(value.toDouble(), expected.toDouble()) << "left out " << left.attribute << ", " << f.column;
-            else
-                EXPECT_EQ(value, expected) << "left out " << left.attribute << ", field " << f.column;
+            const bool money = qstrcmp(f.column, "en_fy") == 0 || qstrcmp(f.column, "l_sl") == 0;
+            const QString value = money ? storedMoney(id, f.column) : stored(id, f.column);
+            EXPECT_EQ(value, expected) << "left out " << left.attribute << ", field " << f.column;
         }
         // What the change did send is stored, with its stamp.
         EXPECT_EQ(stored(id, "l_ywlb"), u"4101"_s) << left.attribute;
@@ -108,7 +119,7 @@ TEST_P(EditLeavesOut, aRequiredAttributeLeftOutIsStillRefused)
     const QString id = add();
     const Answer refused = call(u"UnderwriteTrade_Edit"_s, changeWithout(id, u"je"_s));
     EXPECT_EQ(refused.error, u"参数缺少属性“je”"_s);
-    EXPECT_EQ(stored(id, "en_je"), u"1500000"_s);
+    EXPECT_EQ(storedMoney(id, "en_je"), u"1500000"_s);
 }
 
 INSTANTIATE_ON_BOTH_BACKENDS(EditLeavesOut);

@@ -130,9 +130,14 @@ INSTANTIATE_TEST_SUITE_P(
                       ClientValue{"Settlement", u"jsfs"_s, u"4"_s, u"l_jsfs"_s, u"4"_s},
                       ClientValue{"NoSettlement", u"jsfs"_s, u""_s, u"l_jsfs"_s, u"<null>"_s},
                       ClientValue{"Amount", u"je"_s, u"12.3456"_s, u"en_je"_s, u"12.3456"_s},
-                      ClientValue{"AmountKeptToFourDecimals", u"je"_s, u"12.34567"_s, u"en_je"_s, u"12.3457"_s},
+                      ClientValue{"AmountOfSixteenDigits", u"je"_s, u"999999999999.9899"_s, u"en_je"_s,
+                                  u"999999999999.9899"_s},
+                      ClientValue{"AmountOfThreeDecimals", u"je"_s, u"0.003"_s, u"en_je"_s, u"0.003"_s},
                       ClientValue{"Fee", u"fy"_s, u"0.5"_s, u"en_fy"_s, u"0.5"_s},
                       ClientValue{"Quantity", u"sl"_s, u"77"_s, u"l_sl"_s, u"77"_s},
+                      ClientValue{"QuantityOfThreeDecimals", u"sl"_s, u"1234567.891"_s, u"l_sl"_s, u"1234567.891"_s},
+                      ClientValue{"QuantityOfSixteenDigits", u"sl"_s, u"999999999999.9899"_s, u"l_sl"_s,
+                                  u"999999999999.9899"_s},
                       ClientValue{"Counterparty", u"jyds"_s, u"100002"_s, u"vc_jyds"_s, u"100002"_s},
                       ClientValue{"OwnAccount", u"bfzh"_s, u"B881001001"_s, u"vc_bfzh"_s, u"B881001001"_s},
                       ClientValue{"Memo", u"memo"_s, u"备注&#10;第二行"_s, u"vc_memo"_s, u"备注\n第二行"_s},
@@ -213,7 +218,8 @@ TEST(EntryTableRows, startAsTheirAbsenceLeavesEveryClientColumn)
         const EntryTable::Cell &cell = row[size_t(i)];
         EXPECT_EQ(cell.isNull(), c.absent != EntryTable::Fallback) << c.name;
     }
-    EXPECT_EQ(row[size_t(EntryTable::indexOf("en_fy"))].number, 0.0);
+    EXPECT_EQ(int(row[size_t(EntryTable::indexOf("en_fy"))].kind), int(EntryTable::Cell::Kind::Money));
+    EXPECT_EQ(row[size_t(EntryTable::indexOf("en_fy"))].integer, 0);
     EXPECT_EQ(row[size_t(EntryTable::indexOf("vc_jyds"))].text, std::string_view("-1"));
     EXPECT_EQ(row[size_t(EntryTable::indexOf("vc_memo"))].text, std::string_view());
     EXPECT_TRUE(row[size_t(EntryTable::indexOf("l_jsfs"))].isNull());

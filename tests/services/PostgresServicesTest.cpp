@@ -178,7 +178,7 @@ TEST_P(PostgresOutOfRange, isRefusedWithTheSameTextAsOnSqlite)
 INSTANTIATE_TEST_SUITE_P(Values, PostgresOutOfRange,
                          ::testing::ValuesIn(std::vector<OutOfRange>{
                              {"amountTooLarge", addOf(u"1e15"_s), u"金额不能超过999,999,999,999.99"_s},
-                             {"amountRoundedToZero", addOf(u"0.00001"_s), u"金额保留四位小数后为0，应大于0"_s},
+                             {"amountOfFiveDecimals", addOf(u"0.00001"_s), u"金额的小数不能超过四位"_s},
                              {"feeTooLarge", addOf(u"1"_s, u"1e16"_s), u"费用不能超过999,999,999,999.99"_s},
                              {"negativeFee", addOf(u"1"_s, u"-1"_s), u"费用不能小于0"_s},
                          }),

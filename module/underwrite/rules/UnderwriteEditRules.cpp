@@ -1,6 +1,6 @@
 #include "UnderwriteEditRules.h"
 
-#include "DisplayFormat.h"
+#include "MoneyRule.h"
 #include "EntryCodes.h"
 #include "Variant.h"
 
@@ -79,11 +79,6 @@ QString QuoteText(const QString &text)
     return quoted.replace(u'\'', u"''"_s);
 }
 
-QString NumberText(double value)
-{
-    return DisplayFormat::exactText(value);
-}
-
 QString SaveDocument(const EntryValues &entry)
 {
     pugi::xml_document document;
@@ -99,9 +94,9 @@ QString SaveDocument(const EntryValues &entry)
     set("date", entry.date);
     set("zqnm", entry.security);
     set("zqmc", QuoteText(entry.securityName));
-    set("fy", entry.feeBandShown ? NumberText(entry.fee) : u"0"_s);
-    set("sl", entry.feeBandShown ? NumberText(entry.quantity) : u"0"_s);
-    set("je", NumberText(entry.amount));
+    set("fy", entry.feeBandShown ? entry.fee.toString() : u"0"_s);
+    set("sl", entry.feeBandShown ? entry.quantity.toString() : u"0"_s);
+    set("je", entry.amount.toString());
     set("cxs", entry.role);
     set("tj", entry.channel);
     set("jsfs", entry.settlementShown ? entry.settlement : QString());
@@ -120,15 +115,31 @@ QString NoWriteGrantText(const QString &book)
     return u"没有账套%1的写入权限，不能在该账套新建承分销业务条目；请刷新后选择可以写入的账套"_s.arg(book);
 }
 
-std::optional<InputProblem> CheckInput(double amount, const QString &securityText, bool securityListed)
+namespace {
+
+std::optional<InputProblem> moneyProblem(InputField focus, MoneyRule::Field field, const std::optional<Decimal> &value)
 {
-    if (!(amount > 0))
-        return InputProblem{InputField::Amount, u"金额应大于0"_s};
+    const MoneyRule::Problem problem = value ? MoneyRule::check(field, *value) : MoneyRule::Problem::NotANumber;
+    if (problem == MoneyRule::Problem::None)
+        return std::nullopt;
+    return InputProblem{focus, MoneyRule::message(field, problem)};
+}
+
+} // namespace
+
+std::optional<InputProblem> CheckInput(const MoneyInput &money, const QString &securityText, bool securityListed)
+{
+    if (auto problem = moneyProblem(InputField::Amount, MoneyRule::Field::Amount, money.amount))
+        return problem;
     if (securityText.isEmpty())
         return InputProblem{InputField::Security, u"请选择证券代码"_s};
     if (!securityListed)
         return InputProblem{InputField::Security, u"证券代码不存在"_s};
-    return std::nullopt;
+    if (!money.feeBandShown)
+        return std::nullopt;
+    if (auto problem = moneyProblem(InputField::Fee, MoneyRule::Field::Fee, money.fee))
+        return problem;
+    return moneyProblem(InputField::Quantity, MoneyRule::Field::Quantity, money.quantity);
 }
 
 std::optional<InputField> FieldNamedBy(const QString &refusal)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Decimal.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -59,9 +61,10 @@ bool OffExchangeOnly(const SecurityDetails &details);
 QString CounterpartyValue(const QString &chosen, bool counterpartyBandShown);
 // Every apostrophe doubled.
 QString QuoteText(const QString &text);
-// A number as the services read it: C locale, no thousands separators, no exponent,
-// the exact digits of the value.
-QString NumberText(double value);
+
+// The display format of the amount, fee and quantity boxes: thousands separators, two
+// decimals at least and every one the money rule keeps.
+inline constexpr char16_t kMoneyFormat[] = u",0.00##;-,0.00##";
 
 // The entry as the editor holds it when it saves.
 struct EntryValues
@@ -72,9 +75,9 @@ struct EntryValues
     QString date; // as the host's date text
     QString security;
     QString securityName;
-    double fee = 0;
-    double quantity = 0;
-    double amount = 0;
+    Decimal fee;
+    Decimal quantity;
+    Decimal amount;
     QString role;
     QString channel;
     QString settlement;
@@ -90,13 +93,17 @@ struct EntryValues
     bool counterpartyBandShown = true;
 };
 // The parameter text of UnderwriteTrade_Add (no id) or UnderwriteTrade_Edit: one
-// element Param with its attributes in their fixed order, a change's `revision` last.
+// element Param with its attributes in their fixed order, a change's `revision` last;
+// amounts as their exact decimal text ("1234567.891").
 QString SaveDocument(const EntryValues &entry);
 
 // Why a new entry cannot start in a book the user may not write (any more).
 QString NoWriteGrantText(const QString &book);
 
-// The checks of OK, in their order; the first that fails is answered.
+// The checks of OK, in their order; the first that fails is answered. The money boxes
+// answer by the one money rule of the import and the services (their texts), the fee
+// and the quantity while their band is shown; a box whose text is no number has no
+// value.
 enum class InputField {
     Amount,
     Security,
@@ -112,6 +119,13 @@ enum class InputField {
     OwnAccount,
     Memo,
 };
+struct MoneyInput
+{
+    std::optional<Decimal> amount;
+    std::optional<Decimal> fee;
+    std::optional<Decimal> quantity;
+    bool feeBandShown = true;
+};
 struct InputProblem
 {
     InputField focus;
@@ -120,7 +134,7 @@ struct InputProblem
     bool operator==(const InputProblem &) const = default;
 };
 inline constexpr char16_t kCheckTitle[] = u"保存承分销业务条目";
-std::optional<InputProblem> CheckInput(double amount, const QString &securityText, bool securityListed);
+std::optional<InputProblem> CheckInput(const MoneyInput &money, const QString &securityText, bool securityListed);
 
 // The field a service's refusal of a save is about, by the name it starts with
 // ("备注不能超过400个字符", "交易对手“…”不存在", "用户“…”没有账套1001的修改权限"); none

@@ -4,6 +4,7 @@
 #include "UnderwriteImportCodes.h"
 
 #include "ImportDigest.h"
+#include "MoneyRule.h"
 
 #include "DataError.h"
 #include "DateTime.h"
@@ -14,7 +15,6 @@
 #include "MsgBoxFlags.h"
 
 #include <algorithm>
-#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -169,11 +169,19 @@ void appendAttribute(QString &out, QStringView head, QStringView value)
     AppendXmlEscapedAttr(out, value);
 }
 
-void appendNumber(QString &out, QStringView head, double value)
+void appendMoney(QString &out, QStringView head, qint64 units)
 {
     out += head;
-    AppendImportNumber(out, value);
+    char text[Decimal::kMaxTextLength];
+    out += QLatin1StringView(text, Decimal::fromCurrencyUnits(units).format(text));
 }
+
+// What the rule says of a money cell, and its ten-thousandths when it keeps it.
+struct MoneyCheck
+{
+    MoneyRule::Problem problem = MoneyRule::Problem::None;
+    qint64 units = 0;
+};
 
 } // namespace
 
@@ -237,14 +245,34 @@ struct UnderwriteImport::Record
         buffer = Variant::toText(rs.valueAt(row, column));
         return StripBlanks(buffer);
     }
-    // Empty is 0; anything else converts or raises.
-    double number(int column) const
+    // Empty is 0; a number cell counts to 15 significant digits, a text must be a
+    // decimal number; anything else converts or raises the conversion's message.
+    MoneyCheck money(int column, MoneyRule::Field field) const
     {
+        MoneyCheck out;
         if (isNull(column))
-            return 0;
-        if (rs.cellTypeAt(row, column) == FieldType::Double)
-            return rs.numberAt(row, column);
-        return Variant::toDouble(rs.valueAt(row, column));
+            return out;
+        if (rs.cellTypeAt(row, column) == FieldType::Text) {
+            const QByteArray text = StripBlanks(rs.textAt(row, column)).toUtf8();
+            out.problem = MoneyRule::read(field, std::string_view(text.constData(), size_t(text.size())), out.units);
+            if (out.problem != MoneyRule::Problem::NotANumber)
+                return out;
+        }
+        const QVariant v = rs.valueAt(row, column);
+        std::optional<Decimal> value;
+        switch (rs.cellTypeAt(row, column)) {
+        case FieldType::Integer:
+        case FieldType::BigInt:
+        case FieldType::Currency:
+        case FieldType::Numeric: value = rs.decimalAt(row, column); break;
+        default: value = ImportNumber(Variant::toDouble(v)); break; // raises for what is no number
+        }
+        if (!value)
+            Variant::toDecimal(v); // raises the conversion's message
+        out.problem = value ? MoneyRule::check(field, *value) : MoneyRule::Problem::NotANumber;
+        if (out.problem == MoneyRule::Problem::None)
+            out.units = *MoneyRule::units(field, *value);
+        return out;
     }
 };
 
@@ -437,9 +465,9 @@ std::optional<UnderwriteImportFailure> UnderwriteImport::ProcessPass(const Recor
     if (IsOffExchangeOnly(market, channel, security))
         return rowFailure(n, u"途径", EntryCodes::kOffExchangeOnlyRefusal);
 
-    const double amount = readCell(ColJ, [&] { return record.number(ColJ); });
-    const double fee = readCell(ColK, [&] { return record.number(ColK); });
-    const double quantity = readCell(ColL, [&] { return record.number(ColL); });
+    const MoneyCheck amount = readCell(ColJ, [&] { return record.money(ColJ, MoneyRule::Field::Amount); });
+    const MoneyCheck fee = readCell(ColK, [&] { return record.money(ColK, MoneyRule::Field::Fee); });
+    const MoneyCheck quantity = readCell(ColL, [&] { return record.money(ColL, MoneyRule::Field::Quantity); });
     const QString counterparty = GetCounterpartyNo(text(ColM));
     const QString account = GetOwnAccount(text(ColN));
     const QStringView memo = text(ColO);
@@ -448,15 +476,11 @@ std::optional<UnderwriteImportFailure> UnderwriteImport::ProcessPass(const Recor
         return rowFailure(n, u"证券代码", u"不正确，请先维护[证券代码]");
     if (role == u"-1")
         return rowFailure(n, u"承分销", u"不正确，请检查[承分销]列内容");
-    // Kept with two decimals, an amount below half a cent would be stored as 0.
-    if (!(amount > 0) || std::round(amount * 100) < 1)
-        return rowFailure(n, u"金额", u"应大于0，请检查[金额]列内容");
-    if (amount > kImportMaxAmount)
-        return rowFailure(n, u"金额", u"不能大于999,999,999,999.99，请检查[金额]列内容");
-    if (!(fee >= 0 && fee <= kImportMaxAmount))
-        return rowFailure(n, u"手续费", u"应在0到999,999,999,999.99之间，请检查[手续费]列内容");
-    if (!(quantity >= 0 && quantity <= kImportMaxAmount))
-        return rowFailure(n, u"数量", u"应在0到999,999,999,999.99之间，请检查[数量]列内容");
+    // The one rule of the editor and the services, each refusal naming the column.
+    for (const auto &[check, title] : {std::pair{amount, u"金额"}, {fee, u"手续费"}, {quantity, u"数量"}}) {
+        if (check.problem != MoneyRule::Problem::None)
+            return rowFailure(n, title, QString(MoneyRule::reason(check.problem) + u"，请检查[" + title + u"]列内容"));
+    }
 
     // Each head closes the value before it.
     items += u"<Item date=\"";
@@ -469,9 +493,9 @@ std::optional<UnderwriteImportFailure> UnderwriteImport::ProcessPass(const Recor
     appendAttribute(items, u"\" ywlb=\"", type);
     appendAttribute(items, u"\" tj=\"", channel);
     appendAttribute(items, u"\" jsfs=\"", settlement);
-    appendNumber(items, u"\" je=\"", amount);
-    appendNumber(items, u"\" fy=\"", fee);
-    appendNumber(items, u"\" sl=\"", quantity);
+    appendMoney(items, u"\" je=\"", amount.units);
+    appendMoney(items, u"\" fy=\"", fee.units);
+    appendMoney(items, u"\" sl=\"", quantity.units);
     appendAttribute(items, u"\" jyds=\"", counterparty);
     appendAttribute(items, u"\" bfzh=\"", account);
     appendAttribute(items, u"\" memo=\"", memo);

@@ -2,11 +2,13 @@
 
 #include "DateTime.h"
 #include "EntryCodes.h"
+#include "ValueParser.h"
 #include "Variant.h"
 
 #include <QRegularExpression>
 
 #include <charconv>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -104,20 +106,14 @@ std::optional<QDate> ImportDate(const QVariant &cell)
     return dateOfText(StripBlanks(text));
 }
 
-QString ImportNumberText(double value)
+std::optional<Decimal> ImportNumber(double value)
 {
-    QString text;
-    AppendImportNumber(text, value);
-    return text;
-}
-
-void AppendImportNumber(QString &out, double value)
-{
-    if (value == 0) {
-        out += u'0'; // also for -0
-        return;
-    }
+    if (!std::isfinite(value))
+        return std::nullopt;
     char text[32];
     const std::to_chars_result end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 15);
-    out += QLatin1StringView(text, end.ptr);
+    Decimal exact;
+    if (ValueParser::parseDecimal(std::string_view(text, size_t(end.ptr - text)), exact) != ValueParser::Status::Ok)
+        return std::nullopt;
+    return exact;
 }

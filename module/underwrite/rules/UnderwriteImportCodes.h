@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Decimal.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringView>
@@ -32,11 +34,8 @@ QStringView SecondItemBusinessType(QStringView code);
 // day alone.
 std::optional<QDate> ImportDate(const QVariant &cell);
 
-// A number as the request writes it: up to 15 significant digits, no separators
-// ("100", "0.25", "0").
-QString ImportNumberText(double value);
-// The same, appended to a text being built.
-void AppendImportNumber(QString &out, double value);
-
-// The largest amount, fee and quantity an entry keeps: 999,999,999,999.99.
-inline constexpr double kImportMaxAmount = 999999999999.99;
+// The value of a number cell: to 15 significant digits, the precision a workbook's
+// numbers carry and show (1234567.891234567 is 1234567.89123457, 0.1 + 0.2 is 0.3).
+// The request writes it as decimal text with every digit and no separators ("100",
+// "0.25", "0"). Empty for NaN and infinities.
+std::optional<Decimal> ImportNumber(double value);

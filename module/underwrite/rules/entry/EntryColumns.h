@@ -48,7 +48,9 @@ inline constexpr ListColumn kListColumns[] = {
 };
 // clang-format on
 
-inline constexpr QStringView kMoneyFormat = u"#####,0.00";
+// Thousands separators, two decimals at least and every one the money rule keeps
+// (1,234,567.891).
+inline constexpr QStringView kMoneyFormat = u"#####,0.00##";
 inline constexpr QStringView kMarketDictionary = u"交易市场";
 
 // Whether the column `name` of the entry table (Latin-1) is one of the list's.
