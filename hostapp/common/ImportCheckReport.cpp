@@ -3,6 +3,7 @@
 #include "DateTime.h"
 #include "Decimal.h"
 #include "ReportTarget.h"
+#include "XlsxReportWriter.h"
 
 #include <QFile>
 #include <QHash>
@@ -36,11 +37,12 @@ public:
     {
         if (!m_target.open(errorText))
             return false;
-        m_book.reset(workbook_new(QFile::encodeName(m_target.temporaryPath()).constData()));
+        m_book.reset(workbook_new(QFile::encodeName(m_target.writePath()).constData()));
         if (!m_book) {
-            errorText = ReportTarget::writeError(m_target.fileName(), u"内存不足"_s);
+            errorText = ReportTarget::writeError(m_target.fileName(), ReportTarget::systemReason(ENOMEM));
             return false;
         }
+        errno = 0;
         return true;
     }
 
@@ -57,17 +59,12 @@ public:
 
     bool finish(QString &errorText)
     {
-        if (m_status != LXW_NO_ERROR) {
-            errorText = ReportTarget::writeError(m_target.fileName(), QString::fromUtf8(lxw_strerror(m_status)));
-            return false;
-        }
-        const lxw_error closed = workbook_close(m_book.release());
-        if (closed != LXW_NO_ERROR) {
-            const int system = errno;
-            QString reason = QString::fromUtf8(lxw_strerror(closed));
-            if (closed == LXW_ERROR_CREATING_XLSX_FILE || closed == LXW_ERROR_CREATING_TMPFILE)
-                reason = qt_error_string(system);
-            errorText = ReportTarget::writeError(m_target.fileName(), reason);
+        lxw_error status = m_status;
+        if (status == LXW_NO_ERROR)
+            status = workbook_close(m_book.release());
+        if (status != LXW_NO_ERROR) {
+            errorText = ReportTarget::writeError(
+                m_target.fileName(), m_target.failureReason(errno, XlsxReportWriter::libraryReason(status)));
             return false;
         }
         return m_target.commit(errorText);

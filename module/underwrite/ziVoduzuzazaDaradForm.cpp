@@ -164,6 +164,8 @@ void TUnderwriteTradeForm::CreateColumns()
         column->Title()->setAlignment(Qt::AlignCenter);
         column->setWidth(ScaledPixels(this, c.width));
     }
+    // Date, code and name tell the rows apart: printed bands of columns repeat them.
+    grid->setFrozenCols(3);
 }
 
 void TUnderwriteTradeForm::BindToolButtons()

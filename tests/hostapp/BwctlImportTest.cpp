@@ -38,29 +38,6 @@ namespace {
 constexpr int kFullSheetRows = 65534;
 constexpr int kMinutes = 60000;
 
-// A row of the demo data's book 1001 that passes every check.
-TestRow entry(const std::map<int, QVariant> &changes = {})
-{
-    TestRow r = {QDate(2019, 5, 6),
-                 QVariant(),
-                 u"600000"_s,
-                 u"岚屿科技"_s,
-                 u"上海"_s,
-                 u"主承销商"_s,
-                 u"承销缴款"_s,
-                 u"网下"_s,
-                 u"券款对付"_s,
-                 2500.0,
-                 0.0,
-                 100.0,
-                 u"岚屿证券股份有限公司"_s,
-                 u"B881001001"_s,
-                 u"命令行导入"_s};
-    for (const auto &[column, value] : changes)
-        r[column] = value;
-    return r;
-}
-
 // The full sheet: 65,534 data rows under the title, one item each, over 700 securities.
 const QString &fullSheet()
 {
@@ -72,7 +49,7 @@ const QString &fullSheet()
             if (r == 0)
                 return ImportTitleRow();
             const int i = r - 1;
-            return entry({{0, QDate(2019, 1, 1).addDays(i % 365)},
+            return ImportEntryRow({{0, QDate(2019, 1, 1).addDays(i % 365)},
                           {2, QString::number(600000 + i % 700)},
                           {6, types[i % types.size()]},
                           {9, 1000.0 + i * 0.25},
@@ -100,7 +77,7 @@ QList<PlacedRow> rowsAroundAStrayLastRow()
 {
     QList<PlacedRow> rows{{1, ImportTitleRow()}};
     for (int i = 0; i < 20; ++i) {
-        TestRow r = entry({{0, u"2019-05-%1"_s.arg(i + 1, 2, 10, QChar(u'0'))}, {14, u"乱序%1"_s.arg(i + 2)}});
+        TestRow r = ImportEntryRow({{0, u"2019-05-%1"_s.arg(i + 1, 2, 10, QChar(u'0'))}, {14, u"乱序%1"_s.arg(i + 2)}});
         rows.append({i + 2, r});
         if (i == 9)
             rows.append({65536, TestRow{u"远处"_s}});
@@ -210,20 +187,20 @@ protected:
 TEST_F(BwctlImport, checkListsEveryBadRowWithItsTextAndSendsNothing)
 {
     const QString file = workbook({
-        entry(),
-        entry({{6, u"承销"_s}}),
-        entry(),
-        entry({{3, QVariant()}}),
-        entry({{2, u"810001"_s}, {3, u"北交定转01"_s}, {4, u"北交所"_s}, {7, u"上交所"_s}}),
-        entry({{9, u"abc"_s}}),
-        entry(),
-        entry({{0, u"坏日期"_s}}),
-        entry(),
+        ImportEntryRow(),
+        ImportEntryRow({{6, u"承销"_s}}),
+        ImportEntryRow(),
+        ImportEntryRow({{3, QVariant()}}),
+        ImportEntryRow({{2, u"810001"_s}, {3, u"北交定转01"_s}, {4, u"北交所"_s}, {7, u"上交所"_s}}),
+        ImportEntryRow({{9, u"abc"_s}}),
+        ImportEntryRow(),
+        ImportEntryRow({{0, u"坏日期"_s}}),
+        ImportEntryRow(),
         // What the service refuses, the rows before and after good.
-        entry({{14, QString(401, u'备')}}),
-        entry(),
-        entry({{0, QVariant()}}),
-        entry({{1, QDate(2019, 5, 9)}, {3, QString(101, u'名')}}),
+        ImportEntryRow({{14, QString(401, u'备')}}),
+        ImportEntryRow(),
+        ImportEntryRow({{0, QVariant()}}),
+        ImportEntryRow({{1, QDate(2019, 5, 9)}, {3, QString(101, u'名')}}),
     });
     const int before = entries();
     const Outcome check = bwctl(importArgs(file, {u"--check"_s}));
@@ -238,7 +215,7 @@ TEST_F(BwctlImport, checkListsEveryBadRowWithItsTextAndSendsNothing)
     EXPECT_TRUE(check.err.contains(u"检查完成：7行有错误"_s)) << check.err.toStdString();
     EXPECT_EQ(entries(), before);
 
-    const Outcome good = bwctl(importArgs(workbook({entry(), entry()}), {u"--check"_s}));
+    const Outcome good = bwctl(importArgs(workbook({ImportEntryRow(), ImportEntryRow()}), {u"--check"_s}));
     EXPECT_EQ(good.exitCode, 0) << good.err.toStdString();
     EXPECT_EQ(good.out, QString());
     EXPECT_EQ(entries(), before);
@@ -249,11 +226,11 @@ TEST_F(BwctlImport, checkReportWritesTheWorkbookBackWithEachRowsMessageAndTheBad
     if (const QString missing = PythonReadersMissing(); !missing.isEmpty())
         GTEST_SKIP() << missing.toStdString();
     const QString file = workbook({
-        entry(),
-        entry({{6, u"承销"_s}}),
-        entry({{0, QVariant()}}),
-        entry({{14, QString(401, u'备')}}),
-        entry({{9, 1234567.89}, {1, QDate(2019, 5, 8)}}),
+        ImportEntryRow(),
+        ImportEntryRow({{6, u"承销"_s}}),
+        ImportEntryRow({{0, QVariant()}}),
+        ImportEntryRow({{14, QString(401, u'备')}}),
+        ImportEntryRow({{9, 1234567.89}, {1, QDate(2019, 5, 8)}}),
     });
     const QString report = m_dir.filePath(u"检查结果.xlsx"_s);
     const int before = entries();
@@ -301,7 +278,7 @@ TEST_F(BwctlImport, checkReportWritesTheWorkbookBackWithEachRowsMessageAndTheBad
 
 TEST_F(BwctlImport, aReportOnlyComesWithACheckAndNeverOverTheFileChecked)
 {
-    const QString file = workbook({entry()});
+    const QString file = workbook({ImportEntryRow()});
     const struct
     {
         QStringList more;
@@ -323,10 +300,10 @@ TEST_F(BwctlImport, aReportOnlyComesWithACheckAndNeverOverTheFileChecked)
 TEST_F(BwctlImport, moneyIsDecimalTextOrANumberAndLandsDigitForDigit)
 {
     const Outcome check = bwctl(importArgs(workbook({
-                                               entry({{9, u"$10"_s}}),
-                                               entry({{10, u"0x10"_s}}),
-                                               entry({{11, u"$100"_s}}),
-                                               entry({{9, 0.00005}}),
+                                               ImportEntryRow({{9, u"$10"_s}}),
+                                               ImportEntryRow({{10, u"0x10"_s}}),
+                                               ImportEntryRow({{11, u"$100"_s}}),
+                                               ImportEntryRow({{9, 0.00005}}),
                                            }),
                                            {u"--check"_s}));
     EXPECT_EQ(check.exitCode, 1) << check.err.toStdString();
@@ -337,8 +314,8 @@ TEST_F(BwctlImport, moneyIsDecimalTextOrANumberAndLandsDigitForDigit)
 
     const int before = entries();
     const Outcome imported =
-        bwctl(importArgs(workbook({entry({{9, 0.003}, {11, 1234567.891}}),
-                                   entry({{9, u"999999999999.9899"_s}, {10, u" 0.0001 "_s}, {11, u"12.5"_s}})}),
+        bwctl(importArgs(workbook({ImportEntryRow({{9, 0.003}, {11, 1234567.891}}),
+                                   ImportEntryRow({{9, u"999999999999.9899"_s}, {10, u" 0.0001 "_s}, {11, u"12.5"_s}})}),
                          {u"--yes"_s}));
     ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString();
     EXPECT_EQ(entries(), before + 2);
@@ -351,7 +328,7 @@ TEST_F(BwctlImport, moneyIsDecimalTextOrANumberAndLandsDigitForDigit)
 
 TEST_F(BwctlImport, itsOptionsStandBeforeTheCommandToo)
 {
-    const QString file = workbook({entry(), entry({{6, u"承销"_s}})});
+    const QString file = workbook({ImportEntryRow(), ImportEntryRow({{6, u"承销"_s}})});
     const int before = entries();
     const Outcome check =
         bwctl({u"--check"_s, u"--book=1001"_s, u"--user"_s, u"admin"_s, u"import"_s, file, u"--database"_s, url()});
@@ -360,7 +337,7 @@ TEST_F(BwctlImport, itsOptionsStandBeforeTheCommandToo)
     EXPECT_EQ(entries(), before);
 
     const Outcome imported = bwctl({u"--yes"_s, u"--database"_s, url(), u"import"_s, u"--book"_s, u"1001"_s,
-                                    workbook({entry()}), u"--user=admin"_s});
+                                    workbook({ImportEntryRow()}), u"--user=admin"_s});
     EXPECT_EQ(imported.exitCode, 0) << imported.err.toStdString();
     EXPECT_EQ(imported.out, u"已导入1条承分销数据\n"_s);
     EXPECT_EQ(entries(), before + 1);
@@ -370,7 +347,7 @@ TEST_F(BwctlImport, importStopsAtTheFirstBadRowAsTheScreenDoes)
 {
     const int before = entries();
     const Outcome run =
-        bwctl(importArgs(workbook({entry(), entry({{5, u"承销商"_s}}), entry({{6, u"承销"_s}})}), {u"--yes"_s}));
+        bwctl(importArgs(workbook({ImportEntryRow(), ImportEntryRow({{5, u"承销商"_s}}), ImportEntryRow({{6, u"承销"_s}})}), {u"--yes"_s}));
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, QString());
     EXPECT_TRUE(run.err.contains(u"导入承分销数据：第3行[承分销]列不正确，请检查[承分销]列内容\n"_s))
@@ -383,7 +360,7 @@ TEST_F(BwctlImport, anItemTheServiceRefusesIsNamedByItsSheetRow)
 {
     const int before = entries();
     const Outcome run = bwctl(importArgs(
-        workbook({entry(), entry({{0, QVariant()}}), entry({{1, QDate(2019, 5, 9)}, {14, QString(401, u'备')}})}),
+        workbook({ImportEntryRow(), ImportEntryRow({{0, QVariant()}}), ImportEntryRow({{1, QDate(2019, 5, 9)}, {14, QString(401, u'备')}})}),
         {u"--yes"_s}));
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, QString());
@@ -425,7 +402,7 @@ TEST_F(BwctlImport, cellWrittenTwiceStopsCheckAndImportByName)
     for (const QString &suffix : {u"xlsx"_s, u"xls"_s}) {
         const QString file = m_dir.filePath(u"重复."_s + suffix);
         QList<PlacedRow> rows = rowsAroundAStrayLastRow();
-        rows.append({5, entry({{9, 9999.0}})});
+        rows.append({5, ImportEntryRow({{9, 9999.0}})});
         ASSERT_TRUE(suffix == u"xlsx"_s ? writeHandMadeXlsx(file, rows) : writeHandMadeXls(file, rows));
         const int before = entries();
         const QString message = u"工作表“Sheet1”中的单元格A5出现了不止一次，无法确定它的内容，文件无法读取。"_s;
@@ -442,7 +419,7 @@ TEST_F(BwctlImport, alreadyImportedDayNeedsYes)
 {
     // Entries of the account date, today.
     const QDate today = QDate::currentDate();
-    const QString file = workbook({entry({{0, today}})});
+    const QString file = workbook({ImportEntryRow({{0, today}})});
     const Outcome first = bwctl(importArgs(file, {u"--yes"_s}));
     ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
     EXPECT_EQ(first.out, u"已导入1条承分销数据\n"_s);
@@ -452,7 +429,7 @@ TEST_F(BwctlImport, alreadyImportedDayNeedsYes)
     const int before = entries();
 
     // Other rows of the same day.
-    const QString other = workbook({entry({{0, today}, {14, u"另一笔"_s}})});
+    const QString other = workbook({ImportEntryRow({{0, today}, {14, u"另一笔"_s}})});
     const Outcome refused = bwctl(importArgs(other));
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_EQ(refused.err, u"bwctl import：当前日期已经存在承分销数据，确认是否导入？（加 --yes 仍然导入）\n"_s);
@@ -466,7 +443,7 @@ TEST_F(BwctlImport, alreadyImportedDayNeedsYes)
 TEST_F(BwctlImport, theSameRowsAgainNeedAgainAndARevokedBatchDoesNotCount)
 {
     // The demo book holds entries of the account date: --yes answers that question.
-    const QString file = workbook({entry(), entry({{1, QDate(2019, 5, 8)}})});
+    const QString file = workbook({ImportEntryRow(), ImportEntryRow({{1, QDate(2019, 5, 8)}})});
     const Outcome first = bwctl(importArgs(file, {u"--yes"_s}));
     ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
     const int before = entries();
@@ -502,7 +479,7 @@ TEST_F(BwctlImport, theSameRowsAgainNeedAgainAndARevokedBatchDoesNotCount)
 
 TEST_F(BwctlImport, refusesWhatItCannotRun)
 {
-    const Outcome noBook = bwctl({u"import"_s, workbook({entry()}), u"--database"_s, url()});
+    const Outcome noBook = bwctl({u"import"_s, workbook({ImportEntryRow()}), u"--database"_s, url()});
     EXPECT_EQ(noBook.exitCode, 1);
     EXPECT_TRUE(noBook.err.contains(u"缺少账套（--book N）"_s)) << noBook.err.toStdString();
     const Outcome missing = bwctl(importArgs(m_dir.filePath(u"nowhere.xlsx"_s), {u"--yes"_s}));
@@ -549,7 +526,7 @@ const QString &killSheet()
         const bool written = WriteTestWorkbook(path, kKillSheetRows + 1, [](int r) -> TestRow {
             if (r == 0)
                 return ImportTitleRow();
-            return entry({{2, QString::number(600000 + r % 700)}, {9, 1000.0 + r}, {14, u"中断导入%1"_s.arg(r)}});
+            return ImportEntryRow({{2, QString::number(600000 + r % 700)}, {9, 1000.0 + r}, {14, u"中断导入%1"_s.arg(r)}});
         });
         return written ? path : QString();
     }();
