@@ -38,6 +38,7 @@
 #include "DisplayFormat.h"
 #include "TPopupMenu.h"
 
+#include <QFileInfo>
 #include <QMouseEvent>
 
 using namespace Qt::StringLiterals;
@@ -507,7 +508,8 @@ void TUnderwriteTradeForm::ImportFromExcel()
     if (!rows)
         return;
     const ImportWaitGuard guard;
-    import.ImportRecords(*rows, cbZT()->Value());
+    // The batch records the file's name, as bwctl's do.
+    import.ImportRecords(*rows, cbZT()->Value(), QFileInfo(fileName).fileName(), windowTitle());
 }
 
 void TUnderwriteTradeForm::acHistoryUpdate(QObject *Sender)

@@ -144,7 +144,7 @@ QString ReadWithPython(const QString &file, ReadSheet &sheet, bool lastRowOnly)
     for (const auto v : data[u"cells"].toArray()) {
         const QJsonObject o = v.toObject();
         sheet.cells.append({o[u"row"].toInt(), o[u"col"].toInt(), o[u"type"].toString(), o[u"value"].toVariant(),
-                            o[u"format"].toString(), o[u"bold"].toBool()});
+                            o[u"format"].toString(), o[u"bold"].toBool(), o[u"fill"].toString()});
     }
     const QJsonArray freeze = data[u"freeze"].toArray();
     sheet.frozenRows = freeze.at(0).toInt();

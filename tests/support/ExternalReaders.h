@@ -18,6 +18,7 @@ struct SheetCell
     QVariant value;
     QString format;
     bool bold = false;
+    QString fill; // .xlsx: a solid fill's ARGB colour ("FFFFC7CE"); empty for none
 };
 
 struct ReadSheet
