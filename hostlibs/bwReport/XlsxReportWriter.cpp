@@ -125,10 +125,11 @@ private:
     lxw_error m_status = LXW_NO_ERROR;
 };
 
-// The library's failure in Chinese words.
-QString libraryReason(lxw_error error)
+} // namespace
+
+QString libraryReason(int error)
 {
-    switch (error) {
+    switch (lxw_error(error)) {
     case LXW_ERROR_MEMORY_MALLOC_FAILED: return ReportTarget::systemReason(ENOMEM);
     case LXW_ERROR_CREATING_XLSX_FILE: return u"无法创建文件"_s;
     case LXW_ERROR_CREATING_TMPFILE: return u"无法创建临时文件"_s;
@@ -142,8 +143,6 @@ QString libraryReason(lxw_error error)
     }
     return u"工作簿没有写完（libxlsxwriter错误%1）"_s.arg(int(error));
 }
-
-} // namespace
 
 const SheetLimits::Format &format()
 {

@@ -3,6 +3,7 @@
 // killed on their way, on SQLite and on PostgreSQL, which must leave all or nothing.
 #include "BiffWriter.h"
 #include "BwctlRun.h"
+#include "ExternalReaders.h"
 #include "PackageWriter.h"
 #include "TemporaryPostgres.h"
 #include "TestWorkbook.h"
@@ -10,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -194,22 +196,105 @@ TEST_F(BwctlImport, checkListsEveryBadRowWithItsTextAndSendsNothing)
         ImportEntryRow(),
         ImportEntryRow({{0, u"坏日期"_s}}),
         ImportEntryRow(),
+        // What the service refuses, the rows before and after good.
+        ImportEntryRow({{14, QString(401, u'备')}}),
+        ImportEntryRow(),
+        ImportEntryRow({{0, QVariant()}}),
+        ImportEntryRow({{1, QDate(2019, 5, 9)}, {3, QString(101, u'名')}}),
     });
     const int before = entries();
     const Outcome check = bwctl(importArgs(file, {u"--check"_s}));
     EXPECT_EQ(check.exitCode, 1) << check.err.toStdString();
     EXPECT_EQ(check.out, u"第3行[类型]列不正确，请先检查[类型]列内容\n"
-                         "第4行[证券名称]列为空，请检查[证券名称]\n"
+                         "第5行[证券名称]列为空，请检查[证券名称]\n"
                          "第6行[途径]列不正确，北交所目前只支持网下分销\n"
                          "第7行：无法将String类型的值“abc”转换为浮点数\n"
-                         "第9行[发生日期]列不正确，请检查[发生日期]列内容\n"_s);
-    EXPECT_TRUE(check.err.contains(u"检查完成：5行有错误"_s)) << check.err.toStdString();
+                         "第9行[发生日期]列不正确，请检查[发生日期]列内容\n"
+                         "第11行[备注]列不正确：备注不能超过400个字符\n"
+                         "第14行[证券名称]列不正确：证券名称不能超过100个字符\n"_s);
+    EXPECT_TRUE(check.err.contains(u"检查完成：7行有错误"_s)) << check.err.toStdString();
     EXPECT_EQ(entries(), before);
 
     const Outcome good = bwctl(importArgs(workbook({ImportEntryRow(), ImportEntryRow()}), {u"--check"_s}));
     EXPECT_EQ(good.exitCode, 0) << good.err.toStdString();
     EXPECT_EQ(good.out, QString());
     EXPECT_EQ(entries(), before);
+}
+
+TEST_F(BwctlImport, checkReportWritesTheWorkbookBackWithEachRowsMessageAndTheBadRowsFilled)
+{
+    if (const QString missing = PythonReadersMissing(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    const QString file = workbook({
+        ImportEntryRow(),
+        ImportEntryRow({{6, u"承销"_s}}),
+        ImportEntryRow({{0, QVariant()}}),
+        ImportEntryRow({{14, QString(401, u'备')}}),
+        ImportEntryRow({{9, 1234567.89}, {1, QDate(2019, 5, 8)}}),
+    });
+    const QString report = m_dir.filePath(u"检查结果.xlsx"_s);
+    const int before = entries();
+    const Outcome check = bwctl(importArgs(file, {u"--check"_s, u"--report"_s, report}));
+    EXPECT_EQ(check.exitCode, 1) << check.err.toStdString();
+    const QString typeMessage = u"第3行[类型]列不正确，请先检查[类型]列内容"_s;
+    const QString memoMessage = u"第5行[备注]列不正确：备注不能超过400个字符"_s;
+    EXPECT_EQ(check.out, typeMessage + u'\n' + memoMessage + u'\n');
+    EXPECT_TRUE(check.err.contains(u"检查结果已写入“%1”"_s.arg(report))) << check.err.toStdString();
+    EXPECT_EQ(entries(), before);
+
+    ReadSheet sheet;
+    ASSERT_EQ(ReadWithPython(report, sheet), QString());
+    // The title row gains the column; every cell keeps its value and kind.
+    const SheetCell *title = sheet.at(0, 15);
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->value.toString(), u"检查结果"_s);
+    EXPECT_EQ(sheet.at(0, 9)->value.toString(), u"金额（元）"_s);
+    EXPECT_EQ(sheet.at(1, 0)->type, u"date"_s);
+    EXPECT_EQ(sheet.at(1, 0)->value.toString(), u"2019-05-06 00:00:00"_s);
+    EXPECT_EQ(sheet.at(5, 9)->type, u"number"_s);
+    EXPECT_EQ(sheet.at(5, 9)->value.toDouble(), 1234567.89);
+    EXPECT_EQ(sheet.at(4, 14)->value.toString(), QString(401, u'备'));
+    EXPECT_EQ(sheet.at(3, 0), nullptr) << "an empty cell stays empty";
+    // The messages on their rows, the good rows without one; the bad rows filled.
+    for (int row = 1; row <= 5; ++row) {
+        const SheetCell *result = sheet.at(row, 15);
+        const QString expected = row == 2 ? typeMessage : row == 4 ? memoMessage : QString();
+        EXPECT_EQ(result ? result->value.toString() : QString(), expected) << "row " << row + 1;
+        const SheetCell *code = sheet.at(row, 2);
+        ASSERT_NE(code, nullptr);
+        EXPECT_EQ(code->fill, expected.isEmpty() ? QString() : u"FFFFC7CE"_s) << "row " << row + 1;
+    }
+
+    // The report checked again: its results column is written over, not added to.
+    const QString again = m_dir.filePath(u"再次检查.xlsx"_s);
+    const Outcome second = bwctl(importArgs(report, {u"--check"_s, u"--report"_s, again}));
+    EXPECT_EQ(second.out, check.out);
+    ReadSheet reread;
+    ASSERT_EQ(ReadWithPython(again, reread), QString());
+    EXPECT_EQ(reread.at(0, 15)->value.toString(), u"检查结果"_s);
+    EXPECT_EQ(reread.at(0, 16), nullptr);
+    EXPECT_EQ(reread.at(2, 15)->value.toString(), typeMessage);
+}
+
+TEST_F(BwctlImport, aReportOnlyComesWithACheckAndNeverOverTheFileChecked)
+{
+    const QString file = workbook({ImportEntryRow()});
+    const struct
+    {
+        QStringList more;
+        QString reason;
+    } cases[] = {
+        {{u"--report"_s, m_dir.filePath(u"r.xlsx"_s)}, u"--report只能与--check一起使用"_s},
+        {{u"--check"_s, u"--report"_s, m_dir.filePath(u"r.xls"_s)},
+         u"检查结果文件“%1”应为.xlsx文件"_s.arg(m_dir.filePath(u"r.xls"_s))},
+        {{u"--check"_s, u"--report"_s, file}, u"检查结果不能写入被检查的文件本身"_s},
+    };
+    for (const auto &c : cases) {
+        const Outcome run = bwctl(importArgs(file, c.more));
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.startsWith(u"bwctl import："_s + c.reason + u'\n')) << run.err.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(u"r.xlsx"_s)));
 }
 
 TEST_F(BwctlImport, moneyIsDecimalTextOrANumberAndLandsDigitForDigit)
@@ -271,6 +356,20 @@ TEST_F(BwctlImport, importStopsAtTheFirstBadRowAsTheScreenDoes)
     EXPECT_EQ(entries(), before);
 }
 
+TEST_F(BwctlImport, anItemTheServiceRefusesIsNamedByItsSheetRow)
+{
+    const int before = entries();
+    const Outcome run = bwctl(importArgs(
+        workbook({ImportEntryRow(), ImportEntryRow({{0, QVariant()}}), ImportEntryRow({{1, QDate(2019, 5, 9)}, {14, QString(401, u'备')}})}),
+        {u"--yes"_s}));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, QString());
+    EXPECT_TRUE(run.err.contains(u"导入承分销数据：第4行[备注]列不正确：备注不能超过400个字符\n"_s))
+        << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains(u"条导入数据"_s)) << run.err.toStdString();
+    EXPECT_EQ(entries(), before);
+}
+
 // A sheet whose rows come out of order, a stray cell of the last row among them, is
 // read whole: the check finds every row good and the import lands all twenty.
 TEST_F(BwctlImport, rowsOutOfOrderAreAllCheckedAndImported)
@@ -287,7 +386,8 @@ TEST_F(BwctlImport, rowsOutOfOrderAreAllCheckedAndImported)
         EXPECT_EQ(check.out, QString()) << suffix.toStdString();
         EXPECT_TRUE(check.err.contains(u"检查完成：0行有错误"_s)) << check.err.toStdString();
 
-        const Outcome run = bwctl(importArgs(file, {u"--yes"_s}));
+        // The .xls holds the rows the .xlsx held.
+        const Outcome run = bwctl(importArgs(file, {u"--yes"_s, u"--again"_s}));
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
         EXPECT_EQ(run.out, u"已导入20条承分销数据\n"_s) << suffix.toStdString();
         EXPECT_EQ(entries(), before + 20) << suffix.toStdString();
@@ -328,14 +428,53 @@ TEST_F(BwctlImport, alreadyImportedDayNeedsYes)
               QFileInfo(file).fileName());
     const int before = entries();
 
-    const Outcome refused = bwctl(importArgs(file));
+    // Other rows of the same day.
+    const QString other = workbook({ImportEntryRow({{0, today}, {14, u"另一笔"_s}})});
+    const Outcome refused = bwctl(importArgs(other));
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_TRUE(refused.err.contains(u"当前日期已经存在承分销数据，确认是否导入？"_s)) << refused.err.toStdString();
+    EXPECT_EQ(refused.err, u"bwctl import：当前日期已经存在承分销数据，确认是否导入？（加 --yes 仍然导入）\n"_s);
     EXPECT_EQ(entries(), before);
 
-    const Outcome again = bwctl(importArgs(file, {u"--yes"_s}));
+    const Outcome again = bwctl(importArgs(other, {u"--yes"_s}));
     EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
     EXPECT_EQ(entries(), before + 1);
+}
+
+TEST_F(BwctlImport, theSameRowsAgainNeedAgainAndARevokedBatchDoesNotCount)
+{
+    // The demo book holds entries of the account date: --yes answers that question.
+    const QString file = workbook({ImportEntryRow(), ImportEntryRow({{1, QDate(2019, 5, 8)}})});
+    const Outcome first = bwctl(importArgs(file, {u"--yes"_s}));
+    ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+    const int before = entries();
+    const QString batch = scalar(u"SELECT MAX(L_ID) FROM import_batches"_s).toString();
+    const QString time = scalar(u"SELECT d_imported FROM import_batches WHERE L_ID = "_s + batch).toString();
+
+    // The same rows from a copy under another name; --yes answers only the day's question.
+    const QString copy = m_dir.filePath(u"三月 副本.xlsx"_s);
+    ASSERT_TRUE(QFile::copy(file, copy));
+    const QString question = u"该文件的内容已于%1由admin导入（导入批次%2，文件“%3”，3条），是否再次导入？"_s.arg(
+        time, batch, QFileInfo(file).fileName());
+    const Outcome refused = bwctl(importArgs(copy, {u"--yes"_s}));
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.out, QString());
+    EXPECT_TRUE(refused.err.endsWith(u"bwctl import："_s + question + u"（加 --again 仍然导入）\n"_s))
+        << refused.err.toStdString();
+    EXPECT_EQ(entries(), before);
+
+    const Outcome again = bwctl(importArgs(copy, {u"--yes"_s, u"--again"_s}));
+    EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+    EXPECT_EQ(entries(), before + 3);
+    EXPECT_EQ(scalar(u"SELECT vc_file FROM import_batches ORDER BY L_ID DESC"_s).toString(), u"三月 副本.xlsx"_s);
+
+    // Both batches revoked: the rows import again without a word.
+    for (const QString &id : {batch, scalar(u"SELECT MAX(L_ID) FROM import_batches"_s).toString()}) {
+        const Outcome revoked = bwctl({u"revoke-batch"_s, id, u"--database"_s, url(), u"--user"_s, u"admin"_s});
+        ASSERT_EQ(revoked.exitCode, 0) << revoked.err.toStdString();
+    }
+    const Outcome afterRevoke = bwctl(importArgs(file, {u"--yes"_s}));
+    EXPECT_EQ(afterRevoke.exitCode, 0) << afterRevoke.err.toStdString();
+    EXPECT_EQ(entries(), before);
 }
 
 TEST_F(BwctlImport, refusesWhatItCannotRun)
@@ -442,7 +581,8 @@ protected:
 
     QStringList importArgs(const QString &file) const
     {
-        return {u"import"_s, u"--book"_s, u"1001"_s, file, u"--yes"_s, u"--database"_s, m_url};
+        // The same sheet again and again, on purpose.
+        return {u"import"_s, u"--book"_s, u"1001"_s, file, u"--yes"_s, u"--again"_s, u"--database"_s, m_url};
     }
 
     // A connection of the test's own, opened for each look.

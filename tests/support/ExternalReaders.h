@@ -19,6 +19,7 @@ struct SheetCell
     QVariant value;
     QString format;
     bool bold = false;
+    QString fill; // .xlsx: a solid fill's ARGB colour ("FFFFC7CE"); empty for none
 };
 
 struct ReadSheet
@@ -45,6 +46,11 @@ QString PythonReadersMissing();
 // Converts each file to CSV with LibreOffice (UTF-8, as the cells show) and answers the
 // lines of each, in the order of `files`. Empty answer: converted.
 QString ConvertWithLibreOffice(const QStringList &files, QList<QStringList> &csvLines);
+
+// Reads tab-separated text as LibreOffice Calc pastes it (its text import: tabs between
+// cells, double quotes, UTF-8) and answers each row's cells as Calc shows them. Empty
+// answer: read.
+QString PasteWithLibreOffice(const QString &tabSeparatedText, QList<QStringList> &rows);
 
 // The sheet as LibreOffice prints it (its cells as their columns' widths show them: "###"
 // where a number does not fit), read back by pdftotext. Empty answer: printed.
@@ -76,3 +82,6 @@ QString PdfPageCount(const QString &file, int &pages);
 
 // One CSV line split into its fields.
 QStringList CsvFields(const QString &line);
+// A CSV text split into its records and their fields; a quoted field may hold line
+// breaks, separators and doubled quotes. Tab-separated text with '\t'.
+QList<QStringList> CsvRecords(const QString &text, QChar separator = u',');

@@ -1,6 +1,7 @@
 """Prints the cells of a workbook's first sheet as JSON, read by openpyxl (.xlsx) or
 xlrd (.xls): one entry per cell that holds a value, with its type, value and number
-format, plus the column widths and the frozen rows and columns; with --last-row, the cells of the last row alone.
+format (and, in an .xlsx, its solid fill's ARGB colour), plus the column widths and
+the frozen rows and columns; with --last-row, the cells of the last row alone.
 Exit code 3 when the reader is not installed."""
 import json
 import sys
@@ -22,8 +23,10 @@ def read_xlsx(path, last_row):
             kind = {"s": "text", "n": "number", "d": "date", "b": "boolean"}.get(cell.data_type, cell.data_type)
             if kind == "date":
                 value = value.isoformat(sep=" ")
+            fill = cell.fill.fgColor.rgb if cell.fill and cell.fill.fill_type == "solid" else ""
             cells.append({"row": cell.row - 1, "col": cell.column - 1, "type": kind, "value": value,
-                          "format": cell.number_format, "bold": bool(cell.font and cell.font.b)})
+                          "format": cell.number_format, "bold": bool(cell.font and cell.font.b),
+                          "fill": fill if isinstance(fill, str) else ""})
     widths = {}
     for letter, dim in sheet.column_dimensions.items():
         if dim.width:
