@@ -486,16 +486,27 @@ double unmatchedInk(const QImage &a, const QImage &b, int &inked)
     return inked == 0 ? 1.0 : double(unmatched) / inked;
 }
 
-// The PDF shows the pages the preview paints: the same breaks, positions and glyphs,
-// the characters the font lacks among them; a reader renders it as the painter does.
-TEST(ReportPagesPdf, pdfPagesLookAsThePreviewPaintsThem)
+// The PDF of the mixed rows, written by the pages' own writer.
+class ReportPagesPdf : public ::testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        QString error;
+        ASSERT_TRUE(PdfReportWriter::write(content, false, file, error)) << error.toStdString();
+    }
+
     QTemporaryDir dir;
     TextRows rows = mixedRows();
-    const ReportContent content = mixedContent(rows);
-    const QString file = dir.filePath(u"mixed.pdf"_s);
-    QString error;
-    ASSERT_TRUE(PdfReportWriter::write(content, false, file, error)) << error.toStdString();
+    ReportContent content = mixedContent(rows);
+    QString file = dir.filePath(u"mixed.pdf"_s);
+};
+
+// The PDF shows the pages the preview paints: the same breaks, positions and glyphs,
+// the characters the font lacks among them; a reader renders it as the painter does.
+TEST_F(ReportPagesPdf, pdfPagesLookAsThePreviewPaintsThem)
+{
     ReportPages pages(content);
     pages.layout();
     int count = 0;
@@ -530,14 +541,8 @@ TEST(ReportPagesPdf, pdfPagesLookAsThePreviewPaintsThem)
 
 // Every character comes back from the PDF's text, those the font lacks too, each cell
 // whole; the file passes qpdf's check of its structure where qpdf is installed.
-TEST(ReportPagesPdf, pdfTextGivesBackEveryCharacterAndTheFileIsSound)
+TEST_F(ReportPagesPdf, pdfTextGivesBackEveryCharacterAndTheFileIsSound)
 {
-    QTemporaryDir dir;
-    TextRows rows = mixedRows();
-    const ReportContent content = mixedContent(rows);
-    const QString file = dir.filePath(u"mixed.pdf"_s);
-    QString error;
-    ASSERT_TRUE(PdfReportWriter::write(content, false, file, error)) << error.toStdString();
     QString drawn;
     if (const QString reason = PdfDrawnText(file, drawn); !reason.isEmpty()) {
         GTEST_SKIP() << reason.toStdString();
