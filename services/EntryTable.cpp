@@ -400,9 +400,15 @@ Placement keepLeftOut(const QSqlQuery &query, const SqlDialect &dialect, Attribu
         if (stored.isNull())
             continue;
         // The text the change would have sent, read below as the attributes it did send.
-        const bool units = kColumns[i].storage == Money && dialect.moneyInUnits()
-                           && (stored.metaType().id() == QMetaType::LongLong || stored.metaType().id() == QMetaType::Int);
-        const QString text = units ? Decimal::fromCurrencyUnits(stored.toLongLong()).toString() : stored.toString();
+        QString text = stored.toString();
+        if (kColumns[i].storage == Money && dialect.moneyInUnits()) {
+            // Ten-thousandths are whole: another value there (written past the services)
+            // would be read as something else.
+            if (stored.metaType().id() != QMetaType::LongLong && stored.metaType().id() != QMetaType::Int)
+                throw ServiceError(u"条目所存的%1“%2”无法读取，修改时请一并给出%1"_s.arg(
+                    label(i), ServiceError::excerpt(text)));
+            text = Decimal::fromCurrencyUnits(stored.toLongLong()).toString();
+        }
         attributes[size_t(i)] = keeper.keep(text.toUtf8()).data();
     }
     return placement;

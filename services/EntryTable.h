@@ -41,8 +41,9 @@ enum class Source : quint8 {
     Revision, // 0 when written, one more at every change: the database's
 };
 
-// What a client column becomes when its attribute is absent (a number or a code also
-// when it is empty).
+// What a client column of a new entry (a save, an import item) becomes when its
+// attribute is absent (a number or a code also when it is empty). A change keeps the
+// stored value of every attribute it leaves out instead (keepLeftOut).
 enum class Absent : quint8 {
     Required,     // refused
     Null,         // stored as Null

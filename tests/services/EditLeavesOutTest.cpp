@@ -402,4 +402,19 @@ TEST_P(EditLeavesOut, aChangeOfAnEntryThatIsGoneSaysSo)
     EXPECT_EQ(refused.code, ServiceRegistry::kChangedMeanwhile);
 }
 
+// SQLite keeps money as whole ten-thousandths; a value of another kind there, written
+// past the services, is not taken for one.
+using EditLeavesOutOnSqlite = LeftOutFixture;
+
+TEST_F(EditLeavesOutOnSqlite, aStoredAmountThatIsNoCountOfTenThousandthsIsRefusedUnlessGiven)
+{
+    const QString id = add();
+    changeStored(id, u"en_je = 12.5"_s);
+    const Answer refused = change(id, leavingOut(u"je"_s));
+    EXPECT_EQ(refused.error, u"条目所存的金额“12.5”无法读取，修改时请一并给出金额"_s);
+    EXPECT_EQ(stored(id, "vc_memo"), u"首次承销"_s);
+    ASSERT_EQ(change(id, {}).error, QString());
+    EXPECT_EQ(storedMoney(id, "en_je"), u"99"_s);
+}
+
 INSTANTIATE_ON_BOTH_BACKENDS(EditLeavesOut);
