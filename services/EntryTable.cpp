@@ -120,18 +120,22 @@ struct Refusal
 {
     static ServiceError missing(int column, Voice voice)
     {
-        return ServiceError(prefix(voice) + u"缺少属性“%1”"_s.arg(attributeOf(column)));
+        return ServiceError(prefix(voice) + u"缺少属性“%1”"_s.arg(attributeOf(column)), attributeOf(column));
     }
     static ServiceError notA(int column, const char *text, Voice voice)
     {
+        return ServiceError(notAText(column, text, voice), attributeOf(column));
+    }
+    static QString notAText(int column, const char *text, Voice voice)
+    {
         const QString value = ServiceError::excerpt(std::string_view(text));
         switch (kColumns[column].type) {
-        case Integer: return ServiceError(prefix(voice) + u"“%1”的值“%2”不是整数"_s.arg(attributeOf(column), value));
+        case Integer: return prefix(voice) + u"“%1”的值“%2”不是整数"_s.arg(attributeOf(column), value);
         case DateTime:
             if (voice == Voice::Item)
-                return ServiceError(u"日期“%1”不正确"_s.arg(value));
-            return ServiceError(prefix(voice) + u"“%1”的值“%2”不是有效日期"_s.arg(attributeOf(column), value));
-        default: return ServiceError(prefix(voice) + u"“%1”的值“%2”不是数字"_s.arg(attributeOf(column), value));
+                return u"日期“%1”不正确"_s.arg(value);
+            return prefix(voice) + u"“%1”的值“%2”不是有效日期"_s.arg(attributeOf(column), value);
+        default: return prefix(voice) + u"“%1”的值“%2”不是数字"_s.arg(attributeOf(column), value);
         }
     }
     static QString prefix(Voice voice) { return voice == Voice::Parameter ? u"参数"_s : QString(); }
@@ -150,7 +154,7 @@ bool parse(int column, std::string_view text, Cell &cell)
         if (!isNumber)
             return false;
         if (!reason.isEmpty())
-            throw ServiceError(reason);
+            throw ServiceError(reason, attributeOf(column));
         cell = Cell::money(units);
         return true;
     }
@@ -212,10 +216,11 @@ constexpr std::array<int, kClientCount> kClient = [] {
     return client;
 }();
 
-void check(const QString &reason)
+// A rule's refusal of a column's value.
+void check(const QString &reason, int column)
 {
     if (!reason.isEmpty())
-        throw ServiceError(reason);
+        throw ServiceError(reason, attributeOf(column));
 }
 
 // Characters of a UTF-8 text: bytes that do not continue a sequence.
@@ -368,7 +373,7 @@ void readClient(const Attributes &attributes, Row &row, Voice voice)
             throw Refusal::notA(i, text, voice);
         }
         if (cell.kind == Cell::Kind::Integer && c.rule.code)
-            check(c.rule.code(cell.integer));
+            check(c.rule.code(cell.integer), i);
     }
 }
 
@@ -431,7 +436,7 @@ void checkLengths(const Row &row)
         // A text of bytes no more than its length cannot be longer in characters.
         if (c.length > 0 && cell.kind == Cell::Kind::Text && cell.text.size() > size_t(c.length)
             && characters(cell.text) > c.length)
-            throw ServiceError(u"%1不能超过%2个字符"_s.arg(label(i)).arg(c.length));
+            throw ServiceError(u"%1不能超过%2个字符"_s.arg(label(i)).arg(c.length), attributeOf(i));
     }
 }
 

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QRawFont>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace PdfTextMap {
@@ -117,34 +119,58 @@ bool repair(const QString &file, const QFont &font, QString &errorText)
 {
     QFile pdf(file);
     if (!pdf.open(QIODevice::ReadWrite)) {
-        errorText = pdf.errorString();
+        errorText = u"无法打开PDF文件写回它的文字"_s;
         return false;
     }
-    QByteArray bytes = pdf.readAll();
     const QHash<char32_t, char32_t> map = radicalIdeographs(font);
-    int changed = 0;
-    for (const bool ranges : {true, false}) {
-        const QByteArray open = ranges ? "beginbfrange" : "beginbfchar";
-        const QByteArray close = ranges ? "endbfrange" : "endbfchar";
-        for (qsizetype from = bytes.indexOf(open); from >= 0; from = bytes.indexOf(open, from)) {
-            const qsizetype to = bytes.indexOf(close, from);
-            if (to < 0)
-                break;
-            qsizetype line = bytes.indexOf('\n', from) + 1;
-            while (line > 0 && line < to) {
-                qsizetype next = bytes.indexOf('\n', line);
-                if (next < 0 || next > to)
-                    next = to;
-                changed += repairLine(bytes, line, next, ranges, map);
-                line = next + 1;
-            }
-            from = to;
+    if (map.isEmpty())
+        return true;
+
+    // The maps are plain text among the compressed streams: they are found in a pass
+    // over the file and each is read and written back on its own, so that the file is
+    // never held whole.
+    static const QByteArray kBegin = "beginbf";
+    constexpr qint64 kChunk = 1 << 20;
+    QList<qint64> starts;
+    QByteArray carry;
+    qint64 carryAt = 0;
+    while (!pdf.atEnd()) {
+        const QByteArray window = carry + pdf.read(kChunk);
+        for (qsizetype found = window.indexOf(kBegin); found >= 0; found = window.indexOf(kBegin, found + 1))
+            starts.append(carryAt + found);
+        const qsizetype keep = std::min<qsizetype>(window.size(), kBegin.size() - 1);
+        carryAt += window.size() - keep;
+        carry = window.right(keep);
+    }
+    for (const qint64 start : std::as_const(starts)) {
+        QByteArray block;
+        qsizetype end = -1;
+        if (!pdf.seek(start))
+            break;
+        // A map of a hundred lines at most: it ends within a few kilobytes.
+        while (end < 0 && block.size() < (1 << 20) && !pdf.atEnd()) {
+            block += pdf.read(1 << 16);
+            end = block.indexOf("endbf");
+        }
+        if (end < 0)
+            continue;
+        const bool ranges = block.startsWith("beginbfrange");
+        int changed = 0;
+        qsizetype line = block.indexOf('\n') + 1;
+        while (line > 0 && line < end) {
+            qsizetype next = block.indexOf('\n', line);
+            if (next < 0 || next > end)
+                next = end;
+            changed += repairLine(block, line, next, ranges, map);
+            line = next + 1;
+        }
+        if (changed > 0 && (!pdf.seek(start) || pdf.write(block.constData(), end) != end)) {
+            errorText = u"无法写回PDF文件的文字"_s;
+            return false;
         }
     }
-    if (changed == 0)
-        return true;
-    if (!pdf.seek(0) || pdf.write(bytes) != bytes.size()) {
-        errorText = pdf.errorString();
+    if (!pdf.flush()) {
+        errorText = u"无法写回PDF文件的文字"_s;
         return false;
     }
     return true;

@@ -50,6 +50,55 @@ Run run(const QString &program, const QStringList &args, int timeoutMs = 120000)
     return r;
 }
 
+// Converts each file with LibreOffice to `suffix` by `filter`; the outputs in the
+// order of `files`, in `dir`.
+QString convertWithLibreOffice(const QStringList &files, const QString &filter, const QString &suffix,
+                               const QTemporaryDir &dir, QStringList &outputs)
+{
+    const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
+    if (soffice.isEmpty())
+        return u"LibreOffice (soffice) is not installed"_s;
+    if (!dir.isValid())
+        return u"no temporary folder"_s;
+    QStringList args{u"--headless"_s,
+                     u"--norestore"_s,
+                     u"-env:UserInstallation=file://"_s + dir.filePath(u"profile"_s),
+                     u"--convert-to"_s,
+                     filter,
+                     u"--outdir"_s,
+                     dir.filePath(u"out"_s)};
+    // Two inputs of one base name would give one output: copy each under its own name.
+    outputs.clear();
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString copy = dir.filePath(u"in%1."_s.arg(i) + QFileInfo(files[i]).suffix());
+        if (!QFile::copy(files[i], copy))
+            return u"cannot copy "_s + files[i];
+        args.append(copy);
+        outputs.append(dir.filePath(u"out/in%1."_s.arg(i) + suffix));
+    }
+    const Run r = run(soffice, args, 300000);
+    if (!r.started)
+        return u"LibreOffice did not start"_s;
+    for (const QString &output : std::as_const(outputs)) {
+        if (!QFileInfo::exists(output))
+            return u"LibreOffice wrote no %1 for a file: "_s.arg(suffix) + QString::fromUtf8(r.out + r.err);
+    }
+    return QString();
+}
+
+// Runs one of poppler's tools on the file; its output, or why it could not run.
+QString poppler(const QString &tool, const QStringList &args, QString &output)
+{
+    const QString program = QStandardPaths::findExecutable(tool);
+    if (program.isEmpty())
+        return u"%1 (poppler-utils) is not installed"_s.arg(tool);
+    const Run r = run(program, args);
+    if (r.code != 0)
+        return u"%1 failed: "_s.arg(tool) + QString::fromUtf8(r.err);
+    output = QString::fromUtf8(r.out);
+    return QString();
+}
+
 } // namespace
 
 const SheetCell *ReadSheet::at(int row, int col) const
@@ -93,8 +142,11 @@ QString ReadWithPython(const QString &file, ReadSheet &sheet, bool lastRowOnly)
     for (const auto v : data[u"cells"].toArray()) {
         const QJsonObject o = v.toObject();
         sheet.cells.append({o[u"row"].toInt(), o[u"col"].toInt(), o[u"type"].toString(), o[u"value"].toVariant(),
-                            o[u"format"].toString(), o[u"bold"].toBool()});
+                            o[u"format"].toString(), o[u"bold"].toBool(), o[u"fill"].toString()});
     }
+    const QJsonArray freeze = data[u"freeze"].toArray();
+    sheet.frozenRows = freeze.at(0).toInt();
+    sheet.frozenColumns = freeze.at(1).toInt();
     const QJsonObject widths = data[u"widths"].toObject();
     for (auto it = widths.begin(); it != widths.end(); ++it)
         sheet.widths.insert(it.key().toInt(), it.value().toDouble());
@@ -103,36 +155,17 @@ QString ReadWithPython(const QString &file, ReadSheet &sheet, bool lastRowOnly)
 
 QString ConvertWithLibreOffice(const QStringList &files, QList<QStringList> &csvLines)
 {
-    const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
-    if (soffice.isEmpty())
-        return u"LibreOffice (soffice) is not installed"_s;
     QTemporaryDir dir;
-    if (!dir.isValid())
-        return u"no temporary folder"_s;
-    QStringList args{u"--headless"_s,
-                     u"--norestore"_s,
-                     u"-env:UserInstallation=file://"_s + dir.filePath(u"profile"_s),
-                     u"--convert-to"_s,
-                     u"csv:Text - txt - csv (StarCalc):44,34,76,1"_s,
-                     u"--outdir"_s,
-                     dir.filePath(u"out"_s)};
-    // Two inputs of one base name would give one output: copy each under its own name.
     QStringList outputs;
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        const QString copy = dir.filePath(u"in%1."_s.arg(i) + QFileInfo(files[i]).suffix());
-        if (!QFile::copy(files[i], copy))
-            return u"cannot copy "_s + files[i];
-        args.append(copy);
-        outputs.append(dir.filePath(u"out/in%1.csv"_s.arg(i)));
-    }
-    const Run r = run(soffice, args, 300000);
-    if (!r.started)
-        return u"LibreOffice did not start"_s;
+    if (const QString reason =
+            convertWithLibreOffice(files, u"csv:Text - txt - csv (StarCalc):44,34,76,1"_s, u"csv"_s, dir, outputs);
+        !reason.isEmpty())
+        return reason;
     csvLines.clear();
-    for (const QString &output : outputs) {
+    for (const QString &output : std::as_const(outputs)) {
         QFile csv(output);
         if (!csv.open(QIODevice::ReadOnly))
-            return u"LibreOffice wrote no CSV for a file: "_s + QString::fromUtf8(r.out + r.err);
+            return u"cannot read "_s + output;
         QStringList lines = QString::fromUtf8(csv.readAll()).split(u'\n');
         while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
             lines.removeLast();
@@ -145,31 +178,46 @@ QString ConvertWithLibreOffice(const QStringList &files, QList<QStringList> &csv
     return QString();
 }
 
+QString PrintWithLibreOffice(const QString &file, QString &text)
+{
+    QTemporaryDir dir;
+    QStringList outputs;
+    if (const QString reason = convertWithLibreOffice({file}, u"pdf"_s, u"pdf"_s, dir, outputs); !reason.isEmpty())
+        return reason;
+    return PdfText(outputs.first(), text);
+}
+
 QString PdfText(const QString &file, QString &text, int first, int last)
 {
-    const QString program = QStandardPaths::findExecutable(u"pdftotext"_s);
-    if (program.isEmpty())
-        return u"pdftotext (poppler-utils) is not installed"_s;
     QStringList args{u"-layout"_s, u"-enc"_s, u"UTF-8"_s, u"-f"_s, QString::number(first)};
     if (last > 0)
         args << u"-l"_s << QString::number(last);
-    args << file << u"-"_s;
-    const Run r = run(program, args);
-    if (r.code != 0)
-        return u"pdftotext failed: "_s + QString::fromUtf8(r.err);
-    text = QString::fromUtf8(r.out);
+    return poppler(u"pdftotext"_s, args << file << u"-"_s, text);
+}
+
+QString PdfDrawnText(const QString &file, QString &text)
+{
+    return poppler(u"pdftotext"_s, {u"-raw"_s, u"-enc"_s, u"UTF-8"_s, file, u"-"_s}, text);
+}
+
+QString PdfFonts(const QString &file, QStringList &fonts)
+{
+    QString output;
+    if (const QString reason = poppler(u"pdffonts"_s, {file}, output); !reason.isEmpty())
+        return reason;
+    fonts.clear();
+    const QStringList lines = output.split(u'\n', Qt::SkipEmptyParts);
+    for (qsizetype i = 2; i < lines.size(); ++i) // below the heading and its rule
+        fonts.append(lines[i].section(u' ', 0, 0, QString::SectionSkipEmpty));
     return QString();
 }
 
 QString PdfPageCount(const QString &file, int &pages)
 {
-    const QString program = QStandardPaths::findExecutable(u"pdfinfo"_s);
-    if (program.isEmpty())
-        return u"pdfinfo (poppler-utils) is not installed"_s;
-    const Run r = run(program, {file});
-    if (r.code != 0)
-        return u"pdfinfo failed: "_s + QString::fromUtf8(r.err);
-    for (const QString &line : QString::fromUtf8(r.out).split(u'\n')) {
+    QString output;
+    if (const QString reason = poppler(u"pdfinfo"_s, {file}, output); !reason.isEmpty())
+        return reason;
+    for (const QString &line : output.split(u'\n')) {
         if (line.startsWith(u"Pages:"_s)) {
             pages = line.mid(6).trimmed().toInt();
             return QString();

@@ -18,6 +18,7 @@ struct SheetCell
     QVariant value;
     QString format;
     bool bold = false;
+    QString fill; // .xlsx: a solid fill's ARGB colour ("FFFFC7CE"); empty for none
 };
 
 struct ReadSheet
@@ -27,6 +28,8 @@ struct ReadSheet
     int rows = 0; // .xls only
     QList<SheetCell> cells;
     QMap<int, double> widths; // in characters
+    int frozenRows = 0;       // rows that stay in view above the panes
+    int frozenColumns = 0;
 
     // The cell at row, column; null when it holds nothing.
     const SheetCell *at(int row, int col) const;
@@ -43,9 +46,18 @@ QString PythonReadersMissing();
 // lines of each, in the order of `files`. Empty answer: converted.
 QString ConvertWithLibreOffice(const QStringList &files, QList<QStringList> &csvLines);
 
+// The sheet as LibreOffice prints it (its cells as their columns' widths show them: "###"
+// where a number does not fit), read back by pdftotext. Empty answer: printed.
+QString PrintWithLibreOffice(const QString &file, QString &text);
+
 // The text of the PDF's pages `first` to `last` (1-based; 0: to the end) by pdftotext,
 // laid out as on the page (a table row on one line).
 QString PdfText(const QString &file, QString &text, int first = 1, int last = 0);
+// The text of the PDF in the order it was drawn (pdftotext -raw): the lines of a
+// wrapped cell come one after the other.
+QString PdfDrawnText(const QString &file, QString &text);
+// The names of the fonts the PDF embeds, by pdffonts.
+QString PdfFonts(const QString &file, QStringList &fonts);
 // The number of pages by pdfinfo.
 QString PdfPageCount(const QString &file, int &pages);
 
