@@ -410,8 +410,9 @@ Placement keepLeftOut(const QSqlQuery &query, const SqlDialect &dialect, Attribu
             // Ten-thousandths are whole: another value there (written past the services)
             // would be read as something else.
             if (stored.metaType().id() != QMetaType::LongLong && stored.metaType().id() != QMetaType::Int)
-                throw ServiceError(u"条目所存的%1“%2”无法读取，修改时请一并给出%1"_s.arg(
-                    label(i), ServiceError::excerpt(text)));
+                throw ServiceError(
+                    u"条目所存的%1“%2”无法读取，修改时请一并给出%1"_s.arg(label(i), ServiceError::excerpt(text)),
+                    attributeOf(i));
             text = Decimal::fromCurrencyUnits(stored.toLongLong()).toString();
         }
         attributes[size_t(i)] = keeper.keep(text.toUtf8()).data();
