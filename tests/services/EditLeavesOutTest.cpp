@@ -3,7 +3,6 @@
 // attribute given empty is taken as sent; the entry it makes is checked as a whole, as
 // a save of every field is. A new entry still needs every required attribute. On
 // SQLite and on PostgreSQL.
-#include "CaseName.h"
 #include "ServiceFixture.h"
 #include "ServiceRegistry.h"
 
@@ -14,7 +13,6 @@
 
 #include <map>
 #include <ostream>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -146,23 +144,13 @@ void PrintTo(const Field &field, std::ostream *os)
     *os << field.name;
 }
 
-class EditLeavesOutField : public LeftOutFixture,
-                           public ::testing::WithParamInterface<std::tuple<Backend, Field>>
-{
-protected:
-    Backend backend() const override { return std::get<0>(GetParam()); }
-};
-
-std::string fieldCaseName(const ::testing::TestParamInfo<std::tuple<Backend, Field>> &info)
-{
-    return BackendName({std::get<0>(info.param), info.index}) + "_" + std::get<1>(info.param).name;
-}
+using EditLeavesOutField = BackendCaseFixture<Field, LeftOutFixture>;
 
 } // namespace
 
 TEST_P(EditLeavesOutField, keepsThatFieldAsStoredAndTakesEveryOther)
 {
-    const Field &left = std::get<1>(GetParam());
+    const Field &left = testCase();
     const QString id = add();
     const Answer changed = change(id, leavingOut(QLatin1StringView(left.attribute)));
     ASSERT_EQ(changed.error, QString());
@@ -178,10 +166,7 @@ TEST_P(EditLeavesOutField, keepsThatFieldAsStoredAndTakesEveryOther)
     EXPECT_EQ(stored(id, "l_revision"), u"1"_s);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, EditLeavesOutField,
-                         ::testing::Combine(::testing::Values(Backend::Sqlite, Backend::Postgres),
-                                            ::testing::ValuesIn(kFields)),
-                         fieldCaseName);
+INSTANTIATE_CASES_ON_BOTH_BACKENDS(EditLeavesOutField, kFields);
 
 TEST_P(EditLeavesOut, aChangeOfTheMemoAloneKeepsEveryOtherField)
 {
@@ -346,23 +331,13 @@ void PrintTo(const MergedCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class EditLeavesOutMerged : public LeftOutFixture,
-                            public ::testing::WithParamInterface<std::tuple<Backend, MergedCase>>
-{
-protected:
-    Backend backend() const override { return std::get<0>(GetParam()); }
-};
-
-std::string mergedCaseName(const ::testing::TestParamInfo<std::tuple<Backend, MergedCase>> &info)
-{
-    return BackendName({std::get<0>(info.param), info.index}) + "_" + std::get<1>(info.param).name;
-}
+using EditLeavesOutMerged = BackendCaseFixture<MergedCase, LeftOutFixture>;
 
 } // namespace
 
 TEST_P(EditLeavesOutMerged, isCheckedAsTheWholeEntryItMakes)
 {
-    const MergedCase &c = std::get<1>(GetParam());
+    const MergedCase &c = testCase();
     const QString id = add(c.stored);
     if (!c.storedSql.isEmpty())
         changeStored(id, c.storedSql);
@@ -379,10 +354,7 @@ TEST_P(EditLeavesOutMerged, isCheckedAsTheWholeEntryItMakes)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, EditLeavesOutMerged,
-                         ::testing::Combine(::testing::Values(Backend::Sqlite, Backend::Postgres),
-                                            ::testing::ValuesIn(mergedCases())),
-                         mergedCaseName);
+INSTANTIATE_CASES_ON_BOTH_BACKENDS(EditLeavesOutMerged, mergedCases());
 
 TEST_P(EditLeavesOut, aNewEntryStillNeedsEveryRequiredAttribute)
 {
