@@ -196,6 +196,11 @@ void TUnderwriteTradeForm::FormCreate(QObject *)
     frame->OnDelNode = [this](const QVariant &NodeID) { return ListFrameUnderwriteTradeDelNode(NodeID); };
     frame->setOnOpenNode([this](const QVariant &NodeID) { return ListFrameUnderwriteTradeOpenNode(NodeID); });
     frame->setSortEnabled(true);
+    // Each user's columns and sort come back at the next start; the columns can be
+    // hidden from the grid's menu.
+    frame->setColVisibility(true);
+    frame->setLayoutName(u"UnderwriteTradeForm"_s);
+    frame->RestoreLayout();
 
     // The full account date, which drops the time of day the resource carries.
     dtpBegin()->setDate(GetAccountDate());

@@ -179,6 +179,30 @@ TEST_F(BwctlExport, pdfHoldsEveryEntryOfTheList)
         EXPECT_TRUE(font.startsWith(u"NotoSansCJKsc-"_s)) << font.toStdString();
 }
 
+// The layout a user keeps for the screen in bwhost (here: 金额 first, 备注 hidden) is
+// the screen's on the desk: bwctl writes the list with its default columns.
+TEST_F(BwctlExport, writesTheDefaultColumnsWhateverLayoutTheUserKeeps)
+{
+    const QString config = dir->filePath(u"config"_s);
+    QDir().mkpath(config + u"/bwunderwrite"_s);
+    QFile layouts(config + u"/bwunderwrite/layouts.ini"_s);
+    ASSERT_TRUE(layouts.open(QIODevice::WriteOnly));
+    layouts.write(R"([UnderwriteTradeForm]
+admin="{\"columns\":[{\"field\":\"en_je\",\"visible\":true,\"width\":120},{\"field\":\"vc_memo\",\"visible\":false,\"width\":120}],\"pixelsPerInch\":96}"
+)");
+    layouts.close();
+    const QString file = dir->filePath(u"layout.xlsx"_s);
+    const Outcome run = bwctl(QStringList{u"export"_s, u"--book"_s, u"1001"_s, u"--from"_s, kFrom, u"--to"_s, kTo, file}
+                                  + common(),
+                              {{u"XDG_CONFIG_HOME"_s, config}});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const Outcome read = bwctl({u"read-workbook"_s, file});
+    ASSERT_EQ(read.exitCode, 0) << read.err.toStdString();
+    const QStringList lines = read.out.split(u'\n');
+    ASSERT_GT(lines.size(), 4);
+    EXPECT_EQ(lines[3], u"日期\t证券代码\t证券名称\t市场\t承分销\t业务类型\t途径\t交收方式\t金额\t费用\t数量\t交易对手\t本方帐号\t备注"_s);
+}
+
 // --security narrows the list to the security with that code.
 TEST_F(BwctlExport, securityNarrowsTheList)
 {

@@ -53,7 +53,7 @@ Run run(const QString &program, const QStringList &args, int timeoutMs = 120000)
 // Converts each file with LibreOffice to `suffix` by `filter`; the outputs in the
 // order of `files`, in `dir`.
 QString convertWithLibreOffice(const QStringList &files, const QString &filter, const QString &suffix,
-                               const QTemporaryDir &dir, QStringList &outputs)
+                               const QTemporaryDir &dir, QStringList &outputs, const QString &inFilter = QString())
 {
     const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
     if (soffice.isEmpty())
@@ -67,6 +67,8 @@ QString convertWithLibreOffice(const QStringList &files, const QString &filter, 
                      filter,
                      u"--outdir"_s,
                      dir.filePath(u"out"_s)};
+    if (!inFilter.isEmpty())
+        args.append(u"--infilter="_s + inFilter);
     // Two inputs of one base name would give one output: copy each under its own name.
     outputs.clear();
     for (qsizetype i = 0; i < files.size(); ++i) {
@@ -187,6 +189,26 @@ QString PrintWithLibreOffice(const QString &file, QString &text)
     return PdfText(outputs.first(), text);
 }
 
+QString PasteWithLibreOffice(const QString &tabSeparatedText, QList<QStringList> &rows)
+{
+    QTemporaryDir source;
+    QFile input(source.filePath(u"pasted.txt"_s));
+    if (!source.isValid() || !input.open(QIODevice::WriteOnly) || input.write(tabSeparatedText.toUtf8()) < 0)
+        return u"cannot write the text"_s;
+    input.close();
+    QTemporaryDir dir;
+    QStringList outputs;
+    if (const QString reason = convertWithLibreOffice({input.fileName()}, u"csv:Text - txt - csv (StarCalc):44,34,76,1"_s,
+                                                      u"csv"_s, dir, outputs, u"Text - txt - csv (StarCalc):9,34,76,1"_s);
+        !reason.isEmpty())
+        return reason;
+    QFile csv(outputs.first());
+    if (!csv.open(QIODevice::ReadOnly))
+        return u"cannot read "_s + outputs.first();
+    rows = CsvRecords(QString::fromUtf8(csv.readAll()));
+    return QString();
+}
+
 QString PdfText(const QString &file, QString &text, int first, int last)
 {
     QStringList args{u"-layout"_s, u"-enc"_s, u"UTF-8"_s, u"-f"_s, QString::number(first)};
@@ -228,13 +250,21 @@ QString PdfPageCount(const QString &file, int &pages)
 
 QStringList CsvFields(const QString &line)
 {
+    const QList<QStringList> records = CsvRecords(line);
+    return records.isEmpty() ? QStringList{QString()} : records.first();
+}
+
+QList<QStringList> CsvRecords(const QString &text, QChar separator)
+{
+    QList<QStringList> records;
     QStringList fields;
     QString field;
     bool quoted = false;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const QChar c = line[i];
+    bool any = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
         if (quoted) {
-            if (c == u'"' && i + 1 < line.size() && line[i + 1] == u'"') {
+            if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
                 field += u'"';
                 ++i;
             } else if (c == u'"') {
@@ -242,15 +272,29 @@ QStringList CsvFields(const QString &line)
             } else {
                 field += c;
             }
-        } else if (c == u'"') {
+            continue;
+        }
+        any = true;
+        if (c == u'"') {
             quoted = true;
-        } else if (c == u',') {
+        } else if (c == separator) {
             fields.append(field);
             field.clear();
+        } else if (c == u'\n' || c == u'\r') {
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+            fields.append(field);
+            records.append(fields);
+            fields.clear();
+            field.clear();
+            any = false;
         } else {
             field += c;
         }
     }
-    fields.append(field);
-    return fields;
+    if (any || !field.isEmpty() || !fields.isEmpty()) {
+        fields.append(field);
+        records.append(fields);
+    }
+    return records;
 }

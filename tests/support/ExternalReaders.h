@@ -46,6 +46,11 @@ QString PythonReadersMissing();
 // lines of each, in the order of `files`. Empty answer: converted.
 QString ConvertWithLibreOffice(const QStringList &files, QList<QStringList> &csvLines);
 
+// Reads tab-separated text as LibreOffice Calc pastes it (its text import: tabs between
+// cells, double quotes, UTF-8) and answers each row's cells as Calc shows them. Empty
+// answer: read.
+QString PasteWithLibreOffice(const QString &tabSeparatedText, QList<QStringList> &rows);
+
 // The sheet as LibreOffice prints it (its cells as their columns' widths show them: "###"
 // where a number does not fit), read back by pdftotext. Empty answer: printed.
 QString PrintWithLibreOffice(const QString &file, QString &text);
@@ -63,3 +68,6 @@ QString PdfPageCount(const QString &file, int &pages);
 
 // One CSV line split into its fields.
 QStringList CsvFields(const QString &line);
+// A CSV text split into its records and their fields; a quoted field may hold line
+// breaks, separators and doubled quotes. Tab-separated text with '\t'.
+QList<QStringList> CsvRecords(const QString &text, QChar separator = u',');
