@@ -6,6 +6,10 @@
 #include "ServiceParams.h"
 #include "SqlDialect.h"
 
+#include "Decimal.h"
+
+#include <QSqlQuery>
+
 #include <pugixml.hpp>
 
 #include <array>
@@ -351,19 +355,12 @@ void collect(pugi::xml_node element, Attributes &attributes)
         ServiceParams::requireDistinctAttributes(element);
 }
 
-void readClient(const Attributes &attributes, Row &row, Voice voice, Kept *kept)
+void readClient(const Attributes &attributes, Row &row, Voice voice)
 {
-    if (kept)
-        kept->fill(false);
     for (const int i : kClient) {
         const Column &c = kColumns[i];
         Cell &cell = row[size_t(i)];
         const char *text = attributes[size_t(i)];
-        if (!text && kept && c.absent != Required) {
-            (*kept)[size_t(i)] = true;
-            cell = Cell();
-            continue;
-        }
         const bool blank = text && !*text && c.type != Text;
         if (!text || (blank && c.absent != Required)) {
             switch (c.absent) {
@@ -378,6 +375,49 @@ void readClient(const Attributes &attributes, Row &row, Voice voice, Kept *kept)
         if (cell.kind == Cell::Kind::Integer && c.rule.code)
             check(c.rule.code(cell.integer), i);
     }
+}
+
+QString storedStatement(const SqlDialect &dialect)
+{
+    QStringList names{nameOf(kRevision)};
+    for (const int i : kClient)
+        names.append(nameOf(i));
+    return u"SELECT %1 FROM %2 WHERE %3 = ?"_s.arg(names.join(u", "_s), QLatin1StringView(kTable), nameOf(kKey))
+           + dialect.lockForChange();
+}
+
+Placement keepLeftOut(const QSqlQuery &query, const SqlDialect &dialect, Attributes &attributes, Kept &kept,
+                      OwnedRow &keeper)
+{
+    kept.fill(false);
+    Placement placement;
+    placement.revision = query.value(0).toLongLong();
+    for (int k = 0; k < kClientCount; ++k) {
+        const int i = kClient[size_t(k)];
+        const QVariant stored = query.value(k + 1);
+        if (i == kBook)
+            placement.book = stored.toLongLong();
+        else if (i == kSecurity)
+            placement.security = stored.toLongLong();
+        if (attributes[size_t(i)])
+            continue;
+        kept[size_t(i)] = true;
+        if (stored.isNull())
+            continue;
+        // The text the change would have sent, read below as the attributes it did send.
+        QString text = stored.toString();
+        if (kColumns[i].storage == Money && dialect.moneyInUnits()) {
+            // Ten-thousandths are whole: another value there (written past the services)
+            // would be read as something else.
+            if (stored.metaType().id() != QMetaType::LongLong && stored.metaType().id() != QMetaType::Int)
+                throw ServiceError(
+                    u"条目所存的%1“%2”无法读取，修改时请一并给出%1"_s.arg(label(i), ServiceError::excerpt(text)),
+                    attributeOf(i));
+            text = Decimal::fromCurrencyUnits(stored.toLongLong()).toString();
+        }
+        attributes[size_t(i)] = keeper.keep(text.toUtf8()).data();
+    }
+    return placement;
 }
 
 void setAbsent(Row &row)
