@@ -99,6 +99,8 @@ TEST_P(RowsBelowRange, firstRowHoldingAValueIsTold)
 INSTANTIATE_TEST_SUITE_P(
     Xlsx, RowsBelowRange,
     testing::Values(
+        BelowCase{"valueInTheRangesLastRow", sheet(Top + "<row r=\"65535\"><c r=\"IU65535\"><v>2</v></c></row>"), 0,
+                  65535},
         BelowCase{"valueInRow65536", sheet(Top + "<row r=\"65536\"><c r=\"A65536\"><v>2</v></c></row>"), 65536, 2},
         BelowCase{"valueInRow70000AfterAGap",
                   sheet(Top + "<row r=\"70000\"><c r=\"O70000\" t=\"inlineStr\"><is><t>备注</t></is></c></row>"),

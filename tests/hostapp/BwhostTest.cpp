@@ -612,6 +612,28 @@ TEST_F(Bwhost, checkFileListsEveryBadRowOfAWorkbookToCopyAndExportAndWritesNothi
     EXPECT_EQ(report.at(1, 2)->fill, QString());
 }
 
+// A row below those the import reads would be left out of the check as of the import:
+// 检查文件 says which, and lists nothing.
+TEST_F(Bwhost, checkFileOfASheetGoingOnBelowTheImportsRowsSaysSoAndShowsNoList)
+{
+    const QString file = tempFile(u"长表.xlsx"_s);
+    ASSERT_TRUE(WriteTestWorkbook(file, 65536, [](int r) {
+        return r == 0 ? ImportTitleRow() : r == 1 || r == 65535 ? ImportEntryRow() : TestRow();
+    }));
+
+    ImportBatchesWindow records(u"1001"_s, {});
+    FileDialogRecorder dialogs;
+    dialogs.queueFile(file);
+    MsgBoxRecorder boxes;
+    ScopedModalRun run([](QDialog &) { return int(QDialog::Rejected); });
+    records.checkFileButton()->click();
+    EXPECT_EQ(run.runs(), 0);
+    EXPECT_EQ(boxes.calls(), (QList<MsgBoxCall>{{u"工作表“承分销”第65536行起还有数据，超出了读取的区域A1:IU65535。"
+                                                 "一次只能导入第2行至第65535行，文件没有导入；请把数据分成几个文件分别导入。"_s,
+                                                 u"检查文件"_s, 48}}));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
 TEST_F(Bwhost, checkFileOfWhatIsNoWorkbookSaysWhyAndShowsNoList)
 {
     const QString file = tempFile(u"notes.xlsx"_s);
