@@ -3,15 +3,9 @@
 #include "RowsetCommand.h"
 #include "ReadExcelFile.h"
 #include "GetLibProcAddress.h"
+#include "UnderwriteImport.h"
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// The query the import reads with: the first worksheet, rows 1 to 65535, columns A to IU.
-const QString kDefaultQuery = u"select * from [$A1:IU65535]"_s;
-
-} // namespace
 
 int readWorkbookCommand(CommandContext &context)
 {
@@ -19,7 +13,7 @@ int readWorkbookCommand(CommandContext &context)
     if (line.arguments().isEmpty())
         return context.refuse(u"缺少文件名"_s);
     const QString file = line.arguments().first();
-    const QString query = line.isSet(u"query") ? line.value(u"query") : kDefaultQuery;
+    const QString query = line.isSet(u"query") ? line.value(u"query") : UnderwriteImport::kWorkbookQuery;
 
     const auto read = GetLibProcAddressAs<ReadExcelFileFunction>(u"bwCommon.dll"_s, u"ReadExcelFile"_s);
     if (!read) {
@@ -28,10 +22,18 @@ int readWorkbookCommand(CommandContext &context)
     }
     RecordsetPtr recordset;
     QString errorText;
-    if (read(query, file, false, recordset, errorText) != 1 || !recordset) {
+    const quint8 answer = read(query, file, false, recordset, errorText);
+    if ((answer != 1 && answer != 2) || !recordset) {
         context.err << "bwctl read-workbook：" << errorText << '\n';
         return 1;
     }
     printRowsetRows(*recordset, context.out);
+    if (answer == 2) {
+        // The range is printed; a script that reads only the exit code still learns
+        // that the sheet went on below it.
+        context.out.flush();
+        context.err << "bwctl read-workbook：" << errorText << '\n';
+        return 2;
+    }
     return 0;
 }

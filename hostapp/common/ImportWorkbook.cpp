@@ -35,7 +35,10 @@ bool ReadImportWorkbook(const QString &file, RecordsetPtr &rows, QString &reason
         return false;
     }
     rows.reset();
-    if (read(u"select * from [$A1:IU65535]"_s, file, false, rows, reason) != 1 || !rows) {
+    const quint8 answer = read(UnderwriteImport::kWorkbookQuery, file, false, rows, reason);
+    if (answer == 2)
+        reason = UnderwriteImport::RowsBelowRangeText(reason);
+    if (answer != 1 || !rows) {
         rows.reset();
         return false;
     }

@@ -9,7 +9,8 @@
 // through bwCommon.so as the screen reads it, and the lists the rows are resolved
 // against, as the list screen loads them.
 
-// The first sheet of `file`; false with the reason.
+// The first sheet of `file` as the import reads it; false with the reason, also when
+// the sheet holds values below the rows the import reads.
 bool ReadImportWorkbook(const QString &file, RecordsetPtr &rows, QString &reason);
 
 // The securities, the counterparties and the own accounts of `book`; false with the

@@ -67,6 +67,12 @@ RecordsetStore::Cell *SheetCells::placeElsewhere(Field &f, std::size_t at, CellK
 
 void SheetCells::addText(int row, int column, std::uint32_t stringIndex)
 {
+    // Outside the range a text of blanks shows nothing: it is no value below the range.
+    if (!contains(row, column)) {
+        if (!string(stringIndex).trimmed().isEmpty())
+            noteOutside(row, column);
+        return;
+    }
     RecordsetStore::Cell *cell = place(row, column, CellKind::Text);
     if (!cell)
         return;
@@ -83,6 +89,8 @@ void SheetCells::addText(int row, int column, QStringView text)
 {
     if (contains(row, column))
         addText(row, column, addString(text));
+    else if (!text.trimmed().isEmpty())
+        noteOutside(row, column);
 }
 
 void SheetCells::finish()

@@ -8,6 +8,7 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 enum class CellKind : std::uint8_t { Number, DateTime, Boolean, Text, Error };
@@ -29,6 +30,8 @@ struct CellValue
 // its last cell. It bounds what a
 // workbook can make it hold, so that a file claiming huge dimensions or holding huge
 // parts fails cleanly and memory follows the cells that exist, not the space between.
+// Of the cells below the range in its columns it keeps only the first row holding a
+// value, so that a caller learns the range cut the sheet's data short.
 class SheetCells
 {
 public:
@@ -65,6 +68,20 @@ public:
         return row >= m_range.firstRow && row <= m_range.lastRow && column >= m_range.firstColumn
                && column <= m_range.lastColumn;
     }
+    // Whether a cell there can change what the reading gives: inside the range, or below
+    // it in its columns and above the first row below that holds a value so far. A
+    // reader decodes the value of no other cell.
+    bool wanted(int row, int column) const
+    {
+        return unsigned(column - m_range.firstColumn) <= unsigned(m_range.lastColumn - m_range.firstColumn)
+               && row >= m_range.firstRow && (row <= m_range.lastRow || row < m_firstRowBelow);
+    }
+    // The first row below the range that holds a value in the range's columns (0-based),
+    // or -1: the rows a query reaching further down would have read. Cells beside the
+    // range's columns do not count, as they count in none of its rows either. A value is
+    // a number, date, Boolean, error or a text with more than blanks; an empty cell that
+    // only carries a format, or a row that only carries a height, holds none.
+    int firstRowBelow() const { return m_firstRowBelow == NoRowBelow ? -1 : m_firstRowBelow; }
 
     // Hints, which may be wrong: how far the sheet says its cells reach, or how many
     // cells its size allows. Each field then makes room for its rows at its first
@@ -94,8 +111,8 @@ public:
         return QStringView(m_pool).sliced(begin, m_stringEnds[index] - begin);
     }
 
-    // Cells outside the range are ignored. A second cell at the same place raises
-    // WorkbookError::cellTwice.
+    // Cells outside the range are ignored, but for the first row below it holding a
+    // value. A second cell at the same place raises WorkbookError::cellTwice.
     void addNumber(int row, int column, double value)
     {
         if (RecordsetStore::Cell *cell = place(row, column, CellKind::Number))
@@ -142,8 +159,10 @@ private:
     {
         // One comparison a side: below the range the difference wraps around.
         if (unsigned(row - m_range.firstRow) > unsigned(m_range.lastRow - m_range.firstRow)
-            || unsigned(column - m_range.firstColumn) > unsigned(m_range.lastColumn - m_range.firstColumn))
+            || unsigned(column - m_range.firstColumn) > unsigned(m_range.lastColumn - m_range.firstColumn)) {
+            noteOutside(row, column);
             return nullptr;
+        }
         if (++m_cells > MaxCells)
             throw WorkbookError::tooLarge();
         const std::size_t index = std::size_t(column - m_range.firstColumn);
@@ -167,6 +186,13 @@ private:
         return &f.cells.back();
     }
     RecordsetStore::Cell *placeElsewhere(Field &f, std::size_t at, CellKind kind, int row, int column);
+    // A value outside the range: remembered when it is the first one below it.
+    void noteOutside(int row, int column)
+    {
+        if (row > m_range.lastRow && row < m_firstRowBelow && column >= m_range.firstColumn
+            && column <= m_range.lastColumn)
+            m_firstRowBelow = row;
+    }
     static void mark(Field &f, std::size_t at, CellKind kind)
     {
         const quint64 bit = quint64(1) << (at & 63);
@@ -191,4 +217,6 @@ private:
     qint64 m_recordText = 0;
     int m_recordCount = 0;
     int m_fieldCount = 0;
+    static constexpr int NoRowBelow = std::numeric_limits<int>::max();
+    int m_firstRowBelow = NoRowBelow;
 };

@@ -497,7 +497,7 @@ void readSheet(RecordStream &stream, SheetCells &cells, const std::vector<char> 
         case Biff::Label:
         case Biff::RString:
             stream.require(6);
-            if (cells.contains(u16(d), u16(d + 2)))
+            if (cells.wanted(u16(d), u16(d + 2)))
                 cells.addText(u16(d), u16(d + 2), recordString(stream, 6));
             break;
         case Biff::BoolErr:
@@ -519,8 +519,10 @@ void readSheet(RecordStream &stream, SheetCells &cells, const std::vector<char> 
             }
             switch (d[6]) {
             case 0:
-                pendingRow = row;
-                pendingColumn = column;
+                if (cells.wanted(row, column)) {
+                    pendingRow = row;
+                    pendingColumn = column;
+                }
                 break;
             case 1: cells.addBoolean(row, column, d[8] != 0); break;
             case 2: cells.addError(row, column); break;

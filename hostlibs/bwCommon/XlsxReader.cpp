@@ -625,7 +625,7 @@ private:
         m_rowKnown = true;
         m_cellRow = row;
         m_column = column;
-        m_skip = !m_cells.contains(row, column);
+        m_skip = !m_cells.wanted(row, column);
     }
 
     CellType cellType(std::string_view t) const

@@ -193,14 +193,19 @@ bool SelectCounterparty(QString &number, QString &name, const QString &kind, boo
 }
 
 bool LoadExcelFile(const QString &query, const QString &fileName, bool option, RecordsetPtr &recordset,
-                   QString &errorText)
+                   QString &errorText, bool *valuesBelowRange)
 {
     recordset.reset();
     errorText.clear();
+    if (valuesBelowRange)
+        *valuesBelowRange = false;
     const auto read = commonFunction<bwCommonDll::ReadExcelFile>(u"ReadExcelFile"_s);
     if (!read)
         return false;
-    return read(query, fileName, option, recordset, errorText) == 1;
+    const quint8 answer = read(query, fileName, option, recordset, errorText);
+    if (answer == 2 && valuesBelowRange)
+        *valuesBelowRange = true;
+    return answer == 1;
 }
 
 QString HostExecutablePath()

@@ -32,9 +32,12 @@ int LoadStockList(const QString &kinds, const QString &markets, QStringList *key
 // Lets the user pick a party; on a choice sets number and name and answers true.
 bool SelectCounterparty(QString &number, QString &name, const QString &kind, bool allowAdd, const QString &partyType);
 
-// Reads a workbook through the host's reader.
+// Reads a workbook through the host's reader; true when it read the query's range and
+// the sheet holds nothing below it. When it does hold values below the range the
+// answer is false, `errorText` names the first such row and `valuesBelowRange`, when
+// given, is set.
 bool LoadExcelFile(const QString &query, const QString &fileName, bool option, RecordsetPtr &recordset,
-                   QString &errorText);
+                   QString &errorText, bool *valuesBelowRange = nullptr);
 
 // The host executable's path (overridable for tests; empty restores the running
 // executable) and the ini file beside it: the same path with the extension ".ini".

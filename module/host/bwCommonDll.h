@@ -18,7 +18,9 @@ using FillDictionaryToItems = int(const QString &name, QStringList *keys, QStrin
 using GetDatabaseDate = double();
 // Lets the user pick a party; 1 or more and <party dsbh= dsmc=/> in `result` when chosen.
 using SelectCounterpartyForm = int(int reserved, const QString &params, QVariant &result, QString &errorText);
-// Reads a workbook range into `recordset`; 1 on success, else 0 with `errorText`.
+// Reads a workbook range into `recordset`; 1 on success, 2 when the sheet also holds
+// values below the range (read all the same, `errorText` names the first such row),
+// else 0 with `errorText`.
 using ReadExcelFile = quint8(const QString &query, const QString &fileName, bool firstRowNames, RecordsetPtr &recordset,
                              QString &errorText);
 

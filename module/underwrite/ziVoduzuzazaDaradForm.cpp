@@ -501,8 +501,11 @@ void TUnderwriteTradeForm::ImportFromExcel()
 
     RecordsetPtr rows;
     QString errorText;
-    if (!LoadExcelFile(u"select * from [$A1:IU65535]"_s, fileName, false, rows, errorText) && !errorText.isEmpty()) {
-        bwMsgBox(errorText, u"导入数据"_s, MsgBoxFlag::IconWarning);
+    bool valuesBelow = false;
+    if (!LoadExcelFile(UnderwriteImport::kWorkbookQuery, fileName, false, rows, errorText, &valuesBelow)
+        && !errorText.isEmpty()) {
+        bwMsgBox(valuesBelow ? UnderwriteImport::RowsBelowRangeText(errorText) : errorText, u"导入数据"_s,
+                 MsgBoxFlag::IconWarning);
         return;
     }
     if (!rows)

@@ -4,6 +4,7 @@
 #include "BiffWriter.h"
 #include "PackageWriter.h"
 #include "QtPrinters.h"
+#include "SheetRecordset.h"
 #include "WorkbookError.h"
 #include "WorkbookReading.h"
 #include "CaseName.h"
@@ -71,8 +72,12 @@ Outcome readMeasured(const QString &file, const QString &query)
     QElapsedTimer timer;
     timer.start();
     try {
-        const RecordsetPtr rs = recordset(file, query);
+        SheetCells cells = read(file, query);
+        const int below = cells.firstRowBelow();
+        const RecordsetPtr rs = SheetRecordset::build(std::move(cells), false);
         outcome.text = u"read %1 records of %2 fields"_s.arg(rs->recordCount()).arg(rs->fieldCount());
+        if (below >= 0)
+            outcome.text += u", values from row %1 below"_s.arg(below + 1);
     } catch (const WorkbookError &e) {
         outcome.text = e.message();
     }
@@ -238,6 +243,13 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     defaultQuery(),
                     u"文件“%1”中接续记录（CONTINUE）的数目与其内容极不相称，不是正常的Excel工作簿，无法读取。"_s},
+        // Every row an .xlsx sheet can have: the rows below the import's are walked to
+        // the end (the first of them told), none of them kept.
+        HostileCase{"aCellInEveryRowOfTheSheet", "xlsx", "a cell in each of the sheet's 1,048,576 rows",
+                    [](const QString &f) {
+                        return writeSheet(f, repeated(SheetStart, "<row><c><v>1</v></c></row>", 1'048'576, SheetEnd));
+                    },
+                    defaultQuery(), u"read 65535 records of 1 fields, values from row 65536 below"_s},
         HostileCase{"cellsPastTheQueryRowsXls", "xls", "3 million cells below a query of ten rows",
                     [](const QString &f) {
                         QByteArray cells = BiffWriter::number(0, 0, 15, 1);
@@ -245,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(
                         cells += below.repeated(3'000'000);
                         return writeXls(f, BiffWriter::cellFormats({}), cells);
                     },
-                    u"select * from [$A1:C10]"_s, u"read 1 records of 1 fields"_s}),
+                    u"select * from [$A1:C10]"_s, u"read 1 records of 1 fields, values from row 101 below"_s}),
     caseName);
 
 // An ordinary workbook costs about its cells: the record set, and while reading the

@@ -1,11 +1,14 @@
 #include "ReadExcelFile.h"
+#include "BiffWriter.h"
 #include "QtPrinters.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <xlsxwriter.h>
 
 using namespace Qt::StringLiterals;
 
@@ -104,7 +107,9 @@ TEST_F(ReadExcelFileEntry, optionTakesFieldNamesFromTheFirstRow)
 {
     RecordsetPtr rs;
     QString error;
-    ASSERT_EQ(m_read(u"select * from [$A1:C4]"_s, fixture(u"libreoffice_import.xlsx"_s), true, rs, error), 1);
+    // Rows 5 and 6 are empty in these columns, row 7 is not: the answer 2 tells it.
+    ASSERT_EQ(m_read(u"select * from [$A1:C4]"_s, fixture(u"libreoffice_import.xlsx"_s), true, rs, error), 2);
+    EXPECT_EQ(error, u"工作表“承分销”第7行起还有数据，超出了读取的区域A1:C4。"_s);
     EXPECT_EQ(fieldNames(*rs), (QStringList{u"发生日期"_s, u"到账日期"_s, u"证券代码"_s}));
     EXPECT_EQ(rs->recordCount(), 3);
     EXPECT_EQ(rs->field(2).type, FieldType::Text);
@@ -122,6 +127,48 @@ TEST_F(ReadExcelFileEntry, failureAnswersZeroWithTheReasonAndNoRecordSet)
     EXPECT_EQ(m_read(DefaultQuery, missing, false, rs, error), 0);
     EXPECT_FALSE(rs);
     EXPECT_EQ(error, u"无法打开文件“"_s + missing + u"”。"_s);
+}
+
+// Rows past the range are no longer read without a word: the answer is 2, the range
+// is read as it would be, and the text names the first row below it and the range.
+TEST_F(ReadExcelFileEntry, valuesBelowTheRangeAnswerTwoWithTheFirstSuchRow)
+{
+    const QTemporaryDir dir;
+    const QString xlsx = dir.filePath(u"below.xlsx"_s);
+    lxw_workbook *book = workbook_new(QFile::encodeName(xlsx).constData());
+    lxw_worksheet *sheet = workbook_add_worksheet(book, "承分销");
+    for (lxw_row_t row : {0u, 1u, 2u})
+        worksheet_write_number(sheet, row, 0, row, nullptr);
+    worksheet_write_string(sheet, 69999, 9, "遗漏", nullptr);
+    ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+    const QString xls = dir.filePath(u"below.xls"_s);
+    ASSERT_TRUE(BiffWriter::writeWorkbook(
+        xls, BiffWriter::workbookStream(BiffWriter::cellFormats({}), {{u"Sheet1"_s, BiffWriter::number(0, 0, 15, 0)
+                                                                                      + BiffWriter::number(65535, 14, 15, 1)}})));
+
+    struct Read
+    {
+        QString file;
+        QString query;
+        quint8 answer;
+        qsizetype records;
+        QString error;
+    };
+    for (const Read &r : {
+             Read{xlsx, DefaultQuery, 2, 3, u"工作表“承分销”第70000行起还有数据，超出了读取的区域A1:IU65535。"_s},
+             Read{xls, DefaultQuery, 2, 1, u"工作表“Sheet1”第65536行起还有数据，超出了读取的区域A1:IU65535。"_s},
+             Read{xlsx, u"select * from [$B2:J10]"_s, 2, 0, u"工作表“承分销”第70000行起还有数据，超出了读取的区域B2:J10。"_s},
+             Read{xlsx, u"select * from [$A1:IU70000]"_s, 1, 70000, QString()},
+             Read{xlsx, u"select * from [$A1:I65535]"_s, 1, 3, QString()},
+             Read{xls, u"select * from [$]"_s, 1, 65536, QString()},
+         }) {
+        RecordsetPtr rs;
+        QString error = u"left over"_s;
+        EXPECT_EQ(m_read(r.query, r.file, false, rs, error), r.answer) << r.query.toStdString();
+        EXPECT_EQ(error, r.error);
+        ASSERT_TRUE(rs);
+        EXPECT_EQ(rs->recordCount(), r.records) << r.query.toStdString();
+    }
 }
 
 } // namespace

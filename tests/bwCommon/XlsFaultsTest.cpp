@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 defaultQuery(),
                 {{u"T:Sum"_s}, {u"N:1"_s}, {u"N:3"_s}, {u"D:2009-01-01 00:00:00"_s}}},
-        // Cells past the query's rows end the sheet's reading; those before still count.
+        // Cells past the query's rows are not read; those before still count.
         XlsCase{"rangeEndsWhereTheQuerySays",
                 [] {
                     return workbook({u"Top"_s, u"Bottom"_s}, labelSst(0, 0, 15, 0) + labelSst(65535, 0, 15, 1));

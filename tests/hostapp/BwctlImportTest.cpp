@@ -71,16 +71,20 @@ struct PlacedRow
 };
 
 // The import's rows 2 to 21 (dates as text, which the import reads as dates) under the
-// title, written with the row 65536 of a stray cell among them, after the tenth: the
-// reader must read on past it.
+// title, written with a stray cell of row 65536 among them, after the tenth: the reader
+// must read on past it. The cell lies in column IV, beside the columns the import reads,
+// so that it is no value below them.
 QList<PlacedRow> rowsAroundAStrayLastRow()
 {
     QList<PlacedRow> rows{{1, ImportTitleRow()}};
     for (int i = 0; i < 20; ++i) {
         TestRow r = ImportEntryRow({{0, u"2019-05-%1"_s.arg(i + 1, 2, 10, QChar(u'0'))}, {14, u"乱序%1"_s.arg(i + 2)}});
         rows.append({i + 2, r});
-        if (i == 9)
-            rows.append({65536, TestRow{u"远处"_s}});
+        if (i == 9) {
+            TestRow stray(256);
+            stray[255] = u"远处"_s;
+            rows.append({65536, stray});
+        }
     }
     return rows;
 }
@@ -392,6 +396,74 @@ TEST_F(BwctlImport, rowsOutOfOrderAreAllCheckedAndImported)
         EXPECT_EQ(run.out, u"已导入20条承分销数据\n"_s) << suffix.toStdString();
         EXPECT_EQ(entries(), before + 20) << suffix.toStdString();
         EXPECT_EQ(entries(u"vc_memo = '乱序21'"_s), lastRowBefore + 1) << suffix.toStdString();
+    }
+}
+
+// Entries below row 65535, which the import does not read, stop the check and the
+// import with the first such row, before anything is sent: an .xlsx goes on to
+// 1,048,576 rows, an .xls holds one row more than the import reads.
+TEST_F(BwctlImport, entriesBelowTheRowsItReadsStopCheckAndImport)
+{
+    struct Below
+    {
+        const char *suffix;
+        int firstRow;
+        QList<int> entryRows; // below the rows 2 and 3
+    };
+    for (const Below &b : {Below{"xlsx", 65536, {65536}}, Below{"xlsx", 70000, {70000, 70001}},
+                           Below{"xls", 65536, {65536}}}) {
+        const QString suffix = QString::fromLatin1(b.suffix);
+        const QString file = m_dir.filePath(u"下方%1."_s.arg(b.firstRow) + suffix);
+        QList<PlacedRow> rows{{1, ImportTitleRow()}, {2, ImportEntryRow()}, {3, ImportEntryRow()}};
+        for (int row : b.entryRows)
+            rows.append({row, ImportEntryRow({{14, u"第%1行"_s.arg(row)}})});
+        ASSERT_TRUE(suffix == u"xlsx"_s ? writeHandMadeXlsx(file, rows) : writeHandMadeXls(file, rows));
+        const int before = entries();
+        const QString message = u"bwctl import：工作表“Sheet1”第%1行起还有数据，超出了读取的区域A1:IU65535。"
+                                "一次只能导入第2行至第65535行，文件没有导入；请把数据分成几个文件分别导入。\n"_s.arg(b.firstRow);
+
+        const QString report = m_dir.filePath(u"检查结果.xlsx"_s);
+        const Outcome check = bwctl(importArgs(file, {u"--check"_s, u"--report"_s, report}));
+        EXPECT_EQ(check.exitCode, 1) << suffix.toStdString();
+        EXPECT_EQ(check.out, QString());
+        EXPECT_EQ(check.err, message);
+        EXPECT_FALSE(QFileInfo::exists(report));
+
+        const Outcome run = bwctl(importArgs(file, {u"--yes"_s, u"--again"_s}));
+        EXPECT_EQ(run.exitCode, 1) << suffix.toStdString();
+        EXPECT_EQ(run.out, QString());
+        EXPECT_EQ(run.err, message);
+        EXPECT_EQ(entries(), before) << suffix.toStdString();
+    }
+}
+
+// read-workbook prints the range it reads and, when the sheet goes on below it, says
+// from which row on standard error and exits 2, so that a script sees it by the code.
+TEST(BwctlReadWorkbook, printsTheRangeAndTellsTheFirstRowBelowIt)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"长表.xlsx"_s);
+    ASSERT_TRUE(writeHandMadeXlsx(file, {{1, {u"标题"_s, u"乙"_s}}, {2, {1.0, 2.0}}, {3, {3.0}}, {70000, {QVariant(), 4.0}}}));
+    struct Read
+    {
+        QStringList query;
+        int exitCode;
+        qsizetype lines; // of standard output: the field names and a line a record
+        QString err;
+    };
+    for (const Read &r : {
+             Read{{}, 2, 4,
+                  u"bwctl read-workbook：工作表“Sheet1”第70000行起还有数据，超出了读取的区域A1:IU65535。\n"_s},
+             Read{{u"--query"_s, u"select * from [$A1:A2]"_s}, 2, 3,
+                  u"bwctl read-workbook：工作表“Sheet1”第3行起还有数据，超出了读取的区域A1:A2。\n"_s},
+             Read{{u"--query"_s, u"select * from [$A1:A3]"_s}, 0, 4, QString()},
+             Read{{u"--query"_s, u"select * from [$]"_s}, 0, 70001, QString()},
+         }) {
+        const Outcome run = bwctl(QStringList{u"read-workbook"_s, file} + r.query);
+        EXPECT_EQ(run.exitCode, r.exitCode) << r.query.join(u' ').toStdString();
+        EXPECT_EQ(run.err, r.err);
+        EXPECT_EQ(run.out.count(u'\n'), r.lines) << r.query.join(u' ').toStdString();
+        EXPECT_TRUE(run.out.startsWith(u"F1"_s)) << run.out.left(200).toStdString();
     }
 }
 

@@ -109,6 +109,21 @@ protected:
     QString databaseUrl() const { return u"sqlite:"_s + m_dir.filePath(u"host.sqlite"_s); }
     QString tempFile(const QString &name) const { return m_dir.filePath(name); }
 
+    // 检查文件 of the import records window on a file it refuses: the messages it showed;
+    // no list opened and the cursor is back.
+    static QList<MsgBoxCall> checkFileRefusing(const QString &file)
+    {
+        ImportBatchesWindow records(u"1001"_s, {});
+        FileDialogRecorder dialogs;
+        dialogs.queueFile(file);
+        MsgBoxRecorder boxes;
+        ScopedModalRun run([](QDialog &) { return int(QDialog::Rejected); });
+        records.checkFileButton()->click();
+        EXPECT_EQ(run.runs(), 0);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        return boxes.calls();
+    }
+
     HostWindow::Session session;
 
 private:
@@ -612,6 +627,21 @@ TEST_F(Bwhost, checkFileListsEveryBadRowOfAWorkbookToCopyAndExportAndWritesNothi
     EXPECT_EQ(report.at(1, 2)->fill, QString());
 }
 
+// A row below those the import reads would be left out of the check as of the import:
+// 检查文件 says which, and lists nothing.
+TEST_F(Bwhost, checkFileOfASheetGoingOnBelowTheImportsRowsSaysSoAndShowsNoList)
+{
+    const QString file = tempFile(u"长表.xlsx"_s);
+    ASSERT_TRUE(WriteTestWorkbook(file, 65536, [](int r) {
+        return r == 0 ? ImportTitleRow() : r == 1 || r == 65535 ? ImportEntryRow() : TestRow();
+    }));
+
+    EXPECT_EQ(checkFileRefusing(file),
+              (QList<MsgBoxCall>{{u"工作表“承分销”第65536行起还有数据，超出了读取的区域A1:IU65535。"
+                                  "一次只能导入第2行至第65535行，文件没有导入；请把数据分成几个文件分别导入。"_s,
+                                  u"检查文件"_s, 48}}));
+}
+
 TEST_F(Bwhost, checkFileOfWhatIsNoWorkbookSaysWhyAndShowsNoList)
 {
     const QString file = tempFile(u"notes.xlsx"_s);
@@ -625,13 +655,5 @@ TEST_F(Bwhost, checkFileOfWhatIsNoWorkbookSaysWhyAndShowsNoList)
     ASSERT_FALSE(ReadImportWorkbook(file, rows, reason));
     ASSERT_FALSE(reason.isEmpty());
 
-    ImportBatchesWindow records(u"1001"_s, {});
-    FileDialogRecorder dialogs;
-    dialogs.queueFile(file);
-    MsgBoxRecorder boxes;
-    ScopedModalRun run([](QDialog &) { return int(QDialog::Rejected); });
-    records.checkFileButton()->click();
-    EXPECT_EQ(run.runs(), 0);
-    EXPECT_EQ(boxes.calls(), (QList<MsgBoxCall>{{reason, u"检查文件"_s, 48}}));
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(checkFileRefusing(file), (QList<MsgBoxCall>{{reason, u"检查文件"_s, 48}}));
 }

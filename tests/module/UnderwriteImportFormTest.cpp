@@ -2,6 +2,8 @@
 // file dialog, the question, the messages, the wait window, the cursor and the reload.
 #include "UnderwriteFormFixture.h"
 
+#include "BiffWriter.h"
+
 #include "DataError.h"
 #include "DataSet.h"
 #include "TAction.h"
@@ -401,6 +403,46 @@ TEST_F(UnderwriteImportForm, unreadableWorkbookShowsTheReadersTextAndReloads)
     EXPECT_EQ(boxes.moments, (QList<Moment>{{readerText, u"导入数据"_s, 48, false, QString(), false,
                                              u"UnderwriteTrade_IsImported"_s}}));
     EXPECT_EQ(services(script), (QStringList{u"UnderwriteTrade_IsImported"_s, u"UnderwriteTrade_List"_s}));
+}
+
+// Entries below row 65535, which the import does not read, would be left out without a
+// word: the file is refused with the first such row before anything is sent, whether an
+// .xlsx (up to 1,048,576 rows) or an .xls (its last row, 65536).
+TEST_F(UnderwriteImportForm, entriesBelowTheRowsItReadsRefuseTheFile)
+{
+    TUnderwriteTradeForm form;
+    const int before = entries(1001);
+    const std::map<int, TestRow> near{{0, ImportTitleRow()}, {1, entry()}, {65535, entry()}};
+    const std::map<int, TestRow> far{{0, ImportTitleRow()}, {1, entry()}, {2, entry()}, {69999, entry()}};
+    const QString xlsxNear = m_dir.filePath(u"第65536行.xlsx"_s);
+    const QString xlsxFar = m_dir.filePath(u"第70000行.xlsx"_s);
+    for (const auto &[file, rows] : {std::pair{xlsxNear, near}, std::pair{xlsxFar, far}}) {
+        const int last = rows.rbegin()->first;
+        ASSERT_TRUE(WriteTestWorkbook(file, last + 1, [&rows](int r) {
+            const auto at = rows.find(r);
+            return at == rows.end() ? TestRow() : at->second;
+        }));
+    }
+    const QString xls = m_dir.filePath(u"第65536行.xls"_s);
+    ASSERT_TRUE(BiffWriter::writeWorkbook(
+        xls, BiffWriter::workbookStream(BiffWriter::cellFormats({}),
+                                        {{u"承分销"_s, BiffWriter::label(0, 0, 15, u"发生日期"_s)
+                                                           + BiffWriter::label(1, 0, 15, u"2020-06-15"_s)
+                                                           + BiffWriter::label(65535, 0, 15, u"2020-06-16"_s)}})));
+
+    for (const auto &[file, row] : {std::pair{xlsxNear, 65536}, std::pair{xlsxFar, 70000}, std::pair{xls, 65536}}) {
+        GatewayScript script;
+        FileDialogRecorder dialogs;
+        dialogs.queueFile(file);
+        Moments boxes(script);
+        importOnce(form);
+        const QString text = u"工作表“承分销”第%1行起还有数据，超出了读取的区域A1:IU65535。"
+                             "一次只能导入第2行至第65535行，文件没有导入；请把数据分成几个文件分别导入。"_s.arg(row);
+        EXPECT_EQ(boxes.moments, (QList<Moment>{{text, u"导入数据"_s, 48, false, QString(), false,
+                                                 u"UnderwriteTrade_IsImported"_s}}));
+        EXPECT_EQ(services(script), (QStringList{u"UnderwriteTrade_IsImported"_s, u"UnderwriteTrade_List"_s}));
+    }
+    EXPECT_EQ(entries(1001), before);
 }
 
 TEST_F(UnderwriteImportForm, badRowStopsWithItsMessageAndSendsNothing)

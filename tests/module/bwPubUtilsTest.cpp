@@ -294,6 +294,23 @@ TEST_F(ScriptedCommon, loadExcelFilePassesTheCallThrough)
     script->readError.clear();
     EXPECT_FALSE(LoadExcelFile(u"q"_s, u"f"_s, false, read, error));
     EXPECT_TRUE(messages.calls().isEmpty());
+
+    // 2 is a range read from a sheet that goes on below it: the caller who asks is told.
+    script->readRecordset = sheet;
+    script->readError = u"工作表“甲”第65536行起还有数据，超出了读取的区域A1:IU65535。"_s;
+    bool below = false;
+    EXPECT_FALSE(LoadExcelFile(u"q"_s, u"f"_s, false, read, error, &below));
+    EXPECT_TRUE(below);
+    EXPECT_EQ(error, script->readError);
+    EXPECT_EQ(read, sheet);
+    script->readAnswer = 0;
+    EXPECT_FALSE(LoadExcelFile(u"q"_s, u"f"_s, false, read, error, &below));
+    EXPECT_FALSE(below);
+    script->readAnswer = 1;
+    below = true;
+    EXPECT_TRUE(LoadExcelFile(u"q"_s, u"f"_s, false, read, error, &below));
+    EXPECT_FALSE(below);
+    EXPECT_TRUE(messages.calls().isEmpty());
 }
 
 namespace {

@@ -191,6 +191,7 @@ const QString UnderwriteImport::kDoneText = u"数据导入完成"_s;
 const QString UnderwriteImport::kImportTitle = u"导入承分销数据"_s;
 const QString UnderwriteImport::kAlreadyImportedQuestion = u"当前日期已经存在承分销数据，确认是否导入？"_s;
 const QString UnderwriteImport::kConfirmTitle = u"确认导入"_s;
+const QString UnderwriteImport::kWorkbookQuery = u"select * from [$A1:IU65535]"_s;
 
 UnderwriteImportHost::~UnderwriteImportHost() = default;
 
@@ -343,6 +344,12 @@ UnderwriteImport::FindSameRows(const QString &book, const UnderwriteImportReques
         return batch;
     }
     return std::nullopt;
+}
+
+QString UnderwriteImport::RowsBelowRangeText(const QString &readerRemark)
+{
+    // Importing the rows above would drop the rest without a word, so none go in.
+    return readerRemark + u"一次只能导入第2行至第65535行，文件没有导入；请把数据分成几个文件分别导入。"_s;
 }
 
 QString UnderwriteImport::SameRowsQuestion(const UnderwriteImportBatch &batch)

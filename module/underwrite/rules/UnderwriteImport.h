@@ -133,6 +133,13 @@ public:
     // the layout); empty for any other.
     static QStringView ColumnTitle(int column);
 
+    // What the import reads of a workbook: the first worksheet, rows 1 (the titles) to
+    // 65535, columns A to IU.
+    static const QString kWorkbookQuery;
+    // The refusal of a workbook whose sheet holds values below the rows the import
+    // reads: the reader's remark, which names the first such row, and what to do.
+    static QString RowsBelowRangeText(const QString &readerRemark);
+
     static const QString kReadingText;
     static const QString kImportingText;
     static const QString kDoneText;
