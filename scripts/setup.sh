@@ -7,7 +7,9 @@ bw_packages=(
     libpugixml-dev libpq-dev libssl-dev libzip-dev zlib1g-dev libexpat1-dev libgsf-1-dev libxlsxwriter-dev libsqlite3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     postgresql openssl
-    fonts-noto-cjk qt6-translations-l10n xvfb xauth openbox xdotool x11-utils
+    fonts-noto-cjk qt6-translations-l10n xvfb xauth openbox xdotool
+    # xprop, with which the virtual-display tests wait for the window manager
+    x11-utils
     # readers of what the export writes, for its tests
     python3-openpyxl python3-xlrd libreoffice-calc-nogui poppler-utils
 )
