@@ -74,9 +74,10 @@ dialog_keeps_locks() {
         return
     fi
     active_window "$id"
-    python3 "$(dirname "$0")/wait_folder_read.py" "$data" "$wait_limit" >"$work/watch" &
+    # A file of each dialog's own: the shell of the watch may make it later than grep looks.
+    python3 "$(dirname "$0")/wait_folder_read.py" "$data" "$wait_limit" >"$work/watch-$shot" &
     local watcher=$!
-    until_true grep -q watching "$work/watch" || fail "the watch on $data did not start"
+    until_true grep -q watching "$work/watch-$shot" || fail "the watch on $data did not start"
     xdotool type --delay 20 "$data/"
     xdotool key Return
     wait "$watcher" || fail "$title did not list $data"
