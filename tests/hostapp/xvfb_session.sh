@@ -78,10 +78,12 @@ shoot() {
 }
 
 # Xvfb on a display number nobody uses, chosen by the server itself, and openbox on it;
-# DISPLAY names it from then on.
+# DISPLAY names it from then on. Without -noreset the server starts afresh whenever its
+# last client leaves, and refuses whoever connects meanwhile: a probe that came and went
+# before openbox connected made openbox fail to open the display.
 start_display() {
     exec 3>"$work/display"
-    Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
     pids+=($!)
     exec 3>&-
     until_true test -s "$work/display" || { cat "$work/xvfb.log"; echo "FAIL: Xvfb gave no display"; exit 1; }
