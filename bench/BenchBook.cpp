@@ -1,6 +1,10 @@
 #include "BenchBook.h"
 
+#include "EntryCodes.h"
+#include "EntryTable.h"
+#include "RowStatement.h"
 #include "Session.h"
+#include "SqlRowset.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -8,6 +12,9 @@
 #include <QStringList>
 
 #include <sqlite3.h>
+
+#include <array>
+#include <iterator>
 
 using namespace Qt::StringLiterals;
 
@@ -38,6 +45,50 @@ void InsertBenchBook(Session &s, int securities)
         q.bindValue(3, QString::number(600000 + i));
         Session::exec(q);
     }
+    s.commit();
+}
+
+void InsertBenchEntries(Session &s, int count, int securities, QDate first, int days)
+{
+    using EntryTable::Cell;
+    s.begin();
+    const auto insert = RowStatement::insertMany(s, QLatin1StringView(EntryTable::kTable), EntryTable::insertColumns(),
+                                                 EntryTable::insertStatement(s.dialect(), false));
+    std::vector<QByteArray> codes;
+    std::vector<QByteArray> names;
+    for (int i = 1; i <= securities; ++i) {
+        codes.push_back(QByteArray::number(600000 + i));
+        names.push_back(u"证券名称%1号"_s.arg(i).toUtf8());
+    }
+    const auto view = [](const QByteArray &text) { return std::string_view(text.constData(), size_t(text.size())); };
+    for (int i = 0; i < count; ++i) {
+        const int security = i % securities;
+        const QByteArray memo = i % 3 == 0 ? u"备注%1"_s.arg(i).toUtf8() : QByteArray();
+        EntryTable::Row row;
+        const auto set = [&row](const char *name, Cell cell) { row[size_t(EntryTable::indexOf(name))] = cell; };
+        set("l_ztbh", Cell::of(qint64(1001)));
+        set("d_rq", Cell::of(qint64(SqlRowset::dayNumber(first.addDays(i % days)))));
+        set("l_zqnm", Cell::of(qint64(security + 1)));
+        set("vc_zqdm", Cell::of(view(codes[size_t(security)])));
+        set("vc_zqmc", Cell::of(view(names[size_t(security)])));
+        set("l_sclb", Cell::of(qint64(1)));
+        set("l_cxs", Cell::of(qint64(1)));
+        set("l_ywlb", Cell::of(qint64(
+                          EntryCodes::kBusinessTypes[size_t(i) % std::size(EntryCodes::kBusinessTypes)].code.number())));
+        set("l_tj", Cell::of(qint64(3)));
+        set("l_jsfs", Cell::of(qint64(1)));
+        // Money in ten-thousandths, as the entries keep it.
+        set("en_je", Cell::money(10000000 + qint64(i) * 12500));
+        set("en_fy", Cell::money(qint64(i % 7) * 5000));
+        set("l_sl", Cell::money(qint64(i % 1000 * 100) * 10000));
+        set("vc_jyds", Cell::of(std::string_view("100001")));
+        set("vc_bfzh", Cell::of(std::string_view("B881001001")));
+        set("vc_memo", Cell::of(view(memo)));
+        EntryTable::markBatch(row, std::nullopt);
+        EntryTable::bindInsert(*insert, row);
+        insert->step();
+    }
+    insert->finish();
     s.commit();
 }
 

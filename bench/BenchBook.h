@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 
 class Session;
@@ -8,6 +9,11 @@ struct sqlite3;
 // The user "bench" with full grants on book 1001, its own account, one counterparty and
 // securities 1..count coded 600001.., each in its own transaction.
 void InsertBenchBook(Session &session, int securities);
+
+// `count` entries of book 1001 as the import writes them, in one transaction: entry i
+// on day `first` + i % `days`, of security 1 + i % `securities`, the business types in
+// turn, an amount of 1000 + 1.25 i, and the memo "备注i" on every third entry.
+void InsertBenchEntries(Session &session, int count, int securities, QDate first, int days);
 
 // On a connection of the bench's own: bw_user() and bw_now() as a session registers
 // them (the user "bench"), so that the database's triggers run on its writes as well.

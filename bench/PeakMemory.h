@@ -10,6 +10,9 @@
 // work takes (the program, the flag and its arguments).
 bool IsPeakChild(int argc, char **argv, int expectedArgc);
 
+// In the child: the peak resident set so far (VmHWM) in KiB; 0 when it cannot be read.
+long PeakResidentKib();
+
 // In the child, after the work: prints the peak resident set (VmHWM) in KiB. VmHWM
 // belongs to this program's memory alone; getrusage's maximum would carry over the
 // parent's size from before exec. 0, or 1 when it cannot be read.
@@ -18,3 +21,5 @@ int PrintPeakResident();
 // In the parent: runs the child with `arguments` after the flag; its peak in MiB, or -1
 // when it failed.
 double ChildPeakMib(const QStringList &arguments = {});
+// The same for a child that prints several lines; empty when it failed.
+QStringList ChildLines(const QStringList &arguments);

@@ -1,15 +1,22 @@
 // Exporting the list: bwReport.so's ReportToExcel on a grid of 100,000 entries against
 // libxlsxwriter writing the same cells directly (export_xlsx_100k), and the .xls of
-// 65,535 entries against the .xlsx of the same rows (export_xls_65k). Prints
-// `ratio NAME VALUE` and `peak_mib export_xlsx_100k VALUE`, the peak resident memory of
-// a process that builds the grid and exports it once.
+// 65,534 entries against the .xlsx of the same rows (export_xls_65k). Printing it: the
+// PDF of the 100,000 entries against their .xlsx (print_pdf_100k, target <= 1.5), and
+// the time from 打印 to the preview's first page painted (`seconds
+// preview_first_page_100k VALUE`, target <= 1). Prints `ratio NAME VALUE`, `peak_mib
+// export_xlsx_100k VALUE`, the peak resident memory of a process that builds the grid
+// and exports it once, and for the PDF of 1,000,000 entries made in a process of its
+// own its time and peak (`seconds print_pdf_1m`, `peak_mib print_pdf_1m`).
 #include "EntryCodes.h"
 #include "DataSet.h"
 #include "TColumnEh.h"
 #include "TDBGridColumnsEh.h"
 #include "TDBGridEh.h"
 #include "TDataSource.h"
+#include "ReportPrint.h"
 #include "ReportToExcel.h"
+#include "ReportToPdf.h"
+#include "bwExecModal.h"
 
 #include "PeakMemory.h"
 #include "RatioReporter.h"
@@ -19,9 +26,13 @@
 
 #include <xlsxwriter.h>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <dlfcn.h>
@@ -34,7 +45,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kRows = 100000;
-constexpr int kXlsRows = 65535;
+constexpr int kXlsRows = 65534;
+constexpr int kMillion = 1000000;
 
 struct Coded
 {
@@ -112,14 +124,20 @@ QTemporaryDir &workDir()
     return dir;
 }
 
+// A function of bwReport.so beside the program.
+template <typename Function>
+Function reportFunction(const char *name)
+{
+    static void *library = [] {
+        const QByteArray path = QFile::encodeName(QCoreApplication::applicationDirPath() + u"/bwReport.so"_s);
+        return dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
+    }();
+    return library ? reinterpret_cast<Function>(dlsym(library, name)) : nullptr;
+}
+
 ReportToExcelFunction reportToExcel()
 {
-    static ReportToExcelFunction function = [] {
-        const QByteArray path = QFile::encodeName(QCoreApplication::applicationDirPath() + u"/bwReport.so"_s);
-        void *library = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
-        return library ? reinterpret_cast<ReportToExcelFunction>(dlsym(library, "ReportToExcel")) : nullptr;
-    }();
-    return function;
+    return reportFunction<ReportToExcelFunction>("ReportToExcel");
 }
 
 std::unique_ptr<ListGrid> &gridOf(int rows)
@@ -129,9 +147,60 @@ std::unique_ptr<ListGrid> &gridOf(int rows)
     std::unique_ptr<ListGrid> &held = rows == kRows ? large : sheet;
     if (!held) {
         held = std::make_unique<ListGrid>(rows);
-        held->action.setProperty("ShowTitle", rows == kRows); // 65,535 rows fill an .xls sheet without it
+        held->action.setProperty("ShowTitle", rows == kRows); // 65,534 rows fill an .xls sheet without it
     }
     return held;
+}
+
+void print_pdf_100k_ours(benchmark::State &state)
+{
+    const ReportToPdfFunction write = reportFunction<ReportToPdfFunction>("ReportToPdf");
+    if (!write) {
+        state.SkipWithError("bwReport.so or ReportToPdf not found");
+        return;
+    }
+    ListGrid &list = *gridOf(kRows);
+    const QString file = workDir().filePath(u"ours.pdf"_s);
+    for (auto _ : state) {
+        QString error;
+        if (!write(&list.action, list.grid, file, error)) {
+            state.SkipWithError(error.toStdString().c_str());
+            return;
+        }
+    }
+}
+
+// 打印 until the preview's first page is painted: the grid read, the pages laid out,
+// the dialog shown.
+double previewFirstPageSeconds()
+{
+    const ReportPrintFunction print = reportFunction<ReportPrintFunction>("ReportPrint");
+    if (!print)
+        return -1;
+    ListGrid &list = *gridOf(kRows);
+    QElapsedTimer timer;
+    double seconds = -1;
+    ScopedModalRun run([&](QDialog &dialog) {
+        dialog.resize(1200, 900);
+        dialog.show();
+        QApplication::processEvents();
+        if (auto *view = dialog.findChild<QAbstractScrollArea *>()) {
+            view->viewport()->repaint();
+            if (view->property("pagesPainted").toInt() > 0)
+                seconds = timer.nsecsElapsed() / 1e9;
+        }
+        return int(QDialog::Rejected);
+    });
+    QString error;
+    double best = -1;
+    for (int i = 0; i < 3; ++i) {
+        timer.start();
+        seconds = -1;
+        if (!print(&list.action, list.grid, error) || seconds < 0)
+            return -1;
+        best = best < 0 ? seconds : std::min(best, seconds);
+    }
+    return best;
 }
 
 void exportOurs(benchmark::State &state, int rows, const QString &name)
@@ -238,6 +307,34 @@ int peakChild()
     return PrintPeakResident();
 }
 
+// Child process: build the grid of a million entries, print it to a PDF once; answer
+// the peak of the grid alone and the seconds of the PDF on stderr, the peak resident
+// set in KiB on stdout.
+int millionChild()
+{
+    const ReportToPdfFunction write = reportFunction<ReportToPdfFunction>("ReportToPdf");
+    ListGrid list(kMillion);
+    std::fflush(stdout);
+    {
+        QFile status(u"/proc/self/status"_s);
+        if (status.open(QIODevice::ReadOnly)) {
+            for (const QByteArray &line : status.readAll().split('\n')) {
+                if (line.startsWith("VmHWM:"))
+                    std::fprintf(stderr, "%s\n", line.mid(6).trimmed().split(' ').first().constData());
+            }
+        }
+    }
+    QString error;
+    QElapsedTimer timer;
+    timer.start();
+    if (!write || !write(&list.action, list.grid, workDir().filePath(u"million.pdf"_s), error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    std::fprintf(stderr, "%.1f\n", timer.nsecsElapsed() / 1e9);
+    return PrintPeakResident();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -247,6 +344,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     if (IsPeakChild(argc, argv, 2))
         return peakChild();
+    if (IsPeakChild(argc, argv, 3))
+        return millionChild();
     if (!InitializeComparisons(argc, argv, 5))
         return 1;
 
@@ -254,13 +353,27 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("export_xlsx_100k_floor", export_xlsx_100k_floor)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("export_xls_65k_ours", export_xls_65k_ours)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("export_xls_65k_xlsx", export_xls_65k_xlsx)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("print_pdf_100k_ours", print_pdf_100k_ours)->Unit(benchmark::kMillisecond);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
     reporter.printRatio("export_xlsx_100k", "export_xlsx_100k_ours", "export_xlsx_100k_floor");
     reporter.printRatio("export_xls_65k", "export_xls_65k_ours", "export_xls_65k_xlsx");
+    reporter.printRatio("print_pdf_100k", "print_pdf_100k_ours", "export_xlsx_100k_ours");
+    std::printf("seconds preview_first_page_100k %.2f\n", previewFirstPageSeconds());
     std::printf("peak_mib export_xlsx_100k %.1f\n", ChildPeakMib());
+    {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {u"--peak-child"_s, u"million"_s});
+        child.waitForFinished(-1);
+        const double kib = QString::fromLatin1(child.readAllStandardOutput()).trimmed().toDouble();
+        const QStringList told = QString::fromLatin1(child.readAllStandardError()).trimmed().split(u'\n');
+        const bool ok = child.exitCode() == 0 && told.size() >= 2;
+        std::printf("seconds print_pdf_1m %s\n", ok ? qPrintable(told.last()) : "-1");
+        std::printf("peak_mib print_pdf_1m_grid %.1f\n", ok ? told[told.size() - 2].toDouble() / 1024 : -1.0);
+        std::printf("peak_mib print_pdf_1m %.1f\n", ok ? kib / 1024 : -1.0);
+    }
     // The widgets go before the application object.
     gridOf(kRows).reset();
     gridOf(kXlsRows).reset();

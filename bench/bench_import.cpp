@@ -199,7 +199,7 @@ void importSheet(benchmark::State &state, const QString &file)
         RecordsetPtr rows = readWorkbook(workbookFile(), error);
         QuietHost host;
         UnderwriteImport import(host, lookups);
-        const bool imported = rows && import.ImportRecords(*rows, u"1001"_s);
+        const bool imported = rows && import.ImportRecords(*rows, u"1001"_s, u"import.xlsx"_s, u"承分销业务"_s);
         state.PauseTiming();
         if (!imported) {
             state.SkipWithError(QString(error + host.shown).toStdString().c_str());
@@ -257,7 +257,7 @@ int peakChild(const char *workbook, const char *database)
     RecordsetPtr rows = readWorkbook(QString::fromLocal8Bit(workbook), error);
     QuietHost host;
     UnderwriteImport import(host, lookups);
-    if (!rows || !import.ImportRecords(*rows, u"1001"_s))
+    if (!rows || !import.ImportRecords(*rows, u"1001"_s, u"import.xlsx"_s, u"承分销业务"_s))
         return 1;
     CloseGatewaySession();
     return PrintPeakResident();

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in release mode, runs every bench_* program and prints only
-# their `ratio NAME VALUE`, `bytes_per_row`, `peak_mib` and `skipped` lines (plus a line for each
-# program that fails). Extra arguments go to every program (e.g. --benchmark_filter=sort).
+# their `ratio NAME VALUE`, `seconds`, `bytes_per_row`, `peak_mib` and `skipped` lines
+# (plus a line for each program that fails). Extra arguments go to every program (e.g. --benchmark_filter=sort).
 set -uo pipefail
 bw_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 dir=$bw_root/build-bench
@@ -24,7 +24,7 @@ for program in "$dir"/bin/bench_*; do
     name=$(basename "$program")
     output=$("$program" "$@" 2>"$dir/$name.stderr" </dev/null)
     code=$?
-    grep -E '^(ratio|bytes_per_row|peak_mib|skipped) ' <<<"$output"
+    grep -E '^(ratio|seconds|bytes_per_row|peak_mib|skipped) ' <<<"$output"
     if [ $code -ne 0 ]; then
         echo "FAILED $name (exit $code, see $dir/$name.stderr)"
         status=1

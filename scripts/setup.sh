@@ -5,13 +5,15 @@ bw_packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libgl-dev
     libpugixml-dev libpq-dev libssl-dev libzip-dev zlib1g-dev libexpat1-dev libgsf-1-dev libxlsxwriter-dev libsqlite3-dev
+    # the PDF's fonts cut down to the glyphs drawn (hb-subset)
+    libharfbuzz-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     postgresql openssl
     fonts-noto-cjk qt6-translations-l10n xvfb xauth openbox xdotool
     # xprop, with which the virtual-display tests wait for the window manager
     x11-utils
     # readers of what the export writes, for its tests
-    python3-openpyxl python3-xlrd libreoffice-calc-nogui poppler-utils
+    python3-openpyxl python3-xlrd libreoffice-calc-nogui poppler-utils qpdf
 )
 
 # What the fuzz build needs besides: clang with its libFuzzer runtime.

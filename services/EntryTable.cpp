@@ -6,6 +6,10 @@
 #include "ServiceParams.h"
 #include "SqlDialect.h"
 
+#include "Decimal.h"
+
+#include <QSqlQuery>
+
 #include <pugixml.hpp>
 
 #include <array>
@@ -116,18 +120,22 @@ struct Refusal
 {
     static ServiceError missing(int column, Voice voice)
     {
-        return ServiceError(prefix(voice) + u"缺少属性“%1”"_s.arg(attributeOf(column)));
+        return ServiceError(prefix(voice) + u"缺少属性“%1”"_s.arg(attributeOf(column)), attributeOf(column));
     }
     static ServiceError notA(int column, const char *text, Voice voice)
     {
+        return ServiceError(notAText(column, text, voice), attributeOf(column));
+    }
+    static QString notAText(int column, const char *text, Voice voice)
+    {
         const QString value = ServiceError::excerpt(std::string_view(text));
         switch (kColumns[column].type) {
-        case Integer: return ServiceError(prefix(voice) + u"“%1”的值“%2”不是整数"_s.arg(attributeOf(column), value));
+        case Integer: return prefix(voice) + u"“%1”的值“%2”不是整数"_s.arg(attributeOf(column), value);
         case DateTime:
             if (voice == Voice::Item)
-                return ServiceError(u"日期“%1”不正确"_s.arg(value));
-            return ServiceError(prefix(voice) + u"“%1”的值“%2”不是有效日期"_s.arg(attributeOf(column), value));
-        default: return ServiceError(prefix(voice) + u"“%1”的值“%2”不是数字"_s.arg(attributeOf(column), value));
+                return u"日期“%1”不正确"_s.arg(value);
+            return prefix(voice) + u"“%1”的值“%2”不是有效日期"_s.arg(attributeOf(column), value);
+        default: return prefix(voice) + u"“%1”的值“%2”不是数字"_s.arg(attributeOf(column), value);
         }
     }
     static QString prefix(Voice voice) { return voice == Voice::Parameter ? u"参数"_s : QString(); }
@@ -146,7 +154,7 @@ bool parse(int column, std::string_view text, Cell &cell)
         if (!isNumber)
             return false;
         if (!reason.isEmpty())
-            throw ServiceError(reason);
+            throw ServiceError(reason, attributeOf(column));
         cell = Cell::money(units);
         return true;
     }
@@ -208,10 +216,11 @@ constexpr std::array<int, kClientCount> kClient = [] {
     return client;
 }();
 
-void check(const QString &reason)
+// A rule's refusal of a column's value.
+void check(const QString &reason, int column)
 {
     if (!reason.isEmpty())
-        throw ServiceError(reason);
+        throw ServiceError(reason, attributeOf(column));
 }
 
 // Characters of a UTF-8 text: bytes that do not continue a sequence.
@@ -346,19 +355,12 @@ void collect(pugi::xml_node element, Attributes &attributes)
         ServiceParams::requireDistinctAttributes(element);
 }
 
-void readClient(const Attributes &attributes, Row &row, Voice voice, Kept *kept)
+void readClient(const Attributes &attributes, Row &row, Voice voice)
 {
-    if (kept)
-        kept->fill(false);
     for (const int i : kClient) {
         const Column &c = kColumns[i];
         Cell &cell = row[size_t(i)];
         const char *text = attributes[size_t(i)];
-        if (!text && kept && c.absent != Required) {
-            (*kept)[size_t(i)] = true;
-            cell = Cell();
-            continue;
-        }
         const bool blank = text && !*text && c.type != Text;
         if (!text || (blank && c.absent != Required)) {
             switch (c.absent) {
@@ -371,8 +373,51 @@ void readClient(const Attributes &attributes, Row &row, Voice voice, Kept *kept)
             throw Refusal::notA(i, text, voice);
         }
         if (cell.kind == Cell::Kind::Integer && c.rule.code)
-            check(c.rule.code(cell.integer));
+            check(c.rule.code(cell.integer), i);
     }
+}
+
+QString storedStatement(const SqlDialect &dialect)
+{
+    QStringList names{nameOf(kRevision)};
+    for (const int i : kClient)
+        names.append(nameOf(i));
+    return u"SELECT %1 FROM %2 WHERE %3 = ?"_s.arg(names.join(u", "_s), QLatin1StringView(kTable), nameOf(kKey))
+           + dialect.lockForChange();
+}
+
+Placement keepLeftOut(const QSqlQuery &query, const SqlDialect &dialect, Attributes &attributes, Kept &kept,
+                      OwnedRow &keeper)
+{
+    kept.fill(false);
+    Placement placement;
+    placement.revision = query.value(0).toLongLong();
+    for (int k = 0; k < kClientCount; ++k) {
+        const int i = kClient[size_t(k)];
+        const QVariant stored = query.value(k + 1);
+        if (i == kBook)
+            placement.book = stored.toLongLong();
+        else if (i == kSecurity)
+            placement.security = stored.toLongLong();
+        if (attributes[size_t(i)])
+            continue;
+        kept[size_t(i)] = true;
+        if (stored.isNull())
+            continue;
+        // The text the change would have sent, read below as the attributes it did send.
+        QString text = stored.toString();
+        if (kColumns[i].storage == Money && dialect.moneyInUnits()) {
+            // Ten-thousandths are whole: another value there (written past the services)
+            // would be read as something else.
+            if (stored.metaType().id() != QMetaType::LongLong && stored.metaType().id() != QMetaType::Int)
+                throw ServiceError(
+                    u"条目所存的%1“%2”无法读取，修改时请一并给出%1"_s.arg(label(i), ServiceError::excerpt(text)),
+                    attributeOf(i));
+            text = Decimal::fromCurrencyUnits(stored.toLongLong()).toString();
+        }
+        attributes[size_t(i)] = keeper.keep(text.toUtf8()).data();
+    }
+    return placement;
 }
 
 void setAbsent(Row &row)
@@ -392,7 +437,7 @@ void checkLengths(const Row &row)
         // A text of bytes no more than its length cannot be longer in characters.
         if (c.length > 0 && cell.kind == Cell::Kind::Text && cell.text.size() > size_t(c.length)
             && characters(cell.text) > c.length)
-            throw ServiceError(u"%1不能超过%2个字符"_s.arg(label(i)).arg(c.length));
+            throw ServiceError(u"%1不能超过%2个字符"_s.arg(label(i)).arg(c.length), attributeOf(i));
     }
 }
 

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string_view>
 
+class QSqlQuery;
 class RowStatement;
 class SqlDialect;
 
@@ -40,8 +41,9 @@ enum class Source : quint8 {
     Revision, // 0 when written, one more at every change: the database's
 };
 
-// What a client column becomes when its attribute is absent (a number or a code also
-// when it is empty).
+// What a client column of a new entry (a save, an import item) becomes when its
+// attribute is absent (a number or a code also when it is empty). A change keeps the
+// stored value of every attribute it leaves out instead (keepLeftOut).
 enum class Absent : quint8 {
     Required,     // refused
     Null,         // stored as Null
@@ -174,6 +176,14 @@ using Attributes = std::array<const char *, kColumnCount>;
 // The columns a change leaves as they are stored, by column.
 using Kept = std::array<bool, kColumnCount>;
 
+// Where a stored entry stands: its book, its security and its revision.
+struct Placement
+{
+    qint64 book = 0;
+    qint64 security = 0;
+    qint64 revision = 0;
+};
+
 // How a refusal names a value: as a parameter of one call, or as an item of an import.
 enum class Voice { Parameter, Item };
 
@@ -202,10 +212,18 @@ SERVICES_EXPORT void bindUpdate(RowStatement &statement, const Row &row, const K
 SERVICES_EXPORT void collect(pugi::xml_node element, Attributes &attributes);
 // The client columns from their attributes: each parsed by its type, made what its
 // absence gives, and checked by its rule. The security's name stays Null where it
-// is to be filled in. With `kept` (a change), a column whose attribute is left out
-// and that may be absent keeps what is stored instead: it is set in `kept` and its
-// cell stays Null. Raises ServiceError with the reason, in the voice given.
-SERVICES_EXPORT void readClient(const Attributes &attributes, Row &row, Voice voice, Kept *kept = nullptr);
+// is to be filled in. Raises ServiceError with the reason, in the voice given.
+SERVICES_EXPORT void readClient(const Attributes &attributes, Row &row, Voice voice);
+// The SELECT of what a change finds stored of entry `?` (keepLeftOut reads it). It
+// locks the row against other writers until the transaction ends, so that the entry
+// a change checks is the one it writes.
+SERVICES_EXPORT QString storedStatement(const SqlDialect &dialect);
+// Completes the attributes of a change by the stored entry that `query` (of
+// storedStatement) stands on: each client column the change leaves out gets the text
+// of its stored value, as its attribute would carry it, and is set in `kept` (a Null
+// stays left out). The texts live as long as `keeper`. Answers where the entry stands.
+SERVICES_EXPORT Placement keepLeftOut(const QSqlQuery &query, const SqlDialect &dialect, Attributes &attributes,
+                                      Kept &kept, OwnedRow &keeper);
 // Every client column as its absence leaves it: the fallback, else Null. Rows made by
 // the services themselves start so, and a column they know nothing of gets its due.
 SERVICES_EXPORT void setAbsent(Row &row);

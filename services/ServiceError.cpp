@@ -15,6 +15,12 @@ ServiceError::ServiceError(const QString &message, Kind kind)
 {
 }
 
+ServiceError::ServiceError(const QString &message, const QString &attribute)
+    : ServiceError(message)
+{
+    m_attribute = attribute;
+}
+
 QString ServiceError::excerpt(QStringView value)
 {
     // Characters, not UTF-16 units: a pair of surrogates is never cut.

@@ -19,9 +19,14 @@ public:
     };
 
     explicit ServiceError(const QString &message, Kind kind = Kind::Refused);
+    // A refusal of the value of `attribute`.
+    ServiceError(const QString &message, const QString &attribute);
 
     QString message() const { return m_message; }
     Kind kind() const { return m_kind; }
+    // The attribute of the parameter text or item the refusal is about; empty when it
+    // is about none in particular.
+    const QString &attribute() const { return m_attribute; }
 
     // A value as an error text quotes it: its first 50 characters, then "…" when it is
     // longer, so that a huge value gives a short line.
@@ -31,4 +36,5 @@ public:
 private:
     QString m_message;
     Kind m_kind;
+    QString m_attribute;
 };

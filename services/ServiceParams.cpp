@@ -2,13 +2,10 @@
 
 #include "ServiceError.h"
 
-#include <openssl/evp.h>
-
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <algorithm>
-#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -175,33 +172,6 @@ void checkCharacters(std::string_view utf8)
         checkByte(i);
 }
 
-// SHA-256 of a text's UTF-8 as hexadecimal digits, converted a part at a time (an
-// import request runs to tens of megabytes).
-QByteArray digestOf(QStringView text)
-{
-    static const std::unique_ptr<EVP_MD, void (*)(EVP_MD *)> sha256(EVP_MD_fetch(nullptr, "SHA256", nullptr),
-                                                                    EVP_MD_free);
-    const std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX *)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    if (!sha256 || !context || EVP_DigestInit_ex(context.get(), sha256.get(), nullptr) != 1)
-        throw ServiceError(u"无法计算参数的摘要"_s);
-    constexpr qsizetype kPart = 1 << 16;
-    for (qsizetype at = 0; at < text.size();) {
-        qsizetype length = std::min(kPart, text.size() - at);
-        // A pair of surrogates stays in one part.
-        if (at + length < text.size() && text[at + length - 1].isHighSurrogate())
-            ++length;
-        const QByteArray utf8 = text.mid(at, length).toUtf8();
-        if (EVP_DigestUpdate(context.get(), utf8.constData(), size_t(utf8.size())) != 1)
-            throw ServiceError(u"无法计算参数的摘要"_s);
-        at += length;
-    }
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    if (EVP_DigestFinal_ex(context.get(), digest, &size) != 1)
-        throw ServiceError(u"无法计算参数的摘要"_s);
-    return QByteArray(reinterpret_cast<const char *>(digest), int(size)).toHex();
-}
-
 } // namespace
 
 ServiceParams::ServiceParams(const QString &text)
@@ -250,11 +220,6 @@ void ServiceParams::requireDistinctAttributes(pugi::xml_node element)
                                                                          ServiceError::excerpt(a.name())));
         }
     }
-}
-
-QByteArray ServiceParams::sourceDigest() const
-{
-    return digestOf(m_text);
 }
 
 bool ServiceParams::has(const char *attribute) const

@@ -46,10 +46,9 @@ public:
     // followed by a time of day, which is ignored.
     static std::optional<QDate> parseDate(std::string_view text);
 
-    // The SHA-256 of the text as it came, in UTF-8, as 64 hexadecimal digits: worked
-    // out at each call, from the text (the parser works on a copy it changes), and
-    // safe to call from another thread while the parameters are read.
-    QByteArray sourceDigest() const;
+    // The text as it came (the parser works on a copy it changes); safe to read from
+    // another thread while the parameters are read.
+    const QString &sourceText() const { return m_text; }
 
     // Raises ServiceError when two attributes of the element have one name.
     static void requireDistinctAttributes(pugi::xml_node element);
@@ -57,7 +56,7 @@ public:
 private:
     pugi::xml_attribute required(const char *name) const;
 
-    QString m_text;      // as it came, for its digest
+    QString m_text;      // as it came
     QByteArray m_buffer; // parsed in place
     pugi::xml_document m_document;
     pugi::xml_node m_root;

@@ -38,6 +38,12 @@ QString SqlDialect::storedEntryQuery() const
                                                : u"SELECT l_ztbh, l_zqnm FROM bw_stored_entry(?)"_s;
 }
 
+QString SqlDialect::lockForChange() const
+{
+    // A change of an entry's fields leaves its key alone: the lock a plain UPDATE takes.
+    return m_kind == DatabaseUrl::Kind::Sqlite ? QString() : u" FOR NO KEY UPDATE"_s;
+}
+
 QString SqlDialect::userStamp() const
 {
     return m_kind == DatabaseUrl::Kind::Sqlite ? u"bw_user()"_s : u"session_user"_s;

@@ -51,6 +51,14 @@ public:
     // security hides the entry itself).
     QString storedEntryQuery() const;
 
+    // The clause that ends a SELECT of rows the transaction goes on to change: it locks
+    // them against other writers until the transaction ends. None on SQLite, whose
+    // writing transaction holds the database's write lock from its start.
+    QString lockForChange() const;
+    // How the money columns (SqlStorage::Money) come back: integers of ten-thousandths
+    // on SQLite, a NUMERIC's text on PostgreSQL.
+    bool moneyInUnits() const { return m_kind == DatabaseUrl::Kind::Sqlite; }
+
     // Triggers that count every change of `table` (rows added, changed, removed) up in
     // the one row of `counter`'s column l_version, within the changing transaction.
     QStringList changeCounterTriggers(const QString &table, const QString &counter) const;

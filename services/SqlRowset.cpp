@@ -9,8 +9,6 @@
 #include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlResult>
-#include <QStringDecoder>
-#include <QVarLengthArray>
 #include <QVariant>
 
 #include <libpq-fe.h>
@@ -200,27 +198,21 @@ RecordsetPtr selectSqlite(sqlite3 *db, sqlite3_stmt *stmt, const QVariantList &v
     const std::vector<Kind> kinds = kindsOf(columns);
     const int count = int(kinds.size());
     RecordsetBuilder builder(SqlRowset::fields(columns));
-    QVarLengthArray<QChar, 512> decoded;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         builder.addRow();
         for (int i = 0; i < count; ++i) {
             if (kinds[size_t(i)] == Kind::Text) {
-                // The stored UTF-8 decoded into one buffer of ours: SQLite's own UTF-16
-                // form would be converted and allocated per value. Only a Null (or a
-                // failed allocation) gives no text.
+                // The stored UTF-8 decoded straight into the record set's text: SQLite's
+                // own UTF-16 form would be converted and allocated per value. Only a
+                // Null (or a failed allocation) gives no text.
                 const auto *utf8 = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
                 if (!utf8) {
                     if (sqlite3_column_type(stmt, i) != SQLITE_NULL)
                         throw failure();
                     continue;
                 }
-                const int bytes = sqlite3_column_bytes(stmt, i);
-                if (decoded.size() < bytes)
-                    decoded.resize(bytes);
-                const QChar *end = decoder.appendToBuffer(decoded.data(), QByteArrayView(utf8, bytes));
-                builder.setText(i, QStringView(decoded.constData(), end - decoded.constData()));
+                builder.setFromText(i, std::string_view(utf8, size_t(sqlite3_column_bytes(stmt, i))));
                 continue;
             }
             if (sqlite3_column_type(stmt, i) == SQLITE_NULL)
@@ -333,8 +325,6 @@ RecordsetPtr selectPostgres(PGconn *connection, const QString &sql, const QVaria
     const std::vector<Kind> kinds = kindsOf(columns);
     const int count = int(kinds.size());
     RecordsetBuilder builder(SqlRowset::fields(columns));
-    QVarLengthArray<QChar, 512> decoded;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     while (PGresult *result = PQgetResult(connection)) {
         const auto clear = qScopeGuard([result] { PQclear(result); });
         const ExecStatusType status = PQresultStatus(result);
@@ -363,13 +353,7 @@ RecordsetPtr selectPostgres(PGconn *connection, const QString &sql, const QVaria
                     setNumber(builder, i, *n);
                 break;
             case Kind::Money: setMoneyText(builder, i, std::string_view(value, size_t(length))); break;
-            case Kind::Text: {
-                if (decoded.size() < length)
-                    decoded.resize(length);
-                const QChar *end = decoder.appendToBuffer(decoded.data(), QByteArrayView(value, length));
-                builder.setText(i, QStringView(decoded.constData(), end - decoded.constData()));
-                break;
-            }
+            case Kind::Text: builder.setFromText(i, std::string_view(value, size_t(length))); break;
             case Kind::Bool: builder.setBool(i, length > 0 && value[0] == 't'); break;
             case Kind::DayNumber:
                 if (const auto n = parsed<qint64>(value, length))

@@ -24,25 +24,29 @@ QString textOf(std::string_view utf8)
     return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }
 
-// The entry as the editor saves it, its codes checked. With `kept` (a change), what
-// the text leaves out stays as stored.
-EntryTable::OwnedRow readEntry(const ServiceParams &p, EntryTable::Kept *kept = nullptr)
+// The editor doubles every apostrophe of the name; keep it as the user typed it.
+void takeNameAsTyped(EntryTable::OwnedRow &entry)
+{
+    Cell &name = entry.cells[EntryTable::kName];
+    if (!name.isNull() && name.text.find("''") != std::string_view::npos)
+        name.text = entry.keep(textOf(name.text).replace(u"''"_s, u"'"_s).toUtf8());
+}
+
+// The entry as the editor saves it, its codes checked.
+EntryTable::OwnedRow readEntry(const ServiceParams &p)
 {
     EntryTable::OwnedRow entry;
     EntryTable::Attributes attributes;
     EntryTable::collect(p.root(), attributes);
-    EntryTable::readClient(attributes, entry.cells, EntryTable::Voice::Parameter, kept);
-    Cell &name = entry.cells[EntryTable::kName];
-    // The editor doubles every apostrophe of the name; keep it as the user typed it.
-    if (!name.isNull() && name.text.find("''") != std::string_view::npos)
-        name.text = entry.keep(textOf(name.text).replace(u"''"_s, u"'"_s).toUtf8());
+    EntryTable::readClient(attributes, entry.cells, EntryTable::Voice::Parameter);
+    takeNameAsTyped(entry);
     return entry;
 }
 
 // Checks the security, counterparty and own account against the database once the
-// book's grant is known, and takes code, market and (when not sent nor kept) name
-// from the security.
-void completeEntry(const Session &session, EntryTable::OwnedRow &entry, const EntryTable::Kept *kept = nullptr)
+// book's grant is known, and takes code, market and (when not sent) name from the
+// security.
+void completeEntry(const Session &session, EntryTable::OwnedRow &entry)
 {
     EntryTable::Row &row = entry.cells;
     const qint64 book = row[EntryTable::kBook].integer;
@@ -59,7 +63,7 @@ void completeEntry(const Session &session, EntryTable::OwnedRow &entry, const En
     if (EntryCodes::OffExchangeOnly(s.value(2).toString(), s.value(3).toString(), s.value(4).toString())
         && QString::number(row[EntryTable::kChannel].integer) != EntryCodes::kOffExchange)
         throw ServiceError(u"途径"_s + EntryCodes::kOffExchangeOnlyRefusal);
-    if (row[EntryTable::kName].isNull() && !(kept && (*kept)[EntryTable::kName]))
+    if (row[EntryTable::kName].isNull())
         row[EntryTable::kName] = Cell::of(entry.keep(s.value(1).toString().toUtf8()));
     EntryTable::checkLengths(row);
 
@@ -95,26 +99,16 @@ ServiceError entryGone(qint64 id)
     return ServiceError(u"承分销业务条目“%1”不存在"_s.arg(id), ServiceError::Kind::Stale);
 }
 
-// The book and the security of a stored entry; raises ServiceError when there is no
-// such entry.
-struct StoredEntry
-{
-    qint64 book = 0;
-    qint64 security = 0;
-};
-StoredEntry storedEntry(const Session &session, qint64 id)
+// The book of a stored entry, whichever it is (SqlDialect::storedEntryQuery); raises
+// ServiceError when there is no such entry.
+qint64 bookOfEntry(const Session &session, qint64 id)
 {
     const auto q = session.cached(session.dialect().storedEntryQuery());
     q->bindValue(0, id);
     Session::exec(*q);
     if (!q->next())
         throw entryGone(id);
-    return {q->value(0).toLongLong(), q->value(1).toLongLong()};
-}
-
-qint64 bookOfEntry(const Session &session, qint64 id)
-{
-    return storedEntry(session, id).book;
+    return q->value(0).toLongLong();
 }
 
 int list(ServiceCall &call)
@@ -191,24 +185,59 @@ void requirePossibleRevision(const Session &session, qint64 id, std::optional<qi
         throw notChanged(session, id, revision, change);
 }
 
+// A change of entry `id` as one whole entry: the attributes it gives over the stored
+// values of those it leaves out (set in `kept`), read and checked as a save of the
+// whole is. The stored entry stays locked until the change commits, so that the
+// entry checked is the one written. Raises the refusal of a change made at a revision
+// (`loaded`) the entry no longer has.
+EntryTable::OwnedRow readChange(const Session &session, const ServiceParams &p, qint64 id,
+                                std::optional<qint64> loaded, EntryTable::Kept &kept, EntryTable::Placement &before)
+{
+    EntryTable::OwnedRow entry;
+    EntryTable::Attributes attributes;
+    EntryTable::collect(p.root(), attributes);
+    {
+        const auto q = session.cached(EntryTable::storedStatement(session.dialect()));
+        q->bindValue(0, id);
+        Session::exec(*q);
+        if (!q->next())
+            throw entryGone(id);
+        before = EntryTable::keepLeftOut(*q, session.dialect(), attributes, kept, entry);
+    }
+    // Another desk changed it since it was loaded: say so, rather than what its
+    // values would make of this change.
+    if (loaded && *loaded != before.revision)
+        throw notChanged(session, id, loaded, Change::Edit);
+    EntryTable::readClient(attributes, entry.cells, EntryTable::Voice::Parameter);
+    if (!kept[EntryTable::kName]) {
+        takeNameAsTyped(entry);
+    } else if (entry.cells[EntryTable::kSecurity].integer != before.security) {
+        // A stored name is kept only with the security it names.
+        kept[EntryTable::kName] = false;
+        entry.cells[EntryTable::kName] = Cell();
+    }
+    return entry;
+}
+
 int edit(ServiceCall &call)
 {
     const qint64 id = call.params.integer("id");
     // The revision the editor loaded: a change made since by another desk is not
     // overwritten. Older clients send none.
     const std::optional<qint64> loaded = call.params.optionalInteger("revision");
-    EntryTable::Kept kept;
-    EntryTable::OwnedRow entry = readEntry(call.params, &kept);
-    const qint64 book = entry.cells[EntryTable::kBook].integer;
-    const StoredEntry stored = storedEntry(call.session, id);
-    BookAccess::requireWrite(call.session, stored.book);
-    if (book != stored.book)
-        BookAccess::requireWrite(call.session, book);
+    const qint64 storedBook = bookOfEntry(call.session, id);
+    BookAccess::requireWrite(call.session, storedBook);
     requirePossibleRevision(call.session, id, loaded, Change::Edit);
-    // A stored name is kept only with the security it names.
-    if (entry.cells[EntryTable::kSecurity].integer != stored.security)
-        kept[EntryTable::kName] = false;
-    completeEntry(call.session, entry, &kept);
+    EntryTable::Kept kept;
+    EntryTable::Placement before;
+    EntryTable::OwnedRow entry = readChange(call.session, call.params, id, loaded, kept, before);
+    // The entry may have moved to another book before it was locked.
+    if (before.book != storedBook)
+        BookAccess::requireWrite(call.session, before.book);
+    const qint64 book = entry.cells[EntryTable::kBook].integer;
+    if (book != before.book)
+        BookAccess::requireWrite(call.session, book);
+    completeEntry(call.session, entry);
     const auto update = RowStatement::prepare(
         call.session, EntryTable::updateStatement(call.session.dialect(), loaded.has_value(), kept));
     EntryTable::bindUpdate(*update, entry.cells, kept, id, loaded);

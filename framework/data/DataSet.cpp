@@ -14,7 +14,7 @@ Field::Field(DataSet *dataSet, int column)
 {
 }
 
-QString Field::fieldName() const
+const QString &Field::fieldName() const
 {
     return m_dataSet->recordset()->field(m_column).name;
 }

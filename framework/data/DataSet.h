@@ -18,7 +18,7 @@ class FRAMEWORKDATA_EXPORT Field
 public:
     Field(DataSet *dataSet, int column);
 
-    QString fieldName() const;
+    const QString &fieldName() const;
     FieldType dataType() const;
     int column() const { return m_column; } // column of the record set
     DataSet *dataSet() const { return m_dataSet; }
@@ -58,7 +58,7 @@ public:
 
     // Opens on the record set (Null closes). Display formats of the former fields go.
     void setRecordset(RecordsetPtr recordset);
-    RecordsetPtr recordset() const { return m_recordset; }
+    const RecordsetPtr &recordset() const { return m_recordset; }
     bool active() const { return m_recordset != nullptr; }
     void close();
 

@@ -179,6 +179,16 @@ QString formatDecimal(QStringView format, const Decimal &value)
     });
 }
 
+QString formatEveryDecimal(QStringView format, const Decimal &value)
+{
+    if (format.isEmpty())
+        return value.toString();
+    const int own = value.exponent() < 0 ? -value.exponent() : 0;
+    return formatDigits(format, value.isNegative(), [&value, own](int decimals, QString &intPart, QString &fracPart) {
+        exactDigits(value, std::max(decimals, own), intPart, fracPart);
+    });
+}
+
 QString generalText(double value)
 {
     if (std::isnan(value))

@@ -19,6 +19,9 @@ FRAMEWORKDATA_EXPORT QString formatFloat(QStringView format, double value);
 // The same on every digit of an exact value (no 15-digit limit); an empty format gives
 // the plain decimal text.
 FRAMEWORKDATA_EXPORT QString formatDecimal(QStringView format, const Decimal &value);
+// The same with every decimal the value has, however few the format shows: for sums
+// and values that must not be rounded on their way out.
+FRAMEWORKDATA_EXPORT QString formatEveryDecimal(QStringView format, const Decimal &value);
 
 // The framework's general float text (15 significant digits, no exponent for
 // everyday magnitudes): the text of a numeric field without display format.

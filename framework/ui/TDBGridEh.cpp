@@ -16,6 +16,9 @@
 #include <QPainter>
 #include <QStyleOptionButton>
 
+#include <algorithm>
+#include <utility>
+
 TDBGridEh::TDBGridEh(QWidget *parent)
     : QTableView(parent)
     , m_columns(std::make_unique<TDBGridColumnsEh>(this))
@@ -49,9 +52,12 @@ TDBGridEh::TDBGridEh(QWidget *parent)
     connect(m_titles, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
         TColumnEh *column = m_columns->Items(logical);
         // Only the user's drags set the width; a stretched column keeps its own.
-        if (!m_applyingLayout && column && column->Visible() && !column->AutoFitColWidth() && size > gridLineWidth())
+        if (!m_applyingLayout && column && column->Visible() && !column->AutoFitColWidth() && size > gridLineWidth()) {
             column->m_width = size - gridLineWidth();
+            m_userResized = true;
+        }
     });
+    connect(m_titles, &QHeaderView::sectionMoved, this, [this](int, int from, int to) { titleMoved(from, to); });
     m_titles->viewport()->installEventFilter(this);
     m_indicator->viewport()->installEventFilter(this);
 
@@ -103,7 +109,7 @@ void TDBGridEh::dataSetChanged()
     if (m_columns->IsDefault())
         rebuildDefaultColumns();
     m_model->refresh();
-    syncCurrentRow(column < m_columns->Count() && !isColumnHidden(column) ? column : -1);
+    syncCurrentRow(column < m_columns->Count() && !isColumnHidden(column) ? column : -1, true);
     Invalidate();
 }
 
@@ -133,7 +139,7 @@ void TDBGridEh::rebuildDefaultColumns()
     }
 }
 
-void TDBGridEh::syncCurrentRow(int column)
+void TDBGridEh::syncCurrentRow(int column, bool rowsChanged)
 {
     DataSet *ds = dataSet();
     if (!ds || !ds->active() || m_model->rowCount() == 0)
@@ -149,11 +155,19 @@ void TDBGridEh::syncCurrentRow(int column)
     }
     if (col < 0)
         col = 0;
-    if (current.row() == row && current.column() == col)
+    // The cursor moved by code (a find, a sort) or the rows are others (a reload): the
+    // cursor's row alone is selected.
+    const QItemSelectionModel::SelectionFlags select = m_options.testFlag(TDBGridOption::dgMultiSelect)
+                                                           ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
+                                                           : QItemSelectionModel::NoUpdate;
+    if (current.row() == row && current.column() == col) {
+        if (rowsChanged && select != QItemSelectionModel::NoUpdate)
+            selectionModel()->select(current, select);
         return;
+    }
     const QModelIndex target = m_model->index(row, col);
     m_syncing = true;
-    selectionModel()->setCurrentIndex(target, QItemSelectionModel::NoUpdate);
+    selectionModel()->setCurrentIndex(target, select);
     m_syncing = false;
     scrollTo(target);
 }
@@ -194,6 +208,16 @@ void TDBGridEh::setOptions(TDBGridOptions options)
     m_titles->setVisible(options.testFlag(TDBGridOption::dgTitles));
     m_indicator->setVisible(options.testFlag(TDBGridOption::dgIndicator));
     setShowGrid(options.testAnyFlags(TDBGridOption::dgColLines | TDBGridOption::dgRowLines));
+    // As in the framework's grid, titles that resize also move.
+    m_titles->setSectionsMovable(options.testFlag(TDBGridOption::dgColumnResize));
+    const SelectionMode mode = options.testFlag(TDBGridOption::dgMultiSelect) ? ExtendedSelection : NoSelection;
+    if (mode != selectionMode()) {
+        setSelectionMode(mode);
+        clearSelection();
+        const QModelIndex current = currentIndex();
+        if (mode == ExtendedSelection && current.isValid())
+            selectionModel()->select(current, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
     for (int i = 0; i < m_columns->Count(); ++i)
         applyColumnLayout(i);
 }
@@ -277,6 +301,26 @@ Field *TDBGridEh::SelectedField() const
     return column ? column->field() : nullptr;
 }
 
+std::vector<int> TDBGridEh::SelectedRows() const
+{
+    std::vector<int> rows;
+    if (!m_options.testFlag(TDBGridOption::dgMultiSelect))
+        return rows;
+    for (const QItemSelectionRange &range : selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.push_back(row);
+    }
+    // A row's cells may lie in several ranges.
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+int TDBGridEh::SelectedRowCount() const
+{
+    return int(SelectedRows().size());
+}
+
 TGridCoord TDBGridEh::MouseCoord(int x, int y) const
 {
     TGridCoord cell;
@@ -335,6 +379,8 @@ TGridDrawState TDBGridEh::CellState(int row, int col) const
         state |= TGridDrawStateFlag::gdSelected;
         if (current.column() == col && hasFocus())
             state |= TGridDrawStateFlag::gdFocused;
+    } else if (m_options.testFlag(TDBGridOption::dgMultiSelect) && selectionModel()->rowIntersectsSelection(row)) {
+        state |= TGridDrawStateFlag::gdSelected;
     }
     return state;
 }
@@ -458,6 +504,15 @@ bool TDBGridEh::eventFilter(QObject *watched, QEvent *event)
     const bool header = watched == m_titles->viewport() || watched == m_indicator->viewport();
     if (!header || m_forwarding)
         return QTableView::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseButtonRelease && watched == m_titles->viewport()) {
+        // A drag of a column's edge ends here: the width is the user's.
+        m_forwarding = true;
+        QCoreApplication::sendEvent(watched, event);
+        m_forwarding = false;
+        if (std::exchange(m_userResized, false))
+            emit columnsArranged();
+        return true;
+    }
     if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick)
         return QTableView::eventFilter(watched, event);
     auto *mouse = static_cast<QMouseEvent *>(event);
@@ -542,6 +597,18 @@ void TDBGridEh::columnMoved()
     m_model->endMoveCol();
     for (int i = 0; i < m_columns->Count(); ++i)
         applyColumnLayout(i);
+}
+
+void TDBGridEh::titleMoved(int from, int to)
+{
+    if (m_movingTitle)
+        return;
+    // The header's own move is taken back; the columns' move makes it again, in order.
+    m_movingTitle = true;
+    m_titles->moveSection(to, from);
+    m_movingTitle = false;
+    RunHandler([&] { m_columns->Move(from, to); });
+    emit columnsArranged();
 }
 
 void TDBGridEh::columnChanged(TColumnEh *column, TColumnAspect aspect)

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class DataSet;
 class Field;
@@ -24,6 +25,8 @@ enum class TDBGridOption {
     dgColumnResize = 0x4,
     dgColLines = 0x8,
     dgRowLines = 0x10,
+    // Several rows may be selected: Shift or Ctrl with a click, Shift with the arrows.
+    dgMultiSelect = 0x20,
 };
 Q_DECLARE_FLAGS(TDBGridOptions, TDBGridOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TDBGridOptions)
@@ -84,6 +87,11 @@ public:
     TColumnEh *SelectedColumn() const;
     Field *SelectedField() const;
 
+    // The selected rows, 0-based in the data set's order, ascending; empty while
+    // dgMultiSelect is off. A move of the cursor by code selects its row alone.
+    std::vector<int> SelectedRows() const;
+    int SelectedRowCount() const;
+
     TGridCoord MouseCoord(int x, int y) const;
     // Rectangle of a cell in grid coordinates, the lines between cells not included;
     // empty when the cell is not shown.
@@ -122,6 +130,10 @@ public:
                        const TColCellParamsEh &Params)>
         OnDrawColumnCell;
 
+signals:
+    // The user gave a column another width (when the drag ends) or another place.
+    void columnsArranged();
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -139,8 +151,9 @@ private:
     void dataSetChanged();
     void cursorMoved();
     // Puts the current row on the cursor's record, in the column given (-1: the one
-    // current now, else the first visible one).
-    void syncCurrentRow(int column = -1);
+    // current now, else the first visible one); `rowsChanged`: the data set's rows
+    // may be others now.
+    void syncCurrentRow(int column = -1, bool rowsChanged = false);
     void rebuildDefaultColumns();
     // A column's width is its cells'; the line between columns comes on top of it.
     int gridLineWidth() const;
@@ -154,6 +167,9 @@ private:
     void columnMoving(int from, int to);
     void columnMoved();
     void columnChanged(TColumnEh *column, TColumnAspect aspect);
+    // A title dragged to another place: the columns move, so that the grid's order of
+    // columns stays the order shown.
+    void titleMoved(int from, int to);
     // The delegate's drawing of a data cell with the handlers' parameters.
     void paintCell(QPainter *painter, const QRect &rect, int col, const TColCellParamsEh &params);
     void updateRow(int row);
@@ -172,6 +188,8 @@ private:
     bool m_syncing = false;
     bool m_applyingLayout = false;
     bool m_forwarding = false;
+    bool m_movingTitle = false;
+    bool m_userResized = false; // since the last press on the titles
     QPoint m_cursorPos;
     QPainter *m_canvas = nullptr; // Not owned; set while a cell is drawn.
 };

@@ -1,15 +1,14 @@
 #include "ImportCommand.h"
 
 #include "DatabaseOptions.h"
+#include "ImportCheckReport.h"
+#include "ImportWorkbook.h"
 
 #include "DateTime.h"
 #include "Variant.h"
 #include "BussinessMethod.h"
 #include "GatewaySession.h"
-#include "GetLibProcAddress.h"
-#include "XmlEscapeAttr.h"
 #include "XmlToRecordSet.h"
-#include "ReadExcelFile.h"
 #include "ReadIniValue.h"
 #include "bwDateToStr.h"
 #include "bwMsgBox.h"
@@ -17,7 +16,6 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
@@ -28,7 +26,9 @@ struct ImportOptions
     QString book;
     QString file;
     bool check = false;
+    QString report;
     bool yes = false;
+    bool again = false;
 };
 
 QString readOptions(const CommandLine &line, ImportOptions &options)
@@ -36,7 +36,9 @@ QString readOptions(const CommandLine &line, ImportOptions &options)
     options.book = line.value(u"book");
     options.file = line.arguments().value(0);
     options.check = line.isSet(u"check");
+    options.report = line.value(u"report");
     options.yes = line.isSet(u"yes");
+    options.again = line.isSet(u"again");
     bool number = false;
     options.book.toLongLong(&number);
     if (options.book.isEmpty())
@@ -45,6 +47,15 @@ QString readOptions(const CommandLine &line, ImportOptions &options)
         return u"账套“%1”不是数字"_s.arg(options.book);
     if (options.file.isEmpty())
         return u"缺少文件名"_s;
+    if (!options.report.isEmpty()) {
+        if (!options.check)
+            return u"--report只能与--check一起使用"_s;
+        if (!options.report.endsWith(u".xlsx"_s, Qt::CaseInsensitive))
+            return u"检查结果文件“%1”应为.xlsx文件"_s.arg(options.report);
+        // The report holds the cells' values only: the file checked keeps its own.
+        if (QFileInfo(options.report).absoluteFilePath() == QFileInfo(options.file).absoluteFilePath())
+            return u"检查结果不能写入被检查的文件本身"_s;
+    }
     return QString();
 }
 
@@ -87,19 +98,6 @@ private:
     QString m_refused;
 };
 
-// One of the lists the import resolves names against; false with the reason.
-bool loadList(const QString &service, const QString &params, RecordsetPtr &list, QString &reason)
-{
-    QVariant result;
-    QString errorText;
-    if (BussinessMethod(service, params, result, errorText) < 0) {
-        reason = u"%1失败：%2"_s.arg(service, errorText);
-        return false;
-    }
-    XmlToRecordSet(result, list);
-    return true;
-}
-
 // The screen's default date: the database's day moved by the host's AccountDateStep.
 bool accountDate(DateTime &date, QString &reason)
 {
@@ -117,25 +115,12 @@ bool accountDate(DateTime &date, QString &reason)
     return true;
 }
 
-// A check line names its row: the rules' messages do, a failure raised while reading a
-// row says only what failed and gets the row in front.
-QString checkLine(const UnderwriteImportFailure &failure)
-{
-    static const QRegularExpression namesRow(u"^第\\d+行"_s);
-    if (namesRow.match(failure.text).hasMatch())
-        return failure.text;
-    return u"第%1行："_s.arg(failure.row) + failure.text;
-}
-
 int run(CommandContext &context, const ImportOptions &options, CommandImportHost &host)
 {
     QTextStream &err = context.err;
     UnderwriteImportLookups lookups;
     QString reason;
-    if (!loadList(u"Stock_List"_s, u"<param ZQLB=\"\" SCLB=\"\"/>"_s, lookups.stocks, reason)
-        || !loadList(u"GetJyds_List"_s, u"<Param dsbh=\"\" lb=\"1\"/>"_s, lookups.counterparties, reason)
-        || !loadList(u"UnderwriteTrade_AccountCode_List"_s,
-                     u"<param FundID=\"%1\"/>"_s.arg(XmlEscapeAttr(options.book)), lookups.ownAccounts, reason)) {
+    if (!LoadImportLookups(options.book, lookups, reason)) {
         err << "bwctl import：" << reason << '\n';
         return 1;
     }
@@ -153,25 +138,25 @@ int run(CommandContext &context, const ImportOptions &options, CommandImportHost
         }
     }
 
-    const auto read = GetLibProcAddressAs<ReadExcelFileFunction>(u"bwCommon.dll"_s, u"ReadExcelFile"_s);
-    if (!read) {
-        err << "bwctl import：在" << HostLibraryFolder() << "中找不到bwCommon.so的ReadExcelFile\n";
-        return 1;
-    }
     RecordsetPtr rows;
-    QString errorText;
-    if (read(u"select * from [$A1:IU65535]"_s, options.file, false, rows, errorText) != 1 || !rows) {
-        err << "bwctl import：" << errorText << '\n';
+    if (!ReadImportWorkbook(options.file, rows, reason)) {
+        err << "bwctl import：" << reason << '\n';
         return 1;
     }
 
     if (options.check) {
-        const UnderwriteImportRequest request =
-            import.BuildRequest(*rows, options.book, UnderwriteImport::Checking::EveryRow);
+        const UnderwriteImportRequest request = import.CheckRecords(*rows, options.book);
         for (const UnderwriteImportFailure &failure : request.failures)
-            context.out << checkLine(failure) << '\n';
+            context.out << failure.text << '\n';
         context.out.flush();
         err << u"检查完成：%1行有错误"_s.arg(request.failures.size()) << '\n';
+        if (!options.report.isEmpty()) {
+            if (!WriteImportCheckReport(options.report, *rows, request.failures, reason)) {
+                err << "bwctl import：" << reason << '\n';
+                return 1;
+            }
+            err << u"检查结果已写入“%1”"_s.arg(options.report) << '\n';
+        }
         return request.passed() ? 0 : 1;
     }
 
@@ -183,6 +168,12 @@ int run(CommandContext &context, const ImportOptions &options, CommandImportHost
     if (request.items == 0) {
         import.Send(request);
         return 0;
+    }
+    if (!options.again) {
+        if (const auto earlier = import.FindSameRows(options.book, request, u"承分销业务"_s)) {
+            err << "bwctl import：" << UnderwriteImport::SameRowsQuestion(*earlier) << "（加 --again 仍然导入）\n";
+            return 1;
+        }
     }
     if (!import.Send(request))
         return 1;

@@ -1,11 +1,14 @@
 #include "ImportBatchesWindow.h"
 
+#include "ImportCheckWindow.h"
+
 #include "BussinessMethod.h"
 #include "DateTime.h"
 #include "HandleException.h"
 #include "Recordset.h"
 #include "XmlEscapeAttr.h"
 #include "XmlToRecordSet.h"
+#include "bwFileDialog.h"
 #include "bwMsgBox.h"
 
 #include <QDialogButtonBox>
@@ -65,6 +68,8 @@ ImportBatchesWindow::ImportBatchesWindow(const QString &book, std::function<void
     auto *buttons = new QDialogButtonBox(this);
     m_revoke = buttons->addButton(u"撤销导入"_s, QDialogButtonBox::ActionRole);
     m_revoke->setObjectName(u"btnRevoke"_s);
+    m_checkFile = buttons->addButton(u"检查文件"_s, QDialogButtonBox::ActionRole);
+    m_checkFile->setObjectName(u"btnCheckFile"_s);
     QPushButton *refresh = buttons->addButton(u"刷新"_s, QDialogButtonBox::ActionRole);
     refresh->setObjectName(u"btnRefresh"_s);
     QPushButton *close = buttons->addButton(u"关闭"_s, QDialogButtonBox::RejectRole);
@@ -72,6 +77,7 @@ ImportBatchesWindow::ImportBatchesWindow(const QString &book, std::function<void
     layout->addWidget(buttons);
 
     connect(m_revoke, &QPushButton::clicked, this, [this] { RunHandler([this] { revokeSelected(); }); });
+    connect(m_checkFile, &QPushButton::clicked, this, [this] { RunHandler([this] { checkFile(); }); });
     connect(refresh, &QPushButton::clicked, this, [this] { RunHandler([this] { reload(); }); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_table, &QTableWidget::itemSelectionChanged, this, [this] { selectionChanged(); });
@@ -151,6 +157,18 @@ void ImportBatchesWindow::revokeSelected()
     reload();
     if (m_onRevoked)
         m_onRevoked();
+}
+
+void ImportBatchesWindow::checkFile()
+{
+    FileDialogRequest request;
+    request.kind = FileDialogRequest::Kind::Open;
+    request.title = u"选择要检查的承分销数据文件"_s;
+    request.filter = u"Excel文件(*.xls,*.xlsx)|*.xls;*.xlsx"_s;
+    request.owner = this;
+    const FileDialogAnswer answer = bwFileDialog(request);
+    if (answer.accepted)
+        ImportCheckWindow::CheckFile(m_book, answer.fileName, this);
 }
 
 void ImportBatchesWindow::selectionChanged()

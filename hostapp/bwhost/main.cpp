@@ -5,6 +5,7 @@
 
 #include "DatabaseUrl.h"
 #include "ReadIniValue.h"
+#include "ScreenLayouts.h"
 #include "bwMsgBox.h"
 
 #include <QApplication>
@@ -75,6 +76,8 @@ int main(int argc, char **argv)
     }
 
     HostWindow::Session session = OpenHostSession(options.database, options.user);
+    // The lists' layouts of each user are kept on this desk.
+    SetScreenLayoutFile(DefaultScreenLayoutFile());
     const QString ini = QFileInfo(QCoreApplication::applicationFilePath()).path() + u'/'
                         + QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + u".ini"_s;
     ReadIniValue(ini, u"SysInfo"_s, u"AccountDateStep"_s, session.accountDateStep);

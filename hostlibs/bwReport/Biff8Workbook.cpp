@@ -43,6 +43,7 @@ constexpr quint16 kNumber = 0x0203;
 constexpr quint16 kRk = 0x027E;
 constexpr quint16 kBoolErr = 0x0205;
 constexpr quint16 kWindow2 = 0x023E;
+constexpr quint16 kPane = 0x0041;
 
 // Data bytes a record holds at most; longer data goes on in CONTINUE records.
 constexpr qsizetype kMaxRecordData = 8224;
@@ -282,6 +283,12 @@ void Biff8Workbook::setRowHeight(int row, double points)
     m_rowHeights.insert(row, points);
 }
 
+void Biff8Workbook::freezePanes(int rows, int columns)
+{
+    m_frozenRows = std::max(rows, 0);
+    m_frozenColumns = std::max(columns, 0);
+}
+
 void Biff8Workbook::extend(int row, int column)
 {
     if (m_firstRow < 0 || row < m_firstRow)
@@ -412,13 +419,14 @@ QByteArray Biff8Workbook::globals() const
         xf(r, 0, 0, true, 0x20, 0, false);
     xf(r, 0, 0, false, 0x20, 0, false);
     for (const CellFormat &f : m_cellFormats) {
-        const quint8 alignment = quint8(int(f.align) | (2 << 4)); // bottom
+        const quint8 alignment = f.wrap ? quint8(int(f.align) | 0x08) // wrapped, top
+                                        : quint8(int(f.align) | (2 << 4)); // bottom
         quint8 used = 0;
         if (f.numberFormat != 0)
             used |= 0x01;
         if (f.font != 0)
             used |= 0x02;
-        if (f.align != Align::General)
+        if (f.align != Align::General || f.wrap)
             used |= 0x04;
         if (f.border)
             used |= 0x08;
@@ -440,8 +448,9 @@ QByteArray Biff8Workbook::globals() const
     r.end();
 
     // The shared strings, continued in further records where one is full. A text's
-    // length and flags never part from its first character; where its characters go
-    // on in the next record, that record starts with the flags again.
+    // length and flags never part from its first character, nor a surrogate from its
+    // pair; where its characters go on in the next record, that record starts with the
+    // flags again.
     struct Bucket
     {
         quint32 position;
@@ -465,15 +474,22 @@ QByteArray Biff8Workbook::globals() const
         r.u16(quint16(s.size()));
         r.u8(compressed ? 0 : 1);
         qsizetype done = 0;
+        // Characters that fit the record, less a surrogate whose pair would not.
+        const auto fitting = [&] {
+            qsizetype room = std::min((kMaxRecordData - r.dataLength()) / charSize, s.size() - done);
+            if (room > 0 && done + room < s.size() && s[done + room - 1].isHighSurrogate()
+                && s[done + room].isLowSurrogate())
+                --room;
+            return room;
+        };
         while (done < s.size()) {
-            qsizetype room = (kMaxRecordData - r.dataLength()) / charSize;
-            if (room <= 0) {
+            qsizetype n = fitting();
+            if (n <= 0) {
                 r.end();
                 r.begin(kContinue);
                 r.u8(compressed ? 0 : 1);
-                room = (kMaxRecordData - r.dataLength()) / charSize;
+                n = fitting();
             }
-            const qsizetype n = std::min(room, s.size() - done);
             r.chars(QStringView(s).mid(done, n), compressed);
             done += n;
         }
@@ -537,16 +553,30 @@ QByteArray Biff8Workbook::sheet() const
     }
     out.append(m_cells);
 
+    const bool frozen = m_frozenRows > 0 || m_frozenColumns > 0;
     r.begin(kWindow2);
-    r.u16(0x06B6); // grid, headers, zeros, outline, selected, shown
-    r.u16(0);      // first row shown
-    r.u16(0);      // first column shown
-    r.u16(0x40);   // grid colour: automatic
+    // grid, headers, zeros, outline, selected, shown; frozen panes without a split bar
+    r.u16(quint16(0x06B6 | (frozen ? 0x0108 : 0)));
+    r.u16(0);    // first row shown
+    r.u16(0);    // first column shown
+    r.u16(0x40); // grid colour: automatic
     r.u16(0);
     r.u16(0); // zoom of the page break preview: default
     r.u16(0); // zoom: default
     r.u32(0);
     r.end();
+
+    if (frozen) {
+        r.begin(kPane);
+        r.u16(quint16(m_frozenColumns)); // columns left of the split
+        r.u16(quint16(m_frozenRows));    // rows above it
+        r.u16(quint16(m_frozenRows));    // first row of the lower pane
+        r.u16(quint16(m_frozenColumns)); // first column of the right pane
+        // The active pane: lower right, upper right or lower left, as there are panes.
+        r.u8(m_frozenRows > 0 && m_frozenColumns > 0 ? 0 : (m_frozenColumns > 0 ? 1 : 2));
+        r.u8(0);
+        r.end();
+    }
 
     eof(r);
     return out;
@@ -559,20 +589,22 @@ QByteArray Biff8Workbook::workbookStream() const
     return stream;
 }
 
-bool Biff8Workbook::save(const QString &path, QString &errorText) const
+bool Biff8Workbook::save(const QString &path, QString &errorText, int *systemError) const
 {
     static std::once_flag initialised;
     std::call_once(initialised, [] { gsf_init(); });
 
     const QByteArray stream = workbookStream();
-    GError *error = nullptr;
-    GsfOutput *sink = gsf_output_stdio_new(QFile::encodeName(path).constData(), &error);
-    if (!sink) {
-        errorText = error ? QString::fromUtf8(error->message) : u"无法创建文件"_s;
-        if (error)
-            g_error_free(error);
+    // The file is opened here: libgsf's own opening would write a file of its own
+    // beside it and rename that.
+    FILE *file = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!file) {
+        if (systemError)
+            *systemError = errno;
+        errorText = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
+    GsfOutput *sink = gsf_output_stdio_new_FILE(QFile::encodeName(path).constData(), file, FALSE);
     GsfOutfile *storage = gsf_outfile_msole_new(sink);
     GsfOutput *workbook = gsf_outfile_new_child(storage, "Workbook", FALSE);
     bool ok =
@@ -584,6 +616,8 @@ bool Biff8Workbook::save(const QString &path, QString &errorText) const
     // Closing the storage closes the file under it.
     if (!gsf_output_is_closed(sink))
         ok = gsf_output_close(sink) && ok;
+    if (systemError)
+        *systemError = ok ? 0 : errno;
     if (!ok) {
         const GError *failure = gsf_output_error(sink);
         errorText = failure ? QString::fromUtf8(failure->message) : u"写入失败"_s;

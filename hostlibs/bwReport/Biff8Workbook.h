@@ -38,6 +38,7 @@ public:
         int numberFormat = 0; // from addNumberFormat; 0 is general
         Align align = Align::General;
         bool border = false; // a thin line on every side
+        bool wrap = false;   // lines break at the column's width and at line breaks
     };
 
     explicit Biff8Workbook(QString sheetName);
@@ -53,6 +54,8 @@ public:
 
     void setColumnWidth(int column, int pixels); // at 96 dots per inch
     void setRowHeight(int row, double points);
+    // The rows above and the columns left of the cell stay in view while scrolling.
+    void freezePanes(int rows, int columns);
 
     // Rows below kMaxRows, columns below kMaxColumns, texts of at most kMaxTextLength
     // characters: the caller keeps to them.
@@ -60,8 +63,9 @@ public:
     void addNumber(int row, int column, double value, int format = kDefaultFormat);
     void addBoolean(int row, int column, bool value, int format = kDefaultFormat);
 
-    // Writes the workbook to `path`; false with the reason.
-    bool save(const QString &path, QString &errorText) const;
+    // Writes the workbook to `path`; false with the reason (and the system's error
+    // number, where it failed on one).
+    bool save(const QString &path, QString &errorText, int *systemError = nullptr) const;
 
     // The bytes of the workbook stream (the compound document's "Workbook").
     QByteArray workbookStream() const;
@@ -84,6 +88,8 @@ private:
     QList<CellFormat> m_cellFormats;
     QMap<int, int> m_columnWidths; // column: pixels
     QMap<int, double> m_rowHeights;
+    int m_frozenRows = 0;
+    int m_frozenColumns = 0;
 
     QByteArray m_cells; // the cell records, in the order added
     std::deque<QString> m_strings;

@@ -48,7 +48,6 @@ std::unique_ptr<GridReport> GridReport::create(QObject *action, QWidget *view, Q
     std::unique_ptr<GridReport> report(new GridReport);
     report->m_grid = grid;
     report->m_recordset = data->recordset();
-    report->m_fontFamily = grid->font().family();
     ReportContent &content = report->m_content;
     const QString title = action ? action->property("ReportTitle").toString() : QString();
     if (!title.trimmed().isEmpty())
@@ -66,14 +65,19 @@ std::unique_ptr<GridReport> GridReport::create(QObject *action, QWidget *view, Q
         TColumnEh *column = columns.Items(i);
         if (!column->Visible())
             continue;
+        if (i < grid->FrozenCols())
+            ++content.repeatedColumns;
         const Field *field = column->field();
         ReportColumn shown;
         shown.title = column->Title()->Caption();
         shown.width = int(std::lround(column->Width() / scale));
         shown.alignment = column->Alignment();
         shown.titleAlignment = column->Title()->Alignment();
-        if (field)
+        if (field) {
             shown.numberFormat = field->displayFormat();
+            shown.summed = field->isNumeric() && column->KeyList().isEmpty()
+                           && field->fieldName().startsWith(u"en_"_s, Qt::CaseInsensitive);
+        }
         content.columns.append(shown);
         report->m_columns.push_back({column, i, field ? field->column() : -1, !column->KeyList().isEmpty(),
                                      column->Checkboxes(), bool(column->OnGetCellParams)});
@@ -117,6 +121,8 @@ void GridReport::typeCell(const Column &c, Bookmark row, ReportCell &cell, QStri
         if (std::isfinite(value) && (!date || value >= kFirstSheetDate)) {
             cell.kind = date ? ReportCell::Kind::Date : ReportCell::Kind::Number;
             cell.number = value;
+            if (!date)
+                cell.exact = rs.decimalAt(row, c.field);
             return;
         }
         text = c.column->DisplayTextAt(row);

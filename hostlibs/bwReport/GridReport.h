@@ -18,10 +18,12 @@ class TDBGridEh;
 
 // A grid as it is shown, read for a report: its visible columns in their order with
 // their titles and widths, every row of its data set in the current sort and filter
-// (the cursor stays where it is), coded columns as the labels they show. The report's
-// settings are the published properties of the action that asks (ReportTitle,
-// ShowTitle, AutoFitColsWidth); the list's filters come from the property
-// ReportFilters (a list of texts) of the nearest widget above the grid that has it.
+// (the cursor stays where it is), coded columns as the labels they show. The grid's
+// frozen columns name a row; its amounts (fields named en_…, as the system names
+// amounts) are summed. The report's settings are the published properties of the action
+// that asks (ReportTitle, ShowTitle, AutoFitColsWidth); the list's filters come from the
+// property ReportFilters (a list of texts) of the nearest widget above the grid that
+// has it.
 class GridReport final : public ReportRows
 {
 public:
@@ -31,7 +33,6 @@ public:
 
     const ReportContent &content() const { return m_content; }
     bool fitColumns() const { return m_fitColumns; }
-    QString fontFamily() const { return m_fontFamily; }
 
     qsizetype count() const override;
     const ReportCell *typedRow(qsizetype index) override;
@@ -58,5 +59,4 @@ private:
     std::vector<ReportCell> m_cells;
     std::vector<QString> m_texts; // the texts the cells of the last row point into
     bool m_fitColumns = false;
-    QString m_fontFamily;
 };

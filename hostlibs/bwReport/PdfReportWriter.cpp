@@ -1,43 +1,48 @@
 #include "PdfReportWriter.h"
 
-#include "PdfTextMap.h"
+#include "PdfPageWriter.h"
 #include "ReportPages.h"
 #include "ReportTarget.h"
 
-#include <QMarginsF>
-#include <QPageSize>
-#include <QPdfWriter>
+#include <cerrno>
 
 using namespace Qt::StringLiterals;
 
 namespace PdfReportWriter {
 
-bool write(const ReportContent &content, bool fitToWidth, const QString &family, const QString &fileName,
-           QString &errorText)
+bool write(const ReportContent &content, bool stretch, const QString &fileName, QString &errorText)
+{
+    ReportPages pages(content, stretch);
+    return write(pages, fileName, errorText);
+}
+
+bool write(ReportPages &pages, const QString &fileName, QString &errorText, const ReportPages::Progress &progress)
 {
     ReportTarget target(fileName);
     if (!target.open(errorText))
         return false;
-    ReportPages pages(content, fitToWidth, family);
-    {
-        QPdfWriter pdf(target.temporaryPath());
-        pdf.setTitle(content.title.isEmpty() ? content.sheetName : content.title);
-        pdf.setCreator(u"bwReport"_s);
-        QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
-                           QPageLayout::Millimeter);
-        layout.setOrientation(pages.preferredOrientation(layout));
-        pdf.setPageLayout(layout);
-        QString reason;
-        if (!pages.print(pdf, reason)) {
-            errorText = ReportTarget::writeError(fileName, reason);
+    if (!pages.laidOut())
+        pages.layout();
+    const ReportContent &content = pages.content();
+    PdfPageWriter pdf(target.device(), content.title.isEmpty() ? content.sheetName : content.title);
+    errno = 0;
+    const auto failed = [&](const QString &reason) {
+        errorText = ReportTarget::writeError(fileName, target.failureReason(errno, reason));
+        return false;
+    };
+    for (int page = 0; page < pages.pageCount(); ++page) {
+        pdf.beginPage(pages.pageLayout(), ReportPages::kDotsPerInch);
+        pages.paintPage(pdf, page);
+        if (!pdf.endPage())
+            return failed(u"无法写入第 %1 页。"_s.arg(page + 1));
+        if (progress && !progress(page + 1, pages.pageCount()))
             return false;
-        }
     }
     QString reason;
-    if (!PdfTextMap::repair(target.temporaryPath(), QFont(family), reason)) {
-        errorText = ReportTarget::writeError(fileName, reason);
+    if (!pdf.finish(reason))
+        return failed(reason.isEmpty() ? u"无法写完PDF文件。"_s : reason);
+    if (!target.finishWriting(errorText))
         return false;
-    }
     return target.commit(errorText);
 }
 

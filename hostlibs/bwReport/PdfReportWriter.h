@@ -1,15 +1,17 @@
 #pragma once
 
 #include "ReportContent.h"
+#include "ReportPages.h"
 
 #include <QString>
 
-// A report as the pages it prints on (A4), written to a PDF file.
+// A report as the pages it prints on (ReportPages), written to a PDF file.
 namespace PdfReportWriter {
 
-// `family`: the font the list is shown in. Writes the file, or leaves no file under its
-// name; false with the reason.
-bool write(const ReportContent &content, bool fitToWidth, const QString &family, const QString &fileName,
-           QString &errorText);
+// `stretch`: the columns share the page's spare width. Writes the file, or leaves no
+// file under its name; false with the reason.
+bool write(const ReportContent &content, bool stretch, const QString &fileName, QString &errorText);
+// The same for pages laid out already; `progress` may stop it (false, no reason).
+bool write(ReportPages &pages, const QString &fileName, QString &errorText, const ReportPages::Progress &progress = {});
 
 } // namespace PdfReportWriter

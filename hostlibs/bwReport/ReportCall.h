@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <exception>
+#include <new>
 
 // Runs a call of the library under the wait cursor; an error it raises becomes its
 // reason, since nothing may be thrown back to the caller of a looked-up function.
@@ -18,6 +19,8 @@ bool RunReportCall(QString &errorText, Call &&call) noexcept
     bool ok = false;
     try {
         ok = call();
+    } catch (const std::bad_alloc &) {
+        errorText = QStringLiteral("内存不足，无法完成输出。");
     } catch (const std::exception &error) {
         errorText = ExceptionMessage(error);
     } catch (...) {

@@ -1,5 +1,7 @@
 #include "ReportContent.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 QString ReportContent::filterLine() const
@@ -15,4 +17,9 @@ int ReportContent::headerRows() const
     if (!filterLine().isEmpty())
         ++rows;
     return rows;
+}
+
+bool ReportContent::hasTotals() const
+{
+    return std::any_of(columns.cbegin(), columns.cend(), [](const ReportColumn &column) { return column.summed; });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Decimal.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -11,10 +13,11 @@
 struct ReportColumn
 {
     QString title;
-    int width = 64; // pixels at 96 dots per inch
+    int width = 64; // on the screen, pixels at 96 dots per inch
     Qt::Alignment alignment = Qt::AlignLeft;
     Qt::Alignment titleAlignment = Qt::AlignCenter;
     QString numberFormat; // the framework's display format of its numbers; empty: general
+    bool summed = false;  // an amount: the totals add it up
 };
 
 struct ReportCell
@@ -23,6 +26,7 @@ struct ReportCell
 
     Kind kind = Kind::Empty;
     double number = 0; // Number; Date: the framework's day count; Boolean: 0 or 1
+    Decimal exact;     // Number: every digit of the value
     QStringView text;  // Text; valid until the next row is read
 };
 
@@ -45,10 +49,16 @@ struct ReportContent
     QString title;       // none when empty
     QStringList filters; // lines under the title
     QList<ReportColumn> columns;
+    // The first columns name a row (date, code, name): they stay in view in the sheets
+    // and are repeated on every band of pages.
+    int repeatedColumns = 0;
     ReportRows *rows = nullptr; // Not owned.
 
     // The filters as one line, as the sheets and the first page show them.
     QString filterLine() const;
     // Sheet rows above the data: title, filters, column titles.
     int headerRows() const;
+    // Whether the report shows totals: the rows' count and sums come with its amounts.
+    bool hasTotals() const;
+    qsizetype rowCount() const { return rows ? rows->count() : 0; }
 };

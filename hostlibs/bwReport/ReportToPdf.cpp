@@ -18,7 +18,6 @@ bool ReportToPdf(QObject *action, QWidget *view, const QString &fileName, QStrin
         const std::unique_ptr<GridReport> report = GridReport::create(action, view, errorText);
         if (!report)
             return false;
-        return PdfReportWriter::write(report->content(), report->fitColumns(), report->fontFamily(), fileName,
-                                      errorText);
+        return PdfReportWriter::write(report->content(), report->fitColumns(), fileName, errorText);
     });
 }

@@ -11,13 +11,16 @@ QString sheetName(const QString &wanted)
         if (QStringView(u":\\/?*[]").contains(c))
             c = u'_';
     }
-    name = name.trimmed().left(31);
+    name = name.trimmed();
+    if (name.size() > 31)
+        name.truncate(name[30].isHighSurrogate() ? 30 : 31); // never half a character
+    name = name.trimmed();
     return name.isEmpty() ? u"Sheet1"_s : name;
 }
 
 qsizetype maxDataRows(const ReportContent &content, const Format &format)
 {
-    return format.rows - content.headerRows();
+    return format.rows - content.headerRows() - (content.hasTotals() ? 1 : 0);
 }
 
 QString tooLarge(const ReportContent &content, const Format &format)
@@ -29,7 +32,7 @@ QString tooLarge(const ReportContent &content, const Format &format)
                    .arg(format.columns)
                + advice;
     }
-    const qsizetype rows = content.rows ? content.rows->count() : 0;
+    const qsizetype rows = content.rowCount();
     const qsizetype limit = maxDataRows(content, format);
     if (rows > limit)
         return u"列表共有%1行，超出了%2一张工作表能容纳的%3行"_s.arg(rows).arg(format.name).arg(limit) + advice;

@@ -22,7 +22,8 @@ struct Format
 // : \ / ? * [ ], not empty.
 QString sheetName(const QString &wanted);
 
-// List rows a sheet of the format takes under the content's title lines.
+// List rows a sheet of the format takes under the content's title lines and over its
+// 合计 line, when it has one.
 qsizetype maxDataRows(const ReportContent &content, const Format &format);
 
 // Why the content does not fit a sheet of the format; empty when it fits.

@@ -1,16 +1,72 @@
 #include "XlsReportWriter.h"
 
 #include "Biff8Workbook.h"
-#include "ExcelNumberFormat.h"
 #include "ReportTarget.h"
-
-#include <QList>
-
-#include <cmath>
+#include "SheetRows.h"
 
 using namespace Qt::StringLiterals;
 
 namespace XlsReportWriter {
+
+namespace {
+
+class Sink final : public SheetSink
+{
+public:
+    explicit Sink(Biff8Workbook &book)
+        : m_book(book)
+        , m_titleFont(book.addFont({u"Arial"_s, 14, true}))
+        , m_boldFont(book.addFont({u"Arial"_s, 10, true}))
+    {
+    }
+
+    int addStyle(const SheetStyle &style) override
+    {
+        if (style == SheetStyle())
+            return Biff8Workbook::kDefaultFormat;
+        Biff8Workbook::CellFormat f;
+        if (style.font == SheetStyle::Font::Title)
+            f.font = m_titleFont;
+        else if (style.font == SheetStyle::Font::Bold)
+            f.font = m_boldFont;
+        f.numberFormat = m_book.addNumberFormat(style.numberFormat);
+        f.align = Biff8Workbook::Align(int(style.align));
+        f.border = style.border;
+        f.wrap = style.wrap;
+        return m_book.addCellFormat(f);
+    }
+
+    bool setRowHeight(int row, double points) override
+    {
+        m_book.setRowHeight(row, points);
+        return true;
+    }
+    bool writeText(int row, int column, QStringView text, int style) override
+    {
+        if (!text.isEmpty())
+            m_book.addText(row, column, text, style);
+        return true;
+    }
+    bool writeNumber(int row, int column, double value, int style) override
+    {
+        m_book.addNumber(row, column, value, style);
+        return true;
+    }
+    bool writeBoolean(int row, int column, bool value, int style) override
+    {
+        m_book.addBoolean(row, column, value, style);
+        return true;
+    }
+    void setColumnWidth(int column, int pixels) override { m_book.setColumnWidth(column, pixels); }
+    void freezePanes(int rows, int columns) override { m_book.freezePanes(rows, columns); }
+
+private:
+    Biff8Workbook &m_book;
+    int m_titleFont;
+    int m_boldFont;
+};
+
+} // namespace
 
 const SheetLimits::Format &format()
 {
@@ -27,66 +83,18 @@ bool write(const ReportContent &content, const QString &fileName, QString &error
     }
 
     Biff8Workbook book(SheetLimits::sheetName(content.sheetName));
-    const int titleFont = book.addFont({u"Arial"_s, 14, true});
-    const int boldFont = book.addFont({u"Arial"_s, 10, true});
-    const int titleFormat = book.addCellFormat({titleFont, 0, Biff8Workbook::Align::General, false});
-    const int headerFormat = book.addCellFormat({boldFont, 0, Biff8Workbook::Align::Centre, true});
-    const int dateFormat = book.addCellFormat({0, book.addNumberFormat(QString::fromUtf16(ExcelNumberFormat::kDate))});
-    const int dateTimeFormat =
-        book.addCellFormat({0, book.addNumberFormat(QString::fromUtf16(ExcelNumberFormat::kDateTime))});
-
-    const int columns = int(content.columns.size());
-    QList<int> numberFormats;
-    for (int c = 0; c < columns; ++c) {
-        const ReportColumn &column = content.columns[c];
-        const QString code = ExcelNumberFormat::fromDisplayFormat(column.numberFormat);
-        numberFormats.append(code.isEmpty() ? Biff8Workbook::kDefaultFormat
-                                            : book.addCellFormat({0, book.addNumberFormat(code)}));
-        book.setColumnWidth(c, column.width);
-    }
-
-    int row = 0;
-    if (!content.title.isEmpty()) {
-        book.setRowHeight(row, 20);
-        book.addText(row++, 0, content.title, titleFormat);
-    }
-    if (const QString filters = content.filterLine(); !filters.isEmpty())
-        book.addText(row++, 0, filters);
-    for (int c = 0; c < columns; ++c)
-        book.addText(row, c, content.columns[c].title, headerFormat);
-    ++row;
-
-    const qsizetype count = content.rows ? content.rows->count() : 0;
-    for (qsizetype i = 0; i < count; ++i, ++row) {
-        const ReportCell *cells = content.rows->typedRow(i);
-        for (int c = 0; c < columns; ++c) {
-            const ReportCell &cell = cells[c];
-            switch (cell.kind) {
-            case ReportCell::Kind::Empty: break;
-            case ReportCell::Kind::Text:
-                if (cell.text.size() > SheetLimits::kMaxTextLength) {
-                    errorText = SheetLimits::textTooLong(content, i, c);
-                    return false;
-                }
-                if (!cell.text.isEmpty())
-                    book.addText(row, c, cell.text);
-                break;
-            case ReportCell::Kind::Number: book.addNumber(row, c, cell.number, numberFormats[c]); break;
-            case ReportCell::Kind::Date:
-                book.addNumber(row, c, cell.number,
-                               std::floor(cell.number) == cell.number ? dateFormat : dateTimeFormat);
-                break;
-            case ReportCell::Kind::Boolean: book.addBoolean(row, c, cell.number != 0); break;
-            }
-        }
-    }
+    Sink sink(book);
+    if (!SheetRows::write(content, sink, errorText))
+        return false;
 
     ReportTarget target(fileName);
     if (!target.open(errorText))
         return false;
     QString reason;
-    if (!book.save(target.temporaryPath(), reason)) {
-        errorText = ReportTarget::writeError(fileName, reason);
+    int system = 0;
+    if (!book.save(target.writePath(), reason, &system)) {
+        errorText = ReportTarget::writeError(fileName,
+                                             target.failureReason(system, u"工作簿没有写完（%1）"_s.arg(reason)));
         return false;
     }
     return target.commit(errorText);

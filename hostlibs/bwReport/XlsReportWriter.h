@@ -5,8 +5,7 @@
 
 #include <QString>
 
-// A report as an Excel 97-2003 workbook (.xls): the title and filters, the column titles,
-// then one sheet row per list row with typed cells.
+// A report as an Excel 97-2003 workbook (.xls): the sheet of SheetRows.
 namespace XlsReportWriter {
 
 const SheetLimits::Format &format();

@@ -1,7 +1,7 @@
 #include "XlsxReportWriter.h"
 
-#include "ExcelNumberFormat.h"
 #include "ReportTarget.h"
+#include "SheetRows.h"
 
 #include <QFile>
 #include <QList>
@@ -9,7 +9,7 @@
 
 #include <xlsxwriter.h>
 
-#include <cmath>
+#include <cerrno>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -43,14 +43,106 @@ struct WorkbookDiscarder
     void operator()(lxw_workbook *book) const { lxw_workbook_free(book); }
 };
 
-lxw_format *numberFormat(lxw_workbook *book, const char *code)
+class Sink final : public SheetSink
 {
-    lxw_format *f = workbook_add_format(book);
-    format_set_num_format(f, code);
-    return f;
-}
+public:
+    Sink(lxw_workbook *book, lxw_worksheet *sheet)
+        : m_book(book)
+        , m_sheet(sheet)
+    {
+    }
+
+    lxw_error status() const { return m_status; }
+
+    int addStyle(const SheetStyle &style) override
+    {
+        if (style == SheetStyle()) {
+            m_formats.append(nullptr);
+            return int(m_formats.size()) - 1;
+        }
+        lxw_format *f = workbook_add_format(m_book);
+        if (style.font != SheetStyle::Font::Normal)
+            format_set_bold(f);
+        if (style.font == SheetStyle::Font::Title)
+            format_set_font_size(f, 14);
+        if (!style.numberFormat.isEmpty())
+            format_set_num_format(f, m_utf8(style.numberFormat));
+        switch (style.align) {
+        case SheetStyle::Align::General: break;
+        case SheetStyle::Align::Left: format_set_align(f, LXW_ALIGN_LEFT); break;
+        case SheetStyle::Align::Centre: format_set_align(f, LXW_ALIGN_CENTER); break;
+        case SheetStyle::Align::Right: format_set_align(f, LXW_ALIGN_RIGHT); break;
+        }
+        if (style.border)
+            format_set_border(f, LXW_BORDER_THIN);
+        if (style.wrap) {
+            format_set_text_wrap(f);
+            format_set_align(f, LXW_ALIGN_VERTICAL_TOP);
+        }
+        m_formats.append(f);
+        return int(m_formats.size()) - 1;
+    }
+
+    bool setRowHeight(int row, double points) override
+    {
+        return check(worksheet_set_row(m_sheet, lxw_row_t(row), points, nullptr));
+    }
+    bool writeText(int row, int column, QStringView text, int style) override
+    {
+        if (text.isEmpty())
+            return true;
+        return check(worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(column), m_utf8(text), m_formats[style]));
+    }
+    bool writeNumber(int row, int column, double value, int style) override
+    {
+        return check(worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(column), value, m_formats[style]));
+    }
+    bool writeBoolean(int row, int column, bool value, int style) override
+    {
+        return check(worksheet_write_boolean(m_sheet, lxw_row_t(row), lxw_col_t(column), value, m_formats[style]));
+    }
+    void setColumnWidth(int column, int pixels) override
+    {
+        check(worksheet_set_column_pixels(m_sheet, lxw_col_t(column), lxw_col_t(column), lxw_col_t(pixels), nullptr));
+    }
+    void freezePanes(int rows, int columns) override
+    {
+        worksheet_freeze_panes(m_sheet, lxw_row_t(rows), lxw_col_t(columns));
+    }
+
+private:
+    bool check(lxw_error e)
+    {
+        if (e != LXW_NO_ERROR && m_status == LXW_NO_ERROR)
+            m_status = e;
+        return m_status == LXW_NO_ERROR;
+    }
+
+    lxw_workbook *m_book;   // Not owned.
+    lxw_worksheet *m_sheet; // Not owned.
+    QList<lxw_format *> m_formats;
+    Utf8 m_utf8;
+    lxw_error m_status = LXW_NO_ERROR;
+};
 
 } // namespace
+
+QString libraryReason(int error)
+{
+    switch (lxw_error(error)) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED: return ReportTarget::systemReason(ENOMEM);
+    case LXW_ERROR_CREATING_XLSX_FILE: return u"无法创建文件"_s;
+    case LXW_ERROR_CREATING_TMPFILE: return u"无法创建临时文件"_s;
+    case LXW_ERROR_READING_TMPFILE: return u"无法读取临时文件"_s;
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_PARAMETER_ERROR:
+    case LXW_ERROR_ZIP_BAD_ZIP_FILE:
+    case LXW_ERROR_ZIP_INTERNAL_ERROR:
+    case LXW_ERROR_ZIP_FILE_ADD: return u"工作簿的压缩数据没有写完"_s;
+    default: break;
+    }
+    return u"工作簿没有写完（libxlsxwriter错误%1）"_s.arg(int(error));
+}
 
 const SheetLimits::Format &format()
 {
@@ -71,91 +163,27 @@ bool write(const ReportContent &content, const QString &fileName, QString &error
     Utf8 utf8;
     lxw_workbook_options options = {};
     options.constant_memory = LXW_TRUE;
-    const QByteArray path = QFile::encodeName(target.temporaryPath());
+    const QByteArray path = QFile::encodeName(target.writePath());
     std::unique_ptr<lxw_workbook, WorkbookDiscarder> owned(workbook_new_opt(path.constData(), &options));
     lxw_workbook *book = owned.get();
     if (!book) {
-        errorText = ReportTarget::writeError(fileName, u"内存不足"_s);
+        errorText = ReportTarget::writeError(fileName, ReportTarget::systemReason(ENOMEM));
         return false;
     }
     lxw_worksheet *sheet = workbook_add_worksheet(book, utf8(SheetLimits::sheetName(content.sheetName)));
-
-    lxw_format *title = workbook_add_format(book);
-    format_set_bold(title);
-    format_set_font_size(title, 14);
-    lxw_format *header = workbook_add_format(book);
-    format_set_bold(header);
-    format_set_align(header, LXW_ALIGN_CENTER);
-    format_set_border(header, LXW_BORDER_THIN);
-    lxw_format *date = numberFormat(book, "yyyy-mm-dd");
-    lxw_format *dateTime = numberFormat(book, "yyyy-mm-dd hh:mm:ss");
-
-    const int columns = int(content.columns.size());
-    QList<lxw_format *> numbers;
-    for (int c = 0; c < columns; ++c) {
-        const ReportColumn &column = content.columns[c];
-        const QString code = ExcelNumberFormat::fromDisplayFormat(column.numberFormat);
-        numbers.append(code.isEmpty() ? nullptr : numberFormat(book, utf8(code)));
-        worksheet_set_column_pixels(sheet, lxw_col_t(c), lxw_col_t(c), column.width, nullptr);
-    }
-
-    lxw_row_t row = 0;
-    lxw_error status = LXW_NO_ERROR;
-    const auto check = [&status](lxw_error e) {
-        if (e != LXW_NO_ERROR && status == LXW_NO_ERROR)
-            status = e;
-    };
-    if (!content.title.isEmpty()) {
-        check(worksheet_set_row(sheet, row, 20, nullptr));
-        check(worksheet_write_string(sheet, row++, 0, utf8(content.title), title));
-    }
-    if (const QString filters = content.filterLine(); !filters.isEmpty())
-        check(worksheet_write_string(sheet, row++, 0, utf8(filters), nullptr));
-    for (int c = 0; c < columns; ++c)
-        check(worksheet_write_string(sheet, row, lxw_col_t(c), utf8(content.columns[c].title), header));
-    ++row;
-
-    const qsizetype count = content.rows ? content.rows->count() : 0;
-    for (qsizetype i = 0; i < count && status == LXW_NO_ERROR; ++i, ++row) {
-        const ReportCell *cells = content.rows->typedRow(i);
-        for (int c = 0; c < columns; ++c) {
-            const ReportCell &cell = cells[c];
-            const lxw_col_t col = lxw_col_t(c);
-            switch (cell.kind) {
-            case ReportCell::Kind::Empty: break;
-            case ReportCell::Kind::Text:
-                if (cell.text.size() > SheetLimits::kMaxTextLength) {
-                    errorText = SheetLimits::textTooLong(content, i, c);
-                    return false;
-                }
-                if (!cell.text.isEmpty())
-                    check(worksheet_write_string(sheet, row, col, utf8(cell.text), nullptr));
-                break;
-            case ReportCell::Kind::Number:
-                check(worksheet_write_number(sheet, row, col, cell.number, numbers[c]));
-                break;
-            case ReportCell::Kind::Date:
-                check(worksheet_write_number(sheet, row, col, cell.number,
-                                             std::floor(cell.number) == cell.number ? date : dateTime));
-                break;
-            case ReportCell::Kind::Boolean:
-                check(worksheet_write_boolean(sheet, row, col, cell.number != 0, nullptr));
-                break;
-            }
-        }
-    }
-    if (status != LXW_NO_ERROR) {
-        errorText = ReportTarget::writeError(fileName, QString::fromUtf8(lxw_strerror(status)));
+    Sink sink(book, sheet);
+    errno = 0;
+    const bool written = SheetRows::write(content, sink, errorText);
+    if (!errorText.isEmpty())
+        return false;
+    if (!written || sink.status() != LXW_NO_ERROR) {
+        errorText = ReportTarget::writeError(fileName, target.failureReason(errno, libraryReason(sink.status())));
         return false;
     }
 
     const lxw_error closed = workbook_close(owned.release());
     if (closed != LXW_NO_ERROR) {
-        const int system = errno;
-        QString reason = QString::fromUtf8(lxw_strerror(closed));
-        if (closed == LXW_ERROR_CREATING_XLSX_FILE || closed == LXW_ERROR_CREATING_TMPFILE)
-            reason = qt_error_string(system);
-        errorText = ReportTarget::writeError(fileName, reason);
+        errorText = ReportTarget::writeError(fileName, target.failureReason(errno, libraryReason(closed)));
         return false;
     }
     return target.commit(errorText);

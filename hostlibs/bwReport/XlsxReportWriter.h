@@ -6,10 +6,13 @@
 #include <QString>
 
 // A report as an Excel workbook (.xlsx), written row by row in constant memory: the
-// title and filters, the column titles, then one sheet row per list row with typed cells.
+// sheet of SheetRows.
 namespace XlsxReportWriter {
 
 const SheetLimits::Format &format();
+
+// A failure of libxlsxwriter (its lxw_error) in Chinese words.
+QString libraryReason(int error);
 
 // Writes the file, or leaves no file under its name; false with the reason.
 bool write(const ReportContent &content, const QString &fileName, QString &errorText);

@@ -27,6 +27,8 @@
 #include "ListFrameImages.h"
 #include "ListFrameRules.h"
 #include "ListFrameSearch.h"
+#include "ScreenLayouts.h"
+#include "TabSeparatedRows.h"
 #include "bwPubUtils.h"
 
 #include <QApplication>
@@ -237,7 +239,7 @@ TBaseListFrame::TBaseListFrame(QWidget *parent)
     DBGridEh1->setDataSource(dsData);
     DBGridEh1->setReadOnly(true);
     DBGridEh1->setOptions(TDBGridOption::dgTitles | TDBGridOption::dgIndicator | TDBGridOption::dgColumnResize
-                          | TDBGridOption::dgColLines | TDBGridOption::dgRowLines);
+                          | TDBGridOption::dgColLines | TDBGridOption::dgRowLines | TDBGridOption::dgMultiSelect);
     QFont titleFont(u"MS Sans Serif"_s);
     titleFont.setPixelSize(11);
     DBGridEh1->setTitleFont(titleFont);
@@ -329,6 +331,8 @@ TBaseListFrame::TBaseListFrame(QWidget *parent)
     connect(DBGridEh1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { PopupMenu1->Popup(DBGridEh1, DBGridEh1->viewport()->mapToGlobal(pos)); });
 
+    connect(DBGridEh1, &TDBGridEh::columnsArranged, this, [this] { RunHandler([this] { SaveLayout(); }); });
+
     DBGridEh1->setRowHeight(ppi * 18 / 96);
     DBGridEh1->OnDrawColumnCell = FrameHandler<&TBaseListFrame::GridDrawColumnCell>{this};
     // Hints come from the captions where none was given.
@@ -340,6 +344,8 @@ TBaseListFrame::TBaseListFrame(QWidget *parent)
 
 TBaseListFrame::~TBaseListFrame()
 {
+    // A width changed without a drag (a double click on a title's edge) is kept too.
+    SaveLayout();
     // The grid calls back into the frame while its columns go.
     DBGridEh1->OnGetCellParams = nullptr;
     DBGridEh1->OnDrawColumnCell = nullptr;
@@ -443,6 +449,9 @@ void TBaseListFrame::setMultiSelect(bool on)
     if (on == MultiSelect())
         return;
     FAnchorRow = -1;
+    // The selection column's list is the selection then; the grid's own goes.
+    DBGridEh1->setOptions(on ? DBGridEh1->Options() & ~TDBGridOptions(TDBGridOption::dgMultiSelect)
+                             : DBGridEh1->Options() | TDBGridOption::dgMultiSelect);
     if (on) {
         FSelection = std::make_unique<TVariantList>();
         TColumnEh *column = FindColumn(kSelectField, true);
@@ -629,10 +638,20 @@ void TBaseListFrame::RefreshNode(QVariant NodeID)
     const TRefreshEvent refresh = OnRefresh;
     if (m_SortEnabled && D) {
         const QString sort = D->sort();
+        const RecordsetPtr before = D->active() ? D->recordset() : RecordsetPtr();
         refresh(D);
-        // A sort chosen by the user outlives the handler's own order.
-        if (!sort.isEmpty() && D && D->active() && D->sort() != sort)
+        if (D && D->active() && D->recordset() != before)
+            FListSort = D->sort();
+        // A sort chosen by the user outlives the handler's own order; a kept one
+        // waited for the data set.
+        if (FPendingSort && D && D->active()) {
+            // Sorted as it opens, the list starts at its top (the key, if any, is
+            // located below).
+            const PendingSort pending = *FPendingSort;
+            ApplySort(pending.field, pending.descending, false);
+        } else if (!sort.isEmpty() && D && D->active() && D->sort() != sort) {
             D->setSort(sort);
+        }
     } else {
         refresh(D);
     }
@@ -793,6 +812,8 @@ void TBaseListFrame::GridListDblClick(QObject *)
 void TBaseListFrame::DBGridEh1KeyDown(QObject *, int &Key, Qt::KeyboardModifiers Shift)
 {
     if (Key != Qt::Key_C || !Shift.testFlag(Qt::ControlModifier))
+        return;
+    if (CopySelectedRows())
         return;
     if (Shift.testFlag(Qt::ShiftModifier)) {
         if (const TColumnEh *column = DBGridEh1->SelectedColumn(); column && DataSetHasRows())
@@ -1066,9 +1087,11 @@ void TBaseListFrame::GridTitleBtnClick(QObject *, int, TColumnEh *Column)
     QVariant key;
     GetNodeID(key);
     SortByField(Column->Grid(), Column->FieldName());
+    FPendingSort.reset();
     DataSet *ds = dsData->dataSet();
     if (!Variant::isNull(key) && ds && ds->active())
         ds->locate(m_LookField, key, true);
+    SaveLayout();
 }
 
 void TBaseListFrame::ColumnMenuPopup(QObject *Sender)
@@ -1104,6 +1127,15 @@ void TBaseListFrame::ColumnMenuPopup(QObject *Sender)
         item->setCheckable(true);
         item->setChecked(column->Visible());
     }
+    // The way back to the default columns stays right after them.
+    if (menu == PopupMenu1 && NacDefaultLayout) {
+        const QList<QAction *> items = menu->actions();
+        const qsizetype after = items.indexOf(show) + 1;
+        if (items.value(after) != NacDefaultLayout) {
+            menu->removeAction(NacDefaultLayout);
+            menu->insertAction(menu->actions().value(menu->actions().indexOf(show) + 1), NacDefaultLayout);
+        }
+    }
 }
 
 void TBaseListFrame::ColumnMenuItemClick(QObject *Sender)
@@ -1130,6 +1162,224 @@ void TBaseListFrame::ColumnMenuItemClick(QObject *Sender)
         }
     }
     column->setVisible(!wasChecked);
+    SaveLayout();
+}
+
+// ---------------------------------------------------------------------------------
+// Each user's layout of the grid
+
+void TBaseListFrame::setLayoutName(const QString &name)
+{
+    m_LayoutName = name;
+    if (!acDefaultLayout && !name.isEmpty()) {
+        // The way back to the default columns, at the end of the menu.
+        acDefaultLayout = new TAction(ActionList1);
+        acDefaultLayout->setObjectName(u"acDefaultLayout"_s);
+        acDefaultLayout->setCaption(u"恢复默认列设置"_s);
+        acDefaultLayout->setHint(acDefaultLayout->Caption());
+        acDefaultLayout->OnExecute = FrameHandler<&TBaseListFrame::acDefaultLayoutExecute>{this};
+        Nac_Sep3 = new QAction(PopupMenu1);
+        Nac_Sep3->setObjectName(u"Nac_Sep3"_s);
+        Nac_Sep3->setSeparator(true);
+        PopupMenu1->addAction(Nac_Sep3);
+        NacDefaultLayout = new QAction(PopupMenu1);
+        NacDefaultLayout->setObjectName(u"NacDefaultLayout"_s);
+        PopupMenu1->addAction(NacDefaultLayout);
+        TActionLink::bind(NacDefaultLayout, acDefaultLayout, ImageList);
+    }
+    if (acDefaultLayout) {
+        acDefaultLayout->setVisible(!name.isEmpty());
+        Nac_Sep3->setVisible(!name.isEmpty());
+    }
+}
+
+ListLayout TBaseListFrame::GridLayout() const
+{
+    ListLayout layout;
+    layout.pixelsPerInch = ScreenPixelsPerInch(this);
+    const TDBGridColumnsEh &columns = DBGridEh1->Columns();
+    for (int i = 0; i < columns.Count(); ++i) {
+        const TColumnEh *column = columns.Items(i);
+        if (column->FieldName().isEmpty())
+            continue;
+        layout.columns.push_back({column->FieldName(), column->Width(), column->Visible()});
+        const TSortMarkerEh marker = column->Title()->SortMarker();
+        if (m_SortEnabled && marker != TSortMarkerEh::smNoneEh && layout.sortField.isEmpty()) {
+            layout.sortField = column->FieldName();
+            layout.sortDescending = marker == TSortMarkerEh::smDownEh;
+        }
+    }
+    return layout;
+}
+
+void TBaseListFrame::ApplyColumnsLayout(const ListLayout &layout)
+{
+    FArranging = true;
+    TDBGridColumnsEh &columns = DBGridEh1->Columns();
+    int at = 0;
+    for (const ListColumnLayout &wanted : layout.columns) {
+        int found = -1;
+        for (int i = at; i < columns.Count() && found < 0; ++i) {
+            if (columns.Items(i)->FieldName().compare(wanted.field, Qt::CaseInsensitive) == 0)
+                found = i;
+        }
+        if (found < 0)
+            continue;
+        columns.Move(found, at);
+        TColumnEh *column = columns.Items(at);
+        column->setWidth(wanted.width);
+        column->setVisible(wanted.visible);
+        ++at;
+    }
+    FArranging = false;
+}
+
+void TBaseListFrame::ApplySort(const QString &field, bool descending, bool keepRow)
+{
+    const TSortMarkerEh marker = descending ? TSortMarkerEh::smDownEh : TSortMarkerEh::smUpEh;
+    DataSet *ds = dsData->dataSet();
+    const bool sortable = !field.isEmpty() && (!ds || !ds->active() || ds->findField(field));
+    const TDBGridColumnsEh &columns = DBGridEh1->Columns();
+    for (int i = 0; i < columns.Count(); ++i) {
+        TColumnEh *column = columns.Items(i);
+        const bool same = sortable && column->FieldName().compare(field, Qt::CaseInsensitive) == 0;
+        column->Title()->setSortMarker(same ? marker : TSortMarkerEh::smNoneEh);
+    }
+    FPendingSort.reset();
+    if (!sortable)
+        return;
+    if (!ds || !ds->active()) {
+        FPendingSort = PendingSort{field, descending};
+        return;
+    }
+    QVariant key;
+    if (keepRow)
+        GetNodeID(key);
+    ds->setSort(field + (descending ? u" DESC"_s : u" ASC"_s));
+    if (!Variant::isNull(key))
+        ds->locate(m_LookField, key, true);
+    else if (!keepRow && !ds->isEmpty())
+        ds->setRecNo(1);
+}
+
+void TBaseListFrame::RestoreLayout()
+{
+    if (m_LayoutName.isEmpty())
+        return;
+    if (!FDefaultLayout) {
+        FDefaultLayout = GridLayout();
+        // The default order is the refresh handler's, not a sort of the user's.
+        FDefaultLayout->sortField.clear();
+    }
+    // A layout that does not read is no layout: the default stays.
+    const std::optional<ListLayout> kept = ReadListLayout(ReadScreenLayout(m_LayoutName));
+    if (kept) {
+        const ListLayout layout = MergeListLayout(*kept, *FDefaultLayout, ScreenPixelsPerInch(this));
+        ApplyColumnsLayout(layout);
+        if (m_SortEnabled && !layout.sortField.isEmpty())
+            ApplySort(layout.sortField, layout.sortDescending);
+    }
+    FKeptLayout = ListLayoutText(GridLayout());
+}
+
+void TBaseListFrame::SaveLayout()
+{
+    if (m_LayoutName.isEmpty() || !FDefaultLayout || FArranging)
+        return;
+    const QString text = ListLayoutText(GridLayout());
+    if (text == FKeptLayout)
+        return;
+    FKeptLayout = text;
+    QString errorText;
+    // The list works on without its layout: the user is not stopped for it.
+    if (!WriteScreenLayout(m_LayoutName, text, &errorText))
+        qWarning("TBaseListFrame: %s", qUtf8Printable(errorText));
+}
+
+void TBaseListFrame::RestoreDefaultLayout()
+{
+    if (!FDefaultLayout)
+        return;
+    ApplyColumnsLayout(*FDefaultLayout);
+    FPendingSort.reset();
+    const TDBGridColumnsEh &columns = DBGridEh1->Columns();
+    for (int i = 0; i < columns.Count(); ++i)
+        columns.Items(i)->Title()->setSortMarker(TSortMarkerEh::smNoneEh);
+    DataSet *ds = dsData->dataSet();
+    if (m_SortEnabled && ds && ds->active() && ds->sort() != FListSort) {
+        QVariant key;
+        GetNodeID(key);
+        ds->setSort(FListSort);
+        if (!Variant::isNull(key))
+            ds->locate(m_LookField, key, true);
+    }
+    FKeptLayout = ListLayoutText(GridLayout());
+    QString errorText;
+    if (!RemoveScreenLayout(m_LayoutName, &errorText))
+        qWarning("TBaseListFrame: %s", qUtf8Printable(errorText));
+}
+
+void TBaseListFrame::acDefaultLayoutExecute(QObject *)
+{
+    RestoreDefaultLayout();
+}
+
+// ---------------------------------------------------------------------------------
+// Copying rows
+
+std::vector<Bookmark> TBaseListFrame::RowsToCopy()
+{
+    std::vector<Bookmark> rows;
+    DataSet *ds = dsData->dataSet();
+    if (!ds || !ds->active() || ds->isEmpty())
+        return rows;
+    const Recordset &shown = *ds->recordset();
+    if (MultiSelect()) {
+        if (FSelection->Count() < 2 || m_LookField.isEmpty())
+            return rows;
+        int left = FSelection->Count();
+        for (qsizetype i = 0; i < shown.recordCount() && left > 0; ++i) {
+            const Bookmark row = shown.rowAt(i);
+            if (FSelection->IndexOf(NodeIDAt(row)) >= 0) {
+                rows.push_back(row);
+                --left;
+            }
+        }
+        return rows;
+    }
+    for (const int i : DBGridEh1->SelectedRows()) {
+        if (i < shown.recordCount())
+            rows.push_back(shown.rowAt(i));
+    }
+    return rows;
+}
+
+bool TBaseListFrame::CopySelectedRows()
+{
+    const WaitCursor wait;
+    const std::vector<Bookmark> rows = RowsToCopy();
+    if (rows.size() < 2)
+        return false;
+    std::vector<const TColumnEh *> shown;
+    QStringList cells;
+    const TDBGridColumnsEh &columns = DBGridEh1->Columns();
+    for (int i = 0; i < columns.Count(); ++i) {
+        const TColumnEh *column = columns.Items(i);
+        if (column->Visible() && !column->Checkboxes()) {
+            shown.push_back(column);
+            cells.append(column->Title()->Caption());
+        }
+    }
+    TabSeparatedRows text;
+    text.addRow(cells);
+    for (const Bookmark row : rows) {
+        cells.clear();
+        for (const TColumnEh *column : shown)
+            cells.append(column->DisplayTextAt(row));
+        text.addRow(cells);
+    }
+    QGuiApplication::clipboard()->setText(text.text());
+    return true;
 }
 
 // ---------------------------------------------------------------------------------

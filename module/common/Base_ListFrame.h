@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GridTypes.h"
+#include "ListFrameLayout.h"
 
 #include <QFlags>
 #include <QFrame>
@@ -12,6 +13,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class DataSet;
 class QAction;
@@ -57,6 +60,7 @@ class TBaseListFrame : public QFrame
     Q_PROPERTY(bool MultiSelectEx READ MultiSelectEx WRITE setMultiSelectEx)
     Q_PROPERTY(QString LookField READ LookField WRITE setLookField)
     Q_PROPERTY(bool VerifyEnabled READ VerifyEnabled WRITE setVerifyEnabled)
+    Q_PROPERTY(QString LayoutName READ LayoutName WRITE setLayoutName)
 
 public:
     explicit TBaseListFrame(QWidget *parent = nullptr);
@@ -77,6 +81,9 @@ public:
     QAction *Nac_Sep2;
     QAction *NacRefresh;
     QAction *NacFind;
+    // Made once a layout is kept (LayoutName); null before.
+    QAction *Nac_Sep3 = nullptr;
+    QAction *NacDefaultLayout = nullptr;
     TActionList *ActionList1;
     TImageList *ImageList;
     TAction *acAdd;
@@ -89,6 +96,7 @@ public:
     TAction *acRefresh;
     TAction *acFind;
     TAction *acClose;
+    TAction *acDefaultLayout = nullptr; // "恢复默认列设置", with LayoutName
 
     // Published properties.
     QString ID() const { return m_ID; }
@@ -111,6 +119,11 @@ public:
     virtual void setVerifyEnabled(bool on);
     TVerifyModes VerifyModes() const { return m_VerifyModes; }
     virtual void setVerifyModes(TVerifyModes modes);
+    // The name under which each user's layout of the grid (widths, order and
+    // visibility of the columns, the sort) is kept; empty: none is kept. Shows
+    // "恢复默认列设置" in the popup menu.
+    QString LayoutName() const { return m_LayoutName; }
+    void setLayoutName(const QString &name);
 
     // Published events.
     TCanSelectEvent OnCanSelect;
@@ -137,6 +150,23 @@ public:
     // Drops selected keys that are gone or vetoed after a reload.
     void ValidateSelection();
 
+    // Takes the grid's columns as they are now as the default layout (the first time)
+    // and gives the grid the layout the signed-in user kept, if any. A sort waits for
+    // the data set to open.
+    void RestoreLayout();
+    // Keeps the grid's layout for the signed-in user when it changed since it was last
+    // kept or restored.
+    void SaveLayout();
+    // The default layout and the refresh handler's own order again; the kept layout
+    // is forgotten.
+    void RestoreDefaultLayout();
+    // The grid's columns and sort as they are.
+    ListLayout GridLayout() const;
+
+    // Copies the rows selected, when there are two or more, under the titles of the
+    // columns shown, as tab-separated text; false (nothing copied) otherwise.
+    bool CopySelectedRows();
+
     // Raises (true) or lowers the frame; raised, its shortcuts win on its form.
     virtual void SetZOrder(bool TopMost);
 
@@ -158,6 +188,7 @@ public:
     void acRefreshExecute(QObject *Sender);
     void acCloseExecute(QObject *Sender);
     void acFindExecute(QObject *Sender);
+    void acDefaultLayoutExecute(QObject *Sender);
     void acSelectUpdate(QObject *Sender);
     void acFindUpdate(QObject *Sender);
     void GridListDblClick(QObject *Sender);
@@ -193,6 +224,12 @@ private:
     void SelectRange(int from, int to);
     void SelectAll();
     bool DataSetHasRows() const;
+    void ApplyColumnsLayout(const ListLayout &layout);
+    // Sorts by the field as a title click in that direction would, on the same row
+    // (`keepRow`) or on the first; waits for the data set to open.
+    void ApplySort(const QString &field, bool descending, bool keepRow = true);
+    // The bookmarks of the rows a copy takes, in the order shown.
+    std::vector<Bookmark> RowsToCopy();
 
     std::unique_ptr<Ui::TBaseListFrame> ui;
 
@@ -211,6 +248,17 @@ private:
     QString FFindColumn;
     QString FFindText;
     bool FKeyFromRecordset = false;
+    QString m_LayoutName;
+    std::optional<ListLayout> FDefaultLayout;
+    struct PendingSort
+    {
+        QString field;
+        bool descending = false;
+    };
+    std::optional<PendingSort> FPendingSort;
+    QString FListSort;     // the order the refresh handler gave its data set last
+    QString FKeptLayout;   // the layout text as last kept or restored
+    bool FArranging = false;
 };
 
 // The find window of the frame, built in code and laid out in dialog units of its font.

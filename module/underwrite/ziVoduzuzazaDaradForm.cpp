@@ -38,6 +38,7 @@
 #include "DisplayFormat.h"
 #include "TPopupMenu.h"
 
+#include <QFileInfo>
 #include <QMouseEvent>
 
 using namespace Qt::StringLiterals;
@@ -163,6 +164,8 @@ void TUnderwriteTradeForm::CreateColumns()
         column->Title()->setAlignment(Qt::AlignCenter);
         column->setWidth(ScaledPixels(this, c.width));
     }
+    // Date, code and name tell the rows apart: printed bands of columns repeat them.
+    grid->setFrozenCols(3);
 }
 
 void TUnderwriteTradeForm::BindToolButtons()
@@ -193,6 +196,11 @@ void TUnderwriteTradeForm::FormCreate(QObject *)
     frame->OnDelNode = [this](const QVariant &NodeID) { return ListFrameUnderwriteTradeDelNode(NodeID); };
     frame->setOnOpenNode([this](const QVariant &NodeID) { return ListFrameUnderwriteTradeOpenNode(NodeID); });
     frame->setSortEnabled(true);
+    // Each user's columns and sort come back at the next start; the columns can be
+    // hidden from the grid's menu.
+    frame->setColVisibility(true);
+    frame->setLayoutName(u"UnderwriteTradeForm"_s);
+    frame->RestoreLayout();
 
     // The full account date, which drops the time of day the resource carries.
     dtpBegin()->setDate(GetAccountDate());
@@ -500,7 +508,8 @@ void TUnderwriteTradeForm::ImportFromExcel()
     if (!rows)
         return;
     const ImportWaitGuard guard;
-    import.ImportRecords(*rows, cbZT()->Value());
+    // The batch records the file's name, as bwctl's do.
+    import.ImportRecords(*rows, cbZT()->Value(), QFileInfo(fileName).fileName(), windowTitle());
 }
 
 void TUnderwriteTradeForm::acHistoryUpdate(QObject *Sender)

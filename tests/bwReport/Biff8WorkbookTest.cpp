@@ -1,4 +1,5 @@
 #include "Biff8Workbook.h"
+#include "SheetLimits.h"
 
 #include "ExternalReaders.h"
 
@@ -40,6 +41,46 @@ class Biff8WorkbookTest : public ::testing::Test
 protected:
     QTemporaryDir dir;
 };
+
+// A character outside the basic plane is two UTF-16 units; a record never ends between
+// them, so that a memo of emoji reads back whole wherever the records end.
+TEST_F(Biff8WorkbookTest, charactersOfTwoUnitsStayWholeAcrossRecords)
+{
+    Biff8Workbook book(u"表情"_s);
+    QStringList texts;
+    for (int i = 0; i < 40; ++i) {
+        QString text = QString(i, u'甲');
+        for (int k = 0; k < 700 + 37 * i; ++k)
+            text += QString::fromUcs4(U"\U0001F600\U0001F4B0\U00020BB7").mid(2 * (k % 3), 2);
+        texts.append(text);
+        book.addText(i, 0, text);
+    }
+    const QString file = dir.filePath(u"emoji.xls"_s);
+    QString error;
+    ASSERT_TRUE(book.save(file, error)) << error.toStdString();
+    ReadSheet sheet;
+    if (const QString reason = ReadWithPython(file, sheet); !reason.isEmpty()) {
+        if (!PythonReadersMissing().isEmpty()) {
+            GTEST_SKIP() << reason.toStdString();
+        }
+        FAIL() << reason.toStdString();
+    }
+    ASSERT_EQ(sheet.rows, 40);
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_NE(sheet.at(i, 0), nullptr) << i;
+        EXPECT_EQ(sheet.at(i, 0)->value.toString(), texts[i]) << i;
+    }
+}
+
+// A title too long for a sheet's name is cut at 31 units, never inside a character.
+TEST(SheetLimits, sheetNamesAreCutBetweenCharacters)
+{
+    const QString emoji = QString::fromUcs4(U"\U0001F600");
+    EXPECT_EQ(SheetLimits::sheetName(QString(30, u'甲') + emoji + u"乙"_s), QString(30, u'甲'));
+    EXPECT_EQ(SheetLimits::sheetName(QString(29, u'甲') + emoji + u"乙"_s), QString(29, u'甲') + emoji);
+    EXPECT_EQ(SheetLimits::sheetName(u"承分销业务:2024/03"_s), u"承分销业务_2024_03"_s);
+    EXPECT_EQ(SheetLimits::sheetName(u"  "_s), u"Sheet1"_s);
+}
 
 // The strings run over many continued records; a reader that is not ours gets every one
 // back, with the numbers, dates, Booleans, formats and widths.

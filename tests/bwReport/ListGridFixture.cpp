@@ -1,11 +1,27 @@
 #include "ListGridFixture.h"
 
 #include "DateTime.h"
+#include "ValueParser.h"
 #include "TColumnEh.h"
 #include "TDBGridColumnsEh.h"
 #include "TDBGridEh.h"
 
 using namespace Qt::StringLiterals;
+
+Money::Money(int value)
+    : value(Decimal::fromInteger(value))
+{
+}
+
+Money::Money(double value)
+    : value(*Decimal::fromDouble(value))
+{
+}
+
+Money::Money(const char *text)
+{
+    ValueParser::parseDecimal(text, value);
+}
 
 RecordsetPtr EntryRecordset(const QList<EntryRow> &rows)
 {
@@ -19,7 +35,7 @@ RecordsetPtr EntryRecordset(const QList<EntryRow> &rows)
         {u"l_ywlb"_s, FieldType::Integer},
         {u"en_je"_s, FieldType::Numeric, 19, 18, 2},
         {u"en_fy"_s, FieldType::Numeric, 19, 18, 2},
-        {u"l_sl"_s, FieldType::Double},
+        {u"l_sl"_s, FieldType::Numeric, 19, 18, 4},
         {u"vc_memo"_s, FieldType::Text, 200},
     });
     b.reserve(rows.size());
@@ -33,9 +49,9 @@ RecordsetPtr EntryRecordset(const QList<EntryRow> &rows)
         b.setInt(5, r.role);
         b.setInt(6, r.type);
         if (!r.nullAmount)
-            b.setDouble(7, r.amount);
-        b.setDouble(8, r.fee);
-        b.setDouble(9, r.quantity);
+            b.setDecimal(7, r.amount.value);
+        b.setDecimal(8, r.fee.value);
+        b.setDecimal(9, r.quantity.value);
         if (!r.memo.isEmpty())
             b.setText(10, r.memo);
     }
@@ -99,6 +115,7 @@ ListGrid::ListGrid(RecordsetPtr rows)
                        u"承销手续费收款挂账"_s, u"分销手续费付款挂账"_s, u"承销转入"_s});
     for (TColumnEh *coded : {market, role, type})
         coded->setAlignment(Qt::AlignLeft);
+    m_grid->setFrozenCols(3);
     m_data.fieldByName(u"en_je")->setDisplayFormat(u"#####,0.00"_s);
     m_data.fieldByName(u"en_fy")->setDisplayFormat(u"#####,0.00"_s);
 

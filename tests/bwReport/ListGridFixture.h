@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DataSet.h"
+#include "Decimal.h"
 #include "Recordset.h"
 #include "TDataSource.h"
 
@@ -14,6 +15,17 @@
 
 #include "TDBGridEh.h"
 
+// An amount as the list query answers it: every digit (a double, or the text of a
+// value a double cannot hold).
+struct Money
+{
+    Money(int value);
+    Money(double value);
+    Money(const char *text);
+
+    Decimal value;
+};
+
 // One entry of the list as the list query answers it.
 struct EntryRow
 {
@@ -24,9 +36,9 @@ struct EntryRow
     int market;
     int role;
     int type;
-    double amount;
-    double fee;
-    double quantity;
+    Money amount;
+    Money fee;
+    Money quantity;
     QString memo;
     bool nullAmount = false;
 };
@@ -37,8 +49,9 @@ RecordsetPtr EntryRecordset(const QList<EntryRow> &rows);
 RecordsetPtr GeneratedEntries(int count);
 
 // A grid as the list screen shows entries: the columns in the screen's order, titles and
-// widths, coded columns with their labels, amounts with the list's display format;
-// inside a window whose ReportFilters property names the list's filters.
+// widths, coded columns with their labels, amounts with the list's display format, the
+// date, code and name frozen; inside a window whose ReportFilters property names the
+// list's filters.
 class ListGrid
 {
 public:

@@ -73,32 +73,44 @@ struct ExactCase
     const char *name;
     QString format;
     const char *value;
-    QString expected;
+    QString shown;    // formatDecimal: the format's decimals
+    QString complete; // formatEveryDecimal: every decimal the value has
 };
 
 class DisplayFormatExact : public ::testing::TestWithParam<ExactCase>
 {};
 
-// Totals of many amounts have more digits than a double holds: every one is shown.
+// Totals of many amounts have more digits than a double holds: every one is shown, and
+// the sums keep their decimals too.
 TEST_P(DisplayFormatExact, showsEveryDigitOfTheValue)
 {
     const ExactCase &c = GetParam();
     Decimal value;
     ASSERT_EQ(ValueParser::parseDecimal(c.value, value), ValueParser::Status::Ok);
-    EXPECT_EQ(DisplayFormat::formatDecimal(c.format, value), c.expected);
+    EXPECT_EQ(DisplayFormat::formatDecimal(c.format, value), c.shown);
+    EXPECT_EQ(DisplayFormat::formatEveryDecimal(c.format, value), c.complete);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Values, DisplayFormatExact,
     ::testing::ValuesIn(std::vector<ExactCase>{
-        {"sixteenDigits", u"#####,0.00"_s, "999999999999.99", u"999,999,999,999.99"_s},
-        {"fourDecimalsRounded", u"#####,0.00"_s, "999999999999.9899", u"999,999,999,999.99"_s},
-        {"fourDecimalsShown", u"#,0.00##"_s, "999999999999.9899", u"999,999,999,999.9899"_s},
-        {"totalOfAMillionAmounts", u"#####,0.00"_s, "999999999999989900.01", u"999,999,999,999,989,900.01"_s},
-        {"roundsUpAcrossTheDigits", u"#####,0.00"_s, "99999999999999999.995", u"100,000,000,000,000,000.00"_s},
-        {"negativeTotal", u"#####,0.00"_s, "-12345678901234567.5", u"-12,345,678,901,234,567.50"_s},
-        {"negativeSection", u"0.00;(0.00)"_s, "-12345678901234567.5", u"(12345678901234567.50)"_s},
-        {"zeroSection", u"0.00;-0.00;'零'"_s, "0.001", u"零"_s},
-        {"noFormat", QString(), "1234567.891", u"1234567.891"_s},
+        {"sixteenDigits", u"#####,0.00"_s, "999999999999.99", u"999,999,999,999.99"_s, u"999,999,999,999.99"_s},
+        {"fourDecimals", u"#####,0.00"_s, "999999999999.9899", u"999,999,999,999.99"_s, u"999,999,999,999.9899"_s},
+        {"fourDecimalsShown", u"#,0.00##"_s, "999999999999.9899", u"999,999,999,999.9899"_s,
+         u"999,999,999,999.9899"_s},
+        {"twoDecimalsAtLeast", u"#####,0.00"_s, "1500000", u"1,500,000.00"_s, u"1,500,000.00"_s},
+        {"oneDecimalPadded", u"#####,0.00"_s, "12.3", u"12.30"_s, u"12.30"_s},
+        {"totalOfAMillionAmounts", u"#####,0.00"_s, "999999999999989900.01", u"999,999,999,999,989,900.01"_s,
+         u"999,999,999,999,989,900.01"_s},
+        {"roundsUpAcrossTheDigits", u"#####,0.00"_s, "99999999999999999.995", u"100,000,000,000,000,000.00"_s,
+         u"99,999,999,999,999,999.995"_s},
+        {"negativeTotal", u"#####,0.00"_s, "-12345678901234567.5", u"-12,345,678,901,234,567.50"_s,
+         u"-12,345,678,901,234,567.50"_s},
+        {"negativeSection", u"0.00;(0.00)"_s, "-0.0003", u"0.00"_s, u"(0.0003)"_s},
+        {"negativeSectionLarge", u"0.00;(0.00)"_s, "-12345678901234567.5", u"(12345678901234567.50)"_s,
+         u"(12345678901234567.50)"_s},
+        {"zeroSection", u"0.00;-0.00;'零'"_s, "0.001", u"零"_s, u"0.001"_s},
+        {"zeroItself", u"0.00;-0.00;'零'"_s, "0", u"零"_s, u"零"_s},
+        {"noFormat", QString(), "-1234567.891", u"-1234567.891"_s, u"-1234567.891"_s},
     }),
     caseName);

@@ -3,6 +3,7 @@
 // killed on their way, on SQLite and on PostgreSQL, which must leave all or nothing.
 #include "BiffWriter.h"
 #include "BwctlRun.h"
+#include "ExternalReaders.h"
 #include "PackageWriter.h"
 #include "TemporaryPostgres.h"
 #include "TestWorkbook.h"
@@ -10,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -36,29 +38,6 @@ namespace {
 constexpr int kFullSheetRows = 65534;
 constexpr int kMinutes = 60000;
 
-// A row of the demo data's book 1001 that passes every check.
-TestRow entry(const std::map<int, QVariant> &changes = {})
-{
-    TestRow r = {QDate(2019, 5, 6),
-                 QVariant(),
-                 u"600000"_s,
-                 u"岚屿科技"_s,
-                 u"上海"_s,
-                 u"主承销商"_s,
-                 u"承销缴款"_s,
-                 u"网下"_s,
-                 u"券款对付"_s,
-                 2500.0,
-                 0.0,
-                 100.0,
-                 u"岚屿证券股份有限公司"_s,
-                 u"B881001001"_s,
-                 u"命令行导入"_s};
-    for (const auto &[column, value] : changes)
-        r[column] = value;
-    return r;
-}
-
 // The full sheet: 65,534 data rows under the title, one item each, over 700 securities.
 const QString &fullSheet()
 {
@@ -70,7 +49,7 @@ const QString &fullSheet()
             if (r == 0)
                 return ImportTitleRow();
             const int i = r - 1;
-            return entry({{0, QDate(2019, 1, 1).addDays(i % 365)},
+            return ImportEntryRow({{0, QDate(2019, 1, 1).addDays(i % 365)},
                           {2, QString::number(600000 + i % 700)},
                           {6, types[i % types.size()]},
                           {9, 1000.0 + i * 0.25},
@@ -98,7 +77,7 @@ QList<PlacedRow> rowsAroundAStrayLastRow()
 {
     QList<PlacedRow> rows{{1, ImportTitleRow()}};
     for (int i = 0; i < 20; ++i) {
-        TestRow r = entry({{0, u"2019-05-%1"_s.arg(i + 1, 2, 10, QChar(u'0'))}, {14, u"乱序%1"_s.arg(i + 2)}});
+        TestRow r = ImportEntryRow({{0, u"2019-05-%1"_s.arg(i + 1, 2, 10, QChar(u'0'))}, {14, u"乱序%1"_s.arg(i + 2)}});
         rows.append({i + 2, r});
         if (i == 9)
             rows.append({65536, TestRow{u"远处"_s}});
@@ -208,40 +187,123 @@ protected:
 TEST_F(BwctlImport, checkListsEveryBadRowWithItsTextAndSendsNothing)
 {
     const QString file = workbook({
-        entry(),
-        entry({{6, u"承销"_s}}),
-        entry(),
-        entry({{3, QVariant()}}),
-        entry({{2, u"810001"_s}, {3, u"北交定转01"_s}, {4, u"北交所"_s}, {7, u"上交所"_s}}),
-        entry({{9, u"abc"_s}}),
-        entry(),
-        entry({{0, u"坏日期"_s}}),
-        entry(),
+        ImportEntryRow(),
+        ImportEntryRow({{6, u"承销"_s}}),
+        ImportEntryRow(),
+        ImportEntryRow({{3, QVariant()}}),
+        ImportEntryRow({{2, u"810001"_s}, {3, u"北交定转01"_s}, {4, u"北交所"_s}, {7, u"上交所"_s}}),
+        ImportEntryRow({{9, u"abc"_s}}),
+        ImportEntryRow(),
+        ImportEntryRow({{0, u"坏日期"_s}}),
+        ImportEntryRow(),
+        // What the service refuses, the rows before and after good.
+        ImportEntryRow({{14, QString(401, u'备')}}),
+        ImportEntryRow(),
+        ImportEntryRow({{0, QVariant()}}),
+        ImportEntryRow({{1, QDate(2019, 5, 9)}, {3, QString(101, u'名')}}),
     });
     const int before = entries();
     const Outcome check = bwctl(importArgs(file, {u"--check"_s}));
     EXPECT_EQ(check.exitCode, 1) << check.err.toStdString();
     EXPECT_EQ(check.out, u"第3行[类型]列不正确，请先检查[类型]列内容\n"
-                         "第4行[证券名称]列为空，请检查[证券名称]\n"
+                         "第5行[证券名称]列为空，请检查[证券名称]\n"
                          "第6行[途径]列不正确，北交所目前只支持网下分销\n"
                          "第7行：无法将String类型的值“abc”转换为浮点数\n"
-                         "第9行[发生日期]列不正确，请检查[发生日期]列内容\n"_s);
-    EXPECT_TRUE(check.err.contains(u"检查完成：5行有错误"_s)) << check.err.toStdString();
+                         "第9行[发生日期]列不正确，请检查[发生日期]列内容\n"
+                         "第11行[备注]列不正确：备注不能超过400个字符\n"
+                         "第14行[证券名称]列不正确：证券名称不能超过100个字符\n"_s);
+    EXPECT_TRUE(check.err.contains(u"检查完成：7行有错误"_s)) << check.err.toStdString();
     EXPECT_EQ(entries(), before);
 
-    const Outcome good = bwctl(importArgs(workbook({entry(), entry()}), {u"--check"_s}));
+    const Outcome good = bwctl(importArgs(workbook({ImportEntryRow(), ImportEntryRow()}), {u"--check"_s}));
     EXPECT_EQ(good.exitCode, 0) << good.err.toStdString();
     EXPECT_EQ(good.out, QString());
     EXPECT_EQ(entries(), before);
 }
 
+TEST_F(BwctlImport, checkReportWritesTheWorkbookBackWithEachRowsMessageAndTheBadRowsFilled)
+{
+    if (const QString missing = PythonReadersMissing(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    const QString file = workbook({
+        ImportEntryRow(),
+        ImportEntryRow({{6, u"承销"_s}}),
+        ImportEntryRow({{0, QVariant()}}),
+        ImportEntryRow({{14, QString(401, u'备')}}),
+        ImportEntryRow({{9, 1234567.89}, {1, QDate(2019, 5, 8)}}),
+    });
+    const QString report = m_dir.filePath(u"检查结果.xlsx"_s);
+    const int before = entries();
+    const Outcome check = bwctl(importArgs(file, {u"--check"_s, u"--report"_s, report}));
+    EXPECT_EQ(check.exitCode, 1) << check.err.toStdString();
+    const QString typeMessage = u"第3行[类型]列不正确，请先检查[类型]列内容"_s;
+    const QString memoMessage = u"第5行[备注]列不正确：备注不能超过400个字符"_s;
+    EXPECT_EQ(check.out, typeMessage + u'\n' + memoMessage + u'\n');
+    EXPECT_TRUE(check.err.contains(u"检查结果已写入“%1”"_s.arg(report))) << check.err.toStdString();
+    EXPECT_EQ(entries(), before);
+
+    ReadSheet sheet;
+    ASSERT_EQ(ReadWithPython(report, sheet), QString());
+    // The title row gains the column; every cell keeps its value and kind.
+    const SheetCell *title = sheet.at(0, 15);
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->value.toString(), u"检查结果"_s);
+    EXPECT_EQ(sheet.at(0, 9)->value.toString(), u"金额（元）"_s);
+    EXPECT_EQ(sheet.at(1, 0)->type, u"date"_s);
+    EXPECT_EQ(sheet.at(1, 0)->value.toString(), u"2019-05-06 00:00:00"_s);
+    EXPECT_EQ(sheet.at(5, 9)->type, u"number"_s);
+    EXPECT_EQ(sheet.at(5, 9)->value.toDouble(), 1234567.89);
+    EXPECT_EQ(sheet.at(4, 14)->value.toString(), QString(401, u'备'));
+    EXPECT_EQ(sheet.at(3, 0), nullptr) << "an empty cell stays empty";
+    // The messages on their rows, the good rows without one; the bad rows filled.
+    for (int row = 1; row <= 5; ++row) {
+        const SheetCell *result = sheet.at(row, 15);
+        const QString expected = row == 2 ? typeMessage : row == 4 ? memoMessage : QString();
+        EXPECT_EQ(result ? result->value.toString() : QString(), expected) << "row " << row + 1;
+        const SheetCell *code = sheet.at(row, 2);
+        ASSERT_NE(code, nullptr);
+        EXPECT_EQ(code->fill, expected.isEmpty() ? QString() : u"FFFFC7CE"_s) << "row " << row + 1;
+    }
+
+    // The report checked again: its results column is written over, not added to.
+    const QString again = m_dir.filePath(u"再次检查.xlsx"_s);
+    const Outcome second = bwctl(importArgs(report, {u"--check"_s, u"--report"_s, again}));
+    EXPECT_EQ(second.out, check.out);
+    ReadSheet reread;
+    ASSERT_EQ(ReadWithPython(again, reread), QString());
+    EXPECT_EQ(reread.at(0, 15)->value.toString(), u"检查结果"_s);
+    EXPECT_EQ(reread.at(0, 16), nullptr);
+    EXPECT_EQ(reread.at(2, 15)->value.toString(), typeMessage);
+}
+
+TEST_F(BwctlImport, aReportOnlyComesWithACheckAndNeverOverTheFileChecked)
+{
+    const QString file = workbook({ImportEntryRow()});
+    const struct
+    {
+        QStringList more;
+        QString reason;
+    } cases[] = {
+        {{u"--report"_s, m_dir.filePath(u"r.xlsx"_s)}, u"--report只能与--check一起使用"_s},
+        {{u"--check"_s, u"--report"_s, m_dir.filePath(u"r.xls"_s)},
+         u"检查结果文件“%1”应为.xlsx文件"_s.arg(m_dir.filePath(u"r.xls"_s))},
+        {{u"--check"_s, u"--report"_s, file}, u"检查结果不能写入被检查的文件本身"_s},
+    };
+    for (const auto &c : cases) {
+        const Outcome run = bwctl(importArgs(file, c.more));
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.startsWith(u"bwctl import："_s + c.reason + u'\n')) << run.err.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(u"r.xlsx"_s)));
+}
+
 TEST_F(BwctlImport, moneyIsDecimalTextOrANumberAndLandsDigitForDigit)
 {
     const Outcome check = bwctl(importArgs(workbook({
-                                               entry({{9, u"$10"_s}}),
-                                               entry({{10, u"0x10"_s}}),
-                                               entry({{11, u"$100"_s}}),
-                                               entry({{9, 0.00005}}),
+                                               ImportEntryRow({{9, u"$10"_s}}),
+                                               ImportEntryRow({{10, u"0x10"_s}}),
+                                               ImportEntryRow({{11, u"$100"_s}}),
+                                               ImportEntryRow({{9, 0.00005}}),
                                            }),
                                            {u"--check"_s}));
     EXPECT_EQ(check.exitCode, 1) << check.err.toStdString();
@@ -252,8 +314,8 @@ TEST_F(BwctlImport, moneyIsDecimalTextOrANumberAndLandsDigitForDigit)
 
     const int before = entries();
     const Outcome imported =
-        bwctl(importArgs(workbook({entry({{9, 0.003}, {11, 1234567.891}}),
-                                   entry({{9, u"999999999999.9899"_s}, {10, u" 0.0001 "_s}, {11, u"12.5"_s}})}),
+        bwctl(importArgs(workbook({ImportEntryRow({{9, 0.003}, {11, 1234567.891}}),
+                                   ImportEntryRow({{9, u"999999999999.9899"_s}, {10, u" 0.0001 "_s}, {11, u"12.5"_s}})}),
                          {u"--yes"_s}));
     ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString();
     EXPECT_EQ(entries(), before + 2);
@@ -266,7 +328,7 @@ TEST_F(BwctlImport, moneyIsDecimalTextOrANumberAndLandsDigitForDigit)
 
 TEST_F(BwctlImport, itsOptionsStandBeforeTheCommandToo)
 {
-    const QString file = workbook({entry(), entry({{6, u"承销"_s}})});
+    const QString file = workbook({ImportEntryRow(), ImportEntryRow({{6, u"承销"_s}})});
     const int before = entries();
     const Outcome check =
         bwctl({u"--check"_s, u"--book=1001"_s, u"--user"_s, u"admin"_s, u"import"_s, file, u"--database"_s, url()});
@@ -275,7 +337,7 @@ TEST_F(BwctlImport, itsOptionsStandBeforeTheCommandToo)
     EXPECT_EQ(entries(), before);
 
     const Outcome imported = bwctl({u"--yes"_s, u"--database"_s, url(), u"import"_s, u"--book"_s, u"1001"_s,
-                                    workbook({entry()}), u"--user=admin"_s});
+                                    workbook({ImportEntryRow()}), u"--user=admin"_s});
     EXPECT_EQ(imported.exitCode, 0) << imported.err.toStdString();
     EXPECT_EQ(imported.out, u"已导入1条承分销数据\n"_s);
     EXPECT_EQ(entries(), before + 1);
@@ -285,12 +347,26 @@ TEST_F(BwctlImport, importStopsAtTheFirstBadRowAsTheScreenDoes)
 {
     const int before = entries();
     const Outcome run =
-        bwctl(importArgs(workbook({entry(), entry({{5, u"承销商"_s}}), entry({{6, u"承销"_s}})}), {u"--yes"_s}));
+        bwctl(importArgs(workbook({ImportEntryRow(), ImportEntryRow({{5, u"承销商"_s}}), ImportEntryRow({{6, u"承销"_s}})}), {u"--yes"_s}));
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, QString());
     EXPECT_TRUE(run.err.contains(u"导入承分销数据：第3行[承分销]列不正确，请检查[承分销]列内容\n"_s))
         << run.err.toStdString();
     EXPECT_FALSE(run.err.contains(u"第4行"_s));
+    EXPECT_EQ(entries(), before);
+}
+
+TEST_F(BwctlImport, anItemTheServiceRefusesIsNamedByItsSheetRow)
+{
+    const int before = entries();
+    const Outcome run = bwctl(importArgs(
+        workbook({ImportEntryRow(), ImportEntryRow({{0, QVariant()}}), ImportEntryRow({{1, QDate(2019, 5, 9)}, {14, QString(401, u'备')}})}),
+        {u"--yes"_s}));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, QString());
+    EXPECT_TRUE(run.err.contains(u"导入承分销数据：第4行[备注]列不正确：备注不能超过400个字符\n"_s))
+        << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains(u"条导入数据"_s)) << run.err.toStdString();
     EXPECT_EQ(entries(), before);
 }
 
@@ -310,7 +386,8 @@ TEST_F(BwctlImport, rowsOutOfOrderAreAllCheckedAndImported)
         EXPECT_EQ(check.out, QString()) << suffix.toStdString();
         EXPECT_TRUE(check.err.contains(u"检查完成：0行有错误"_s)) << check.err.toStdString();
 
-        const Outcome run = bwctl(importArgs(file, {u"--yes"_s}));
+        // The .xls holds the rows the .xlsx held.
+        const Outcome run = bwctl(importArgs(file, {u"--yes"_s, u"--again"_s}));
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
         EXPECT_EQ(run.out, u"已导入20条承分销数据\n"_s) << suffix.toStdString();
         EXPECT_EQ(entries(), before + 20) << suffix.toStdString();
@@ -325,7 +402,7 @@ TEST_F(BwctlImport, cellWrittenTwiceStopsCheckAndImportByName)
     for (const QString &suffix : {u"xlsx"_s, u"xls"_s}) {
         const QString file = m_dir.filePath(u"重复."_s + suffix);
         QList<PlacedRow> rows = rowsAroundAStrayLastRow();
-        rows.append({5, entry({{9, 9999.0}})});
+        rows.append({5, ImportEntryRow({{9, 9999.0}})});
         ASSERT_TRUE(suffix == u"xlsx"_s ? writeHandMadeXlsx(file, rows) : writeHandMadeXls(file, rows));
         const int before = entries();
         const QString message = u"工作表“Sheet1”中的单元格A5出现了不止一次，无法确定它的内容，文件无法读取。"_s;
@@ -342,7 +419,7 @@ TEST_F(BwctlImport, alreadyImportedDayNeedsYes)
 {
     // Entries of the account date, today.
     const QDate today = QDate::currentDate();
-    const QString file = workbook({entry({{0, today}})});
+    const QString file = workbook({ImportEntryRow({{0, today}})});
     const Outcome first = bwctl(importArgs(file, {u"--yes"_s}));
     ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
     EXPECT_EQ(first.out, u"已导入1条承分销数据\n"_s);
@@ -351,19 +428,58 @@ TEST_F(BwctlImport, alreadyImportedDayNeedsYes)
               QFileInfo(file).fileName());
     const int before = entries();
 
-    const Outcome refused = bwctl(importArgs(file));
+    // Other rows of the same day.
+    const QString other = workbook({ImportEntryRow({{0, today}, {14, u"另一笔"_s}})});
+    const Outcome refused = bwctl(importArgs(other));
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_TRUE(refused.err.contains(u"当前日期已经存在承分销数据，确认是否导入？"_s)) << refused.err.toStdString();
+    EXPECT_EQ(refused.err, u"bwctl import：当前日期已经存在承分销数据，确认是否导入？（加 --yes 仍然导入）\n"_s);
     EXPECT_EQ(entries(), before);
 
-    const Outcome again = bwctl(importArgs(file, {u"--yes"_s}));
+    const Outcome again = bwctl(importArgs(other, {u"--yes"_s}));
     EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
     EXPECT_EQ(entries(), before + 1);
 }
 
+TEST_F(BwctlImport, theSameRowsAgainNeedAgainAndARevokedBatchDoesNotCount)
+{
+    // The demo book holds entries of the account date: --yes answers that question.
+    const QString file = workbook({ImportEntryRow(), ImportEntryRow({{1, QDate(2019, 5, 8)}})});
+    const Outcome first = bwctl(importArgs(file, {u"--yes"_s}));
+    ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+    const int before = entries();
+    const QString batch = scalar(u"SELECT MAX(L_ID) FROM import_batches"_s).toString();
+    const QString time = scalar(u"SELECT d_imported FROM import_batches WHERE L_ID = "_s + batch).toString();
+
+    // The same rows from a copy under another name; --yes answers only the day's question.
+    const QString copy = m_dir.filePath(u"三月 副本.xlsx"_s);
+    ASSERT_TRUE(QFile::copy(file, copy));
+    const QString question = u"该文件的内容已于%1由admin导入（导入批次%2，文件“%3”，3条），是否再次导入？"_s.arg(
+        time, batch, QFileInfo(file).fileName());
+    const Outcome refused = bwctl(importArgs(copy, {u"--yes"_s}));
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.out, QString());
+    EXPECT_TRUE(refused.err.endsWith(u"bwctl import："_s + question + u"（加 --again 仍然导入）\n"_s))
+        << refused.err.toStdString();
+    EXPECT_EQ(entries(), before);
+
+    const Outcome again = bwctl(importArgs(copy, {u"--yes"_s, u"--again"_s}));
+    EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+    EXPECT_EQ(entries(), before + 3);
+    EXPECT_EQ(scalar(u"SELECT vc_file FROM import_batches ORDER BY L_ID DESC"_s).toString(), u"三月 副本.xlsx"_s);
+
+    // Both batches revoked: the rows import again without a word.
+    for (const QString &id : {batch, scalar(u"SELECT MAX(L_ID) FROM import_batches"_s).toString()}) {
+        const Outcome revoked = bwctl({u"revoke-batch"_s, id, u"--database"_s, url(), u"--user"_s, u"admin"_s});
+        ASSERT_EQ(revoked.exitCode, 0) << revoked.err.toStdString();
+    }
+    const Outcome afterRevoke = bwctl(importArgs(file, {u"--yes"_s}));
+    EXPECT_EQ(afterRevoke.exitCode, 0) << afterRevoke.err.toStdString();
+    EXPECT_EQ(entries(), before);
+}
+
 TEST_F(BwctlImport, refusesWhatItCannotRun)
 {
-    const Outcome noBook = bwctl({u"import"_s, workbook({entry()}), u"--database"_s, url()});
+    const Outcome noBook = bwctl({u"import"_s, workbook({ImportEntryRow()}), u"--database"_s, url()});
     EXPECT_EQ(noBook.exitCode, 1);
     EXPECT_TRUE(noBook.err.contains(u"缺少账套（--book N）"_s)) << noBook.err.toStdString();
     const Outcome missing = bwctl(importArgs(m_dir.filePath(u"nowhere.xlsx"_s), {u"--yes"_s}));
@@ -410,7 +526,7 @@ const QString &killSheet()
         const bool written = WriteTestWorkbook(path, kKillSheetRows + 1, [](int r) -> TestRow {
             if (r == 0)
                 return ImportTitleRow();
-            return entry({{2, QString::number(600000 + r % 700)}, {9, 1000.0 + r}, {14, u"中断导入%1"_s.arg(r)}});
+            return ImportEntryRow({{2, QString::number(600000 + r % 700)}, {9, 1000.0 + r}, {14, u"中断导入%1"_s.arg(r)}});
         });
         return written ? path : QString();
     }();
@@ -465,7 +581,8 @@ protected:
 
     QStringList importArgs(const QString &file) const
     {
-        return {u"import"_s, u"--book"_s, u"1001"_s, file, u"--yes"_s, u"--database"_s, m_url};
+        // The same sheet again and again, on purpose.
+        return {u"import"_s, u"--book"_s, u"1001"_s, file, u"--yes"_s, u"--again"_s, u"--database"_s, m_url};
     }
 
     // A connection of the test's own, opened for each look.

@@ -438,7 +438,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, BwctlHelp,
                               u"用法：bwctl batches --book N [--database URL] [--user NAME]"_s},
                              {"amongACommandsOptions",
                               {u"import"_s, u"a.xlsx"_s, u"-h"_s, u"--check"_s},
-                              u"用法：bwctl import --book N FILE [--check] [--yes] [--database URL] [--user NAME]"_s},
+                              u"用法：bwctl import --book N FILE [--check [--report OUT.xlsx]] [--yes] [--again] [--database URL] [--user NAME]"_s},
                          }),
                          caseName);
 

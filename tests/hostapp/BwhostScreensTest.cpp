@@ -25,9 +25,11 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -321,6 +323,51 @@ TEST_F(BwhostScreens, fileDialogsKeepTheDatabaseLocksAndSpeakChinese)
         EXPECT_EQ(row, (QStringList{u"承分销业务.xls"_s, u"100 字节"_s, u"Excel 电子表格"_s, u"2024/3/5 14:03"_s}))
             << title.toStdString();
     }
+}
+
+// 打印 in the preview opens Qt's print dialog. It offers printers only (files are saved
+// by 保存为PDF, through our own dialog) and lists no folder: Qt's dialog completes file
+// names from a model of the home folder whose icons open the files listed, which would
+// end the host's locks on a database kept there.
+TEST_F(BwhostScreens, printDialogOffersNoFileAndKeepsTheDatabaseLocks)
+{
+    const qint64 pid = QCoreApplication::applicationPid();
+    const int before = HeldLocks(pid, m_dir.path());
+    ASSERT_GE(before, 1);
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(m_dir.path()));
+    QStringList titles;
+    int during = -1;
+    bool offersFile = true;
+    int folderModels = -1;
+    ScopedModalRun run([&](QDialog &dialog) {
+        titles.append(dialog.windowTitle());
+        if (auto *print = qobject_cast<QPrintDialog *>(&dialog)) {
+            print->show();
+            // Time for a model of the folder to list it and look its files up.
+            QTest::qWait(1500);
+            during = HeldLocks(pid, m_dir.path());
+            offersFile = print->testOption(QAbstractPrintDialog::PrintToFile);
+            if (auto *browse = print->findChild<QWidget *>(u"fileBrowser"_s))
+                offersFile = offersFile || browse->isVisible();
+            folderModels = int(print->findChildren<QFileSystemModel *>().size());
+            return int(QDialog::Rejected);
+        }
+        if (auto *printAction = dialog.findChild<QAction *>(u"acPrint"_s))
+            printAction->trigger();
+        return int(QDialog::Rejected);
+    });
+    auto *tool = first->findChild<QToolButton *>(u"btnPrint"_s);
+    ASSERT_NE(tool, nullptr);
+    QTest::mouseClick(tool, Qt::LeftButton);
+    qputenv("HOME", home);
+    const int after = HeldLocks(pid, m_dir.path());
+    std::printf("locks 打印: before %d, during %d, after %d\n", before, during, after);
+    EXPECT_EQ(titles, (QStringList{u"打印预览 - 承分销业务"_s, u"打印"_s}));
+    EXPECT_FALSE(offersFile);
+    EXPECT_EQ(folderModels, 0);
+    EXPECT_EQ(during, before);
+    EXPECT_EQ(after, before);
 }
 
 TEST_F(BwhostScreens, qtsOwnDialogsSpeakChinese)

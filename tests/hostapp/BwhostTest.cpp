@@ -6,15 +6,24 @@
 #include "GatewaySession.h"
 #include "HostMessageEvent.h"
 #include "ImportBatchesWindow.h"
+#include "ImportCheckWindow.h"
+#include "ImportWorkbook.h"
 #include "TbwComboBook.h"
 #include "Session.h"
 #include "bwExecModal.h"
 #include "bwMsgBox.h"
 #include "CaseName.h"
+#include "ExternalReaders.h"
+#include "TestWorkbook.h"
+#include "bwFileDialog.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QDate>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
@@ -30,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <ostream>
 #include <string>
 
@@ -485,4 +495,143 @@ TEST_F(Bwhost, aRefusedRevokeShowsWhyAndReloadsNothing)
                             u"撤销导入"_s, 48}}));
     EXPECT_EQ(entries(), 2);
     EXPECT_EQ(screen->property("refreshes").toInt(), 0);
+}
+
+namespace {
+
+// A row of the import's sheet that book 1001 of the fixture takes.
+TestRow sheetRow(const std::map<int, QVariant> &changes = {})
+{
+    TestRow r = {QDate(2024, 3, 5), QVariant(),    u"600000"_s, u"岚屿银行"_s, u"上海"_s,
+                 u"主承销商"_s,     u"承销缴款"_s, u"网下"_s,   QVariant(),    100.0,
+                 QVariant(),        QVariant(),    QVariant(),  QVariant(),    u"检查文件"_s};
+    for (const auto &[column, value] : changes)
+        r[column] = value;
+    return r;
+}
+
+qint64 count(const QString &table)
+{
+    QSqlQuery q = CurrentGatewaySession()->prepare(u"SELECT COUNT(*) FROM "_s + table);
+    Session::exec(q);
+    return q.next() ? q.value(0).toLongLong() : -1;
+}
+
+} // namespace
+
+TEST_F(Bwhost, checkFileListsEveryBadRowOfAWorkbookToCopyAndExportAndWritesNothing)
+{
+    QSqlQuery security = CurrentGatewaySession()->prepare(
+        u"INSERT INTO securities VALUES (1, '600000', '岚屿银行', 1, 1, 1, '600000', NULL, 't', 't', 't', 't')"_s);
+    Session::exec(security);
+    TestWorkbookFolder workbooks;
+    const QString file = workbooks.write(ImportSheet({
+        sheetRow(),
+        sheetRow({{6, u"承销"_s}}),
+        sheetRow({{0, QVariant()}}),
+        sheetRow({{3, QVariant()}}),
+        sheetRow({{14, QString(401, u'备')}}),
+        sheetRow({{9, u"1,000.00"_s}}),
+    }));
+    ASSERT_FALSE(file.isEmpty());
+    const QString list = tempFile(u"错误列表.xlsx"_s);
+    const QString marked = tempFile(u"已标记.xlsx"_s);
+    const qint64 entriesBefore = count(u"underwrite_trades"_s);
+
+    ImportBatchesWindow records(u"1001"_s, {});
+    EXPECT_EQ(records.checkFileButton()->text(), u"检查文件"_s);
+    FileDialogRecorder dialogs;
+    dialogs.queueFile(file);
+    dialogs.queueFile(list);
+    dialogs.queueFile(marked);
+    MsgBoxRecorder boxes;
+    QStringList shown;
+    QString summary;
+    QString copiedAll;
+    QString copiedOne;
+    ScopedModalRun run([&](QDialog &dialog) {
+        auto *check = qobject_cast<ImportCheckWindow *>(&dialog);
+        EXPECT_NE(check, nullptr);
+        if (!check)
+            return int(QDialog::Rejected);
+        EXPECT_EQ(dialog.windowTitle(), u"检查文件"_s);
+        summary = check->summaryLabel()->text();
+        QTableWidget *table = check->table();
+        for (int r = 0; r < table->rowCount(); ++r)
+            shown.append(table->item(r, 0)->text() + u'|' + table->item(r, 1)->text() + u'|'
+                         + table->item(r, 2)->text());
+        check->copyButton()->click();
+        copiedAll = QGuiApplication::clipboard()->text();
+        table->selectRow(1);
+        QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+        copiedOne = QGuiApplication::clipboard()->text();
+        check->exportButton()->click();
+        check->exportMarkedButton()->click();
+        EXPECT_EQ(check->statusLabel()->text(), u"已导出到“%1”"_s.arg(marked));
+        return int(QDialog::Rejected);
+    });
+    records.checkFileButton()->click();
+    EXPECT_EQ(run.runs(), 1);
+    EXPECT_TRUE(boxes.calls().isEmpty());
+    const QString name = QFileInfo(file).fileName();
+    EXPECT_EQ(summary, u"文件“%1”检查完成：4行有错误，修改后才能导入"_s.arg(name));
+    const QStringList expected{u"3|G 类型|第3行[类型]列不正确，请先检查[类型]列内容"_s,
+                               u"5|D 证券名称|第5行[证券名称]列为空，请检查[证券名称]"_s,
+                               u"6|O 备注|第6行[备注]列不正确：备注不能超过400个字符"_s,
+                               u"7|J 金额|第7行：无法将String类型的值“1,000.00”转换为浮点数"_s};
+    EXPECT_EQ(shown, expected);
+    QString all = u"行\t列\t说明\n"_s;
+    for (const QString &line : expected)
+        all += QString(line).replace(u'|', u'\t') + u'\n';
+    EXPECT_EQ(copiedAll, all);
+    EXPECT_EQ(copiedOne, u"行\t列\t说明\n5\tD 证券名称\t第5行[证券名称]列为空，请检查[证券名称]\n"_s);
+    ASSERT_EQ(dialogs.requests().size(), 3);
+    EXPECT_EQ(dialogs.requests()[0].title, u"选择要检查的承分销数据文件"_s);
+    EXPECT_EQ(dialogs.requests()[1].title, u"导出检查结果"_s);
+    EXPECT_EQ(dialogs.requests()[1].kind, FileDialogRequest::Kind::Save);
+    EXPECT_EQ(dialogs.requests()[2].title, u"导出标记文件"_s);
+    // Nothing was imported or recorded.
+    EXPECT_EQ(count(u"underwrite_trades"_s), entriesBefore);
+    EXPECT_EQ(count(u"import_batches"_s), 0);
+
+    if (const QString missing = PythonReadersMissing(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    ReadSheet exported;
+    ASSERT_EQ(ReadWithPython(list, exported), QString());
+    EXPECT_EQ(exported.at(0, 0)->value.toString(), u"文件“%1”：4行有错误"_s.arg(name));
+    EXPECT_EQ(exported.at(1, 2)->value.toString(), u"说明"_s);
+    EXPECT_EQ(exported.at(4, 0)->value.toInt(), 6);
+    EXPECT_EQ(exported.at(4, 1)->value.toString(), u"O 备注"_s);
+    EXPECT_EQ(exported.at(5, 2)->value.toString(), u"第7行：无法将String类型的值“1,000.00”转换为浮点数"_s);
+    ReadSheet report;
+    ASSERT_EQ(ReadWithPython(marked, report), QString());
+    EXPECT_EQ(report.at(0, 15)->value.toString(), u"检查结果"_s);
+    EXPECT_EQ(report.at(2, 15)->value.toString(), u"第3行[类型]列不正确，请先检查[类型]列内容"_s);
+    EXPECT_EQ(report.at(2, 2)->fill, u"FFFFC7CE"_s);
+    EXPECT_EQ(report.at(1, 15), nullptr);
+    EXPECT_EQ(report.at(1, 2)->fill, QString());
+}
+
+TEST_F(Bwhost, checkFileOfWhatIsNoWorkbookSaysWhyAndShowsNoList)
+{
+    const QString file = tempFile(u"notes.xlsx"_s);
+    {
+        QFile text(file);
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write("这不是工作簿\n");
+    }
+    RecordsetPtr rows;
+    QString reason;
+    ASSERT_FALSE(ReadImportWorkbook(file, rows, reason));
+    ASSERT_FALSE(reason.isEmpty());
+
+    ImportBatchesWindow records(u"1001"_s, {});
+    FileDialogRecorder dialogs;
+    dialogs.queueFile(file);
+    MsgBoxRecorder boxes;
+    ScopedModalRun run([](QDialog &) { return int(QDialog::Rejected); });
+    records.checkFileButton()->click();
+    EXPECT_EQ(run.runs(), 0);
+    EXPECT_EQ(boxes.calls(), (QList<MsgBoxCall>{{reason, u"检查文件"_s, 48}}));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }

@@ -7,6 +7,8 @@ for tool in Xvfb openbox xdotool xprop; do
     command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 work=$(mktemp -d)
+# The layouts bwhost keeps for its users stay in the work folder.
+export XDG_CONFIG_HOME=$work/config
 pids=()
 cleanup() {
     local pid

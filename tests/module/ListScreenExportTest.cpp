@@ -4,6 +4,7 @@
 #include "ExternalReaders.h"
 
 #include "DataSet.h"
+#include "Decimal.h"
 #include "TAction.h"
 #include "TActionLink.h"
 #include "TColumnEh.h"
@@ -140,14 +141,40 @@ TEST_F(ListScreenExport, exportWritesTheListAsShown)
                 EXPECT_EQ(cell->type, u"number"_s) << field.toStdString();
                 EXPECT_EQ(cell->value.toDouble(),
                           column->field()->dataSet()->recordset()->numberAt(row, column->field()->column()));
-                EXPECT_EQ(cell->format, field.startsWith(u"en_") ? u"#,##0.00##"_s : u"General"_s);
+                // A quantity has no format in the list: the sheet's shows its own decimals.
+                const Decimal exact = column->field()->dataSet()->recordset()->decimalAt(row, column->field()->column());
+                const int decimals = exact.exponent() < 0 ? -exact.exponent() : 0;
+                EXPECT_EQ(cell->format, field.startsWith(u"en_") ? u"#,##0.00##"_s
+                                        : decimals == 0     ? u"0"_s
+                                                            : u"0."_s + QString(decimals, u'0'));
             } else {
                 EXPECT_EQ(cell->type, u"text"_s) << field.toStdString();
                 EXPECT_EQ(cell->value.toString(), shown) << field.toStdString();
             }
         }
     }
-    EXPECT_EQ(sheet.at(3 + int(rs->recordCount()), 0), nullptr);
+    // The 合计 line: the count, the exact sums of the amounts and fees.
+    const int total = 3 + int(rs->recordCount());
+    ASSERT_NE(sheet.at(total, 0), nullptr);
+    EXPECT_EQ(sheet.at(total, 0)->value.toString(), u"合计（%1条）"_s.arg(rs->recordCount()));
+    for (const char16_t *name : {u"en_je", u"en_fy"}) {
+        const int column = data.fieldByName(name)->column();
+        const int at = [&] {
+            for (int c = 0; c < columns.Count(); ++c) {
+                if (columns.Items(c)->FieldName() == QStringView(name))
+                    return c;
+            }
+            return -1;
+        }();
+        Decimal sum;
+        for (int r = 0; r < rs->recordCount(); ++r)
+            sum = *Decimal::sum(sum, rs->decimalAt(rs->rowAt(r), column));
+        ASSERT_NE(sheet.at(total, at), nullptr);
+        EXPECT_EQ(Decimal::fromDouble(sheet.at(total, at)->value.toDouble()), sum) << sum.toString().toStdString();
+    }
+    EXPECT_EQ(sheet.at(total + 1, 0), nullptr);
+    EXPECT_EQ(sheet.frozenRows, 3);
+    EXPECT_EQ(sheet.frozenColumns, 3) << "日期, 证券代码 and 证券名称 stay in view";
 }
 
 // The filters follow the screen's controls.

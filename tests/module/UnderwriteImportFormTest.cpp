@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QSqlQuery>
 
@@ -155,6 +156,13 @@ protected:
 
     QString workbook(const QList<TestRow> &rows) { return m_workbooks.write(ImportSheet(rows)); }
 
+    static QVariant scalar(const QString &sql)
+    {
+        QSqlQuery q = CurrentGatewaySession()->prepare(sql);
+        Session::exec(q);
+        return q.next() ? q.value(0) : QVariant();
+    }
+
     static int entries(int book)
     {
         QSqlQuery q = CurrentGatewaySession()->prepare(u"SELECT COUNT(*) FROM underwrite_trades WHERE l_ztbh = ?"_s);
@@ -225,22 +233,26 @@ TEST_F(UnderwriteImportForm, importsAGoodFileInOneRequestAndShowsItsEntries)
     importOnce(form);
 
     EXPECT_TRUE(boxes.moments.isEmpty());
-    EXPECT_EQ(services(script),
-              (QStringList{u"UnderwriteTrade_IsImported"_s, u"UnderwriteTrade_Import"_s, u"UnderwriteTrade_List"_s}));
+    EXPECT_EQ(services(script), (QStringList{u"UnderwriteTrade_IsImported"_s, u"UnderwriteTrade_Batch_List"_s,
+                                             u"UnderwriteTrade_Import"_s, u"UnderwriteTrade_List"_s}));
     EXPECT_EQ(script.paramsOf(u"UnderwriteTrade_IsImported"_s), QList<QString>{kIsImported});
+    // The batch records the file's name.
     EXPECT_EQ(
         script.paramsOf(u"UnderwriteTrade_Import"_s),
-        QList<QString>{u"<Param ztbh=\"1001\" >"
-                       "<Item date=\"20200615\" zqnm=\"1\" zqdm=\"600000\" zqmc=\"岚屿科技\" sclb=\"1\" cxs=\"1\" "
-                       "ywlb=\"4100\" tj=\"1\" jsfs=\"1\" je=\"150000\" fy=\"12.5\" sl=\"1000\" jyds=\"100001\" "
-                       "bfzh=\"B881001001\" memo=\"备注 &quot;甲&quot; &amp; 乙\"/>"
-                       "<Item date=\"20200622\" zqnm=\"1\" zqdm=\"600000\" zqmc=\"岚屿科技\" sclb=\"1\" cxs=\"1\" "
-                       "ywlb=\"4102\" tj=\"1\" jsfs=\"1\" je=\"150000\" fy=\"12.5\" sl=\"1000\" jyds=\"-1\" "
-                       "bfzh=\"\" memo=\"备注 &quot;甲&quot; &amp; 乙\"/>"
-                       "<Item date=\"20200620\" zqnm=\"1\" zqdm=\"600000\" zqmc=\"岚屿科技\" sclb=\"1\" cxs=\"1\" "
-                       "ywlb=\"4105\" tj=\"1\" jsfs=\"1\" je=\"150000\" fy=\"12.5\" sl=\"1000\" jyds=\"-1\" "
-                       "bfzh=\"\" memo=\"备注 &quot;甲&quot; &amp; 乙\"/>"
-                       "</Param>"_s});
+        QList<QString>{u"<Param ztbh=\"1001\" file=\""_s + QFileInfo(file).fileName()
+                       + u"\" >"
+                         "<Item date=\"20200615\" zqnm=\"1\" zqdm=\"600000\" zqmc=\"岚屿科技\" sclb=\"1\" cxs=\"1\" "
+                         "ywlb=\"4100\" tj=\"1\" jsfs=\"1\" je=\"150000\" fy=\"12.5\" sl=\"1000\" jyds=\"100001\" "
+                         "bfzh=\"B881001001\" memo=\"备注 &quot;甲&quot; &amp; 乙\"/>"
+                         "<Item date=\"20200622\" zqnm=\"1\" zqdm=\"600000\" zqmc=\"岚屿科技\" sclb=\"1\" cxs=\"1\" "
+                         "ywlb=\"4102\" tj=\"1\" jsfs=\"1\" je=\"150000\" fy=\"12.5\" sl=\"1000\" jyds=\"-1\" "
+                         "bfzh=\"\" memo=\"备注 &quot;甲&quot; &amp; 乙\"/>"
+                         "<Item date=\"20200620\" zqnm=\"1\" zqdm=\"600000\" zqmc=\"岚屿科技\" sclb=\"1\" cxs=\"1\" "
+                         "ywlb=\"4105\" tj=\"1\" jsfs=\"1\" je=\"150000\" fy=\"12.5\" sl=\"1000\" jyds=\"-1\" "
+                         "bfzh=\"\" memo=\"备注 &quot;甲&quot; &amp; 乙\"/>"
+                         "</Param>"_s});
+    EXPECT_EQ(scalar(u"SELECT vc_file FROM import_batches ORDER BY L_ID DESC"_s).toString(),
+              QFileInfo(file).fileName());
     EXPECT_TRUE(hourglassWhileSending);
     EXPECT_EQ(waitWhileSending, u"导入承分销数据开始，请稍候..."_s);
     EXPECT_EQ(progressWhileSending, u"2 / 2 行"_s) << "the rows checked, of the rows in the file";
@@ -266,7 +278,7 @@ TEST_F(UnderwriteImportForm, alreadyImportedQuestionCancelledSendsNothing)
 
     GatewayScript script;
     FileDialogRecorder dialogs;
-    dialogs.queueFile(workbook({entry({{0, kAccountDay}})}));
+    dialogs.queueFile(workbook({entry({{0, kAccountDay}, {14, u"第二次"_s}})}));
     Moments boxes(script);
     boxes.answers = {MsgBoxAnswer::Cancel};
     importOnce(form);
@@ -285,12 +297,71 @@ TEST_F(UnderwriteImportForm, alreadyImportedQuestionCancelledSendsNothing)
     // Answered OK, the import goes on.
     script.clear();
     boxes.moments.clear();
-    dialogs.queueFile(workbook({entry({{0, kAccountDay}})}));
+    dialogs.queueFile(workbook({entry({{0, kAccountDay}, {14, u"第三次"_s}})}));
     importOnce(form);
     EXPECT_EQ(boxes.moments, QList<Moment>{question});
-    EXPECT_EQ(services(script),
-              (QStringList{u"UnderwriteTrade_IsImported"_s, u"UnderwriteTrade_Import"_s, u"UnderwriteTrade_List"_s}));
+    EXPECT_EQ(services(script), (QStringList{u"UnderwriteTrade_IsImported"_s, u"UnderwriteTrade_Batch_List"_s,
+                                             u"UnderwriteTrade_Import"_s, u"UnderwriteTrade_List"_s}));
     EXPECT_EQ(entries(1001), before + 1);
+}
+
+TEST_F(UnderwriteImportForm, theSameRowsAgainAreAskedForWithCancelTheDefaultAndARevokedBatchDoesNotCount)
+{
+    TUnderwriteTradeForm form;
+    const QString file = workbook({entry(), entry({{0, QDate(2020, 6, 16)}})});
+    {
+        FileDialogRecorder dialogs;
+        dialogs.queueFile(file);
+        MsgBoxRecorder none;
+        importOnce(form);
+        ASSERT_TRUE(none.calls().isEmpty());
+    }
+    const int before = entries(1001);
+    const QString batch = scalar(u"SELECT MAX(L_ID) FROM import_batches"_s).toString();
+    const QString time = scalar(u"SELECT d_imported FROM import_batches WHERE L_ID = "_s + batch).toString();
+
+    // A copy of the file under another name holds the same rows.
+    const QString copy = m_dir.filePath(u"六月 副本.xlsx"_s);
+    ASSERT_TRUE(QFile::copy(file, copy));
+    GatewayScript script;
+    FileDialogRecorder dialogs;
+    dialogs.queueFile(copy);
+    Moments boxes(script);
+    boxes.answers = {MsgBoxAnswer::Cancel};
+    importOnce(form);
+    const Moment question{u"该文件的内容已于%1由admin导入（导入批次%2，文件“%3”，2条），是否再次导入？"_s.arg(
+                              time, batch, QFileInfo(file).fileName()),
+                          u"确认导入"_s,
+                          289,
+                          false,
+                          u"读取承分销数据开始，请稍候..."_s,
+                          false,
+                          u"UnderwriteTrade_Batch_List"_s};
+    EXPECT_EQ(boxes.moments, QList<Moment>{question});
+    EXPECT_EQ(services(script), (QStringList{u"UnderwriteTrade_IsImported"_s, u"UnderwriteTrade_Batch_List"_s,
+                                             u"UnderwriteTrade_List"_s}));
+    EXPECT_EQ(entries(1001), before);
+
+    // Answered OK, the rows are imported again, as a batch of the copy's name.
+    boxes.moments.clear();
+    dialogs.queueFile(copy);
+    importOnce(form);
+    EXPECT_EQ(boxes.moments, QList<Moment>{question});
+    EXPECT_EQ(entries(1001), before + 2);
+    EXPECT_EQ(scalar(u"SELECT vc_file FROM import_batches ORDER BY L_ID DESC"_s).toString(), u"六月 副本.xlsx"_s);
+
+    // With both batches revoked, nothing is asked.
+    for (const QString &id : {batch, scalar(u"SELECT MAX(L_ID) FROM import_batches"_s).toString()}) {
+        QVariant result;
+        QString error;
+        ASSERT_EQ(BussinessMethod(u"UnderwriteTrade_Batch_Revoke"_s, u"<Param id=\"%1\"/>"_s.arg(id), result, error), 2)
+            << error.toStdString();
+    }
+    boxes.moments.clear();
+    dialogs.queueFile(file);
+    importOnce(form);
+    EXPECT_TRUE(boxes.moments.isEmpty());
+    EXPECT_EQ(entries(1001), before);
 }
 
 TEST_F(UnderwriteImportForm, failedAlreadyImportedCheckShowsItsTextAndGoesOn)
@@ -369,8 +440,8 @@ TEST_F(UnderwriteImportForm, failureRaisedInARowStopsWithItsOwnText)
     dialogs.queueFile(workbook({entry({{2, u"810001"_s}, {3, u"北交定转01"_s}, {4, u"北交所"_s}})}));
     Moments boxes(script);
     importOnce(form);
-    EXPECT_EQ(boxes.moments, (QList<Moment>{{raised, kTitle, 48, false, u"读取承分销数据开始，请稍候..."_s, false,
-                                             u"Stock_Info_Item"_s}}));
+    EXPECT_EQ(boxes.moments, (QList<Moment>{{u"第2行："_s + raised, kTitle, 48, false,
+                                             u"读取承分销数据开始，请稍候..."_s, false, u"Stock_Info_Item"_s}}));
     EXPECT_EQ(services(script),
               (QStringList{u"UnderwriteTrade_IsImported"_s, u"Stock_Info_Item"_s, u"UnderwriteTrade_List"_s}));
 }
@@ -426,9 +497,29 @@ TEST_F(UnderwriteImportForm, refusedImportShowsTheServicesTextWithoutTheDoneText
     dialogs.queueFile(workbook({entry()}));
     Moments boxes(script);
     importOnce(form);
-    EXPECT_EQ(boxes.moments, (QList<Moment>{{u"第1条导入数据不正确，未导入任何数据"_s, kTitle, 48, false,
-                                             u"导入承分销数据开始，请稍候..."_s, false, u"UnderwriteTrade_Import"_s}}));
+    // The check finds no item it refuses: the import's own text is shown.
+    EXPECT_EQ(boxes.moments,
+              (QList<Moment>{{u"第1条导入数据不正确，未导入任何数据"_s, kTitle, 48, false,
+                              u"导入承分销数据开始，请稍候..."_s, false, u"UnderwriteTrade_Import_Check"_s}}));
     EXPECT_EQ(services(script).last(), u"UnderwriteTrade_List"_s);
+}
+
+TEST_F(UnderwriteImportForm, anItemTheServiceRefusesIsNamedByItsSheetRow)
+{
+    TUnderwriteTradeForm form;
+    const int before = entries(1001);
+    GatewayScript script;
+    FileDialogRecorder dialogs;
+    dialogs.queueFile(workbook({entry(), entry({{0, QVariant()}}), entry({{3, QString(101, u'名')}})}));
+    Moments boxes(script);
+    importOnce(form);
+    EXPECT_EQ(boxes.moments,
+              (QList<Moment>{{u"第4行[证券名称]列不正确：证券名称不能超过100个字符"_s, kTitle, 48, false,
+                              u"导入承分销数据开始，请稍候..."_s, false, u"UnderwriteTrade_Import_Check"_s}}));
+    EXPECT_EQ(services(script),
+              (QStringList{u"UnderwriteTrade_IsImported"_s, u"UnderwriteTrade_Batch_List"_s,
+                           u"UnderwriteTrade_Import"_s, u"UnderwriteTrade_Import_Check"_s, u"UnderwriteTrade_List"_s}));
+    EXPECT_EQ(entries(1001), before);
 }
 
 TEST_F(UnderwriteImportForm, errorRaisedWhileSendingRestoresTheScreenReloadsAndReachesTheErrorDisplay)
@@ -444,8 +535,8 @@ TEST_F(UnderwriteImportForm, errorRaisedWhileSendingRestoresTheScreenReloadsAndR
     // Shown after the reload, with the screen back to normal.
     EXPECT_EQ(boxes.moments, (QList<Moment>{{u"与数据库的连接已断开"_s, QApplication::applicationDisplayName(), 16,
                                              false, QString(), false, u"UnderwriteTrade_List"_s}}));
-    EXPECT_EQ(services(script),
-              (QStringList{u"UnderwriteTrade_IsImported"_s, u"UnderwriteTrade_Import"_s, u"UnderwriteTrade_List"_s}));
+    EXPECT_EQ(services(script), (QStringList{u"UnderwriteTrade_IsImported"_s, u"UnderwriteTrade_Batch_List"_s,
+                                             u"UnderwriteTrade_Import"_s, u"UnderwriteTrade_List"_s}));
 }
 
 TEST_F(UnderwriteImportForm, titleOnlyWorkbookEndsDoneWithoutAService)

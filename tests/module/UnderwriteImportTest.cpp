@@ -4,6 +4,8 @@
 #include "UnderwriteImport.h"
 #include "UnderwriteImportCodes.h"
 
+#include "ImportDigest.h"
+
 #include "DateTime.h"
 #include "Recordset.h"
 #include "RowsetXml.h"
@@ -27,6 +29,7 @@
 
 #include <array>
 #include <map>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -43,7 +46,8 @@ void PrintTo(const QDate &date, std::ostream *os)
 
 void PrintTo(const UnderwriteImportFailure &f, std::ostream *os)
 {
-    *os << "{row " << f.row << ": " << f.text.toStdString() << " | " << f.title.toStdString() << '}';
+    *os << "{row " << f.row << ", column " << f.column << ": " << f.text.toStdString() << " | " << f.title.toStdString()
+        << '}';
 }
 
 namespace {
@@ -116,6 +120,31 @@ public:
             rows = b.build();
             return existing;
         }
+        if (service == u"UnderwriteTrade_Import_Check") {
+            if (checkResult < 0) {
+                errorText = serviceError;
+                return checkResult;
+            }
+            RecordsetBuilder b({{u"l_item"_s, FieldType::Integer},
+                                {u"vc_attribute"_s, FieldType::Text},
+                                {u"vc_message"_s, FieldType::Text}});
+            for (const auto &[item, attribute, message] : refusals) {
+                b.addRow();
+                b.setInt(0, item);
+                b.setText(1, attribute);
+                b.setText(2, message);
+            }
+            rows = b.build();
+            return int(refusals.size());
+        }
+        if (service == u"UnderwriteTrade_Batch_List") {
+            if (batchesResult < 0) {
+                errorText = serviceError;
+                return batchesResult;
+            }
+            rows = batches;
+            return rows ? int(rows->recordCount()) : 0;
+        }
         errorText = serviceError;
         return serviceResult;
     }
@@ -141,6 +170,12 @@ public:
     int serviceResult = 1;
     QString serviceError;
     int existing = 0;
+    // UnderwriteTrade_Import_Check: item, attribute, reason.
+    QList<std::tuple<int, QString, QString>> refusals;
+    int checkResult = 0;
+    // UnderwriteTrade_Batch_List.
+    RecordsetPtr batches;
+    int batchesResult = 0;
 };
 
 RecordsetPtr stockList()
@@ -606,99 +641,108 @@ TEST_P(ImportStop, showsItsMessageAndSendsNothing)
 
 const QString kTitle = u"导入承分销数据"_s;
 
-UnderwriteImportFailure stop(int row, const QString &text, const QString &title = kTitle)
+// A stop at sheet row `row` whose message names `column` (' ' for none).
+UnderwriteImportFailure stop(int row, char column, const QString &text, const QString &title = kTitle)
 {
-    return {row, text, title};
+    return UnderwriteImportFailure{row, column == ' ' ? -1 : column - 'A', text, title};
 }
 
 INSTANTIATE_TEST_SUITE_P(
     UnderwriteImport, ImportStop,
     ::testing::Values(
-        StopCase{"UnlistedType", {row({{6, u"承销"_s}})}, stop(2, u"第2行[类型]列不正确，请先检查[类型]列内容"_s)},
-        StopCase{"EmptyType", {row({{6, QVariant()}})}, stop(2, u"第2行[类型]列不正确，请先检查[类型]列内容"_s)},
+        StopCase{"UnlistedType", {row({{6, u"承销"_s}})}, stop(2, 'G', u"第2行[类型]列不正确，请先检查[类型]列内容"_s)},
+        StopCase{"EmptyType", {row({{6, QVariant()}})}, stop(2, 'G', u"第2行[类型]列不正确，请先检查[类型]列内容"_s)},
         StopCase{"EmptyNameOnSheetRow5",
                  {row(), row(), row(), row({{3, QVariant()}})},
-                 stop(5, u"第4行[证券名称]列为空，请检查[证券名称]"_s, u"校验是否为空"_s)},
+                 stop(5, 'D', u"第5行[证券名称]列为空，请检查[证券名称]"_s, u"校验是否为空"_s)},
         StopCase{"BadTypeOnSheetRow5",
                  {row(), row(), row(), row({{3, QVariant()}, {6, u"其他"_s}})},
-                 stop(5, u"第5行[类型]列不正确，请先检查[类型]列内容"_s)},
+                 stop(5, 'G', u"第5行[类型]列不正确，请先检查[类型]列内容"_s)},
         StopCase{"EmptyCode",
                  {row({{2, QVariant()}})},
-                 stop(2, u"第1行[证券代码]列为空，请检查[证券代码]"_s, u"校验是否为空"_s)},
-        StopCase{
-            "EmptyMarket", {row({{4, QVariant()}})}, stop(2, u"第1行[市场]列为空，请检查[市场]"_s, u"校验是否为空"_s)},
+                 stop(2, 'C', u"第2行[证券代码]列为空，请检查[证券代码]"_s, u"校验是否为空"_s)},
+        StopCase{"EmptyMarket",
+                 {row({{4, QVariant()}})},
+                 stop(2, 'E', u"第2行[市场]列为空，请检查[市场]"_s, u"校验是否为空"_s)},
         StopCase{"EmptyRole",
                  {row({{5, QVariant()}})},
-                 stop(2, u"第1行[承分销]列为空，请检查[承分销]"_s, u"校验是否为空"_s)},
-        StopCase{
-            "EmptyAmount", {row({{9, QVariant()}})}, stop(2, u"第1行[金额]列为空，请检查[金额]"_s, u"校验是否为空"_s)},
+                 stop(2, 'F', u"第2行[承分销]列为空，请检查[承分销]"_s, u"校验是否为空"_s)},
+        StopCase{"EmptyAmount",
+                 {row({{9, QVariant()}})},
+                 stop(2, 'J', u"第2行[金额]列为空，请检查[金额]"_s, u"校验是否为空"_s)},
         StopCase{"FirstEmptyColumnIsNamed",
                  {row({{9, QVariant()}, {3, QVariant()}})},
-                 stop(2, u"第1行[证券名称]列为空，请检查[证券名称]"_s, u"校验是否为空"_s)},
-        StopCase{"UnlistedMarket", {row({{4, u"香港"_s}})}, stop(2, u"第2行[证券代码]列不正确，请先维护[证券代码]"_s)},
+                 stop(2, 'D', u"第2行[证券名称]列为空，请检查[证券名称]"_s, u"校验是否为空"_s)},
         StopCase{
-            "BlankInsideMarket", {row({{4, u"上 海"_s}})}, stop(2, u"第2行[证券代码]列不正确，请先维护[证券代码]"_s)},
+            "UnlistedMarket", {row({{4, u"香港"_s}})}, stop(2, 'C', u"第2行[证券代码]列不正确，请先维护[证券代码]"_s)},
+        StopCase{"BlankInsideMarket",
+                 {row({{4, u"上 海"_s}})},
+                 stop(2, 'C', u"第2行[证券代码]列不正确，请先维护[证券代码]"_s)},
         StopCase{"IdeographicSpaceIsNoBlank",
                  {row({{4, u"\u3000上海"_s}})},
-                 stop(2, u"第2行[证券代码]列不正确，请先维护[证券代码]"_s)},
-        StopCase{
-            "UnknownSecurity", {row({{2, u"699999"_s}})}, stop(2, u"第2行[证券代码]列不正确，请先维护[证券代码]"_s)},
+                 stop(2, 'C', u"第2行[证券代码]列不正确，请先维护[证券代码]"_s)},
+        StopCase{"UnknownSecurity",
+                 {row({{2, u"699999"_s}})},
+                 stop(2, 'C', u"第2行[证券代码]列不正确，请先维护[证券代码]"_s)},
         StopCase{"SecurityOfAnotherMarket",
                  {row({{2, u"000001"_s}})},
-                 stop(2, u"第2行[证券代码]列不正确，请先维护[证券代码]"_s)},
-        StopCase{"UnlistedRole", {row({{5, u"承销商"_s}})}, stop(2, u"第2行[承分销]列不正确，请检查[承分销]列内容"_s)},
-        StopCase{"ZeroAmount", {row({{9, 0.0}})}, stop(2, u"第2行[金额]列应大于0，请检查[金额]列内容"_s)},
-        StopCase{"NegativeAmount", {row({{9, -100.0}})}, stop(2, u"第2行[金额]列应大于0，请检查[金额]列内容"_s)},
+                 stop(2, 'C', u"第2行[证券代码]列不正确，请先维护[证券代码]"_s)},
+        StopCase{"UnlistedRole", {row({{5, u"承销商"_s}})}, stop(2, 'F', u"第2行[承分销]列不正确，请检查[承分销]列内容"_s)},
+        StopCase{"ZeroAmount", {row({{9, 0.0}})}, stop(2, 'J', u"第2行[金额]列应大于0，请检查[金额]列内容"_s)},
+        StopCase{"NegativeAmount", {row({{9, -100.0}})}, stop(2, 'J', u"第2行[金额]列应大于0，请检查[金额]列内容"_s)},
         StopCase{"AmountOfFiveDecimals",
                  {row({{9, 0.00004}})},
-                 stop(2, u"第2行[金额]列的小数不能超过四位，请检查[金额]列内容"_s)},
+                 stop(2, 'J', u"第2行[金额]列的小数不能超过四位，请检查[金额]列内容"_s)},
         StopCase{"AmountTooLarge",
                  {row({{9, 1e12}})},
-                 stop(2, u"第2行[金额]列不能超过999,999,999,999.99，请检查[金额]列内容"_s)},
-        StopCase{"NegativeFee", {row({{10, -0.01}})}, stop(2, u"第2行[手续费]列不能小于0，请检查[手续费]列内容"_s)},
+                 stop(2, 'J', u"第2行[金额]列不能超过999,999,999,999.99，请检查[金额]列内容"_s)},
+        StopCase{"NegativeFee", {row({{10, -0.01}})}, stop(2, 'K', u"第2行[手续费]列不能小于0，请检查[手续费]列内容"_s)},
         StopCase{"FeeTooLarge",
                  {row({{10, 1e13}})},
-                 stop(2, u"第2行[手续费]列不能超过999,999,999,999.99，请检查[手续费]列内容"_s)},
+                 stop(2, 'K', u"第2行[手续费]列不能超过999,999,999,999.99，请检查[手续费]列内容"_s)},
         StopCase{"FeeOfFiveDecimals",
                  {row({{10, u"0.12345"_s}})},
-                 stop(2, u"第2行[手续费]列的小数不能超过四位，请检查[手续费]列内容"_s)},
-        StopCase{"NegativeQuantity", {row({{11, -100.0}})}, stop(2, u"第2行[数量]列不能小于0，请检查[数量]列内容"_s)},
+                 stop(2, 'K', u"第2行[手续费]列的小数不能超过四位，请检查[手续费]列内容"_s)},
+        StopCase{"NegativeQuantity", {row({{11, -100.0}})}, stop(2, 'L', u"第2行[数量]列不能小于0，请检查[数量]列内容"_s)},
         StopCase{"QuantityTooLarge",
                  {row({{11, 1e12}})},
-                 stop(2, u"第2行[数量]列不能超过999,999,999,999.99，请检查[数量]列内容"_s)},
-        StopCase{"AmountInDollarHexadecimal", {row({{9, u"$10"_s}})}, stop(2, u"无法将String类型的值“$10”转换为浮点数"_s)},
-        StopCase{"FeeInCHexadecimal", {row({{10, u"0x10"_s}})}, stop(2, u"无法将String类型的值“0x10”转换为浮点数"_s)},
+                 stop(2, 'L', u"第2行[数量]列不能超过999,999,999,999.99，请检查[数量]列内容"_s)},
+        StopCase{"AmountInDollarHexadecimal", {row({{9, u"$10"_s}})}, stop(2, 'J', u"第2行：无法将String类型的值“$10”转换为浮点数"_s)},
+        StopCase{"FeeInCHexadecimal", {row({{10, u"0x10"_s}})}, stop(2, 'K', u"第2行：无法将String类型的值“0x10”转换为浮点数"_s)},
         StopCase{"QuantityInDollarHexadecimal",
                  {row({{11, u"$100"_s}})},
-                 stop(2, u"无法将String类型的值“$100”转换为浮点数"_s)},
-        StopCase{"AmountThatIsNoNumber", {row({{9, u"一千"_s}})}, stop(2, u"无法将String类型的值“一千”转换为浮点数"_s)},
+                 stop(2, 'L', u"第2行：无法将String类型的值“$100”转换为浮点数"_s)},
+        StopCase{"AmountThatIsNoNumber", {row({{9, u"一千"_s}})}, stop(2, 'J', u"第2行：无法将String类型的值“一千”转换为浮点数"_s)},
+        StopCase{"QuantityThatIsNoNumber",
+                 {row({{11, u"一百张"_s}})},
+                 stop(2, 'L', u"第2行：无法将String类型的值“一百张”转换为浮点数"_s)},
         StopCase{"BeijingDirectedOnAnExchange",
                  {row({{2, u"810001"_s}, {4, u"北交所"_s}, {7, u"上交所"_s}})},
-                 stop(2, u"第2行[途径]列不正确，北交所目前只支持网下分销"_s)},
+                 stop(2, 'H', u"第2行[途径]列不正确，北交所目前只支持网下分销"_s)},
         StopCase{"OccurrenceDateNoDate",
                  {row({{0, u"2014-13-01"_s}})},
-                 stop(2, u"第2行[发生日期]列不正确，请检查[发生日期]列内容"_s)},
+                 stop(2, 'A', u"第2行[发生日期]列不正确，请检查[发生日期]列内容"_s)},
         StopCase{"ArrivalDateNoDate",
                  {row({{0, QVariant()}, {1, u"下周一"_s}})},
-                 stop(2, u"第2行[到账日期]列不正确，请检查[到账日期]列内容"_s)},
+                 stop(2, 'B', u"第2行[到账日期]列不正确，请检查[到账日期]列内容"_s)},
         StopCase{"ArrivalDateCheckedFirst",
                  {row({{0, u"坏日期"_s}, {1, u"也不是日期"_s}})},
-                 stop(2, u"第2行[到账日期]列不正确，请检查[到账日期]列内容"_s)},
+                 stop(2, 'B', u"第2行[到账日期]列不正确，请检查[到账日期]列内容"_s)},
         StopCase{"OccurrenceDateOfSecondItem",
                  {row({{0, u"坏日期"_s}, {1, kB}})},
-                 stop(2, u"第2行[发生日期]列不正确，请检查[发生日期]列内容"_s)},
+                 stop(2, 'A', u"第2行[发生日期]列不正确，请检查[发生日期]列内容"_s)},
         StopCase{"NumberInADateColumn",
                  {row({{0, 41706.0}})},
-                 stop(2, u"第2行[发生日期]列不正确，请检查[发生日期]列内容"_s)},
+                 stop(2, 'A', u"第2行[发生日期]列不正确，请检查[发生日期]列内容"_s)},
         StopCase{"TimeOfDayAlone",
                  {row({{0, QTime(10, 30)}})},
-                 stop(2, u"第2行[发生日期]列不正确，请检查[发生日期]列内容"_s)},
+                 stop(2, 'A', u"第2行[发生日期]列不正确，请检查[发生日期]列内容"_s)},
         StopCase{"SeventhRowAfterFiveGood",
                  {row(), row(), row(), row(), row(), row({{5, u"？"_s}})},
-                 stop(7, u"第7行[承分销]列不正确，请检查[承分销]列内容"_s)},
+                 stop(7, 'F', u"第7行[承分销]列不正确，请检查[承分销]列内容"_s)},
         StopCase{"SkippedRowsStillCount",
                  {row(), row({{0, QVariant()}}), row({{0, QVariant()}}), row({{6, u"？"_s}})},
-                 stop(5, u"第5行[类型]列不正确，请先检查[类型]列内容"_s)}),
+                 stop(5, 'G', u"第5行[类型]列不正确，请先检查[类型]列内容"_s)}),
     caseName);
 
 TEST_F(UnderwriteImportTest, rowsWithTooFewColumnsStopWithTheReadersFailure)
@@ -709,8 +753,9 @@ TEST_F(UnderwriteImportTest, rowsWithTooFewColumnsStopWithTheReadersFailure)
     UnderwriteImport import(host, m_lookups);
     const UnderwriteImportRequest request =
         import.BuildRequest(*workbook, u"1001"_s, UnderwriteImport::Checking::StopAtFirst);
-    EXPECT_EQ(request.failures, (QList<UnderwriteImportFailure>{stop(2, u"导入文件的数据只有10列，缺少第11列"_s)}));
-    EXPECT_EQ(host.messages, (QList<Shown>{{u"导入文件的数据只有10列，缺少第11列"_s, kTitle, 48}}));
+    EXPECT_EQ(request.failures,
+              (QList<UnderwriteImportFailure>{stop(2, 'K', u"第2行：导入文件的数据只有10列，缺少第11列"_s)}));
+    EXPECT_EQ(host.messages, (QList<Shown>{{u"第2行：导入文件的数据只有10列，缺少第11列"_s, kTitle, 48}}));
 }
 
 TEST_F(UnderwriteImportTest, everyRowCheckGoesOnPastTheFirstAndShowsNothing)
@@ -729,17 +774,70 @@ TEST_F(UnderwriteImportTest, everyRowCheckGoesOnPastTheFirstAndShowsNothing)
         },
         UnderwriteImport::Checking::EveryRow);
     EXPECT_EQ(request.failures, (QList<UnderwriteImportFailure>{
-                                    stop(3, u"第3行[类型]列不正确，请先检查[类型]列内容"_s),
-                                    stop(5, u"第4行[证券名称]列为空，请检查[证券名称]"_s, u"校验是否为空"_s),
-                                    stop(7, u"第7行[金额]列应大于0，请检查[金额]列内容"_s),
-                                    stop(8, u"第8行[到账日期]列不正确，请检查[到账日期]列内容"_s),
-                                    stop(9, u"无法将String类型的值“abc”转换为浮点数"_s),
+                                    stop(3, 'G', u"第3行[类型]列不正确，请先检查[类型]列内容"_s),
+                                    stop(5, 'D', u"第5行[证券名称]列为空，请检查[证券名称]"_s, u"校验是否为空"_s),
+                                    stop(7, 'J', u"第7行[金额]列应大于0，请检查[金额]列内容"_s),
+                                    stop(8, 'B', u"第8行[到账日期]列不正确，请检查[到账日期]列内容"_s),
+                                    stop(9, 'J', u"第9行：无法将String类型的值“abc”转换为浮点数"_s),
                                 }));
     EXPECT_TRUE(host.messages.isEmpty());
     EXPECT_EQ(request.items, 3) << "the rows that pass still make their items";
     UnderwriteImport import(host, m_lookups);
     EXPECT_FALSE(import.Send(request));
     EXPECT_TRUE(host.calls.isEmpty());
+}
+
+TEST_F(UnderwriteImportTest, theCheckAddsTheRowsOfTheItemsTheServiceRefusesInSheetOrder)
+{
+    RecordsetPtr workbook = workbookOf(ImportSheet({
+        row(),                                   // row 2: item 1
+        row({{6, u"？"_s}}),                     // row 3: the walk stops it, no item
+        row({{1, kB}}),                          // row 4: items 2 and 3
+        row({{0, QVariant()}}),                  // row 5: skipped
+        row({{1, kB}, {14, u"两项都被拒绝"_s}}), // row 6: items 4 and 5
+        row(),                                   // row 7: item 6
+    }));
+    ASSERT_TRUE(workbook);
+    host.refusals = {{3, u"memo"_s, u"备注不能超过400个字符"_s},
+                     {4, u"zqmc"_s, u"证券名称不能超过100个字符"_s},
+                     {5, u"memo"_s, u"备注不能超过400个字符"_s},
+                     {6, QString(), u"证券内码“1”不存在"_s}};
+    UnderwriteImport import(host, m_lookups);
+    const UnderwriteImportRequest request = import.CheckRecords(*workbook, u"1001"_s);
+    EXPECT_EQ(request.itemRows, (QList<int>{2, 4, 4, 6, 6, 7}));
+    EXPECT_EQ(request.failures, (QList<UnderwriteImportFailure>{
+                                    stop(3, 'G', u"第3行[类型]列不正确，请先检查[类型]列内容"_s),
+                                    stop(4, 'O', u"第4行[备注]列不正确：备注不能超过400个字符"_s),
+                                    stop(6, 'D', u"第6行[证券名称]列不正确：证券名称不能超过100个字符"_s),
+                                    stop(7, ' ', u"第7行：证券内码“1”不存在"_s),
+                                }));
+    EXPECT_TRUE(host.messages.isEmpty());
+    ASSERT_EQ(host.services(), QStringList{u"UnderwriteTrade_Import_Check"_s});
+    EXPECT_EQ(itemsOf(host.calls[0].params).size(), 6u) << "the items of the rows the walk passed";
+
+    // A check the service refuses whole is a failure of the file.
+    host.checkResult = -1;
+    host.serviceError = u"用户“reader”没有账套1001的写权限"_s;
+    const UnderwriteImportRequest refused = import.CheckRecords(*workbook, u"1001"_s);
+    EXPECT_EQ(refused.failures.last(), (UnderwriteImportFailure{0, -1, u"用户“reader”没有账套1001的写权限"_s, kTitle}));
+}
+
+TEST_F(UnderwriteImportTest, anImportTheServiceRefusesNamesTheRowOfTheFirstRefusedItem)
+{
+    RecordsetPtr workbook = workbookOf(ImportSheet({row(), row({{0, QVariant()}}), row({{1, kB}})}));
+    ASSERT_TRUE(workbook);
+    host.serviceResult = -1;
+    host.serviceError = u"第3条导入数据（证券代码600000）不正确：备注不能超过400个字符，未导入任何数据"_s;
+    host.refusals = {{3, u"memo"_s, u"备注不能超过400个字符"_s}};
+    UnderwriteImport import(host, m_lookups);
+    EXPECT_FALSE(import.Send(import.BuildRequest(*workbook, u"1001"_s, UnderwriteImport::Checking::StopAtFirst)));
+    EXPECT_EQ(host.messages, (QList<Shown>{{u"第4行[备注]列不正确：备注不能超过400个字符"_s, kTitle, 48}}));
+
+    // When the check finds nothing, the import's own text.
+    host.messages.clear();
+    host.refusals.clear();
+    EXPECT_FALSE(import.Send(import.BuildRequest(*workbook, u"1001"_s, UnderwriteImport::Checking::StopAtFirst)));
+    EXPECT_EQ(host.messages, (QList<Shown>{{host.serviceError, kTitle, 48}}));
 }
 
 // ---- whole runs --------------------------------------------------------------------------
@@ -749,7 +847,7 @@ TEST_F(UnderwriteImportTest, titleOnlyWorkbookSendsNothingAndEndsDone)
     RecordsetPtr workbook = workbookOf({ImportTitleRow()});
     ASSERT_TRUE(workbook);
     UnderwriteImport import(host, m_lookups);
-    EXPECT_FALSE(import.ImportRecords(*workbook, u"1001"_s));
+    EXPECT_FALSE(import.ImportRecords(*workbook, u"1001"_s, u"三月.xlsx"_s, u"承分销业务"_s));
     EXPECT_EQ(host.waitTexts, (QStringList{u"读取承分销数据开始，请稍候..."_s, u"数据导入完成"_s}));
     EXPECT_TRUE(host.calls.isEmpty());
     EXPECT_TRUE(host.messages.isEmpty());
@@ -761,7 +859,7 @@ TEST_F(UnderwriteImportTest, emptyFirstSheetEndsLikeATitleOnlyWorkbook)
     ASSERT_TRUE(workbook);
     ASSERT_EQ(workbook->recordCount(), 0) << "only the first sheet is read";
     UnderwriteImport import(host, m_lookups);
-    EXPECT_FALSE(import.ImportRecords(*workbook, u"1001"_s));
+    EXPECT_FALSE(import.ImportRecords(*workbook, u"1001"_s, u"三月.xlsx"_s, u"承分销业务"_s));
     EXPECT_EQ(host.waitTexts, (QStringList{u"读取承分销数据开始，请稍候..."_s, u"数据导入完成"_s}));
     EXPECT_TRUE(host.calls.isEmpty());
     EXPECT_TRUE(host.messages.isEmpty());
@@ -772,12 +870,119 @@ TEST_F(UnderwriteImportTest, goodFileIsSentInOneRequest)
     RecordsetPtr workbook = workbookOf({ImportTitleRow(), row(), row({{1, kB}})});
     ASSERT_TRUE(workbook);
     UnderwriteImport import(host, m_lookups);
-    EXPECT_TRUE(import.ImportRecords(*workbook, u"1001"_s));
+    EXPECT_TRUE(import.ImportRecords(*workbook, u"1001"_s, u"三月.xlsx"_s, u"承分销业务"_s));
     EXPECT_EQ(host.waitTexts,
               (QStringList{u"读取承分销数据开始，请稍候..."_s, u"导入承分销数据开始，请稍候..."_s, u"数据导入完成"_s}));
-    ASSERT_EQ(host.services(), QStringList{u"UnderwriteTrade_Import"_s});
-    EXPECT_EQ(itemsOf(host.calls[0].params).size(), 3u);
+    ASSERT_EQ(host.services(), (QStringList{u"UnderwriteTrade_Batch_List"_s, u"UnderwriteTrade_Import"_s}));
+    EXPECT_EQ(host.calls[0].params, u"<Param ztbh=\"1001\"/>"_s);
+    EXPECT_TRUE(host.calls[1].params.startsWith(u"<Param ztbh=\"1001\" file=\"三月.xlsx\" ><Item "_s))
+        << host.calls[1].params.left(80).toStdString();
+    EXPECT_EQ(itemsOf(host.calls[1].params).size(), 3u);
     EXPECT_TRUE(host.messages.isEmpty());
+}
+
+// ---- the same rows again ----------------------------------------------------------------
+
+class ImportSameRows : public UnderwriteImportTest
+{
+protected:
+    void SetUp() override
+    {
+        m_workbook = workbookOf(ImportSheet({row(), row({{1, kB}})}));
+        ASSERT_TRUE(m_workbook);
+        UnderwriteImport import(host, m_lookups);
+        m_digest = QString::fromLatin1(ImportContentDigest(
+            import.BuildRequest(*m_workbook, u"1001"_s, UnderwriteImport::Checking::StopAtFirst).text));
+    }
+
+    // The book's batches as UnderwriteTrade_Batch_List answers them, newest first:
+    // id, user, time, count, file, digest, revoked.
+    void batches(const QList<QStringList> &rows)
+    {
+        RecordsetBuilder b({{u"L_ID"_s, FieldType::Integer},
+                            {u"l_ztbh"_s, FieldType::Integer},
+                            {u"vc_user"_s, FieldType::Text},
+                            {u"d_imported"_s, FieldType::DateTime},
+                            {u"l_count"_s, FieldType::Integer},
+                            {u"vc_file"_s, FieldType::Text},
+                            {u"vc_hash"_s, FieldType::Text},
+                            {u"vc_revoker"_s, FieldType::Text},
+                            {u"d_revoked"_s, FieldType::DateTime}});
+        for (const QStringList &r : rows) {
+            b.addRow();
+            b.setInt(0, r[0].toLongLong());
+            b.setInt(1, 1001);
+            b.setText(2, r[1]);
+            b.setDateTime(3, DateTime::fromDateTime(QDateTime::fromString(r[2], u"yyyy-MM-dd HH:mm:ss"_s)));
+            b.setInt(4, r[3].toLongLong());
+            if (!r[4].isEmpty())
+                b.setText(5, r[4]);
+            b.setText(6, r[5]);
+            if (!r[6].isEmpty()) {
+                b.setText(7, u"admin"_s);
+                b.setDateTime(8, DateTime::fromDateTime(QDateTime::fromString(r[6], u"yyyy-MM-dd HH:mm:ss"_s)));
+            }
+        }
+        host.batches = b.build();
+    }
+
+    bool importAgain()
+    {
+        UnderwriteImport import(host, m_lookups);
+        return import.ImportRecords(*m_workbook, u"1001"_s, u"三月(2).xlsx"_s, u"承分销业务"_s);
+    }
+
+    RecordsetPtr m_workbook;
+    QString m_digest;
+};
+
+TEST_F(ImportSameRows, areAskedForNamingTheNewestBatchNotRevokedAndCancelSendsNothing)
+{
+    batches({{u"9"_s, u"clerk"_s, u"2024-03-05 09:00:00"_s, u"3"_s, u"三月.xlsx"_s, m_digest, QString()},
+             {u"8"_s, u"admin"_s, u"2024-03-04 16:30:05"_s, u"3"_s, u"三月.xlsx"_s, m_digest, QString()},
+             {u"7"_s, u"admin"_s, u"2024-03-01 08:00:00"_s, u"3"_s, QString(), m_digest, QString()}});
+    host.answers = {2};
+    EXPECT_FALSE(importAgain());
+    const Shown question{
+        u"该文件的内容已于2024-03-05 09:00:00由clerk导入（导入批次9，文件“三月.xlsx”，3条），是否再次导入？"_s,
+        u"确认导入"_s, 289};
+    EXPECT_EQ(host.messages, QList<Shown>{question});
+    EXPECT_EQ(host.services(), QStringList{u"UnderwriteTrade_Batch_List"_s}) << "nothing is sent";
+
+    host.messages.clear();
+    host.calls.clear();
+    host.answers = {1};
+    EXPECT_TRUE(importAgain());
+    EXPECT_EQ(host.messages, QList<Shown>{question});
+    EXPECT_EQ(host.services(), (QStringList{u"UnderwriteTrade_Batch_List"_s, u"UnderwriteTrade_Import"_s}));
+}
+
+TEST_F(ImportSameRows, aRevokedBatchOrOtherRowsDoNotCount)
+{
+    batches({{u"9"_s, u"clerk"_s, u"2024-03-05 09:00:00"_s, u"3"_s, u"三月.xlsx"_s, m_digest, u"2024-03-06 10:00:00"_s},
+             {u"8"_s, u"admin"_s, u"2024-03-04 16:30:05"_s, u"2"_s, u"二月.xlsx"_s, QString(64, u'0'), QString()}});
+    EXPECT_TRUE(importAgain());
+    EXPECT_TRUE(host.messages.isEmpty());
+    EXPECT_EQ(host.services(), (QStringList{u"UnderwriteTrade_Batch_List"_s, u"UnderwriteTrade_Import"_s}));
+
+    // A batch that named no file is asked for without one.
+    batches({{u"7"_s, u"admin"_s, u"2024-03-01 08:00:00"_s, u"3"_s, QString(), m_digest, QString()}});
+    host.answers = {2};
+    EXPECT_FALSE(importAgain());
+    EXPECT_EQ(host.messages,
+              (QList<Shown>{{u"该文件的内容已于2024-03-01 08:00:00由admin导入（导入批次7，3条），是否再次导入？"_s,
+                             u"确认导入"_s, 289}}));
+}
+
+TEST_F(ImportSameRows, aFailedLookupShowsWhyAndGoesOn)
+{
+    host.batchesResult = -1;
+    host.serviceError = u"没有账套1001的权限"_s;
+    UnderwriteImport import(host, m_lookups);
+    const UnderwriteImportRequest request =
+        import.BuildRequest(*m_workbook, u"1001"_s, UnderwriteImport::Checking::StopAtFirst);
+    EXPECT_EQ(import.FindSameRows(u"1001"_s, request, u"承分销业务"_s), std::nullopt);
+    EXPECT_EQ(host.messages, (QList<Shown>{{u"没有账套1001的权限"_s, u"承分销业务"_s, 48}}));
 }
 
 TEST_F(UnderwriteImportTest, failedImportShowsItsTextWithoutTheDoneText)
@@ -850,14 +1055,15 @@ TEST_P(ImportFixtureFile, readsAsTheScreenWould)
     UnderwriteImport import(host, m_lookups);
     const UnderwriteImportRequest first =
         import.BuildRequest(*workbook, u"1001"_s, UnderwriteImport::Checking::StopAtFirst);
-    EXPECT_EQ(first.failures, (QList<UnderwriteImportFailure>{stop(4, u"第4行[金额]列应大于0，请检查[金额]列内容"_s)}));
+    EXPECT_EQ(first.failures,
+              (QList<UnderwriteImportFailure>{stop(4, 'J', u"第4行[金额]列应大于0，请检查[金额]列内容"_s)}));
 
     RecordingHost quiet;
     UnderwriteImport every(quiet, m_lookups);
     const UnderwriteImportRequest all = every.BuildRequest(*workbook, u"1001"_s, UnderwriteImport::Checking::EveryRow);
     EXPECT_EQ(all.failures, (QList<UnderwriteImportFailure>{
-                                stop(4, u"第4行[金额]列应大于0，请检查[金额]列内容"_s),
-                                stop(7, u"第7行[到账日期]列不正确，请检查[到账日期]列内容"_s),
+                                stop(4, 'J', u"第4行[金额]列应大于0，请检查[金额]列内容"_s),
+                                stop(7, 'B', u"第7行[到账日期]列不正确，请检查[到账日期]列内容"_s),
                             }));
     EXPECT_EQ(all.text, u"<Param ztbh=\"1001\" >"
                         "<Item date=\"20140305\" zqnm=\"3\" zqdm=\"110227\" zqmc=\"国电转债\" sclb=\"1\" cxs=\"1\" "

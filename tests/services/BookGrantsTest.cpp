@@ -84,22 +84,13 @@ std::vector<GrantCase> grantCases()
 }
 
 // The calls of the table on SQLite and on PostgreSQL.
-class BookGrantCall : public ServiceFixture, public ::testing::WithParamInterface<std::tuple<Backend, GrantCase>>
-{
-protected:
-    Backend backend() const override { return std::get<0>(GetParam()); }
-};
-
-std::string grantCallName(const ::testing::TestParamInfo<std::tuple<Backend, GrantCase>> &info)
-{
-    return BackendName({std::get<0>(info.param), info.index}) + "_" + std::get<1>(info.param).name;
-}
+using BookGrantCall = BackendCaseFixture<GrantCase>;
 
 } // namespace
 
 TEST_P(BookGrantCall, isAllowedOrRefusedByTheGrantsOfTheBook)
 {
-    const GrantCase &c = std::get<1>(GetParam());
+    const GrantCase &c = testCase();
     const qint64 id = addEntry(saveOf(u"1001"_s));
     const Answer imported = call(u"UnderwriteTrade_Import"_s, kImport);
     ASSERT_EQ(imported.error, QString());
@@ -112,10 +103,7 @@ TEST_P(BookGrantCall, isAllowedOrRefusedByTheGrantsOfTheBook)
     EXPECT_EQ(countRows(u"counterparties"_s), 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, BookGrantCall,
-                         ::testing::Combine(::testing::Values(Backend::Sqlite, Backend::Postgres),
-                                            ::testing::ValuesIn(grantCases())),
-                         grantCallName);
+INSTANTIATE_CASES_ON_BOTH_BACKENDS(BookGrantCall, grantCases());
 
 TEST_P(BookGrants, followTheTableWhileTheUserIsSignedIn)
 {

@@ -183,15 +183,11 @@ struct RuleCase
     const char *sqliteWords; // the start of SQLite's words; PostgreSQL's are its own
 };
 
-class BrokenRule : public ServiceFixture, public ::testing::WithParamInterface<std::tuple<Backend, RuleCase>>
-{
-protected:
-    Backend backend() const override { return std::get<0>(GetParam()); }
-};
+using BrokenRule = BackendCaseFixture<RuleCase>;
 
 TEST_P(BrokenRule, isToldInChinese)
 {
-    const RuleCase &c = std::get<1>(GetParam());
+    const RuleCase &c = testCase();
     QString error;
     try {
         owner().execDirect(QString::fromUtf8(c.statement));
@@ -217,10 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                   "FOREIGN KEY constraint failed"},
                                          RuleCase{"NotNull", "INSERT INTO markets (l_sclb, vc_name) VALUES (9, NULL)",
                                                   "缺少必须填写的数据", "NOT NULL constraint failed"})),
-    [](const ::testing::TestParamInfo<std::tuple<Backend, RuleCase>> &info) {
-        return std::string(std::get<0>(info.param) == Backend::Sqlite ? "Sqlite" : "Postgres") + "_"
-            + std::get<1>(info.param).name;
-    });
+    backendCaseName);
 
 class PostgresMessages : public BackendFixture
 {};

@@ -74,8 +74,9 @@ TEST_F(ImportBatchesTest, anImportIsRecordedWithItsEntriesStampedInTheSameTransa
     EXPECT_EQ(list.text(0, "vc_user"), u"clerk"_s);
     EXPECT_EQ(list.text(0, "l_count"), u"3"_s);
     EXPECT_EQ(list.text(0, "vc_file"), u"三月 承销.xlsx"_s);
+    // The digest of the rows: the request without its file name.
     EXPECT_EQ(list.text(0, "vc_hash"),
-              QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex()));
+              QString::fromLatin1(QCryptographicHash::hash(request(3).toUtf8(), QCryptographicHash::Sha256).toHex()));
     EXPECT_EQ(list.text(0, "d_imported"),
               scalar(u"SELECT d_created FROM underwrite_trades WHERE l_batch = %1"_s.arg(batch)).toString());
     EXPECT_FALSE(list.value(0, "d_revoked").isValid());

@@ -12,6 +12,8 @@
 #include <map>
 #include <memory>
 #include <ostream>
+#include <string>
+#include <tuple>
 
 inline void PrintTo(const QString &text, std::ostream *os)
 {
@@ -91,3 +93,31 @@ std::string BackendName(const ::testing::TestParamInfo<Backend> &info);
 
 #define INSTANTIATE_ON_BOTH_BACKENDS(suite)                                                                            \
     INSTANTIATE_TEST_SUITE_P(Backends, suite, ::testing::Values(Backend::Sqlite, Backend::Postgres), BackendName)
+
+// A table of cases (each with its `name`), each run on SQLite and on PostgreSQL, over the
+// fixture `Base`.
+template <typename Case, typename Base = ServiceFixture>
+class BackendCaseFixture : public Base, public ::testing::WithParamInterface<std::tuple<Backend, Case>>
+{
+protected:
+    Backend backend() const override { return std::get<0>(this->GetParam()); }
+    const Case &testCase() const { return std::get<1>(this->GetParam()); }
+};
+
+// "Sqlite_name", "Postgres_name".
+struct BackendCaseName
+{
+    template <typename Case>
+    std::string operator()(const ::testing::TestParamInfo<std::tuple<Backend, Case>> &info) const
+    {
+        return BackendName({std::get<0>(info.param), info.index}) + "_" + std::string(std::get<1>(info.param).name);
+    }
+};
+
+inline constexpr BackendCaseName backendCaseName;
+
+#define INSTANTIATE_CASES_ON_BOTH_BACKENDS(suite, cases)                                                               \
+    INSTANTIATE_TEST_SUITE_P(                                                                                          \
+        Backends, suite,                                                                                               \
+        ::testing::Combine(::testing::Values(Backend::Sqlite, Backend::Postgres), ::testing::ValuesIn(cases)),         \
+        backendCaseName)

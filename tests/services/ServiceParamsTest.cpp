@@ -5,8 +5,6 @@
 #include "CaseName.h"
 #include "ServiceFixture.h"
 
-#include <QCryptographicHash>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -91,38 +89,12 @@ TEST(ServiceParamsTest, elementAndAttributes)
     EXPECT_EQ(errorOf([] { ServiceParams(u"<Params/>"_s); }), u"参数的根元素应为Param，而不是“Params”"_s);
 }
 
-namespace {
-
-QByteArray sha256Of(const QString &text)
+TEST(ServiceParamsTest, theSourceIsTheTextAsItCame)
 {
-    return QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex();
-}
-
-// A request of `length` characters with a character outside the BMP (a pair of
-// surrogates) starting at `pairAt`.
-QString requestWithPairAt(qsizetype length, qsizetype pairAt)
-{
-    const QString head = u"<Param memo=\""_s;
-    const QString tail = u"\"/>"_s;
-    QString memo(length - head.size() - tail.size(), u'备');
-    memo.replace(pairAt - head.size(), 2, u"😀"_s);
-    return head + memo + tail;
-}
-
-} // namespace
-
-TEST(ServiceParamsTest, theDigestIsThatOfTheTextAsItCameInUtf8)
-{
-    for (const QString &text : {uR"(<Param a="1"/>)"_s, u"  <Param/>\n"_s,
-                                // Texts longer than a part of the conversion, a pair on either
-                                // side of a part's end and across it.
-                                requestWithPairAt(200000, 65534), requestWithPairAt(200000, 65535),
-                                requestWithPairAt(200000, 65536), requestWithPairAt(140000, 131071)}) {
-        const ServiceParams params(text);
-        EXPECT_EQ(params.sourceDigest(), sha256Of(text)) << text.size();
-    }
-    // Nothing stands for an element without attributes, and so does its digest.
-    EXPECT_EQ(ServiceParams(QString()).sourceDigest(), sha256Of(u"<Param/>"_s));
+    for (const QString &text : {uR"(<Param a="1"/>)"_s, u"  <Param/>\n"_s, u"<Param memo=\"😀&amp;\"/>"_s})
+        EXPECT_EQ(ServiceParams(text).sourceText(), text);
+    // Nothing stands for an element without attributes.
+    EXPECT_EQ(ServiceParams(QString()).sourceText(), u"<Param/>"_s);
 }
 
 TEST(DatabaseUrlTest, theTlsSettingsOfTheQueryGoToTheConnectionAndNothingElse)

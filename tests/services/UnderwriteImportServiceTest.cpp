@@ -126,6 +126,11 @@ INSTANTIATE_TEST_SUITE_P(
         {"marketOfAnotherSecurity", {{u"sclb"_s, u"2"_s}}, u"市场“2”与证券内码“1”不符"_s},
         {"codeOfAnotherSecurity", {{u"zqdm"_s, u"600001"_s}}, u"证券代码“600001”与证券内码“1”不符"_s},
         {"noSecurity", {{u"zqnm"_s, QString()}}, u"缺少属性“zqnm”"_s},
+        {"noDate", {{u"date"_s, QString()}}, u"缺少属性“date”"_s},
+        {"noBusinessType", {{u"ywlb"_s, QString()}}, u"缺少属性“ywlb”"_s},
+        {"noRole", {{u"cxs"_s, QString()}}, u"缺少属性“cxs”"_s},
+        {"noChannel", {{u"tj"_s, QString()}}, u"缺少属性“tj”"_s},
+        {"noAmount", {{u"je"_s, QString()}}, u"缺少属性“je”"_s},
         {"counterparty", {{u"jyds"_s, u"555"_s}}, u"交易对手“555”不存在"_s},
         {"accountOfAnotherBook", {{u"bfzh"_s, u"B881002001"_s}}, u"本方账号“B881002001”不是账套1001的账号"_s},
         {"channel", {{u"tj"_s, u"9"_s}}, u"途径“9”不正确"_s},
@@ -160,4 +165,63 @@ TEST_F(UnderwriteImportServiceTest, theBooksWriteGrantIsRequired)
     const Answer empty = call(u"UnderwriteTrade_Import"_s, u"<Param ztbh=\"1001\" ></Param>"_s);
     EXPECT_EQ(empty.error, QString());
     EXPECT_EQ(empty.code, 0);
+}
+
+struct RefusedItem
+{
+    int item;
+    QString attribute;
+    QString message;
+
+    bool operator==(const RefusedItem &) const = default;
+};
+
+void PrintTo(const RefusedItem &r, std::ostream *os)
+{
+    *os << '{' << r.item << ' ' << r.attribute.toStdString() << ": " << r.message.toStdString() << '}';
+}
+
+QList<RefusedItem> refusedItems(const Answer &a)
+{
+    QList<RefusedItem> out;
+    for (qsizetype i = 0; i < a.count(); ++i)
+        out.append({int(a.value(int(i), "l_item").toLongLong()), a.text(int(i), "vc_attribute"),
+                    a.text(int(i), "vc_message")});
+    return out;
+}
+
+TEST_F(UnderwriteImportServiceTest, theCheckNamesEveryItemTheImportRefusesAndWritesNothing)
+{
+    const qint64 before = countRows(u"underwrite_trades"_s);
+    const QString text =
+        request({item(), item({{u"memo"_s, QString(401, u'备')}}), item(),
+                 item({{u"zqmc"_s, QString(101, u'名')}, {u"memo"_s, QString(401, u'备')}}),
+                 item({{u"jyds"_s, u"999999"_s}}), item({{u"bfzh"_s, u"B881002001"_s}}), item({{u"zqnm"_s, u"77"_s}}),
+                 item({{u"ywlb"_s, u"4999"_s}}), item({{u"je"_s, u"abc"_s}})});
+    const Answer check = call(u"UnderwriteTrade_Import_Check"_s, text, u"clerk"_s);
+    ASSERT_EQ(check.error, QString());
+    EXPECT_EQ(check.code, 7);
+    const QList<RefusedItem> expected{
+        {2, u"memo"_s, u"备注不能超过400个字符"_s},  {4, u"zqmc"_s, u"证券名称不能超过100个字符"_s},
+        {5, u"jyds"_s, u"交易对手“999999”不存在"_s}, {6, u"bfzh"_s, u"本方账号“B881002001”不是账套1001的账号"_s},
+        {7, u"zqnm"_s, u"证券内码“77”不存在"_s},     {8, u"ywlb"_s, u"业务类型“4999”不正确"_s},
+        {9, u"je"_s, u"“je”的值“abc”不是数字"_s},
+    };
+    EXPECT_EQ(refusedItems(check), expected);
+    EXPECT_EQ(countRows(u"underwrite_trades"_s), before);
+    EXPECT_EQ(countRows(u"import_batches"_s), 0);
+
+    // Each refusal is the one the import gives for that item alone.
+    const Answer memo = call(u"UnderwriteTrade_Import"_s, request({item(), item({{u"memo"_s, QString(401, u'备')}})}));
+    EXPECT_EQ(memo.error, u"第2条导入数据（证券代码600000）不正确：备注不能超过400个字符，未导入任何数据"_s);
+
+    // A good request: nothing refused.
+    const Answer good = call(u"UnderwriteTrade_Import_Check"_s, request({item(), item()}), u"clerk"_s);
+    EXPECT_EQ(good.error, QString());
+    EXPECT_EQ(good.code, 0);
+    EXPECT_EQ(good.count(), 0);
+
+    // What would stop the import stops the check.
+    EXPECT_EQ(call(u"UnderwriteTrade_Import_Check"_s, text, u"reader"_s).error,
+              call(u"UnderwriteTrade_Import"_s, text, u"reader"_s).error);
 }

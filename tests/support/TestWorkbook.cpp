@@ -100,6 +100,28 @@ TestRow ImportTitleRow()
             u"手续费（元）"_s, u"数量(张/股)"_s, u"交易对手"_s, u"本方账号"_s, u"备注"_s};
 }
 
+TestRow ImportEntryRow(const std::map<int, QVariant> &changes)
+{
+    TestRow r = {QDate(2019, 5, 6),
+                 QVariant(),
+                 u"600000"_s,
+                 u"岚屿科技"_s,
+                 u"上海"_s,
+                 u"主承销商"_s,
+                 u"承销缴款"_s,
+                 u"网下"_s,
+                 u"券款对付"_s,
+                 2500.0,
+                 0.0,
+                 100.0,
+                 u"岚屿证券股份有限公司"_s,
+                 u"B881001001"_s,
+                 u"命令行导入"_s};
+    for (const auto &[column, value] : changes)
+        r[column] = value;
+    return r;
+}
+
 QList<TestRow> ImportSheet(const QList<TestRow> &rows)
 {
     return QList<TestRow>{ImportTitleRow()} + rows;

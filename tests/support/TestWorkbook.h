@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <map>
 
 // One row of a workbook a test writes. What each value holds decides its cell: Null an
 // empty cell, a QString a text, a number a number, a QDate a date cell, a QDateTime a
@@ -21,6 +22,10 @@ bool WriteTestWorkbook(const QString &path, int rowCount, const std::function<Te
 
 // The title row of the import workbook's fifteen columns.
 TestRow ImportTitleRow();
+
+// A row of the import workbook that the demo data's book 1001 takes (an entry of
+// 2019-05-06 of security 600000), with the `changes` by column (0-based).
+TestRow ImportEntryRow(const std::map<int, QVariant> &changes = {});
 
 // The import workbook's title row followed by `rows`.
 QList<TestRow> ImportSheet(const QList<TestRow> &rows);

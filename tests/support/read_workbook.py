@@ -1,6 +1,7 @@
 """Prints the cells of a workbook's first sheet as JSON, read by openpyxl (.xlsx) or
 xlrd (.xls): one entry per cell that holds a value, with its type, value and number
-format, plus the column widths; with --last-row, the cells of the last row alone.
+format (and, in an .xlsx, its solid fill's ARGB colour), plus the column widths and
+the frozen rows and columns; with --last-row, the cells of the last row alone.
 Exit code 3 when the reader is not installed."""
 import json
 import sys
@@ -22,13 +23,20 @@ def read_xlsx(path, last_row):
             kind = {"s": "text", "n": "number", "d": "date", "b": "boolean"}.get(cell.data_type, cell.data_type)
             if kind == "date":
                 value = value.isoformat(sep=" ")
+            fill = cell.fill.fgColor.rgb if cell.fill and cell.fill.fill_type == "solid" else ""
             cells.append({"row": cell.row - 1, "col": cell.column - 1, "type": kind, "value": value,
-                          "format": cell.number_format, "bold": bool(cell.font and cell.font.b)})
+                          "format": cell.number_format, "bold": bool(cell.font and cell.font.b),
+                          "fill": fill if isinstance(fill, str) else ""})
     widths = {}
     for letter, dim in sheet.column_dimensions.items():
         if dim.width:
             widths[str(openpyxl.utils.column_index_from_string(letter) - 1)] = dim.width
-    return {"sheet": sheet.title, "sheets": len(book.worksheets), "cells": cells, "widths": widths}
+    freeze = [0, 0]
+    if sheet.freeze_panes:
+        row, col = openpyxl.utils.cell.coordinate_to_tuple(sheet.freeze_panes)
+        freeze = [row - 1, col - 1]
+    return {"sheet": sheet.title, "sheets": len(book.worksheets), "cells": cells, "widths": widths,
+            "freeze": freeze}
 
 
 def read_xls(path, last_row):
@@ -57,7 +65,9 @@ def read_xls(path, last_row):
                           "format": book.format_map[xf.format_key].format_str,
                           "bold": book.font_list[xf.font_index].bold == 1})
     widths = {str(c): info.width / 256.0 for c, info in sheet.colinfo_map.items()}
-    return {"sheet": sheet.name, "sheets": book.nsheets, "cells": cells, "widths": widths, "rows": sheet.nrows}
+    freeze = [sheet.horz_split_pos, sheet.vert_split_pos] if sheet.panes_are_frozen else [0, 0]
+    return {"sheet": sheet.name, "sheets": book.nsheets, "cells": cells, "widths": widths, "rows": sheet.nrows,
+            "freeze": freeze}
 
 
 def main():

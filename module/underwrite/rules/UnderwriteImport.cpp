@@ -3,15 +3,18 @@
 #include "EntryCodes.h"
 #include "UnderwriteImportCodes.h"
 
+#include "ImportDigest.h"
 #include "MoneyRule.h"
 
 #include "DataError.h"
+#include "DateTime.h"
 #include "Variant.h"
 #include "BussinessMethod.h"
 #include "XmlEscapeAttr.h"
 #include "XmlToRecordSet.h"
 #include "MsgBoxFlags.h"
 
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -86,15 +89,78 @@ QString lookup(const RecordsetPtr &list, const QString &criteria, QStringView fi
     return Variant::toText(list->value(field));
 }
 
-UnderwriteImportFailure failure(int row, const QString &text, const QString &title = UnderwriteImport::kImportTitle)
+// A failure raised while a cell's value was converted, with the cell's column.
+struct CellFailure
 {
-    return UnderwriteImportFailure{row, text, title};
+    int column;
+    QString message;
+};
+
+template <typename Read>
+auto readCell(int column, Read read)
+{
+    try {
+        return read();
+    } catch (const DataError &e) {
+        throw CellFailure{column, e.message()};
+    }
+}
+
+// The title a message gives a column.
+QStringView columnTitle(int column)
+{
+    static const QStringView titles[] = {u"发生日期", u"到账日期", u"证券代码", u"证券名称", u"市场",
+                                         u"承分销",   u"类型",     u"途径",     u"交收方式", u"金额",
+                                         u"手续费",   u"数量",     u"交易对手", u"本方账号", u"备注"};
+    return column >= 0 && column <= ColO ? titles[column] : QStringView();
+}
+
+// The column a message names by its title.
+int columnOfTitle(QStringView title)
+{
+    static const std::pair<QStringView, int> titles[] = {
+        {u"发生日期", ColA}, {u"到账日期", ColB}, {u"证券代码", ColC}, {u"证券名称", ColD},
+        {u"市场", ColE},     {u"承分销", ColF},   {u"业务类别", ColG}, {u"类型", ColG},
+        {u"途径", ColH},     {u"交收方式", ColI}, {u"金额", ColJ},     {u"手续费", ColK},
+        {u"数量", ColL},     {u"交易对手", ColM}, {u"本方账号", ColN}, {u"备注", ColO}};
+    for (const auto &[name, column] : titles) {
+        if (name == title)
+            return column;
+    }
+    return -1;
+}
+
+// The column an attribute of an item comes from; the date's may be either of two.
+int columnOfAttribute(QStringView attribute)
+{
+    static const std::pair<QStringView, int> attributes[] = {
+        {u"zqnm", ColC}, {u"zqdm", ColC}, {u"zqmc", ColD}, {u"sclb", ColE}, {u"cxs", ColF},
+        {u"ywlb", ColG}, {u"tj", ColH},   {u"jsfs", ColI}, {u"je", ColJ},   {u"fy", ColK},
+        {u"sl", ColL},   {u"jyds", ColM}, {u"bfzh", ColN}, {u"memo", ColO}};
+    for (const auto &[name, column] : attributes) {
+        if (name == attribute)
+            return column;
+    }
+    return -1;
 }
 
 // "第n行[title]列" + rest, the form every row message has.
 QString rowMessage(int row, QStringView title, QStringView rest)
 {
     return u"第"_s + QString::number(row) + u"行["_s + title + u"]列"_s + rest;
+}
+
+// A row's stop with the message that names it by its column's title.
+UnderwriteImportFailure rowFailure(int row, QStringView title, QStringView rest,
+                                   const QString &messageTitle = UnderwriteImport::kImportTitle)
+{
+    return UnderwriteImportFailure{row, columnOfTitle(title), rowMessage(row, title, rest), messageTitle};
+}
+
+// A row's stop whose message names no column: the row goes in front.
+UnderwriteImportFailure rowFailure(int row, int column, const QString &reason)
+{
+    return UnderwriteImportFailure{row, column, u"第%1行："_s.arg(row) + reason, UnderwriteImport::kImportTitle};
 }
 
 void appendAttribute(QString &out, QStringView head, QStringView value)
@@ -124,8 +190,14 @@ const QString UnderwriteImport::kImportingText = u"导入承分销数据开始�
 const QString UnderwriteImport::kDoneText = u"数据导入完成"_s;
 const QString UnderwriteImport::kImportTitle = u"导入承分销数据"_s;
 const QString UnderwriteImport::kAlreadyImportedQuestion = u"当前日期已经存在承分销数据，确认是否导入？"_s;
+const QString UnderwriteImport::kConfirmTitle = u"确认导入"_s;
 
 UnderwriteImportHost::~UnderwriteImportHost() = default;
+
+QStringView UnderwriteImport::ColumnTitle(int column)
+{
+    return columnTitle(column);
+}
 
 int UnderwriteImportHost::CallService(const QString &service, const QString &params, RecordsetPtr &rows,
                                       QString &errorText)
@@ -233,7 +305,61 @@ bool UnderwriteImport::ConfirmImport(const QString &book, const QString &date, c
 {
     if (!IsAlreadyImported(book, date, caption))
         return true;
-    return m_host.MessageBox(kAlreadyImportedQuestion, u"确认导入"_s, MsgBoxFlag::Confirm) == MsgBoxAnswer::Ok;
+    return m_host.MessageBox(kAlreadyImportedQuestion, kConfirmTitle, MsgBoxFlag::Confirm) == MsgBoxAnswer::Ok;
+}
+
+std::optional<UnderwriteImportBatch>
+UnderwriteImport::FindSameRows(const QString &book, const UnderwriteImportRequest &request, const QString &caption)
+{
+    RecordsetPtr batches;
+    QString errorText;
+    if (m_host.CallService(u"UnderwriteTrade_Batch_List"_s, u"<Param ztbh=\""_s + XmlEscapeAttr(book) + u"\"/>"_s,
+                           batches, errorText)
+        < 0) {
+        if (!errorText.isEmpty())
+            m_host.MessageBox(errorText, caption, MsgBoxFlag::IconWarning);
+        return std::nullopt;
+    }
+    if (!batches)
+        return std::nullopt;
+    const QString digest = QString::fromLatin1(ImportContentDigest(request.text));
+    const int hash = batches->requireField(u"vc_hash");
+    const int revoked = batches->requireField(u"d_revoked");
+    // Newest first: the first match is the latest.
+    for (qsizetype i = 0; i < batches->recordCount(); ++i) {
+        const Bookmark row = batches->rowAt(i);
+        if (!batches->isNullAt(row, revoked) || Variant::toText(batches->valueAt(row, hash)) != digest)
+            continue;
+        const auto text = [&](QStringView field) {
+            const int column = batches->requireField(field);
+            return batches->isNullAt(row, column) ? QString() : Variant::toText(batches->valueAt(row, column));
+        };
+        UnderwriteImportBatch batch{text(u"L_ID"), text(u"vc_user"), QString(), text(u"vc_file"),
+                                    Variant::toIntDef(text(u"l_count"), 0)};
+        const QVariant imported = batches->valueAt(row, batches->requireField(u"d_imported"));
+        batch.time = imported.metaType() == QMetaType::fromType<DateTime>()
+                         ? imported.value<DateTime>().toQDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s)
+                         : Variant::toText(imported);
+        return batch;
+    }
+    return std::nullopt;
+}
+
+QString UnderwriteImport::SameRowsQuestion(const UnderwriteImportBatch &batch)
+{
+    const QString file = batch.file.isEmpty() ? QString() : u"，文件“"_s + batch.file + u"”"_s;
+    return u"该文件的内容已于%1由%2导入（导入批次%3%4，%5条），是否再次导入？"_s
+        .arg(batch.time, batch.user, batch.id, file)
+        .arg(batch.count);
+}
+
+bool UnderwriteImport::ConfirmSameRows(const QString &book, const UnderwriteImportRequest &request,
+                                       const QString &caption)
+{
+    const std::optional<UnderwriteImportBatch> earlier = FindSameRows(book, request, caption);
+    if (!earlier)
+        return true;
+    return m_host.MessageBox(SameRowsQuestion(*earlier), kConfirmTitle, MsgBoxFlag::Confirm) == MsgBoxAnswer::Ok;
 }
 
 QString UnderwriteImport::Lookup(const RecordsetPtr &list, const QString &criteria, QStringView field,
@@ -297,8 +423,7 @@ std::optional<UnderwriteImportFailure> UnderwriteImport::CheckRequiredColumns(co
             break;
         if (record.isNull(column)) {
             const QStringView title = requiredTitle(column);
-            return failure(rowCounter + 1, rowMessage(rowCounter, title, u"为空，请检查[") + title + u']',
-                           u"校验是否为空"_s);
+            return rowFailure(rowCounter + 1, title, QString(u"为空，请检查[" + title + u']'), u"校验是否为空"_s);
         }
     }
     return std::nullopt;
@@ -313,7 +438,7 @@ std::optional<UnderwriteImportFailure> UnderwriteImport::ProcessPass(const Recor
     const std::optional<QDate> date = ImportDate(record.value(fromA ? ColA : ColB));
     if (!date) {
         const QStringView title = fromA ? u"发生日期" : u"到账日期";
-        return failure(n, rowMessage(n, title, u"不正确，请检查[") + title + u"]列内容");
+        return rowFailure(n, title, QString(u"不正确，请检查[" + title + u"]列内容"));
     }
 
     // Texts of values other than text cells live in these.
@@ -324,7 +449,7 @@ std::optional<UnderwriteImportFailure> UnderwriteImport::ProcessPass(const Recor
     if (pass.kind == PassKind::SecondOfTwo)
         type = SecondItemBusinessType(type);
     if (type == u"-1")
-        return failure(n, rowMessage(n, u"类型", u"不正确，请先检查[类型]列内容"));
+        return rowFailure(n, u"类型", u"不正确，请先检查[类型]列内容");
 
     if (std::optional<UnderwriteImportFailure> empty = CheckRequiredColumns(record, record.counter))
         return empty;
@@ -338,24 +463,23 @@ std::optional<UnderwriteImportFailure> UnderwriteImport::ProcessPass(const Recor
     const QStringView settlement = GetSettlementCode(text(ColI));
 
     if (IsOffExchangeOnly(market, channel, security))
-        return failure(n, rowMessage(n, u"途径", EntryCodes::kOffExchangeOnlyRefusal));
+        return rowFailure(n, u"途径", EntryCodes::kOffExchangeOnlyRefusal);
 
-    const MoneyCheck amount = record.money(ColJ, MoneyRule::Field::Amount);
-    const MoneyCheck fee = record.money(ColK, MoneyRule::Field::Fee);
-    const MoneyCheck quantity = record.money(ColL, MoneyRule::Field::Quantity);
+    const MoneyCheck amount = readCell(ColJ, [&] { return record.money(ColJ, MoneyRule::Field::Amount); });
+    const MoneyCheck fee = readCell(ColK, [&] { return record.money(ColK, MoneyRule::Field::Fee); });
+    const MoneyCheck quantity = readCell(ColL, [&] { return record.money(ColL, MoneyRule::Field::Quantity); });
     const QString counterparty = GetCounterpartyNo(text(ColM));
     const QString account = GetOwnAccount(text(ColN));
     const QStringView memo = text(ColO);
 
     if (security == u"-1")
-        return failure(n, rowMessage(n, u"证券代码", u"不正确，请先维护[证券代码]"));
+        return rowFailure(n, u"证券代码", u"不正确，请先维护[证券代码]");
     if (role == u"-1")
-        return failure(n, rowMessage(n, u"承分销", u"不正确，请检查[承分销]列内容"));
+        return rowFailure(n, u"承分销", u"不正确，请检查[承分销]列内容");
     // The one rule of the editor and the services, each refusal naming the column.
     for (const auto &[check, title] : {std::pair{amount, u"金额"}, {fee, u"手续费"}, {quantity, u"数量"}}) {
         if (check.problem != MoneyRule::Problem::None)
-            return failure(n, rowMessage(n, title,
-                                         QString(MoneyRule::reason(check.problem) + u"，请检查[" + title + u"]列内容")));
+            return rowFailure(n, title, QString(MoneyRule::reason(check.problem) + u"，请检查[" + title + u"]列内容"));
     }
 
     // Each head closes the value before it.
@@ -406,6 +530,7 @@ UnderwriteImportRequest UnderwriteImport::BuildRequest(Recordset &workbook, cons
         if (counter % kProgressStep == 0)
             m_host.ShowProgress(counter, total);
         std::optional<UnderwriteImportFailure> stop;
+        const qsizetype textBefore = text.size();
         int added = 0;
         try {
             const Record record{workbook, workbook.bookmark(), counter};
@@ -428,23 +553,78 @@ UnderwriteImportRequest UnderwriteImport::BuildRequest(Recordset &workbook, cons
                     break;
                 ++added;
             }
+        } catch (const CellFailure &e) {
+            stop = rowFailure(counter + 1, e.column, e.message);
         } catch (const DataError &e) {
-            stop = failure(counter + 1, e.message());
+            stop = rowFailure(counter + 1, -1, e.message());
         } catch (const std::exception &e) {
-            stop = failure(counter + 1, QString::fromUtf8(e.what()));
+            stop = rowFailure(counter + 1, -1, QString::fromUtf8(e.what()));
         }
-        request.items += added;
         if (stop) {
             request.failures.append(*stop);
             if (checking == Checking::StopAtFirst) {
                 m_host.MessageBox(stop->text, stop->title, MsgBoxFlag::IconWarning);
                 break;
             }
+            // The request holds the items of the rows that passed.
+            text.truncate(textBefore);
+            continue;
         }
+        request.items += added;
+        request.itemRows.insert(request.itemRows.size(), added, counter + 1);
     }
     if (request.passed())
         m_host.ShowProgress(total, total);
     text += u"</Param>";
+    return request;
+}
+
+bool UnderwriteImport::ServiceRefusals(const UnderwriteImportRequest &request, QList<UnderwriteImportFailure> &refusals,
+                                       QString &errorText)
+{
+    RecordsetPtr rows;
+    if (m_host.CallService(u"UnderwriteTrade_Import_Check"_s, request.text, rows, errorText) < 0)
+        return false;
+    if (!rows)
+        return true;
+    const int item = rows->requireField(u"l_item");
+    const int attribute = rows->requireField(u"vc_attribute");
+    const int message = rows->requireField(u"vc_message");
+    int lastRow = 0;
+    for (qsizetype i = 0; i < rows->recordCount(); ++i) {
+        const Bookmark r = rows->rowAt(i);
+        const qsizetype index = Variant::toIntDef(rows->valueAt(r, item), 0) - 1;
+        const int row = index >= 0 && index < request.itemRows.size() ? request.itemRows[index] : 0;
+        // The first refusal of a row's items speaks for the row.
+        if (row != 0 && row == lastRow)
+            continue;
+        lastRow = row;
+        const QString reason = Variant::toText(rows->valueAt(r, message));
+        const int column = columnOfAttribute(Variant::toText(rows->valueAt(r, attribute)));
+        if (row == 0)
+            refusals.append({0, -1, reason, kImportTitle});
+        else if (column < 0)
+            refusals.append(rowFailure(row, -1, reason));
+        else
+            refusals.append(rowFailure(row, columnTitle(column), QString(u"不正确：" + reason)));
+    }
+    return true;
+}
+
+UnderwriteImportRequest UnderwriteImport::CheckRecords(Recordset &workbook, const QString &book)
+{
+    UnderwriteImportRequest request = BuildRequest(workbook, book, Checking::EveryRow);
+    if (request.items == 0)
+        return request;
+    QList<UnderwriteImportFailure> refused;
+    QString errorText;
+    if (!ServiceRefusals(request, refused, errorText)) {
+        request.failures.append({0, -1, errorText, kImportTitle});
+        return request;
+    }
+    request.failures.append(refused);
+    std::stable_sort(request.failures.begin(), request.failures.end(),
+                     [](const UnderwriteImportFailure &a, const UnderwriteImportFailure &b) { return a.row < b.row; });
     return request;
 }
 
@@ -460,7 +640,12 @@ bool UnderwriteImport::Send(const UnderwriteImportRequest &request)
     RecordsetPtr rows;
     QString errorText;
     if (m_host.CallService(u"UnderwriteTrade_Import"_s, request.text, rows, errorText) < 0) {
-        if (!errorText.isEmpty())
+        // The service names the item it refused: its row is asked for.
+        QList<UnderwriteImportFailure> refused;
+        QString checkError;
+        if (ServiceRefusals(request, refused, checkError) && !refused.isEmpty() && refused.first().row > 0)
+            m_host.MessageBox(refused.first().text, refused.first().title, MsgBoxFlag::IconWarning);
+        else if (!errorText.isEmpty())
             m_host.MessageBox(errorText, kImportTitle, MsgBoxFlag::IconWarning);
         return false;
     }
@@ -468,8 +653,12 @@ bool UnderwriteImport::Send(const UnderwriteImportRequest &request)
     return true;
 }
 
-bool UnderwriteImport::ImportRecords(Recordset &workbook, const QString &book)
+bool UnderwriteImport::ImportRecords(Recordset &workbook, const QString &book, const QString &fileName,
+                                     const QString &caption)
 {
     m_host.ShowWaitText(kReadingText);
-    return Send(BuildRequest(workbook, book, Checking::StopAtFirst));
+    const UnderwriteImportRequest request = BuildRequest(workbook, book, Checking::StopAtFirst, fileName);
+    if (request.passed() && request.items > 0 && !ConfirmSameRows(book, request, caption))
+        return false;
+    return Send(request);
 }

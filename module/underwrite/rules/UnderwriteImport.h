@@ -41,8 +41,9 @@ struct UnderwriteImportLookups
 // A row that stops the import, with the message that says why.
 struct UnderwriteImportFailure
 {
-    int row = 0; // the sheet row: the row counter plus 1
-    QString text;
+    int row = 0;     // the sheet row (the row counter plus 1); 0 for the whole file
+    int column = -1; // the sheet column the message names, 0 for A; -1 for none
+    QString text;    // names the row, as the sheet shows it
     QString title;
 
     bool operator==(const UnderwriteImportFailure &) const = default;
@@ -56,9 +57,22 @@ struct UnderwriteImportRequest
 {
     QString text;
     int items = 0;
+    QList<int> itemRows; // the sheet row of each item of the text, in order
     QList<UnderwriteImportFailure> failures;
 
     bool passed() const { return failures.isEmpty(); }
+};
+
+// A batch of the book, as UnderwriteTrade_Batch_List answers it.
+struct UnderwriteImportBatch
+{
+    QString id;
+    QString user;
+    QString time; // yyyy-MM-dd HH:mm:ss
+    QString file; // empty when the import named none
+    int count = 0;
+
+    bool operator==(const UnderwriteImportBatch &) const = default;
 };
 
 // The import of underwrite entries from the first sheet of a workbook: every row
@@ -85,10 +99,26 @@ public:
     // `fileName` when given, for the import's batch record.
     UnderwriteImportRequest BuildRequest(Recordset &workbook, const QString &book, Checking checking,
                                          const QString &fileName = QString());
+    // Every row that would stop the import, in the order of the sheet: those the walk
+    // finds and, of the rest, those whose items the import service would refuse (asked
+    // of UnderwriteTrade_Import_Check). A check the service refuses as a whole gives a
+    // failure of row 0 with its text. Nothing is shown and nothing is written.
+    UnderwriteImportRequest CheckRecords(Recordset &workbook, const QString &book);
+    // The newest batch of the book, not revoked, that imported the same rows (the same
+    // digest, whatever the file was called). A failed call shows its error text titled
+    // `caption` and answers none.
+    std::optional<UnderwriteImportBatch> FindSameRows(const QString &book, const UnderwriteImportRequest &request,
+                                                      const QString &caption);
+    // Asks whether to import rows that a batch of the book already holds; true to go on.
+    bool ConfirmSameRows(const QString &book, const UnderwriteImportRequest &request, const QString &caption);
+    // The question that names the earlier batch.
+    static QString SameRowsQuestion(const UnderwriteImportBatch &batch);
     // Sends a request that passed; nothing when it has no items. True when imported.
+    // An item the service refuses is named by its sheet row.
     bool Send(const UnderwriteImportRequest &request);
-    // BuildRequest and Send as the screen runs them, with the wait window's texts.
-    bool ImportRecords(Recordset &workbook, const QString &book);
+    // BuildRequest, the question of the same rows and Send as the screen runs them, with
+    // the wait window's texts; `fileName` is recorded with the batch.
+    bool ImportRecords(Recordset &workbook, const QString &book, const QString &fileName, const QString &caption);
 
     // The lookups: the first matching record's field as text, else the fallback
     // ("-1", "-1", empty).
@@ -99,11 +129,16 @@ public:
     // channel (the Beijing exchange's directed convertibles).
     bool IsOffExchangeOnly(QStringView market, QStringView channel, QStringView securityNo);
 
+    // The title a message gives sheet column `column` (0 for A; the fifteen columns of
+    // the layout); empty for any other.
+    static QStringView ColumnTitle(int column);
+
     static const QString kReadingText;
     static const QString kImportingText;
     static const QString kDoneText;
     static const QString kImportTitle;
     static const QString kAlreadyImportedQuestion;
+    static const QString kConfirmTitle;
 
 private:
     struct Record;
@@ -112,6 +147,10 @@ private:
     // Steps of one pass over a record; a failure is the row's stop.
     std::optional<UnderwriteImportFailure> ProcessPass(const Record &record, const Pass &pass, QString &items);
     std::optional<UnderwriteImportFailure> CheckRequiredColumns(const Record &record, int rowCounter) const;
+    // The rows of the items the import service would refuse, one failure a row; false
+    // with `errorText` when the service refused the check.
+    bool ServiceRefusals(const UnderwriteImportRequest &request, QList<UnderwriteImportFailure> &refusals,
+                         QString &errorText);
     QString Lookup(const RecordsetPtr &list, const QString &criteria, QStringView field, const QString &fallback);
 
     UnderwriteImportHost &m_host;
