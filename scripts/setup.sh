@@ -10,6 +10,8 @@ bw_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     postgresql openssl
     fonts-noto-cjk qt6-translations-l10n xvfb xauth openbox xdotool
+    # xprop, with which the virtual-display tests wait for the window manager
+    x11-utils
     # readers of what the export writes, for its tests
     python3-openpyxl python3-xlrd libreoffice-calc-nogui poppler-utils qpdf
 )

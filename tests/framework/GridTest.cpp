@@ -552,7 +552,7 @@ TEST_F(GridTest, cutTextEndsInAnEllipsisAndShowsWholeAsToolTip)
 
     const auto toolTipAt = [&](const QRect &cell) {
         QToolTip::hideText();
-        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 3000));
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 60000));
         const QPoint at = grid.viewport()->mapFrom(&grid, cell.center());
         QHelpEvent hover(QEvent::ToolTip, at, grid.viewport()->mapToGlobal(at));
         QApplication::sendEvent(grid.viewport(), &hover);

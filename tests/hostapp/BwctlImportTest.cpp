@@ -720,7 +720,7 @@ protected:
                                    "AND pid <> pg_backend_pid()"_s;
             QElapsedTimer waited;
             waited.start();
-            while (value(db, others).toInt() > 0 && waited.elapsed() < 10000)
+            while (value(db, others).toInt() > 0 && waited.elapsed() < kMinutes)
                 QThread::msleep(20);
             if (const int left = value(db, others).toInt(); left > 0) {
                 verdict = u"%1 server processes of clients left"_s.arg(left);

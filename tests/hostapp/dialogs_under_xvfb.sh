@@ -18,14 +18,19 @@ out=$2
 mkdir -p "$out"
 source "$(dirname "$0")/xvfb_session.sh"
 
-# Esc until the window is gone (the first may only close the name completer's list).
+# Esc until the window is gone: the first may only close the name completer's list,
+# which shows or not depending on when its listing came. An Esc the list of the screen
+# gets does nothing.
 close_with_escape() {
-    for _ in $(seq 5); do
-        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+    local deadline=$((SECONDS + wait_limit)) tick
+    while visible_named "$1" >/dev/null; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
         xdotool key Escape
-        sleep 0.5
+        for tick in $(seq 10); do
+            visible_named "$1" >/dev/null || return 0
+            sleep 0.1
+        done
     done
-    ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1
 }
 
 data=$work/data
@@ -37,12 +42,15 @@ head -c 3000 /dev/zero >"$data/承分销业务.xls"
 head -c 300 /dev/zero >"$data/一月.xlsx"
 touch -d "2024-03-05 14:03" "$data/承分销业务.xls" "$data/一月.xlsx"
 
-# The locks process $1 holds on the files of the data folder.
+# The locks process $1 holds on the files of the data folder. The kernel writes
+# /proc/locks a page per read and may show a lock twice or miss one while other
+# processes take and release theirs: each lock counts once, in the union of three reads.
 held_locks() {
     local inodes
     inodes=$(stat -c %i "$data"/* 2>/dev/null | paste -sd'|')
     awk -v pid="$1" -v inodes="^($inodes)\$" \
-        '$2 == "POSIX" && $5 == pid { n = split($6, f, ":"); if (f[n] ~ inodes) c++ } END { print c + 0 }' /proc/locks
+        '$2 == "POSIX" && $5 == pid { n = split($6, f, ":"); if (f[n] ~ inodes) held[$4 " " $6 " " $7 " " $8] = 1 }
+         END { c = 0; for (k in held) c++; print c }' /proc/locks /proc/locks /proc/locks
 }
 
 start_display
@@ -51,27 +59,31 @@ pids+=($!)
 host_pid=${pids[2]}
 
 host=$(window_named "基金估值核算系统") || { cat "$work/bwhost.log"; echo "FAIL: bwhost did not open"; exit 1; }
-sleep 1
 
 # Clicks the tool button at $2 (x, y in the window at 96 dpi), expects the dialog $1,
-# sends it to the data folder, and compares the locks; $3 names the screenshot.
+# sends it to the data folder, and compares the locks once it has read the folder and
+# once it is closed; $3 names the screenshot.
 dialog_keeps_locks() {
     local title=$1 shot=$3 before during after id
     before=$(held_locks "$host_pid")
     [ "$before" -ge 1 ] || fail "bwhost holds no lock on its database before $title"
+    active_window "$host"
     xdotool mousemove --window "$host" $2 click 1
     if ! id=$(window_named "$title"); then
         fail "no dialog $title"
         return
     fi
-    sleep 0.5
+    active_window "$id"
+    # A file of each dialog's own: the shell of the watch may make it later than grep looks.
+    python3 "$(dirname "$0")/wait_folder_read.py" "$data" "$wait_limit" >"$work/watch-$shot" &
+    local watcher=$!
+    until_true grep -q watching "$work/watch-$shot" || fail "the watch on $data did not start"
     xdotool type --delay 20 "$data/"
     xdotool key Return
-    sleep 2
+    wait "$watcher" || fail "$title did not list $data"
     during=$(held_locks "$host_pid")
     shoot "$id" "$shot"
     close_with_escape "$title" || fail "Esc did not close $title"
-    sleep 0.5
     after=$(held_locks "$host_pid")
     echo "locks $title: before $before, during $during, after $after"
     [ "$during" = "$before" ] && [ "$after" = "$before" ] || fail "$title changed the locks"

@@ -17,14 +17,6 @@ dpi=${3:-96}
 mkdir -p "$out"
 source "$(dirname "$0")/xvfb_session.sh"
 
-window_gone() {
-    for _ in $(seq 50); do
-        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
-        sleep 0.1
-    done
-    return 1
-}
-
 scaled() {
     echo $(($1 * dpi / 96))
 }
@@ -43,14 +35,15 @@ QT_FONT_DPI=$dpi "$bin/bwhost" --database "$database" --user admin >"$work/bwhos
 pids+=($!)
 
 host=$(window_named "基金估值核算系统") || { cat "$work/bwhost.log"; echo "FAIL: bwhost did not open"; exit 1; }
-sleep 1
+# The window manager has placed the window once it has the focus.
+active_window "$host"
 # The grid's first row, which gets the focus.
 xdotool mousemove --window "$host" "$(scaled 300)" "$(scaled 200)" click 1
-sleep 0.3
 
 # Insert: a new entry, closed again with Esc.
 xdotool key Insert
 if editor=$(window_named "新建－承分销业务"); then
+    active_window "$editor"
     eval "$(xdotool getwindowgeometry --shell "$editor")"
     near "$WIDTH" "$(scaled 610)" && near "$HEIGHT" "$(scaled 466)" || fail "new entry is ${WIDTH}x${HEIGHT}"
     shoot "$editor" editor-new-4101
@@ -61,21 +54,26 @@ if editor=$(window_named "新建－承分销业务"); then
         sleep 0.5
         shoot "$editor" "editor-new-$1"
     done
-    eval "$(xdotool getwindowgeometry --shell "$editor")"
-    near "$HEIGHT" "$(scaled 402)" || fail "4104 leaves the editor ${HEIGHT} high"
+    editor_height() {
+        eval "$(xdotool getwindowgeometry --shell "$editor")"
+        near "$HEIGHT" "$(scaled 402)"
+    }
+    until_true editor_height || fail "4104 leaves the editor ${HEIGHT} high"
     xdotool key Escape
     window_gone "新建－承分销业务" || fail "Esc did not close the new entry"
 else
     fail "Insert opened no 新建－承分销业务"
 fi
 
-# Runs the command after $1 and $2, expects a window called $1, shoots it as $2 and
-# closes it again with Esc.
+# Runs the command after $1 and $2 in the host, expects a window called $1, shoots it
+# as $2 and closes it again with Esc.
 opens_and_closes() {
     local name=$1 shot=$2 id
     shift 2
+    active_window "$host"
     "$@"
     if id=$(window_named "$name"); then
+        active_window "$id"
         shoot "$id" "$shot"
         xdotool key Escape
         window_gone "$name" || fail "Esc did not close $name"
@@ -92,19 +90,19 @@ opens_and_closes "编辑－承分销业务" editor-edit \
 opens_and_closes "确认删除" confirm-delete xdotool key Delete
 
 # Ctrl+H: the current row's history, named after its entry; Esc closes it.
+history_shown() {
+    xdotool search --onlyvisible --name "^修改记录 - 承分销业务条目[0-9]+\$" 2>/dev/null | head -1 | grep .
+}
+no_history_shown() {
+    ! xdotool search --onlyvisible --name "^修改记录 - " >/dev/null 2>&1
+}
+active_window "$host"
 xdotool key ctrl+h
-history=""
-for _ in $(seq 100); do
-    history=$(xdotool search --onlyvisible --name "^修改记录 - 承分销业务条目[0-9]+\$" 2>/dev/null | head -1)
-    [ -n "$history" ] && break
-    sleep 0.1
-done
-if [ -n "$history" ]; then
-    sleep 0.3
+if history=$(until_true history_shown); then
+    active_window "$history"
     shoot "$history" history
     xdotool key Escape
-    sleep 0.5
-    xdotool search --onlyvisible --name "^修改记录 - " >/dev/null 2>&1 && fail "Esc did not close the history"
+    until_true no_history_shown || fail "Esc did not close the history"
 else
     fail "Ctrl+H opened no 修改记录"
 fi
@@ -135,9 +133,14 @@ stored() {
         --database "$database" --user admin 2>/dev/null | awk -F'\t' 'NR > 1 { print $2, $3, $7, $8, $14, $10, $11, $12 }'
 }
 
+# What a save stores is there once its keys have been handled: waited for.
 expect_stored() {
     local day=$1 want=$2 got
-    got=$(stored "$day")
+    stored_as_wanted() {
+        got=$(stored "$day")
+        [ "$got" = "$want" ]
+    }
+    until_true stored_as_wanted
     echo "stored on $day:"
     echo "$got" | sed 's/^/    /'
     [ "$got" = "$want" ] || fail "stored on $day: wanted [$want]"
@@ -147,10 +150,12 @@ expect_stored() {
 # dates are typed whole after Tab and after Shift+Tab, a date that does not exist is refused
 # and the former one kept, a full security code and Enter choose the security, Ctrl+Enter
 # saves and starts the next entry on 证券代码, Esc ends the series.
+active_window "$host"
 press Insert
 if editor=$(window_named "新建－承分销业务"); then
+    active_window "$editor"
     press Return            # on 分销卖出: moves on to 选择账套
-    window_named "新建－承分销业务" >/dev/null || fail "a first Enter closed the new entry"
+    visible_named "新建－承分销业务" >/dev/null || fail "a first Enter closed the new entry"
     press Tab               # 日期
     typed 20250618
     press Return            # 证券代码
@@ -161,7 +166,6 @@ if editor=$(window_named "新建－承分销业务"); then
     typed 1234567.89
     shoot "$editor" editor-keys-typed
     press ctrl+Return
-    sleep 0.5
     expect_stored 2025-06-18 "2025-06-18 600413 4101 3  1234567.89 0 5000"
     # The next entry: the cursor on 证券代码; Shift+Tab back to the date.
     press shift+Tab
@@ -173,18 +177,19 @@ if editor=$(window_named "新建－承分销业务"); then
     press Tab Tab Tab Tab      # 承销商, 途径, 交收方式, 交易对手
     shoot "$editor" editor-keys-long-label
     press ctrl+Return
-    sleep 0.5
     expect_stored 2025-06-17 "2025-06-17 9000012 4101 3  88 0 0"
     # A day that does not exist: refused, the former date kept, the focus back on it.
     press shift+Tab
     typed 2025-06-31
     press Return
     if box=$(window_named "输入日期"); then
+        active_window "$box"
         shoot "$box" editor-keys-date-refused
         press Return
     else
         fail "2025-06-31 was not refused"
     fi
+    active_window "$editor"
     typed 20250618
     press Return
     typed 600414
@@ -198,13 +203,14 @@ if editor=$(window_named "新建－承分销业务"); then
         command -v import >/dev/null && import -window root -crop 900x500+350+300 "$out/check-amount-box.png"
         eval "$(xdotool getwindowgeometry --shell "$box")"
         [ "$WIDTH" -ge "$(scaled 240)" ] || fail "the box titled 保存承分销业务条目 is only $WIDTH wide"
+        active_window "$box"
         press Return
     else
         fail "Ctrl+Enter without an amount showed no 保存承分销业务条目"
     fi
+    active_window "$editor"
     typed 7
     press ctrl+Return
-    sleep 0.5
     expect_stored 2025-06-18 "2025-06-18 600413 4101 3  1234567.89 0 5000
 2025-06-18 600414 4101 3  7 0 1"
     press Escape
@@ -215,11 +221,12 @@ fi
 
 # A day's entries at speed: ten sales of one day by repeat entry, the first with its date
 # and own account, each further one its code, quantity and amount.
-sleep 0.5
+active_window "$host"
 keys=0
 started=$(date +%s.%N)
 press Insert
 if editor=$(window_named "新建－承分销业务"); then
+    active_window "$editor"
     press Tab Tab             # 选择账套, 日期
     typed 20250620
     press Return

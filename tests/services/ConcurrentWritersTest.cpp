@@ -87,13 +87,15 @@ TEST_F(ConcurrentWriters, onlyAWaitLongerThanTheTimeoutSaysTheDatabaseIsBusy)
         call(u"UnderwriteTrade_List"_s, uR"(<Param fundid="1001" ksrq="2024-03-01" jsrq="2024-03-31" zqnm=""/>)"_s);
     EXPECT_EQ(list.error, QString());
 
-    // A writer that lets go within the timeout is waited for.
+    // A writer that lets go within the timeout is waited for. The clock starts before
+    // the other writer's: however late this thread gets to the change, it cannot end
+    // before the lock is let go.
     session().setBusyTimeout(10000);
+    waited.restart();
     std::thread release([other] {
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
     });
-    waited.restart();
     const Answer added = call(u"UnderwriteTrade_Add"_s, kAdd);
     const qint64 elapsed = waited.elapsed();
     release.join();
@@ -125,7 +127,9 @@ TEST_P(PostgresWriters, aLockHeldLongerThanTheTimeoutSaysTheDatabaseIsBusy)
     EXPECT_EQ(call(u"UnderwriteTrade_Del"_s, u"<Param id=\"%1\" />"_s.arg(id)).error, u"数据库正忙，请稍后重试"_s);
 
     // Let go within the timeout, and the change is waited for (by a desk on a thread
-    // of its own: a connection stays on the thread that opened it).
+    // of its own: a connection stays on the thread that opened it). The lock is held
+    // until the desk's change waits for it, and a while longer: signing in may take
+    // any time on a loaded machine.
     QString error;
     qint64 elapsed = 0;
     std::thread desk([&] {
@@ -136,9 +140,16 @@ TEST_P(PostgresWriters, aLockHeldLongerThanTheTimeoutSaysTheDatabaseIsBusy)
         ServiceRegistry::standard().run(own, u"UnderwriteTrade_Edit"_s, edit, rows, error);
         elapsed = clock.elapsed();
     });
+    QElapsedTimer untilBlocked;
+    untilBlocked.start();
+    bool blocked = false;
+    while (!(blocked = scalar(u"SELECT COUNT(*) FROM pg_locks WHERE NOT granted"_s).toInt() > 0)
+           && untilBlocked.elapsed() < 60000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     other.commit();
     desk.join();
+    EXPECT_TRUE(blocked) << "the desk's change never waited for the lock";
     EXPECT_EQ(error, QString());
     EXPECT_GE(elapsed, 300);
     // The other connection's change counts as one too: the database counts them.

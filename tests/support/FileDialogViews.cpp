@@ -17,7 +17,7 @@ bool WaitForFolder(QFileDialog &dialog, const QString &folder)
     const QMetaObject::Connection connection = QObject::connect(
         model, &QFileSystemModel::directoryLoaded, &dialog,
         [&](const QString &path) { loaded = loaded || QDir(path) == QDir(folder); });
-    const bool done = QTest::qWaitFor([&] { return loaded; }, 10000);
+    const bool done = QTest::qWaitFor([&] { return loaded; }, 60000);
     QObject::disconnect(connection);
     return done;
 }

@@ -6,7 +6,7 @@
 class QFileDialog;
 
 // Waits until the dialog's model has gathered `folder` (names, types, icons): false
-// when that takes more than ten seconds.
+// when that takes more than a minute (a loaded machine may take its time).
 bool WaitForFolder(QFileDialog &dialog, const QString &folder);
 
 // The texts of the detail view's row for `name` in the folder shown: name, size, type

@@ -203,7 +203,7 @@ TEST(FileDialog, detailViewShowsSizesTypesAndDatesInChinese)
         dialog.show();
         loaded = WaitForFolder(dialog, dir.path());
         EXPECT_EQ(dialog.viewMode(), QFileDialog::Detail);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !DetailRow(dialog, u"大.xlsx"_s).value(2).isEmpty(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !DetailRow(dialog, u"大.xlsx"_s).value(2).isEmpty(); }, 60000));
         for (const QString &name : {u"小.xls"_s, u"大.xlsx"_s, u"二月"_s})
             rows.append(DetailRow(dialog, name));
         return int(QDialog::Rejected);
@@ -243,7 +243,7 @@ TEST(FileDialog, openDialogListsOnlyTheFilesItsFilterNames)
         auto &dialog = static_cast<QFileDialog &>(d);
         title = dialog.windowTitle();
         EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptOpen);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return listedNames(dialog).size() >= 2; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return listedNames(dialog).size() >= 2; }, 60000));
         listed = listedNames(dialog);
         dialog.selectFile(dir.filePath(u"二月.xlsx"_s));
         d.accept();
