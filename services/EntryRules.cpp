@@ -30,6 +30,12 @@ QString EntryRules::checkMarket(qint64 code)
     return EntryCodes::Contains(EntryCodes::kMarkets, code) ? QString() : u"市场“%1”不正确"_s.arg(code);
 }
 
+QString EntryRules::checkOffExchangeChannel(qint64 channel)
+{
+    return QString::number(channel) == EntryCodes::kOffExchange ? QString()
+                                                                 : u"途径"_s + EntryCodes::kOffExchangeOnlyRefusal;
+}
+
 QString EntryRules::readMoney(Money which, std::string_view text, qint64 &units, bool &isNumber)
 {
     const MoneyRule::Field field = which == Money::Amount ? MoneyRule::Field::Amount

@@ -17,6 +17,9 @@ SERVICES_EXPORT QString checkRole(qint64 code);
 SERVICES_EXPORT QString checkChannel(qint64 code);
 SERVICES_EXPORT QString checkSettlement(qint64 code); // 0 is "none"
 SERVICES_EXPORT QString checkMarket(qint64 code);
+// The channel of a security that goes off-exchange only (EntryCodes::OffExchangeOnly:
+// the Beijing exchange's directed convertibles) is the off-exchange one.
+SERVICES_EXPORT QString checkOffExchangeChannel(qint64 channel);
 
 // The money of an entry, kept in ten-thousandths by the one rule of the editor, the
 // import and the services: at most four decimals and 999,999,999,999.99, the amount

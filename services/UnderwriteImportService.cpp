@@ -3,6 +3,7 @@
 #include "ImportDigest.h"
 
 #include "BookAccess.h"
+#include "EntryCodes.h"
 #include "EntryTable.h"
 #include "ImportBatches.h"
 #include "RowStatement.h"
@@ -32,6 +33,7 @@ struct Security
     QByteArray name;     // vc_zqmc, UTF-8
     QByteArray userCode; // vc_isin, UTF-8
     qint64 market = 0;
+    bool offExchangeOnly = false; // EntryCodes::OffExchangeOnly
 };
 
 std::string_view viewOf(const QByteArray &utf8)
@@ -54,12 +56,15 @@ struct Lookups
 Lookups loadLookups(const Session &session, qint64 book)
 {
     Lookups l;
-    QSqlQuery s = session.prepare(u"SELECT l_zqnm, vc_zqdm, vc_zqmc, vc_isin, l_sclb FROM securities"_s);
+    QSqlQuery s =
+        session.prepare(u"SELECT l_zqnm, vc_zqdm, vc_zqmc, vc_isin, l_sclb, l_zqlb, l_zqlbmx1 FROM securities"_s);
     Session::exec(s);
     while (s.next())
         l.securities.insert(s.value(0).toLongLong(),
                             Security{s.value(1).toString().toUtf8(), s.value(2).toString().toUtf8(),
-                                     s.value(3).toString().toUtf8(), s.value(4).toLongLong()});
+                                     s.value(3).toString().toUtf8(), s.value(4).toLongLong(),
+                                     EntryCodes::OffExchangeOnly(s.value(4).toString(), s.value(5).toString(),
+                                                                 s.value(6).toString())});
     QSqlQuery c = session.prepare(u"SELECT vc_dsbh FROM counterparties"_s);
     Session::exec(c);
     while (c.next())
@@ -113,6 +118,11 @@ void readItem(pugi::xml_node item, const Lookups &lookups, qint64 book, const ch
             u"zqdm"_s);
     if (sec->market != market)
         throw ServiceError(u"市场“%1”与证券内码“%2”不符"_s.arg(market).arg(security), u"sclb"_s);
+    if (sec->offExchangeOnly) {
+        if (const QString reason = EntryRules::checkOffExchangeChannel(row[EntryTable::kChannel].integer);
+            !reason.isEmpty())
+            throw ServiceError(reason, u"tj"_s);
+    }
     row[EntryTable::kCode] = Cell::of(viewOf(sec->code));
     row[EntryTable::kMarket] = Cell::of(market);
     if (row[EntryTable::kName].isNull())

@@ -59,10 +59,11 @@ void completeEntry(const Session &session, EntryTable::OwnedRow &entry)
         throw ServiceError(u"证券内码“%1”不存在"_s.arg(security));
     row[EntryTable::kCode] = Cell::of(entry.keep(s.value(0).toString().toUtf8()));
     row[EntryTable::kMarket] = Cell::of(s.value(2).toLongLong());
-    // The Beijing exchange's directed convertibles go off-exchange only, as the import has it.
-    if (EntryCodes::OffExchangeOnly(s.value(2).toString(), s.value(3).toString(), s.value(4).toString())
-        && QString::number(row[EntryTable::kChannel].integer) != EntryCodes::kOffExchange)
-        throw ServiceError(u"途径"_s + EntryCodes::kOffExchangeOnlyRefusal);
+    if (EntryCodes::OffExchangeOnly(s.value(2).toString(), s.value(3).toString(), s.value(4).toString())) {
+        if (const QString reason = EntryRules::checkOffExchangeChannel(row[EntryTable::kChannel].integer);
+            !reason.isEmpty())
+            throw ServiceError(reason, u"tj"_s);
+    }
     if (row[EntryTable::kName].isNull())
         row[EntryTable::kName] = Cell::of(entry.keep(s.value(1).toString().toUtf8()));
     EntryTable::checkLengths(row);

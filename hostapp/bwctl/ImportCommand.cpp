@@ -1,5 +1,6 @@
 #include "ImportCommand.h"
 
+#include "CellText.h"
 #include "DatabaseOptions.h"
 #include "ImportCheckReport.h"
 #include "ImportWorkbook.h"
@@ -147,7 +148,7 @@ int run(CommandContext &context, const ImportOptions &options, CommandImportHost
     if (options.check) {
         const UnderwriteImportRequest request = import.CheckRecords(*rows, options.book);
         for (const UnderwriteImportFailure &failure : request.failures)
-            context.out << failure.text << '\n';
+            context.out << OneLineText(failure.text) << '\n';
         context.out.flush();
         err << u"检查完成：%1行有错误"_s.arg(request.failures.size()) << '\n';
         if (!options.report.isEmpty()) {

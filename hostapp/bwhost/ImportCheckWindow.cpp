@@ -3,6 +3,7 @@
 #include "HandleException.h"
 #include "ImportCheckReport.h"
 #include "ImportWorkbook.h"
+#include "TabSeparatedRows.h"
 #include "WaitForm.h"
 #include "bwExecModal.h"
 #include "bwFileDialog.h"
@@ -175,12 +176,15 @@ void ImportCheckWindow::copyRows()
         for (int r = 0; r < m_table->rowCount(); ++r)
             rows.insert(r);
     }
-    QString text = u"行\t列\t说明\n"_s;
+    TabSeparatedRows text;
+    text.addRow({u"行"_s, u"列"_s, u"说明"_s});
     for (const int r : rows) {
+        QStringList cells;
         for (int c = 0; c < ColumnCount; ++c)
-            text += m_table->item(r, c)->text() + (c + 1 < ColumnCount ? u'\t' : u'\n');
+            cells.append(m_table->item(r, c)->text());
+        text.addRow(cells);
     }
-    QGuiApplication::clipboard()->setText(text);
+    QGuiApplication::clipboard()->setText(text.text());
 }
 
 void ImportCheckWindow::writeTo(const QString &dialogTitle, const QString &proposed,

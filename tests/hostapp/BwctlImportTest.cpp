@@ -225,6 +225,16 @@ TEST_F(BwctlImport, checkListsEveryBadRowWithItsTextAndSendsNothing)
     EXPECT_EQ(entries(), before);
 }
 
+// A message that quotes a cell holding a line break still takes one line of its own.
+TEST_F(BwctlImport, checkPrintsEachBadRowOnOneLine)
+{
+    const QString file = workbook({ImportEntryRow({{9, u"1\n000"_s}}), ImportEntryRow({{9, u"2\r\n0\t0"_s}})});
+    const Outcome check = bwctl(importArgs(file, {u"--check"_s}));
+    EXPECT_EQ(check.exitCode, 1) << check.err.toStdString();
+    EXPECT_EQ(check.out, u"第2行：无法将String类型的值“1 000”转换为浮点数\n"
+                         "第3行：无法将String类型的值“2  0 0”转换为浮点数\n"_s);
+}
+
 TEST_F(BwctlImport, checkReportWritesTheWorkbookBackWithEachRowsMessageAndTheBadRowsFilled)
 {
     if (const QString missing = PythonReadersMissing(); !missing.isEmpty())

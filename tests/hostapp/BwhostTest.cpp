@@ -642,6 +642,17 @@ TEST_F(Bwhost, checkFileOfASheetGoingOnBelowTheImportsRowsSaysSoAndShowsNoList)
                                   u"检查文件"_s, 48}}));
 }
 
+// A message quotes the cell it is about, which may hold a tab, a line break or a double
+// quote: copied, it stays one cell of its row when pasted into a spreadsheet.
+TEST_F(Bwhost, checkFileCopiesAMessageThatQuotesTabsAndLineBreaksAsOneCell)
+{
+    const QString message = u"第7行：无法将String类型的值“1\t000\n\"00”转换为浮点数"_s;
+    ImportCheckWindow window(u"/tmp/导入.xlsx"_s, nullptr, {{7, 9, message, QString()}, {8, -1, u"第8行有误"_s, QString()}});
+    window.copyButton()->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              u"行\t列\t说明\n7\tJ 金额\t\"第7行：无法将String类型的值“1\t000\n\"\"00”转换为浮点数\"\n8\t\t第8行有误\n"_s);
+}
+
 TEST_F(Bwhost, checkFileOfWhatIsNoWorkbookSaysWhyAndShowsNoList)
 {
     const QString file = tempFile(u"notes.xlsx"_s);

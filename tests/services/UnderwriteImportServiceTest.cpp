@@ -134,6 +134,13 @@ INSTANTIATE_TEST_SUITE_P(
         {"counterparty", {{u"jyds"_s, u"555"_s}}, u"交易对手“555”不存在"_s},
         {"accountOfAnotherBook", {{u"bfzh"_s, u"B881002001"_s}}, u"本方账号“B881002001”不是账套1001的账号"_s},
         {"channel", {{u"tj"_s, u"9"_s}}, u"途径“9”不正确"_s},
+        // The Beijing exchange's directed convertibles go off-exchange only, as a save has it.
+        {"beijingDirectedConvertibleOnAnExchange",
+         {{u"zqnm"_s, u"4"_s}, {u"zqdm"_s, u"810001"_s}, {u"sclb"_s, u"52"_s}, {u"tj"_s, u"1"_s}},
+         u"途径不正确，北交所目前只支持网下分销"_s},
+        {"beijingDirectedConvertibleInShenzhen",
+         {{u"zqnm"_s, u"4"_s}, {u"zqdm"_s, u"810001"_s}, {u"sclb"_s, u"52"_s}, {u"tj"_s, u"2"_s}},
+         u"途径不正确，北交所目前只支持网下分销"_s},
     }),
     caseName);
 
@@ -150,6 +157,27 @@ TEST_F(UnderwriteImportServiceTest, theCodeUsersWriteMatchesIgnoringCaseAndOptio
     EXPECT_EQ(list.value(0, "en_fy").toDouble(), 0.0);
     EXPECT_EQ(list.value(0, "l_sl").toDouble(), 0.0);
     EXPECT_EQ(list.text(0, "vc_jyds"), u"-1"_s);
+}
+
+TEST_F(UnderwriteImportServiceTest, onlyTheBeijingDirectedConvertiblesAreHeldOffExchange)
+{
+    const auto beijing = [](const QString &security, const QString &code, const QString &channel) {
+        return item({{u"zqnm"_s, security}, {u"zqdm"_s, code}, {u"sclb"_s, u"52"_s}, {u"tj"_s, channel}});
+    };
+    // Off-exchange it is imported; a Beijing share of another kind, on any channel.
+    const Answer a = call(u"UnderwriteTrade_Import"_s,
+                          request({beijing(u"4"_s, u"810001"_s, u"3"_s), beijing(u"5"_s, u"830799"_s, u"1"_s)}));
+    ASSERT_EQ(a.error, QString());
+    EXPECT_EQ(a.code, 2);
+
+    // The check names the channel of the item the import refuses.
+    const Answer check = call(u"UnderwriteTrade_Import_Check"_s,
+                              request({beijing(u"4"_s, u"810001"_s, u"3"_s), beijing(u"4"_s, u"810001"_s, u"1"_s)}));
+    ASSERT_EQ(check.error, QString());
+    ASSERT_EQ(check.count(), 1);
+    EXPECT_EQ(check.value(0, "l_item").toLongLong(), 2);
+    EXPECT_EQ(check.text(0, "vc_attribute"), u"tj"_s);
+    EXPECT_EQ(check.text(0, "vc_message"), u"途径不正确，北交所目前只支持网下分销"_s);
 }
 
 TEST_F(UnderwriteImportServiceTest, theBooksWriteGrantIsRequired)
