@@ -522,12 +522,16 @@ TEST_F(UnderwriteImportForm, messageThatLetsTheImportGoOnMakesWayAndTheWaitComes
     Moments boxes(script);
     importOnce(form);
     // The box lies over neither the wait window nor the hourglass ...
-    EXPECT_EQ(boxes.moments, (QList<Moment>{{u"证券信息暂不可用"_s, u"获取证券信息"_s, 48, false,
-                                             u"读取承分销数据开始，请稍候..."_s, false, u"Stock_Info_Item"_s}}));
-    // ... which come back for the rest of the import.
+    EXPECT_EQ(boxes.moments,
+              (QList<Moment>{{u"证券信息暂不可用"_s, u"获取证券信息"_s, 48, false, u"读取承分销数据开始，请稍候..."_s,
+                              false, u"Stock_Info_Item"_s},
+                             // ... and the service, which knows the security, still refuses its channel.
+                             {u"第2行[途径]列不正确：途径不正确，北交所目前只支持网下分销"_s, kTitle, 48, false,
+                              u"导入承分销数据开始，请稍候..."_s, false, u"UnderwriteTrade_Import_Check"_s}}));
+    // The wait and the hourglass came back for the rest of the import.
     EXPECT_TRUE(hourglassWhileSending);
     EXPECT_TRUE(waitShownWhileSending);
-    EXPECT_EQ(entries(1001), before + 2);
+    EXPECT_EQ(entries(1001), before);
 }
 
 TEST_F(UnderwriteImportForm, refusedImportShowsTheServicesTextWithoutTheDoneText)
