@@ -5,6 +5,7 @@
 #include "ui_ziVoduzuzazaDaradForm.h"
 
 #include "DataSet.h"
+#include "ValueParser.h"
 #include "Variant.h"
 #include "FormScaling.h"
 #include "HandleException.h"
@@ -545,10 +546,10 @@ UnderwriteHistoryRules::FieldDisplay TUnderwriteTradeForm::HistoryDisplay() cons
         if (at >= 0 && at < column->PickList().size())
             return column->PickList().at(at);
         if (const Field *f = rows->findField(field); f && f->isNumeric() && !f->displayFormat().isEmpty()) {
-            bool ok = false;
-            const double number = value.toDouble(&ok);
-            if (ok)
-                return DisplayFormat::formatFloat(f->displayFormat(), number);
+            // The stored text read as the exact decimal it is: a double would drop digits.
+            Decimal number;
+            if (ValueParser::parseDecimal(QStringView(value), number) == ValueParser::Status::Ok)
+                return DisplayFormat::formatDecimal(f->displayFormat(), number);
         }
         return value;
     };

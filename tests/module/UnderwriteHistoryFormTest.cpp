@@ -34,14 +34,16 @@ namespace {
 class HistoryWindow : public UnderwriteFormFixture
 {
 protected:
-    // Changes the current entry of the list as another desk would, by plain SQL.
-    static int changeCurrentEntry(TUnderwriteTradeForm &form)
+    // Changes the current entry of the list as another desk would, by plain SQL: the
+    // amount in the ten-thousandths the SQLite file keeps.
+    static int changeCurrentEntry(TUnderwriteTradeForm &form, qint64 amountUnits = 15000005000)
     {
         const int key = form.adoUnderwriteTrade()->fieldByName(u"L_ID")->asInteger();
         QSqlQuery q = CurrentGatewaySession()->prepare(
-            u"UPDATE underwrite_trades SET en_je = 1500000.5, l_ywlb = 4104, vc_memo = '改后', "
+            u"UPDATE underwrite_trades SET en_je = ?, l_ywlb = 4104, vc_memo = '改后', "
             "vc_changer = bw_user(), d_changed = bw_now(), l_revision = l_revision + 1 WHERE L_ID = ?"_s);
-        q.bindValue(0, key);
+        q.bindValue(0, amountUnits);
+        q.bindValue(1, key);
         Session::exec(q);
         return key;
     }
@@ -102,6 +104,30 @@ TEST_F(HistoryWindow, showsTheSelectedEntrysChangesAsTheListShowsItsFields)
     EXPECT_TRUE(change[2].startsWith(u"修改 备注 "_s)) << change[2].toStdString();
     EXPECT_TRUE(change[2].endsWith(u"→改后"_s)) << change[2].toStdString();
     EXPECT_EQ(user, u"admin"_s);
+}
+
+TEST_F(HistoryWindow, showsAnAmountOnEveryDigitAsTheListDoes)
+{
+    TUnderwriteTradeForm form;
+    form.adoUnderwriteTrade()->setRecNo(1);
+    // Sixteen digits: a double has no exact neighbour for them.
+    changeCurrentEntry(form, 6000000000000003);
+    form.ListFrameUnderwriteTrade()->RefreshList();
+    EXPECT_EQ(form.adoUnderwriteTrade()->fieldByName(u"en_je")->displayText(), u"600,000,000,000.0003"_s);
+
+    QStringList rows;
+    ScopedModalRun run([&](QDialog &dialog) {
+        if (auto *window = qobject_cast<TUnderwriteHistoryForm *>(&dialog))
+            rows = shown(*window);
+        return int(QDialog::Rejected);
+    });
+    TAction::UpdateActions();
+    form.acHistory()->Execute();
+    ASSERT_EQ(run.runs(), 1);
+    ASSERT_GE(rows.size(), 3);
+    const QString amount = rows[rows.size() - 2];
+    EXPECT_TRUE(amount.startsWith(u"修改 金额 "_s)) << amount.toStdString();
+    EXPECT_TRUE(amount.endsWith(u"→600,000,000,000.0003"_s)) << amount.toStdString();
 }
 
 TEST_F(HistoryWindow, ctrlHOpensItFromTheGridAndItsExportWritesWhatItShows)
