@@ -7,6 +7,7 @@
 #include "Variant.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QStringEncoder>
 
@@ -184,6 +185,19 @@ void printRows(const Recordset &rs, QTextStream &out)
     }
 }
 
+// Why a file did not open, in Chinese: Qt's own reason is the system's English.
+QString unreadableReason(const QString &path, const QFile &file)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return u"文件不存在"_s;
+    if (info.isDir())
+        return u"这是一个文件夹"_s;
+    if (!info.isReadable())
+        return u"没有读取的权限"_s;
+    return u"系统错误（%1）"_s.arg(file.errorString());
+}
+
 } // namespace
 
 void printRowsetRows(const Recordset &recordset, QTextStream &out)
@@ -202,7 +216,7 @@ int rowsetCommand(CommandContext &context)
     const bool opened =
         path == u"-" ? file.open(stdin, QIODevice::ReadOnly) : (file.setFileName(path), file.open(QIODevice::ReadOnly));
     if (!opened) {
-        context.err << "bwctl rowset：无法打开文件“" << path << "”：" << file.errorString() << '\n';
+        context.err << "bwctl rowset：无法打开文件“" << path << "”：" << unreadableReason(path, file) << '\n';
         return 1;
     }
     const QByteArray xml = file.readAll();

@@ -242,6 +242,39 @@ INSTANTIATE_TEST_SUITE_P(
     }),
     caseName);
 
+namespace {
+
+struct UnreadableRowset
+{
+    const char *name;
+    QString (*path)(const QTemporaryDir &dir);
+    const char *reason;
+};
+
+class BwctlUnreadableRowset : public BwctlRowset, public ::testing::WithParamInterface<UnreadableRowset>
+{};
+
+} // namespace
+
+TEST_P(BwctlUnreadableRowset, saysInChineseWhyTheFileDoesNotOpen)
+{
+    const UnreadableRowset &c = GetParam();
+    const QString path = c.path(m_dir);
+    const Outcome run = bwctl({u"rowset"_s, path});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out.toStdString(), "");
+    EXPECT_EQ(run.err.toStdString(), "bwctl rowset：无法打开文件“" + path.toStdString() + "”：" + c.reason + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BwctlUnreadableRowset,
+    ::testing::ValuesIn(std::vector<UnreadableRowset>{
+        {"missingFile", [](const QTemporaryDir &dir) { return dir.filePath(u"missing.xml"_s); }, "文件不存在"},
+        {"folder", [](const QTemporaryDir &dir) { return dir.path(); }, "这是一个文件夹"},
+        {"missingFolder", [](const QTemporaryDir &dir) { return dir.filePath(u"gone/a.xml"_s); }, "文件不存在"},
+    }),
+    caseName);
+
 TEST_F(BwctlRowset, aLongBadFilterIsQuotedFromWhereItGoesWrong)
 {
     QString filter;
