@@ -189,13 +189,8 @@ int importCommand(CommandContext &context)
     ImportOptions options;
     if (const QString reason = readOptions(context.line, options); !reason.isEmpty())
         return context.refuse(reason);
-    const DatabaseOptions database = DatabaseOptions::from(context.line);
-
-    QString error;
-    if (!OpenGatewaySession(database.databaseUrl, database.user, &error)) {
-        context.err << "error: " << error << '\n';
+    if (!DatabaseOptions::from(context.line).openGateway(context.err))
         return 1;
-    }
     CommandImportHost host(context.err, options.yes);
     const int code = run(context, options, host);
     CloseGatewaySession();
