@@ -186,14 +186,25 @@ TEST(ComboEdit, buttonAndAltDownRunTheHandlerUnlessReadOnly)
 
 // ---- TMemo ----
 
-TEST(Memo, takesAtMostMaxLengthCharactersTypedOrPasted)
+// A memo of five characters at most, in a window of its own, with the focus.
+class MemoOfFive : public ::testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        memo = new TMemo(&window);
+        memo->setGeometry(10, 10, 300, 90);
+        memo->setMaxLength(5);
+        activate(window);
+        memo->setFocus();
+    }
+
     QWidget window;
-    auto *memo = new TMemo(&window);
-    memo->setGeometry(10, 10, 300, 90);
-    memo->setMaxLength(5);
-    activate(window);
-    memo->setFocus();
+    TMemo *memo = nullptr; // owned by the window
+};
+
+TEST_F(MemoOfFive, takesAtMostMaxLengthCharactersTypedOrPasted)
+{
     QTest::keyClicks(memo, u"abcdefg"_s);
     EXPECT_EQ(memo->Text(), u"abcde"_s);
 
@@ -206,14 +217,8 @@ TEST(Memo, takesAtMostMaxLengthCharactersTypedOrPasted)
 
 // A character beyond the BMP (𠮷, two UTF-16 units) counts once, as the services count
 // it, and is never split; a text set by code, such as a stored memo, is kept whole.
-TEST(Memo, countsCharactersNotUnitsAndKeepsATextGivenByCodeWhole)
+TEST_F(MemoOfFive, countsCharactersNotUnitsAndKeepsATextGivenByCodeWhole)
 {
-    QWidget window;
-    auto *memo = new TMemo(&window);
-    memo->setGeometry(10, 10, 300, 90);
-    memo->setMaxLength(5);
-    activate(window);
-    memo->setFocus();
     QGuiApplication::clipboard()->setText(u"𠮷𠮷𠮷𠮷𠮷𠮷"_s);
     memo->paste();
     EXPECT_EQ(memo->Text(), u"𠮷𠮷𠮷𠮷𠮷"_s);
