@@ -907,6 +907,7 @@ TEST_F(BwctlTeam, eachDeskSignsInAsItsRoleAndTheGrantsTableMapsRolesToBooks)
     // the users and grants tables are the owner's.
     const Outcome selfMade = bwctl({u"init-db"_s, u"--demo"_s, u"--database"_s, url(u"visitor"_s)});
     EXPECT_EQ(selfMade.exitCode, 1);
+    EXPECT_TRUE(selfMade.err.contains(u"数据库拒绝了该操作：没有权限（"_s)) << selfMade.err.toStdString();
     EXPECT_TRUE(selfMade.err.contains(u"permission denied for table users"_s)) << selfMade.err.toStdString();
     EXPECT_EQ(bwctl({u"call"_s, u"UserBook_List"_s, books, u"--database"_s, url(u"visitor"_s)}).err,
               u"result: -1\nerror: 用户“visitor”未登记，不能使用业务服务\n"_s);
