@@ -84,10 +84,10 @@ QString Field::asStringAt(Bookmark row) const
     switch (rs.cellTypeAt(row, m_column)) {
     case FieldType::Text: return rs.textAt(row, m_column).toString();
     case FieldType::Integer:
-    case FieldType::BigInt: return QString::number(static_cast<qlonglong>(rs.numberAt(row, m_column)));
-    case FieldType::Double: return DisplayFormat::generalText(rs.numberAt(row, m_column));
+    case FieldType::BigInt:
     case FieldType::Currency:
-    case FieldType::Numeric: return rs.decimalAt(row, m_column).toString();
+    case FieldType::Numeric: return rs.decimalAt(row, m_column).toString(); // a double drops digits past 2^53
+    case FieldType::Double: return DisplayFormat::generalText(rs.numberAt(row, m_column));
     case FieldType::DateTime: return DisplayFormat::dateTimeText(rs.numberAt(row, m_column));
     case FieldType::Boolean: return rs.numberAt(row, m_column) != 0 ? u"True"_s : u"False"_s;
     case FieldType::Variant: break;

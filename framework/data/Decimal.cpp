@@ -145,7 +145,10 @@ std::optional<Decimal> Decimal::sum(const Decimal &a, const Decimal &b)
     const int shift = coarse.m_exponent - fine.m_exponent;
     if (shift + coarse.digitCount() > kMaxDigits)
         return std::nullopt;
-    const DecimalMantissa total = coarse.m_mantissa * kPowers[shift] + fine.m_mantissa;
+    // Two 38-digit mantissas of one sign can pass the 128 bits; such a sum has 39 digits.
+    DecimalMantissa total = 0;
+    if (__builtin_add_overflow(coarse.m_mantissa * kPowers[shift], fine.m_mantissa, &total))
+        return std::nullopt;
     return fromParts(total, fine.m_exponent);
 }
 

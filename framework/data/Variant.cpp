@@ -22,28 +22,6 @@ bool isDecimal(const QVariant &v)
     return v.metaType() == QMetaType::fromType<Decimal>();
 }
 
-QString typeLabel(const QVariant &v)
-{
-    if (isNull(v))
-        return u"Null"_s;
-    if (v.metaType() == QMetaType::fromType<DateTime>())
-        return u"Date"_s;
-    if (isDecimal(v))
-        return u"Decimal"_s;
-    switch (v.metaType().id()) {
-    case QMetaType::QString: return u"String"_s;
-    case QMetaType::Bool: return u"Boolean"_s;
-    case QMetaType::Double: return u"Double"_s;
-    case QMetaType::QVariantList: return u"Array"_s;
-    default: return QString::fromLatin1(v.typeName());
-    }
-}
-
-[[noreturn]] void cannotConvert(const QVariant &v, const QString &target)
-{
-    throw DataError(u"无法将%1类型的值“%2”转换为%3"_s.arg(typeLabel(v), DataError::excerpt(toText(v)), target));
-}
-
 bool isIntegerType(int id)
 {
     switch (id) {
@@ -60,6 +38,33 @@ bool isIntegerType(int id)
     case QMetaType::UChar: return true;
     default: return false;
     }
+}
+
+// The kind of a value in the users' words: the message reaches the screen.
+QString typeLabel(const QVariant &v)
+{
+    if (v.metaType() == QMetaType::fromType<DateTime>())
+        return u"日期"_s;
+    if (isDecimal(v))
+        return u"数值"_s;
+    const int id = v.metaType().id();
+    if (isIntegerType(id))
+        return u"整数"_s;
+    switch (id) {
+    case QMetaType::QString: return u"文本"_s;
+    case QMetaType::Bool: return u"布尔"_s;
+    case QMetaType::Double:
+    case QMetaType::Float: return u"浮点数"_s;
+    case QMetaType::QVariantList: return u"数组"_s;
+    default: return u"对象"_s;
+    }
+}
+
+[[noreturn]] void cannotConvert(const QVariant &v, const QString &target)
+{
+    if (isNull(v))
+        throw DataError(u"无法将空值转换为%1"_s.arg(target));
+    throw DataError(u"无法将%1类型的值“%2”转换为%3"_s.arg(typeLabel(v), DataError::excerpt(toText(v)), target));
 }
 
 // Integer text: leading blanks, an optional sign, then decimal digits. Hexadecimal

@@ -316,11 +316,6 @@ std::vector<int> TDBGridEh::SelectedRows() const
     return rows;
 }
 
-int TDBGridEh::SelectedRowCount() const
-{
-    return int(SelectedRows().size());
-}
-
 TGridCoord TDBGridEh::MouseCoord(int x, int y) const
 {
     TGridCoord cell;

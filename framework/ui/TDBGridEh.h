@@ -90,7 +90,6 @@ public:
     // The selected rows, 0-based in the data set's order, ascending; empty while
     // dgMultiSelect is off. A move of the cursor by code selects its row alone.
     std::vector<int> SelectedRows() const;
-    int SelectedRowCount() const;
 
     TGridCoord MouseCoord(int x, int y) const;
     // Rectangle of a cell in grid coordinates, the lines between cells not included;

@@ -5,7 +5,8 @@
 #include <QPlainTextEdit>
 #include <QString>
 
-// A memo: plain text of at most MaxLength characters (0: no limit), typed or pasted.
+// A memo: plain text of which at most MaxLength characters (0: no limit) are typed or
+// pasted; a text set by code is kept whole.
 // WantReturns says whether Enter belongs to the memo (a line break) or to the form
 // around it; Tab always moves on to the next control.
 class FRAMEWORKUI_EXPORT TMemo : public QPlainTextEdit

@@ -187,6 +187,23 @@ TEST(DataSet, showsEveryDigitOfDecimalsAndTheMillisecondsOfTimes)
                           QVariant::fromValue(Decimal::fromCurrencyUnits(std::numeric_limits<qint64>::min())), false));
 }
 
+TEST(DataSet, showsEveryDigitOfSixtyFourBitIntegers)
+{
+    RecordsetBuilder b({{u"id"_s, FieldType::BigInt}});
+    const qint64 ids[] = {9007199254740993, std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min()};
+    for (const qint64 id : ids) {
+        b.addRow();
+        b.setInt(0, id);
+    }
+    DataSet ds;
+    ds.setRecordset(b.build());
+    for (const qint64 id : ids) {
+        EXPECT_EQ(ds.fieldByName(u"id"_s)->asString(), QString::number(id));
+        EXPECT_EQ(ds.fieldByName(u"id"_s)->displayText(), QString::number(id));
+        ds.next();
+    }
+}
+
 TEST(DataSet, locatesIntegersAndDecimalsByTheirExactValue)
 {
     RecordsetBuilder b({{u"id"_s, FieldType::BigInt}, {u"x"_s, FieldType::Numeric, 19, 28, 0}});

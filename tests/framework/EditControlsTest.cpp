@@ -186,14 +186,25 @@ TEST(ComboEdit, buttonAndAltDownRunTheHandlerUnlessReadOnly)
 
 // ---- TMemo ----
 
-TEST(Memo, takesAtMostMaxLengthCharactersTypedOrPasted)
+// A memo of five characters at most, in a window of its own, with the focus.
+class MemoOfFive : public ::testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        memo = new TMemo(&window);
+        memo->setGeometry(10, 10, 300, 90);
+        memo->setMaxLength(5);
+        activate(window);
+        memo->setFocus();
+    }
+
     QWidget window;
-    auto *memo = new TMemo(&window);
-    memo->setGeometry(10, 10, 300, 90);
-    memo->setMaxLength(5);
-    activate(window);
-    memo->setFocus();
+    TMemo *memo = nullptr; // owned by the window
+};
+
+TEST_F(MemoOfFive, takesAtMostMaxLengthCharactersTypedOrPasted)
+{
     QTest::keyClicks(memo, u"abcdefg"_s);
     EXPECT_EQ(memo->Text(), u"abcde"_s);
 
@@ -202,8 +213,26 @@ TEST(Memo, takesAtMostMaxLengthCharactersTypedOrPasted)
     QGuiApplication::clipboard()->setText(u"备注第一行很长"_s);
     memo->paste();
     EXPECT_EQ(memo->Text(), u"ab备注第"_s);
+}
+
+// A character beyond the BMP (𠮷, two UTF-16 units) counts once, as the services count
+// it, and is never split; a text set by code, such as a stored memo, is kept whole.
+TEST_F(MemoOfFive, countsCharactersNotUnitsAndKeepsATextGivenByCodeWhole)
+{
+    QGuiApplication::clipboard()->setText(u"𠮷𠮷𠮷𠮷𠮷𠮷"_s);
+    memo->paste();
+    EXPECT_EQ(memo->Text(), u"𠮷𠮷𠮷𠮷𠮷"_s);
+    memo->clear();
+    QTest::keyClicks(memo, u"ab"_s);
+    memo->paste();
+    EXPECT_EQ(memo->Text(), u"ab𠮷𠮷𠮷"_s);
+    QTest::keyClicks(memo, u"c"_s);
+    EXPECT_EQ(memo->Text(), u"ab𠮷𠮷𠮷"_s);
+
     memo->setText(u"0123456789"_s);
-    EXPECT_EQ(memo->Text(), u"01234"_s);
+    EXPECT_EQ(memo->Text(), u"0123456789"_s);
+    QTest::keyClicks(memo, u"x"_s);
+    EXPECT_EQ(memo->Text(), u"0123456789"_s);
 }
 
 TEST(Memo, takesEnterAsALineBreakOnlyWhenItWantsReturns)

@@ -287,6 +287,10 @@ INSTANTIATE_TEST_SUITE_P(
                       DecimalSumCase{"thirtyEightDigits", "99999999999999999999999999999999999998", "1",
                                      "99999999999999999999999999999999999999"},
                       DecimalSumCase{"overflow", "99999999999999999999999999999999999999", "1", ""},
+                      DecimalSumCase{"twoLargestPastTheMantissa", "99999999999999999999999999999999999999",
+                                     "99999999999999999999999999999999999999", ""},
+                      DecimalSumCase{"twoSmallestPastTheMantissa", "-99999999999999999999999999999999999999",
+                                     "-99999999999999999999999999999999999999", ""},
                       DecimalSumCase{"scalesTooFarApart", "1e30", "0.0000000001", ""}),
     caseName);
 

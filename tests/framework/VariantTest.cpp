@@ -78,9 +78,41 @@ TEST(VariantToInt, rejectsWhatIsNoNumberSayingWhy)
         Variant::toInt(QVariant(u"abc"_s));
         FAIL() << "no error";
     } catch (const DataError &e) {
-        EXPECT_EQ(e.message(), u"无法将String类型的值“abc”转换为整数"_s);
+        EXPECT_EQ(e.message(), u"无法将文本类型的值“abc”转换为整数"_s);
     }
 }
+
+struct RefusalCase
+{
+    const char *name;
+    QVariant value;
+    QString message; // of toInt
+};
+
+class VariantRefusal : public ::testing::TestWithParam<RefusalCase>
+{};
+
+// The message reaches the screen: the kind of value is named in Chinese.
+TEST_P(VariantRefusal, namesTheKindOfValueInChinese)
+{
+    const RefusalCase &c = GetParam();
+    try {
+        Variant::toInt(c.value);
+        FAIL() << "no error";
+    } catch (const DataError &e) {
+        EXPECT_EQ(e.message(), c.message);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, VariantRefusal,
+                         ::testing::ValuesIn(std::vector<RefusalCase>{
+                             {"null", QVariant(), u"无法将空值转换为整数"_s},
+                             {"text", QVariant(u"一千"_s), u"无法将文本类型的值“一千”转换为整数"_s},
+                             {"floatBeyondInt", QVariant(1e12), u"无法将浮点数类型的值“1000000000000”转换为整数"_s},
+                             {"integerBeyondInt", QVariant(qlonglong(1) << 40), u"无法将整数类型的值“1099511627776”转换为整数"_s},
+                             {"list", QVariant(QVariantList{1}), u"无法将数组类型的值“1”转换为整数"_s},
+                         }),
+                         caseName);
 
 TEST(VariantToDouble, takesDecimalTextOnlySayingWhatItRefuses)
 {
@@ -91,7 +123,7 @@ TEST(VariantToDouble, takesDecimalTextOnlySayingWhatItRefuses)
             Variant::toDouble(QVariant(text));
             ADD_FAILURE() << text.toStdString() << " was read as a number";
         } catch (const DataError &e) {
-            EXPECT_EQ(e.message(), u"无法将String类型的值“%1”转换为浮点数"_s.arg(text));
+            EXPECT_EQ(e.message(), u"无法将文本类型的值“%1”转换为浮点数"_s.arg(text));
         }
     }
 }

@@ -212,7 +212,7 @@ TEST_F(BwctlImport, checkListsEveryBadRowWithItsTextAndSendsNothing)
     EXPECT_EQ(check.out, u"第3行[类型]列不正确，请先检查[类型]列内容\n"
                          "第5行[证券名称]列为空，请检查[证券名称]\n"
                          "第6行[途径]列不正确，北交所目前只支持网下分销\n"
-                         "第7行：无法将String类型的值“abc”转换为浮点数\n"
+                         "第7行：无法将文本类型的值“abc”转换为浮点数\n"
                          "第9行[发生日期]列不正确，请检查[发生日期]列内容\n"
                          "第11行[备注]列不正确：备注不能超过400个字符\n"
                          "第14行[证券名称]列不正确：证券名称不能超过100个字符\n"_s);
@@ -231,8 +231,8 @@ TEST_F(BwctlImport, checkPrintsEachBadRowOnOneLine)
     const QString file = workbook({ImportEntryRow({{9, u"1\n000"_s}}), ImportEntryRow({{9, u"2\r\n0\t0"_s}})});
     const Outcome check = bwctl(importArgs(file, {u"--check"_s}));
     EXPECT_EQ(check.exitCode, 1) << check.err.toStdString();
-    EXPECT_EQ(check.out, u"第2行：无法将String类型的值“1 000”转换为浮点数\n"
-                         "第3行：无法将String类型的值“2  0 0”转换为浮点数\n"_s);
+    EXPECT_EQ(check.out, u"第2行：无法将文本类型的值“1 000”转换为浮点数\n"
+                         "第3行：无法将文本类型的值“2  0 0”转换为浮点数\n"_s);
 }
 
 TEST_F(BwctlImport, checkReportWritesTheWorkbookBackWithEachRowsMessageAndTheBadRowsFilled)
@@ -321,9 +321,9 @@ TEST_F(BwctlImport, moneyIsDecimalTextOrANumberAndLandsDigitForDigit)
                                            }),
                                            {u"--check"_s}));
     EXPECT_EQ(check.exitCode, 1) << check.err.toStdString();
-    EXPECT_EQ(check.out, u"第2行：无法将String类型的值“$10”转换为浮点数\n"
-                         "第3行：无法将String类型的值“0x10”转换为浮点数\n"
-                         "第4行：无法将String类型的值“$100”转换为浮点数\n"
+    EXPECT_EQ(check.out, u"第2行：无法将文本类型的值“$10”转换为浮点数\n"
+                         "第3行：无法将文本类型的值“0x10”转换为浮点数\n"
+                         "第4行：无法将文本类型的值“$100”转换为浮点数\n"
                          "第5行[金额]列的小数不能超过四位，请检查[金额]列内容\n"_s);
 
     const int before = entries();

@@ -593,7 +593,7 @@ TEST_F(Bwhost, checkFileListsEveryBadRowOfAWorkbookToCopyAndExportAndWritesNothi
     const QStringList expected{u"3|G 类型|第3行[类型]列不正确，请先检查[类型]列内容"_s,
                                u"5|D 证券名称|第5行[证券名称]列为空，请检查[证券名称]"_s,
                                u"6|O 备注|第6行[备注]列不正确：备注不能超过400个字符"_s,
-                               u"7|J 金额|第7行：无法将String类型的值“1,000.00”转换为浮点数"_s};
+                               u"7|J 金额|第7行：无法将文本类型的值“1,000.00”转换为浮点数"_s};
     EXPECT_EQ(shown, expected);
     QString all = u"行\t列\t说明\n"_s;
     for (const QString &line : expected)
@@ -617,7 +617,7 @@ TEST_F(Bwhost, checkFileListsEveryBadRowOfAWorkbookToCopyAndExportAndWritesNothi
     EXPECT_EQ(exported.at(1, 2)->value.toString(), u"说明"_s);
     EXPECT_EQ(exported.at(4, 0)->value.toInt(), 6);
     EXPECT_EQ(exported.at(4, 1)->value.toString(), u"O 备注"_s);
-    EXPECT_EQ(exported.at(5, 2)->value.toString(), u"第7行：无法将String类型的值“1,000.00”转换为浮点数"_s);
+    EXPECT_EQ(exported.at(5, 2)->value.toString(), u"第7行：无法将文本类型的值“1,000.00”转换为浮点数"_s);
     ReadSheet report;
     ASSERT_EQ(ReadWithPython(marked, report), QString());
     EXPECT_EQ(report.at(0, 15)->value.toString(), u"检查结果"_s);
@@ -646,11 +646,11 @@ TEST_F(Bwhost, checkFileOfASheetGoingOnBelowTheImportsRowsSaysSoAndShowsNoList)
 // quote: copied, it stays one cell of its row when pasted into a spreadsheet.
 TEST_F(Bwhost, checkFileCopiesAMessageThatQuotesTabsAndLineBreaksAsOneCell)
 {
-    const QString message = u"第7行：无法将String类型的值“1\t000\n\"00”转换为浮点数"_s;
+    const QString message = u"第7行：无法将文本类型的值“1\t000\n\"00”转换为浮点数"_s;
     ImportCheckWindow window(u"/tmp/导入.xlsx"_s, nullptr, {{7, 9, message, QString()}, {8, -1, u"第8行有误"_s, QString()}});
     window.copyButton()->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(),
-              u"行\t列\t说明\n7\tJ 金额\t\"第7行：无法将String类型的值“1\t000\n\"\"00”转换为浮点数\"\n8\t\t第8行有误\n"_s);
+              u"行\t列\t说明\n7\tJ 金额\t\"第7行：无法将文本类型的值“1\t000\n\"\"00”转换为浮点数\"\n8\t\t第8行有误\n"_s);
 }
 
 TEST_F(Bwhost, checkFileOfWhatIsNoWorkbookSaysWhyAndShowsNoList)

@@ -563,7 +563,7 @@ TEST_F(EntryCommands, anErrorInsideTheEditorGoesToTheErrorDisplayAndTheListGoesO
     form.ListFrameUnderwriteTrade()->acEdit->Execute();
     setExceptionDisplay(previous);
     EXPECT_EQ(run.editors(), 0);
-    EXPECT_EQ(shown, QStringList{u"无法将Null类型的值“”转换为整数"_s});
+    EXPECT_EQ(shown, QStringList{u"无法将空值转换为整数"_s});
     // The list goes on: it still reloads and keeps its row.
     script.restore(u"UnderwriteTrade_Item"_s);
     EXPECT_TRUE(form.ListFrameUnderwriteTrade()->acRefresh->Execute());

@@ -733,6 +733,25 @@ TEST_F(Editor, loadsAStoredEntryWithItsTypeFirstAndSavesItUnchanged)
     EXPECT_EQ(storedEntry(id), stored);
 }
 
+// The services allow 400 characters; 𠮷 is one character of two UTF-16 units. Opened and
+// saved without a change, such a memo is stored as it was, not cut to 400 units.
+TEST_F(Editor, aStoredMemoOfFourHundredCharactersIsShownAndSavedWhole)
+{
+    const QString memo = QString(u"𠮷"_s).repeated(300) + QString(u"备"_s).repeated(100);
+    const QString number = securityNumber(u"600004"_s);
+    const int id = addEntry(entryParams(u"4100"_s, number).replace(u"memo=\"第一行&#10;第二行\""_s, u"memo=\"%1\""_s.arg(memo)));
+    const QString stored = storedEntry(id);
+    ASSERT_TRUE(stored.contains(memo));
+    MsgBoxRecorder boxes;
+    EditorRun run([&](TUnderwriteTradeEditForm &form) {
+        EXPECT_EQ(form.memNote->Text(), memo);
+        click(form.BBtnOK);
+    });
+    ASSERT_TRUE(EditUnderwriteTrade(id));
+    EXPECT_TRUE(boxes.calls().isEmpty());
+    EXPECT_EQ(storedEntry(id), stored);
+}
+
 TEST_F(Editor, aChangeAnotherDeskSavedMeanwhileIsNotOverwrittenAndEveryInputStays)
 {
     const QString number = securityNumber(u"600004"_s);
