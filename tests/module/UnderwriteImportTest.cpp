@@ -525,6 +525,9 @@ INSTANTIATE_TEST_SUITE_P(
         PassCase{"TextsKeepEveryDigit",
                  {{9, u"999999999999.9899"_s}, {11, u"1234567.891"_s}},
                  {{"je", "999999999999.9899"}, {"sl", "1234567.891"}}},
+        PassCase{"NumberCellsKeepEveryDigitOfFourDecimals",
+                 {{9, 999999999999.9899}, {10, 123456789012.3456}, {11, 0.0003}},
+                 {{"je", "999999999999.9899"}, {"fy", "123456789012.3456"}, {"sl", "0.0003"}}},
         PassCase{"NumericTextsConvert", {{9, u" 2500.5 "_s}, {10, u"3"_s}}, {{"je", "2500.5"}, {"fy", "3"}}},
         PassCase{"LargestAmountAndFee",
                  {{9, 999999999999.99}, {10, 999999999999.99}},
@@ -1133,7 +1136,7 @@ TEST(UnderwriteImportCodes, datesOfCells)
     EXPECT_EQ(ImportDate(QVariant(true)), std::nullopt);
 }
 
-TEST(UnderwriteImportCodes, numberCellsCountToFifteenDigits)
+TEST(UnderwriteImportCodes, numberCellsKeepFourDecimalsAndCountLongerOnesToFifteenDigits)
 {
     const auto text = [](double value) { return ImportNumber(value).value_or(Decimal::fromInteger(-999)).toString(); };
     EXPECT_EQ(text(100), u"100"_s);
@@ -1143,6 +1146,9 @@ TEST(UnderwriteImportCodes, numberCellsCountToFifteenDigits)
     EXPECT_EQ(text(0.1 + 0.2), u"0.3"_s);
     EXPECT_EQ(text(1234567.891234567), u"1234567.89123457"_s);
     EXPECT_EQ(text(999999999999.99), u"999999999999.99"_s);
+    EXPECT_EQ(text(999999999999.9899), u"999999999999.9899"_s);
+    EXPECT_EQ(text(100000000000.0001), u"100000000000.0001"_s);
+    EXPECT_EQ(text(0.0003), u"0.0003"_s);
     EXPECT_EQ(text(-2.5), u"-2.5"_s);
     EXPECT_EQ(ImportNumber(std::numeric_limits<double>::infinity()), std::nullopt);
 }

@@ -2,13 +2,13 @@
 
 #include "DateTime.h"
 #include "EntryCodes.h"
+#include "MoneyRule.h"
 #include "ValueParser.h"
 #include "Variant.h"
 
 #include <QRegularExpression>
 
 #include <charconv>
-#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -108,8 +108,13 @@ std::optional<QDate> ImportDate(const QVariant &cell)
 
 std::optional<Decimal> ImportNumber(double value)
 {
-    if (!std::isfinite(value))
+    const std::optional<Decimal> written = Decimal::fromDouble(value);
+    if (!written)
         return std::nullopt;
+    // A money value of up to four decimals is what the cell holds, also past 15 digits
+    // (999999999999.9899); more decimals are a sum's binary trace (0.1 + 0.2).
+    if (-written->exponent() <= MoneyRule::kDecimals)
+        return written;
     char text[32];
     const std::to_chars_result end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 15);
     Decimal exact;

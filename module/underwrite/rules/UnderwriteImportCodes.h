@@ -34,8 +34,10 @@ QStringView SecondItemBusinessType(QStringView code);
 // day alone.
 std::optional<QDate> ImportDate(const QVariant &cell);
 
-// The value of a number cell: to 15 significant digits, the precision a workbook's
-// numbers carry and show (1234567.891234567 is 1234567.89123457, 0.1 + 0.2 is 0.3).
+// The value of a number cell: the shortest decimal that reads back as it when that has
+// at most four decimals, every digit kept (999999999999.9899); else to 15 significant
+// digits, the precision a workbook shows (1234567.891234567 is 1234567.89123457, 0.1 + 0.2
+// is 0.3).
 // The request writes it as decimal text with every digit and no separators ("100",
 // "0.25", "0"). Empty for NaN and infinities.
 std::optional<Decimal> ImportNumber(double value);
