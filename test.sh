@@ -15,11 +15,14 @@ if [ "${1:-}" = "--fuzz" ]; then
 fi
 
 dir=$bw_root/build
-opts=(-DCMAKE_BUILD_TYPE=Debug)
+opts=()
 if [ "${1:-}" = "--sanitize" ]; then
     dir=$bw_root/build-asan
     opts+=(-DBW_SANITIZE=ON)
 fi
+# A build folder that run.sh configured keeps its build type, so that neither script
+# rebuilds everything after the other.
+[ -f "$dir/CMakeCache.txt" ] || opts+=(-DCMAKE_BUILD_TYPE=Debug)
 
 bw_install_packages
 bw_build "$dir" "${opts[@]}"
