@@ -142,7 +142,9 @@ void EmptyEntries(const QString &file)
                  nullptr, nullptr, nullptr);
     for (const QString &sql : kept)
         sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "COMMIT; PRAGMA wal_checkpoint(TRUNCATE);", nullptr, nullptr, nullptr);
+    // Without the vacuum the next run would write into the freed pages of both tables,
+    // scattered as no database whose history only grows ever has them.
+    sqlite3_exec(db, "COMMIT; VACUUM; PRAGMA wal_checkpoint(TRUNCATE);", nullptr, nullptr, nullptr);
     sqlite3_close(db);
 }
 

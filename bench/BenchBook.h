@@ -19,7 +19,8 @@ void InsertBenchEntries(Session &session, int count, int securities, QDate first
 // them (the user "bench"), so that the database's triggers run on its writes as well.
 void RegisterStampFunctions(sqlite3 *db);
 // Empties the entries and their history of a SQLite file between runs, writing no
-// history of that (the history's triggers are dropped for it and made again).
+// history of that (the history's triggers are dropped for it and made again), and
+// vacuums it: each run starts from the same compact file.
 void EmptyEntries(const QString &file);
 // Drops the triggers that write the entries' history: a database without it, for the
 // measure of what the history costs. On SQLite or PostgreSQL, through `session`.
